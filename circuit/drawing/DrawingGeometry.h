@@ -35,6 +35,10 @@ struct TPaintView {
   TPixelPoint Origin;
 };
 
+// What a render of the circuit draws: every object, the editor's screen, or
+// the selected objects only.
+enum class TRenderScope : uint8_t { All, Screen, Selection };
+
 using TGatePointArray = std::vector<TPixelPoint>;
 // Indexed by orientation; only 0..3 are filled.
 using TGatePoints = std::array<TGatePointArray, 8>;

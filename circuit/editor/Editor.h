@@ -221,7 +221,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void OnPasteFromClipboard(std::vector<uint8_t>& stream);
   // The circuit stream on the clipboard, empty when it holds none.
   static bool ClipboardHasCircuit();
-  void CopyCircuitPicture(int what, QMimeData& data);
+  void CopyCircuitPicture(TRenderScope what, QMimeData& data);
   static QCursor ModeCursor(TEditorMode mode);
   static QCursor EditorCursor(TEditorCursorId id);
   void UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift) override;

@@ -60,9 +60,9 @@ void TZELKEditor::OnCopyToClipboard(std::vector<uint8_t>* stream) {
       throw std::runtime_error("The selection is too large for the clipboard.");
     data->setData(FormatName(),
                   QByteArray(reinterpret_cast<const char*>(stream->data()), static_cast<qsizetype>(stream->size())));
-    CopyCircuitPicture(2, *data);
+    CopyCircuitPicture(TRenderScope::Selection, *data);
   } else {
-    CopyCircuitPicture(0, *data);
+    CopyCircuitPicture(TRenderScope::All, *data);
   }
   clipboard->setMimeData(data.release());
 }
@@ -75,7 +75,7 @@ void TZELKEditor::OnPasteFromClipboard(std::vector<uint8_t>& stream) {
   stream.insert(stream.end(), bytes.begin(), bytes.end());
 }
 
-void TZELKEditor::CopyCircuitPicture(int what, QMimeData& data) {
+void TZELKEditor::CopyCircuitPicture(TRenderScope what, QMimeData& data) {
   TGridRect rect{};
   const QImage picture = form_.RenderToBitmap(what, rect);
   if (picture.isNull()) return;

@@ -293,14 +293,13 @@ class TZELKMainForm : public QMainWindow {
   void UpdateZoomActions();
 
   // --- Rendering, printing, pictures ------------------------------------------
-  // Mode 0 every object, 1 the editor's screen, 2 the selected objects only.
   // Cull, when not null, is the pixel area being painted: objects outside it
   // are skipped.  Drag draws the selected objects in the drag colour.
   struct TRenderOptions {
     bool Style3D = false;
     bool ShowGrid = false;
     bool MarkSelected = false;
-    int Mode = 0;
+    TRenderScope Mode = TRenderScope::All;
     bool Drag = false;
   };
   void RenderCircuit(QPainter& canvas, const TPaintView& view, const TRenderOptions& options,
@@ -311,8 +310,8 @@ class TZELKMainForm : public QMainWindow {
   void PaintPageBackground(QPainter& painter, const QRect& exposed);
   // Prints through the print dialog; false when nothing was printed.
   bool PrintNow();
-  // Prints on a ready printer (Mode 0 all objects, 2 the selection).
-  bool PrintOn(QPrinter& printer, int mode);
+  // Prints on a ready printer (all objects or the selection).
+  bool PrintOn(QPrinter& printer, TRenderScope scope);
   void SaveImage(bool direct);
   // The paper format of the circuit, as one undoable step.
   void PaperSetup();
@@ -326,10 +325,10 @@ class TZELKMainForm : public QMainWindow {
   // Draws into Image, whose size is PixelRect's; Mono uses the monochrome
   // colours.
   void RenderImage(QImage& image, bool mono, const TPixelRect& pixelRect, int32_t scale);
-  // The whole circuit (Mode 0) or the selection (2) at the current zoom,
+  // The whole circuit or the selection at the current zoom,
   // clipped to the drawable area and enlarged by 3 units; a null image when
   // there is nothing to draw or it cannot be allocated.
-  QImage RenderToBitmap(int mode, TGridRect& rect);
+  QImage RenderToBitmap(TRenderScope scope, TGridRect& rect);
   void GetDrawingBounds(int32_t scale, TGridRect& unitRect, TPixelRect& rect, int32_t margin) const;
   void PaintCircuitOn(QPainter& canvas, int32_t scale, const TPixelRect& rect);
   // Writes a picture of the whole circuit (PNG or BMP by the name's

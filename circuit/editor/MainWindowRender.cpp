@@ -100,7 +100,7 @@ void TZELKMainForm::RenderCircuit(QPainter& canvas, const TPaintView& view, cons
                      .GridVisible = options.ShowGrid,
                      .FlatStyle = !options.Style3D});
   auto wanted = [&](const TDigitComp& o) {
-    if (options.Mode == 2 && !o.Selected) return false;
+    if (options.Mode == TRenderScope::Selection && !o.Selected) return false;
     return !cull || Meets(engine.ObjectPaintBounds(o), *cull);
   };
   for (TDigitComp* o : db.CategoryObjects(TIterCategory::BusSegments))
@@ -158,17 +158,17 @@ bool TZELKMainForm::PrintNow() {
     }
     if (!confirmed) return false;
     ShowStatusMessage("Setting the drawing for printing...");
-    return PrintOn(printer, printSelection ? 2 : 0);
+    return PrintOn(printer, printSelection ? TRenderScope::Selection : TRenderScope::All);
   } catch (const std::exception& e) {
     ReportFailure("EseguiStampa", e);
     return false;
   }
 }
 
-bool TZELKMainForm::PrintOn(QPrinter& printer, int mode) {
+bool TZELKMainForm::PrintOn(QPrinter& printer, TRenderScope scope) {
   TCircuitDatabase& db = Database();
   TGridRect extent;
-  if (!db.GetBoundingRect(mode == 2 ? TObjectScope::Selection : TObjectScope::All, extent)) {
+  if (!db.GetBoundingRect(scope == TRenderScope::Selection ? TObjectScope::Selection : TObjectScope::All, extent)) {
     ShowStatusMessage("Circuit database is void!");
     return false;
   }
@@ -187,7 +187,7 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, int mode) {
     if (!painter.begin(&printer)) throw std::runtime_error("The printer cannot be opened.");
     RepaintCanvas();
     try {
-      RenderCircuit(painter, {place.Scale, place.Origin}, {.Style3D = settings_.OldLibStyle, .Mode = mode});
+      RenderCircuit(painter, {place.Scale, place.Origin}, {.Style3D = settings_.OldLibStyle, .Mode = scope});
     } catch (...) {
       painter.end();
       throw;
@@ -218,9 +218,10 @@ void TZELKMainForm::RenderImage(QImage& image, bool mono, const TPixelRect& pixe
   RenderCircuit(painter, {scale, {pixelRect.Left, pixelRect.Top}}, {.Style3D = settings_.OldLibStyle});
 }
 
-QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
+QImage TZELKMainForm::RenderToBitmap(TRenderScope scope, TGridRect& rect) {
   TCircuitDatabase& db = Database();
-  if (!Engine().DrawnBoundingRect(db, mode == 2 ? TObjectScope::Selection : TObjectScope::All, Pitch(), rect))
+  if (!Engine().DrawnBoundingRect(db, scope == TRenderScope::Selection ? TObjectScope::Selection : TObjectScope::All,
+                                  Pitch(), rect))
     return {};
   const TGridRect area = drawableArea_;
   rect.Left = std::max(rect.Left, area.Left) - 3;
@@ -234,7 +235,7 @@ QImage TZELKMainForm::RenderToBitmap(int mode, TGridRect& rect) {
   if (image.isNull()) return {};
   image.fill(ToQtColour(colourSet_[ColourSlot(TCircuitColourIndex::PageBackground)]));
   QPainter painter(&image);
-  RenderCircuit(painter, {z, {px.Left, px.Top}}, {.Style3D = settings_.OldLibStyle, .Mode = mode});
+  RenderCircuit(painter, {z, {px.Left, px.Top}}, {.Style3D = settings_.OldLibStyle, .Mode = scope});
   return image;
 }
 

@@ -180,7 +180,7 @@ void TZELKMainForm::PaintEditor(QPainter& painter, const QRect& exposed, bool ba
                 {.Style3D = settings_.OldLibStyle,
                  .ShowGrid = settings_.DrawingGrid,
                  .MarkSelected = true,
-                 .Mode = 1,
+                 .Mode = TRenderScope::Screen,
                  .Drag = editor_ && editor_->DragRepaint()},
                 &exposed);
 }

@@ -140,7 +140,8 @@ std::pair<int, int> StyleVotes(TZELKMainForm& form, const QImage& shown, const Q
   for (auto [image, style3D] : {std::pair<QImage*, bool>{&flat, false}, {&shaded, true}}) {
     image->fill(Qt::white);
     QPainter p(image);
-    form.RenderCircuit(p, {form.Pitch(), form.DrawingOrigin()}, {.Style3D = style3D, .MarkSelected = true, .Mode = 1});
+    form.RenderCircuit(p, {form.Pitch(), form.DrawingOrigin()},
+                       {.Style3D = style3D, .MarkSelected = true, .Mode = zelk::TRenderScope::Screen});
   }
   int forFlat = 0, forShaded = 0;
   for (int y = 0; y < shown.height(); ++y)

@@ -27,6 +27,7 @@ namespace {
 using namespace zelk;
 using namespace zelk::ui;
 using zelktest::TTestWindow;
+using TScope = TRenderScope;
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -526,16 +527,16 @@ TEST_F(MainWindow, TheClipboardBitmapIsCutAtTheDrawableArea) {
   TTestWindow w;
   TZELKMainForm& form = w.Form();
   TGridRect r;
-  EXPECT_TRUE(form.RenderToBitmap(0, r).isNull());
+  EXPECT_TRUE(form.RenderToBitmap(TScope::All, r).isNull());
   zelktest::BuildDemoCircuit(form.Database());
   TGridRect d;
   ASSERT_TRUE(form.Engine().DrawnBoundingRect(form.Database(), TObjectScope::All, form.Pitch(), d));
-  const QImage all = form.RenderToBitmap(0, r);
+  const QImage all = form.RenderToBitmap(TScope::All, r);
   const TGridRect area = form.DrawableRect();
   EXPECT_EQ(r, (TGridRect{std::max(d.Left, area.Left) - 3, std::max(d.Top, area.Top) - 3,
                           std::min(d.Right, area.Right) + 3, std::min(d.Bottom, area.Bottom) + 3}));
   EXPECT_EQ(all.size(), QSize((r.Right - r.Left) * 5, (r.Bottom - r.Top) * 5));
-  EXPECT_TRUE(form.RenderToBitmap(2, r).isNull()) << "nothing selected";
+  EXPECT_TRUE(form.RenderToBitmap(TScope::Selection, r).isNull()) << "nothing selected";
 }
 
 TEST_F(MainWindow, PrintingGoesToThePrinterWithinItsPage) {
@@ -552,7 +553,7 @@ TEST_F(MainWindow, PrintingGoesToThePrinterWithinItsPage) {
   printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
   printer.setColorMode(QPrinter::GrayScale);
   const TCircuitColours before = form.ColourSet();
-  ASSERT_TRUE(form.PrintOn(printer, 0));
+  ASSERT_TRUE(form.PrintOn(printer, TScope::All));
   EXPECT_EQ(form.StatusMessage(), "Printing completed");
   EXPECT_EQ(form.ColourSet().Entries, before.Entries);
   std::ifstream in(pdf, std::ios::binary);
