@@ -76,6 +76,8 @@ enum class TComponentError : int32_t {
 
 // Whether a change is scheduled (Up) or delivered (Down) on a component.
 enum class TPendingCount : bool { Down = false, Up = true };
+// Whether an output change ends one of the device's pending changes.
+enum class TOutputCount : bool { Keep = false, Down = true };
 
 // Classes the event manager calls without a virtual dispatch (they are final).
 enum class TFastKind : uint8_t { Other = 0, Gate = 1, Node = 2 };
@@ -148,21 +150,21 @@ class TKernelComponent : public TAbstractComponent {
   }
   // Puts Value on an output pin and sends it to the linked pin at once; a pin
   // changes at most once per time step (the first delivered change wins).
-  [[gnu::always_inline]] void SetOutput(int32_t pin, TLogicState value, bool countDown) {
+  [[gnu::always_inline]] void SetOutput(int32_t pin, TLogicState value, TOutputCount count) {
     TEventManager* mgr = Mgr();
-    SetOutputAt(mgr, mgr->GetNow(), pin, value, countDown);
+    SetOutputAt(mgr, mgr->GetNow(), pin, value, count);
   }
   [[gnu::always_inline]] void SetOutputAt(TEventManager* mgr, TKernelTime now, int32_t pin, TLogicState value,
-                                          bool countDown) {
+                                          TOutputCount count) {
     TPinType& p = PinAt(pin);
     if (p.LastChange != now) {
       p.Value = value;
       p.LastChange = now;
       mgr->Post(now, p.LinkedComponent, TMessageKind::InputChanged, p.LinkedPin, value);
     }
-    if (countDown) CountPending(TPendingCount::Down);
+    if (count == TOutputCount::Down) CountPending(TPendingCount::Down);
   }
-  void SetOutputCounted(int32_t pin, TLogicState value) { SetOutput(pin, value, true); }
+  void SetOutputCounted(int32_t pin, TLogicState value) { SetOutput(pin, value, TOutputCount::Down); }
   bool ChangedNow(int32_t pin) const { return PinAt(pin).LastChange == Now(); }
   // Edge tests, asked before the new value is stored.
   bool IsRisingEdge(int32_t pin, TLogicState newValue) const {
@@ -225,15 +227,15 @@ class TKernelComponent : public TAbstractComponent {
   // The value the pin will show once its changes in flight have arrived.
   TLogicState ScheduledOf(int32_t pin) const { return PinAt(pin).Scheduled; }
   // A scheduled change of Pin fell due: applies it unless it was overtaken.
-  void DeliverOutputChange(int32_t pin, TLogicState value, bool countDown = true) {
+  void DeliverOutputChange(int32_t pin, TLogicState value, TOutputCount count = TOutputCount::Down) {
     TEventManager* mgr = Mgr();
-    DeliverOutputChangeAt(mgr, mgr->GetNow(), pin, value, countDown);
+    DeliverOutputChangeAt(mgr, mgr->GetNow(), pin, value, count);
   }
   void DeliverOutputChangeAt(TEventManager* mgr, TKernelTime now, int32_t pin, TLogicState value,
-                             bool countDown = true) {
+                             TOutputCount count = TOutputCount::Down) {
     if (TakeOutputChange(pin, now))
-      SetOutputAt(mgr, now, pin, value, countDown);
-    else if (countDown)
+      SetOutputAt(mgr, now, pin, value, count);
+    else if (count == TOutputCount::Down)
       CountPending(TPendingCount::Down);
   }
   bool TakeOutputChange(int32_t pin) { return TakeOutputChange(pin, Now()); }

@@ -397,7 +397,7 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
         return;
       }
       if (rec.Kind == TMessageKind::ChangeOutput) {
-        node->SetOutputAt(this, Now, rec.Pin, rec.Value, true);
+        node->SetOutputAt(this, Now, rec.Pin, rec.Value, TOutputCount::Down);
         return;
       }
     }

@@ -335,7 +335,7 @@ bool TFlipFlop::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value)
         ErrorCode = TComponentError::BadType;
         return false;
       }
-      DeliverOutputChange(pin, value, pin == fpQ);
+      DeliverOutputChange(pin, value, pin == fpQ ? TOutputCount::Down : TOutputCount::Keep);
       return false;
     default:
       Evaluate();

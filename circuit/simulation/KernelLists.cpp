@@ -2,7 +2,7 @@
 
 namespace zelk {
 
-TSortedList::~TSortedList() { Clear(false); }
+TSortedList::~TSortedList() { Clear(); }
 
 bool TSortedList::Insert(TComparableObject* item) {
   TNode* prev = nullptr;
@@ -40,16 +40,20 @@ bool TSortedList::SetDuplicates(bool allow) {
   return AllowDuplicates;
 }
 
-bool TSortedList::Clear(bool freeItems) {
+bool TSortedList::Clear() {
   while (Head != nullptr) {
     TNode* node = Head;
     Head = node->Next;
-    if (freeItems) delete node->Item;
     delete node;
   }
   Cursor = nullptr;
   ItemCount = 0;
   return true;
+}
+
+bool TSortedList::ClearAndFree() {
+  for (TNode* node = Head; node != nullptr; node = node->Next) delete node->Item;
+  return Clear();
 }
 
 TComparableObject* TSortedList::ScanFirst() {

@@ -25,8 +25,8 @@ class TComparableObject : public TObjectWithEquality {
   virtual int32_t Key() const = 0;
 };
 
-// Sorted singly linked list.  The list owns its nodes; whether it frees its
-// items is decided by each Clear call (the destructor does not free them).
+// Sorted singly linked list.  The list owns its nodes; ClearAndFree frees its
+// items too, Clear and the destructor leave them to their owner.
 class TSortedList {
  public:
   TSortedList() = default;
@@ -44,8 +44,8 @@ class TSortedList {
   // Stores the flag only while the list is empty; returns the flag.
   bool SetDuplicates(bool allow);
   bool Duplicates() const { return AllowDuplicates; }
-  bool Clear(bool freeItems);
-  bool ClearAndFree() { return Clear(true); }
+  bool Clear();
+  bool ClearAndFree();
   TComparableObject* ScanFirst();
   TComparableObject* ScanNext();
 

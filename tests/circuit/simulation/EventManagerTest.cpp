@@ -85,7 +85,7 @@ TEST(KernelLists, ComponentListsRefuseDuplicatesAndPopNewestFirst) {
   EXPECT_EQ(sorted.Count(), 3);
   EXPECT_EQ(sorted.ScanFirst(), &n1);
   EXPECT_EQ(sorted.ScanNext(), &n2);
-  sorted.Clear(false);
+  sorted.Clear();
 
   TPointerList eval;
   EXPECT_TRUE(eval.Add(&n1));

@@ -62,10 +62,10 @@ TEST(ComponentBase, StoreInputAndSetOutputKeepOneChangePerTimeStep) {
 
   g.CountPending(TPendingCount::Up);
   g.CountPending(TPendingCount::Up);
-  g.SetOutput(1, TLogicState::High, true);
+  g.SetOutput(1, TLogicState::High, TOutputCount::Down);
   EXPECT_EQ(g.GetPinValue(1), TLogicState::High);
   EXPECT_TRUE(g.ChangedNow(1));
-  g.SetOutput(1, TLogicState::Low, true);  // second change at the same time: ignored, still counted down
+  g.SetOutput(1, TLogicState::Low, TOutputCount::Down);  // second change at the same time: ignored, still counted down
   EXPECT_EQ(g.GetPinValue(1), TLogicState::High);
   EXPECT_EQ(g.GetPendingChanges(), 0);
   g.CountPending(TPendingCount::Down);
