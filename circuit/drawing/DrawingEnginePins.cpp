@@ -200,7 +200,7 @@ void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& p
   canvas_.SetFontColor(canvas_.PenColor());
   int32_t fontHeight = CaptionFontHeight(sizeCode);
   canvas_.SetFont("Arial", fontHeight);
-  const int side = PinTextSide(Orientation, place.Style);
+  const TPinTextSide side = PinTextSide(Orientation, place.Style);
   const int32_t h = ((2 * place.ExtraLength + 1) * p) / 2;
   const int32_t rx = HalfSymbolX(pinPoint, place.Offset, 0), ry = HalfSymbolY(pinPoint, place.Offset, 0);
 
@@ -209,15 +209,15 @@ void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& p
     if (bar <= 0 || bar >= s.size() - 1) return;
     const QString first = s.left(bar), last = s.mid(bar + 1);
     canvas_.SetBrushSolid(false);
-    if (side == 2 || side == 3) {
+    if (side == TPinTextSide::Below || side == TPinTextSide::Above) {
       const QString range = (Orientation == 1 || Orientation == 2) ? last + ".." + first : first + ".." + last;
       const int32_t cx = canvas_.TextWidth(range), cy = canvas_.TextHeight(range);
-      const int32_t dy = side == 2 ? 3 * p + h + 1 : 1 - cy - 3 * p - h;
+      const int32_t dy = side == TPinTextSide::Below ? 3 * p + h + 1 : 1 - cy - 3 * p - h;
       canvas_.TextOut(rx - cx / 2, ry + dy, range);
     } else {
       const QString& wider = canvas_.TextWidth(first) >= canvas_.TextWidth(last) ? first : last;
       const int32_t cx = canvas_.TextWidth(wider), cy = canvas_.TextHeight(wider);
-      const int32_t dx = side == 0 ? 3 * p + h + 2 : -3 * p - cx - h;
+      const int32_t dx = side == TPinTextSide::Right ? 3 * p + h + 2 : -3 * p - cx - h;
       const int32_t y0 = ry + 1 - (cy + 1) / 2;
       const bool firstBelow = Orientation == 0 || Orientation == 1;
       canvas_.TextOut(rx + dx, y0, " :");
@@ -229,7 +229,7 @@ void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& p
 
   int32_t dx = 0, dy = 0, shiftLeft = 0;
   QString drawn = s;
-  if (side == 2 || side == 3) {
+  if (side == TPinTextSide::Below || side == TPinTextSide::Above) {
     if (maxChars > 0) {
       s = s.left(maxChars);
       if (maxChars < k) k = 0;
@@ -247,16 +247,16 @@ void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& p
     const int32_t cx = canvas_.TextWidth(s), cy = canvas_.TextHeight(s);
     dx = -(cx / 2);
     if (!captionMode)
-      dy = side == 2 ? 3 * p + h + 1 : 1 - cy - 3 * p - h;
+      dy = side == TPinTextSide::Below ? 3 * p + h + 1 : 1 - cy - 3 * p - h;
     else
-      dy = side == 2 ? h - (cy + 1) / 2 : 1 - (cy + 1) / 2 - h;
+      dy = side == TPinTextSide::Below ? h - (cy + 1) / 2 : 1 - (cy + 1) / 2 - h;
     canvas_.SetBrushSolid(false);
   } else {
     const int32_t cx = canvas_.TextWidth(s), cy = canvas_.TextHeight(s);
     dy = 1 - (cy + 1) / 2;
     if (captionMode) {
       const int32_t hh = h - p;
-      dx = side == 0 ? hh - (cx + 1) / 2 : 2 - (cx + 1) / 2 - hh;
+      dx = side == TPinTextSide::Right ? hh - (cx + 1) / 2 : 2 - (cx + 1) / 2 - hh;
       canvas_.SetBrushSolid(false);
     } else {
       if (look.Opaque) {
@@ -264,7 +264,7 @@ void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& p
         canvas_.SetBrushSolid(true);
         canvas_.SetBrushColor(EffectiveColor(Palette[TDrawingColorIndex::SymbolFill]));
         KeepColor = false;
-        if (side == 0) {
+        if (side == TPinTextSide::Right) {
           drawn = s + " ";
         } else {
           drawn = " " + s;
@@ -273,7 +273,7 @@ void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& p
       } else {
         canvas_.SetBrushSolid(false);
       }
-      dx = side == 0 ? 3 * p + h + 2 : -3 * p - cx - h;
+      dx = side == TPinTextSide::Right ? 3 * p + h + 2 : -3 * p - cx - h;
     }
   }
   canvas_.TextOut(rx + dx - shiftLeft, ry + dy, drawn);

@@ -262,9 +262,13 @@ TPixelRect RotatedBoxEdges(TPixelPoint o, int32_t pitch, int orientation, TGridP
   }
 }
 
-int PinTextSide(int orientation, int style) {
-  static constexpr int table[4][4] = {{0, 1, 2, 3}, {3, 2, 0, 1}, {1, 0, 3, 2}, {2, 3, 1, 0}};
-  if (style < 0 || style > 7 || orientation < 0 || orientation > 3) return 0;
+TPinTextSide PinTextSide(int orientation, int style) {
+  using enum TPinTextSide;
+  static constexpr TPinTextSide table[4][4] = {{Right, Left, Below, Above},
+                                               {Above, Below, Right, Left},
+                                               {Left, Right, Above, Below},
+                                               {Below, Above, Left, Right}};
+  if (style < 0 || style > 7 || orientation < 0 || orientation > 3) return Right;
   return table[orientation][style / 2];
 }
 

@@ -123,8 +123,9 @@ TPixelPoint RectCorner(const TGridRect& rect, int32_t scale, int orientation);
 TPixelRect RotatedBoxEdges(TPixelPoint object, int32_t pitch, int orientation, TGridPoint c1, TGridPoint c2,
                            int32_t inset);
 
-// Screen side of a pin's text: 0 right, 1 left, 2 below, 3 above.
-int PinTextSide(int orientation, int style);
+// Screen side of a pin's text.
+enum class TPinTextSide : uint8_t { Right, Left, Below, Above };
+TPinTextSide PinTextSide(int orientation, int style);
 
 // Hit tests.  DipSwitchBitAt: X, Y are drawing pixels (mouse plus scroll
 // origin).  VEX8PortAt: (X, Y) relative to the object's first point.

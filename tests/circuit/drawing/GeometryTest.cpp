@@ -198,11 +198,15 @@ TEST(DrawingConversions, GridPixelAndRectangles) {
 }
 
 TEST(DrawingConversions, PinTextSides) {
-  const int table[4][4] = {{0, 1, 2, 3}, {3, 2, 0, 1}, {1, 0, 3, 2}, {2, 3, 1, 0}};
+  using enum TPinTextSide;
+  const TPinTextSide table[4][4] = {{Right, Left, Below, Above},
+                                    {Above, Below, Right, Left},
+                                    {Left, Right, Above, Below},
+                                    {Below, Above, Left, Right}};
   for (int o = 0; o < 4; ++o)
     for (int style = 0; style < 8; ++style) EXPECT_EQ(PinTextSide(o, style), table[o][style / 2]);
-  EXPECT_EQ(PinTextSide(0, 8), 0);
-  EXPECT_EQ(PinTextSide(4, 2), 0);
+  EXPECT_EQ(PinTextSide(0, 8), Right);
+  EXPECT_EQ(PinTextSide(4, 2), Right);
 }
 
 TEST(DrawingConversions, FontHeightTables) {
