@@ -52,9 +52,9 @@ int32_t TCircuitDocument::GetZoom() const { return database_->Zoom; }
 
 void TCircuitDocument::SetZoom(int32_t pitch) { database_->Zoom = pitch; }
 
-uint8_t TCircuitDocument::GetRunMode() const { return simulator_->RunMode; }
+TRunMode TCircuitDocument::GetRunMode() const { return simulator_->RunMode; }
 
-void TCircuitDocument::SetRunMode(uint8_t mode) { simulator_->RunMode = mode; }
+void TCircuitDocument::SetRunMode(TRunMode mode) { simulator_->RunMode = mode; }
 
 uint8_t TCircuitDocument::GetRunState() const { return simulator_->RunState; }
 

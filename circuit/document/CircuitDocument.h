@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "circuit/database/CircuitHost.h"
+#include "circuit/simulation/RunStates.h"
 
 namespace zelk {
 
@@ -43,8 +44,8 @@ class TCircuitDocument {
   int32_t GetZoom() const;
   // Stored as given; nothing is redrawn.
   void SetZoom(int32_t pitch);
-  uint8_t GetRunMode() const;
-  void SetRunMode(uint8_t mode);
+  TRunMode GetRunMode() const;
+  void SetRunMode(TRunMode mode);
   uint8_t GetRunState() const;
   void SetRunState(uint8_t state);
   // Selects the object or pin with that identifier, else the object behind

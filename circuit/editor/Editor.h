@@ -39,6 +39,7 @@
 #include "circuit/editor/EditorModePlace.h"
 #include "circuit/editor/EditorModeSelect.h"
 #include "circuit/editor/EditorModeView.h"
+#include "circuit/simulation/RunStates.h"
 #include "circuit/editor/EditorModeSegment.h"
 
 class QImage;
@@ -285,7 +286,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void ReleaseRight(TPixelPoint p, int x, int y);
   void MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift);
   int32_t ToggleFactor() const;
-  void StopAfterToggle(uint8_t code);
+  void StopAfterToggle(TStopState code);
   bool TimingWindowOpen() const { return false; }
 
   // Feedback parts.

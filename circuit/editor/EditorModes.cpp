@@ -238,13 +238,13 @@ int32_t TZELKEditor::ToggleFactor() const {
   return ClockSpeedFactor(form_.Settings().ClockAnimationSpeed, form_.Settings().ClockSpeedMultiplier);
 }
 
-void TZELKEditor::StopAfterToggle(uint8_t code) {
+void TZELKEditor::StopAfterToggle(TStopState code) {
   form_.ReportSimulationStop(code);
   form_.StopSimulation();
 }
 
 void TZELKEditor::AnimationClick(TPixelPoint p) {
-  if (form_.CircuitDocument().GetRunMode() == kRunModeTiming) return;
+  if (form_.CircuitDocument().GetRunMode() == TRunMode::Timing) return;
   TCircuitDatabase& db = Db();
   TSimulator& sim = form_.Simulator();
   const TGridPoint q = PixelToSnapPoint(p, Pitch());
@@ -265,17 +265,23 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
   int32_t bit = -1;
   if (component.Kind >= kindDip4 && component.Kind <= kindDip8Bus)
     bit = TDrawingEngine::DipSwitchBitAt(component, p.X, p.Y, Pitch());
-  uint8_t pressed = 0, stop = 0;
-  const uint8_t r = sim.ToggleInput(device, bit, form_.Settings().ClockAnimated, ToggleFactor(), stop, pressed);
-  switch (r) {
-    case kToggleBadPin: form_.ShowStatusMessage("No bit switch under the mouse click point, try again..."); break;
-    case kToggleRefused: form_.ShowStatusMessage("Clocks currently animated, you can't switch them!"); break;
-    case kToggleSettled:
+  uint8_t pressed = 0;
+  const TToggleResult r = sim.ToggleInput(device, bit, form_.Settings().ClockAnimated, ToggleFactor(), pressed);
+  switch (r.Outcome) {
+    case TToggleOutcome::BadPin:
+      form_.ShowStatusMessage("No bit switch under the mouse click point, try again...");
+      break;
+    case TToggleOutcome::Refused:
+      form_.ShowStatusMessage("Clocks currently animated, you can't switch them!");
+      break;
+    case TToggleOutcome::Settled:
       if (pressed) heldDevice_ = device;
       InvalidateChangedDevices();
       form_.ShowStatusMessage("");
       break;
-    case kToggleStopped: StopAfterToggle(stop); break;
+    case TToggleOutcome::Stopped:
+      StopAfterToggle(r.Stop);
+      break;
     default: break;
   }
 }
@@ -359,16 +365,16 @@ void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifi
 void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   switch (mode_) {
     case TEditorMode::Select:
-      if (form_.Running() && form_.CircuitDocument().GetRunMode() == kRunModeAnimation && heldDevice_ &&
+      if (form_.Running() && form_.CircuitDocument().GetRunMode() == TRunMode::Animation && heldDevice_ &&
           heldDevice_->Component && heldDevice_->Component->Kind == kindPushButton) {
-        uint8_t pressed = 1, stop = 0;
-        const uint8_t r = form_.Simulator().ToggleInput(heldDevice_, -1, form_.Settings().ClockAnimated, ToggleFactor(), stop,
-                                                        pressed);
-        if (r == kToggleSettled) {
+        uint8_t pressed = 1;
+        const TToggleResult r =
+            form_.Simulator().ToggleInput(heldDevice_, -1, form_.Settings().ClockAnimated, ToggleFactor(), pressed);
+        if (r.Outcome == TToggleOutcome::Settled) {
           InvalidateChangedDevices();
           form_.ShowStatusMessage("");
-        } else if (r == kToggleStopped) {
-          StopAfterToggle(stop);
+        } else if (r.Outcome == TToggleOutcome::Stopped) {
+          StopAfterToggle(r.Stop);
         }
       }
       heldDevice_ = nullptr;
@@ -465,7 +471,7 @@ bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
         SetEditorMode(TEditorMode::Select);
       } else if (form_.CircuitDocument().GetRunState() == 0) {
         form_.ResetEditorState();
-      } else if (form_.CircuitDocument().GetRunMode() == kRunModeAnimation) {
+      } else if (form_.CircuitDocument().GetRunMode() == TRunMode::Animation) {
         if (QAction* stop = form_.Action("SimStopAnimation")) stop->trigger();
       }
       return true;

@@ -139,7 +139,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   circuitDocument_->SetZoom(settings_.DefaultZoomLevel);
   // 10, 11. Run state events and the simulation kind: animation.
   circuitDocument_->OnRunStateChange = [this](TSimulator&, uint8_t state) { OnSimulationStateChanged(state); };
-  circuitDocument_->SetRunMode(kRunModeAnimation);
+  circuitDocument_->SetRunMode(TRunMode::Animation);
   if (QAction* a = Action("SimAnimationMode")) a->setChecked(true);
   if (QAction* a = Action("SimTimingMode")) a->setChecked(false);
   // 12.
@@ -359,7 +359,7 @@ TDrawingEngine& TZELKMainForm::Engine() const { return circuitDocument_->Engine(
 TSimulator& TZELKMainForm::Simulator() const { return circuitDocument_->Simulator(); }
 
 bool TZELKMainForm::EditingAllowed() const {
-  return circuitDocument_ && circuitDocument_->GetRunState() == 0 && circuitDocument_->GetRunMode() != kRunModeTiming;
+  return circuitDocument_ && circuitDocument_->GetRunState() == 0 && circuitDocument_->GetRunMode() != TRunMode::Timing;
 }
 
 // --- Busy bracket, status, editor reset ------------------------------------------------------

@@ -40,6 +40,7 @@
 #include "circuit/editor/EditorController.h"
 #include "circuit/editor/Host.h"
 #include "circuit/editor/MainActions.h"
+#include "circuit/simulation/RunStates.h"
 #include "circuit/editor/SimulationControl.h"
 #include "circuit/settings/Settings.h"
 
@@ -364,9 +365,9 @@ class TZELKMainForm : public QMainWindow {
   void OnFSMLoadError(TFSMFileCode code, const std::string& name);
 
   // --- Simulation control (MainWindowSimulation.cpp) -------------------------------
-  void SetuUpSimulationKind(uint8_t kind);
-  void SetSimulationKind(uint8_t kind);
-  uint8_t GetSimulationKind() const;
+  void SetuUpSimulationKind(TRunMode kind);
+  void SetSimulationKind(TRunMode kind);
+  TRunMode GetSimulationKind() const;
   void CompileCircuit();
   void StartSimulation();
   void StopSimulation();
@@ -404,7 +405,7 @@ class TZELKMainForm : public QMainWindow {
   void HighlightMessageObject(int32_t node, int64_t objectID);
   void CheckMessagesClick(int row);
   void AnimationMessagesClick(int row);
-  void ReportSimulationStop(uint8_t code);
+  void ReportSimulationStop(TStopState code);
   void LayoutMessageGrids();
   QListWidget* CheckMessages() const { return checkMessages_; }
   QListWidget* AnimationMessages() const { return animationMessages_; }

@@ -232,9 +232,9 @@ std::vector<TActionRow> TMainActionTable::SimulationRows() {
       // The netlist window binds it.
       {"CircuitNetListDebug", "Netlist &Debug", Qt::CTRL | Qt::Key_D},
       {"SimAnimationMode", "Interactive &Animation", Qt::CTRL | Qt::Key_F8, TToolPicture::AnimationMode, TF::Checkable,
-       [](TW& f) { f.SetuUpSimulationKind(0); }},
+       [](TW& f) { f.SetuUpSimulationKind(TRunMode::Animation); }},
       {"SimTimingMode", "&Timing Diagram Simulation", Qt::Key_F8, TToolPicture::TimingMode, TF::Checkable,
-       [](TW& f) { f.SetuUpSimulationKind(1); }},
+       [](TW& f) { f.SetuUpSimulationKind(TRunMode::Timing); }},
       {"SimStartAnimation", "&Start Animation", Qt::Key_F9, "media-playback-start", TF::Checkable,
        [](TW& f) { f.StartSimulation(); }},
       {"SimStopAnimation", "St&op Animation  (Esc)", kNoKey, "media-playback-stop", TF::Checkable,

@@ -96,17 +96,18 @@ void TZELKMainForm::WireBoardEvents() {
 }
 
 void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
-  if (GetSimulationKind() != 0 || circuitDocument_->GetRunState() != 1 || id <= 0 || !IsBoard(Database().FindObjectByID(id)))
+  if (GetSimulationKind() != TRunMode::Animation || circuitDocument_->GetRunState() != 1 || id <= 0 ||
+      !IsBoard(Database().FindObjectByID(id)))
     return;
-  uint8_t stop = 0;
   const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
-  switch (Simulator().ToggleMicroClock(settings_.ClockAnimated, factor, id, stop)) {
-    case kToggleSettled:
+  const TToggleResult r = Simulator().ToggleMicroClock(settings_.ClockAnimated, factor, id);
+  switch (r.Outcome) {
+    case TToggleOutcome::Settled:
       if (auto* editor = TZELKEditor::Of(*this)) editor->InvalidateChangedDevices();
       ShowStatusMessage("");
       break;
-    case kToggleStopped:
-      ReportSimulationStop(stop);
+    case TToggleOutcome::Stopped:
+      ReportSimulationStop(r.Stop);
       StopSimulation();
       break;
     default: ShowStatusMessage("VEX8 board clock currently animated, instruction execution is automatic!"); break;

@@ -25,9 +25,9 @@ class TZELKMainForm::TSimulationHost final : public TSimulationControl::THost {
   explicit TSimulationHost(TZELKMainForm& form) : form_(form) {}
 
   void ShowControls(const TSimulationControlStates& states) override { form_.ShowSimulationControls(states); }
-  void ShowKind(uint8_t kind) override {
-    if (QAction* a = form_.Action("SimAnimationMode")) a->setChecked(kind == 0);
-    if (QAction* a = form_.Action("SimTimingMode")) a->setChecked(kind == 1);
+  void ShowKind(TRunMode kind) override {
+    if (QAction* a = form_.Action("SimAnimationMode")) a->setChecked(kind == TRunMode::Animation);
+    if (QAction* a = form_.Action("SimTimingMode")) a->setChecked(kind == TRunMode::Timing);
   }
   void ShowCompileNeeded(bool needed) override {
     if (QAction* a = form_.Action("CircuitCompile")) a->setEnabled(needed);
@@ -114,11 +114,11 @@ void TZELKMainForm::BuildSimulationControls() {
 
 // --- Kind, compile, start, stop ----------------------------------------------------------------
 
-uint8_t TZELKMainForm::GetSimulationKind() const { return circuitDocument_->GetRunMode(); }
+TRunMode TZELKMainForm::GetSimulationKind() const { return circuitDocument_->GetRunMode(); }
 
-void TZELKMainForm::SetuUpSimulationKind(uint8_t kind) { simulation_->ChooseKind(kind); }
+void TZELKMainForm::SetuUpSimulationKind(TRunMode kind) { simulation_->ChooseKind(kind); }
 
-void TZELKMainForm::SetSimulationKind(uint8_t kind) { simulation_->SetKind(kind); }
+void TZELKMainForm::SetSimulationKind(TRunMode kind) { simulation_->SetKind(kind); }
 
 bool TZELKMainForm::CompileNeeded() const { return simulation_->CompileNeeded(); }
 
@@ -349,6 +349,6 @@ void TZELKMainForm::LayoutMessageGrids() {
   }
 }
 
-void TZELKMainForm::ReportSimulationStop(uint8_t code) { simulation_->ReportStop(code); }
+void TZELKMainForm::ReportSimulationStop(TStopState code) { simulation_->ReportStop(code); }
 
 }  // namespace zelk::ui

@@ -80,12 +80,12 @@ class TMainTimingHost final : public TTimingWindowHost {
   bool CompileNeeded() const override { return main_.CompileNeeded(); }
   void SetCompileNeeded(bool needed) override { main_.SetCompileNeeded(needed); }
   void RepaintCanvas() override { main_.RepaintCanvas(); }
-  void ReportSimulationStop(uint8_t code) override { main_.ReportSimulationStop(code); }
+  void ReportSimulationStop(TStopState code) override { main_.ReportSimulationStop(code); }
   void HighlightMessageObject(int32_t node, int64_t objectID) override { main_.HighlightMessageObject(node, objectID); }
   void MarkCircuitModified() override { main_.Database().SetModified(true); }
   void ShowBoardWindow(int index, TDigitComp* component) override { main_.ShowVEX8BoardWindow(index, component); }
   void StopSimulation() override { main_.StopSimulation(); }
-  void SetSimulationKind(uint8_t kind) override { main_.SetSimulationKind(kind); }
+  void SetSimulationKind(TRunMode kind) override { main_.SetSimulationKind(kind); }
   std::unique_ptr<TTrackPropertiesDialog> NewPropertiesDialog(QWidget* parent) override {
     return std::make_unique<TTimingPropertiesDialog>(parent);
   }

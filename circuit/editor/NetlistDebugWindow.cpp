@@ -459,7 +459,7 @@ void TFrmDebug::FillEvents() {
                          {" Time (nS)", 120}, {" A (P)", 60}, {" B", 60}, {" fA", 100}, {" fB", 100}});
   setWindowTitle(QStringLiteral("Signal Event List (only for debug purpose)"));
   // Only the timing diagram records events.
-  if (form_.GetSimulationKind() != 1) return;
+  if (form_.GetSimulationKind() != TRunMode::Timing) return;
   TTransitions& store = form_.CircuitDocument().Transitions();
   store.ClearAllSignals();
   std::vector<TDebugRow> rows;

@@ -74,9 +74,9 @@ TSimulator& TSimulationControl::Simulator() const { return document_.Simulator()
 
 // --- Kind, compile, start, stop ----------------------------------------------------------------
 
-uint8_t TSimulationControl::Kind() const { return document_.GetRunMode(); }
+TRunMode TSimulationControl::Kind() const { return document_.GetRunMode(); }
 
-void TSimulationControl::ChooseKind(uint8_t kind) {
+void TSimulationControl::ChooseKind(TRunMode kind) {
   try {
     if (Database().IsEmpty()) {
       host_.ShowStatus("Circuit database is void!");
@@ -84,7 +84,7 @@ void TSimulationControl::ChooseKind(uint8_t kind) {
     }
     host_.ResetEditor();
     if (kind != Kind()) Stop();
-    if (kind == 1) {
+    if (kind == TRunMode::Timing) {
       if (!host_.HasTimingWindow() && Database().Modified() && !host_.AskSaveModified()) {
         SetKind(Kind());
         return;
@@ -98,17 +98,17 @@ void TSimulationControl::ChooseKind(uint8_t kind) {
         }
       }
       // The kind comes first: the window's first run reads it.
-      SetKind(1);
-      if (!host_.OpenTimingWindow()) SetKind(0);
+      SetKind(TRunMode::Timing);
+      if (!host_.OpenTimingWindow()) SetKind(TRunMode::Animation);
       return;
     }
-    SetKind(host_.CloseTimingWindow() ? 0 : 1);
+    SetKind(host_.CloseTimingWindow() ? TRunMode::Animation : TRunMode::Timing);
   } catch (const std::exception& e) {
     host_.ReportFailure("SetuUpSimulationKind", e);
   }
 }
 
-void TSimulationControl::SetKind(uint8_t kind) {
+void TSimulationControl::SetKind(TRunMode kind) {
   if (kind != Kind()) {
     Stop();
     document_.SetRunMode(kind);
@@ -140,7 +140,7 @@ void TSimulationControl::Start() {
     return;
   }
   // The timing kind runs from its window.
-  if (Kind() != 0) {
+  if (Kind() != TRunMode::Animation) {
     if (host_.HasTimingWindow()) host_.StartTimingRun();
     return;
   }
@@ -167,8 +167,8 @@ void TSimulationControl::Start() {
       host_.ClearRunMessages();
     }
     host_.ShowStatus("Simulation Running");
-    const uint8_t code = Simulator().StartInteractive();
-    if (code != 0) {
+    const TStopState code = Simulator().StartInteractive();
+    if (code != TStopState::None) {
       ReportStop(code);
       Stop();
       return;
@@ -188,7 +188,7 @@ void TSimulationControl::Start() {
     }
     UpdateControls(0);
     host_.Repaint();
-    ReportStop(6);
+    ReportStop(TStopState::Failure);
   }
 }
 
@@ -222,29 +222,29 @@ void TSimulationControl::OnStateChanged(uint8_t state) {
 }
 
 void TSimulationControl::UpdateControls(uint8_t state) {
-  const bool timing = Kind() == 1;
+  const bool timing = Kind() == TRunMode::Timing;
   // The circuit is searched for clocks only where the answer counts.
   const bool clockSources = timing || state != 1 || Database().CountClockSources() != 0;
   host_.ShowControls(SimulationControlStatesFor(state, document_.GetRunState(), timing, clockSources));
 }
 
-void TSimulationControl::ReportStop(uint8_t code) {
+void TSimulationControl::ReportStop(TStopState code) {
   const unsigned warn = platform::MB_OK | platform::MB_ICONWARNING;
   switch (code) {
-    case 1:
+    case TStopState::ByUser:
       host_.Box("Simulation aborted by user!", title_, warn);
       break;
-    case 2:
+    case TStopState::Oscillation:
       host_.Box("The simulator entered an infinite loop! Simulation Aborted.", title_, warn);
       break;
-    case 3:
+    case TStopState::BoardMessage:
       host_.Box("VEX8 board emulator error report: Simulation Aborted.\r\rMessage:\r" + Simulator().MessageText, title_,
                 warn);
       break;
-    case 4:
+    case TStopState::Abort:
       host_.Box("Max number of messages reached! Simulation Aborted!", title_, warn);
       break;
-    case 6:
+    case TStopState::Failure:
       host_.Box("Internal Exception. Simulation Aborted!", title_, platform::MB_OK | platform::MB_ICONERROR);
       break;
     default:
@@ -256,7 +256,7 @@ void TSimulationControl::OnMessage(const std::string& text, int64_t objectID, in
                                    int64_t time) {
   // The timing kind sends its messages to the timing window; the animation
   // lists them in the window.
-  if (Kind() == 0)
+  if (Kind() == TRunMode::Animation)
     host_.AddRunMessage(text, node, objectID);
   else if (host_.HasTimingWindow())
     host_.AddTimingMessage(node, text, objectID, time);
@@ -298,17 +298,17 @@ void TSimulationControl::StartClock() { clock_.start(20); }
 void TSimulationControl::StopClock() { clock_.stop(); }
 
 void TSimulationControl::Tick() {
-  if (!clock_.isActive() || Kind() != 0 || document_.GetRunState() != 1) return;
+  if (!clock_.isActive() || Kind() != TRunMode::Animation || document_.GetRunState() != 1) return;
   try {
     const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
     uint8_t clockOn = settings_.ClockAnimated ? 1 : 0;
     uint8_t boardStopped = 0;
-    const uint8_t code = Simulator().AdvanceClocks(clockOn, factor, boardStopped);
+    const TStopState code = Simulator().AdvanceClocks(clockOn, factor, boardStopped);
     if (boardStopped) {
       settings_.ClockAnimated = false;
       host_.ShowClockAnimated(false);
     }
-    if (code != 0) {
+    if (code != TStopState::None) {
       ReportStop(code);
       Stop();
       return;

@@ -17,6 +17,8 @@
 #include <exception>
 #include <string>
 
+#include "circuit/simulation/RunStates.h"
+
 namespace zelk {
 class TCircuitDocument;
 class TCircuitDatabase;
@@ -64,7 +66,7 @@ class TSimulationControl {
     virtual ~THost() = default;
     virtual void ShowControls(const TSimulationControlStates& states) = 0;
     // The marks of the two kinds' entries.
-    virtual void ShowKind(uint8_t kind) = 0;
+    virtual void ShowKind(TRunMode kind) = 0;
     virtual void ShowCompileNeeded(bool needed) = 0;
     virtual void ShowClockAnimated(bool animated) = 0;
     virtual void ShowClockMultiplier(int32_t multiplier) = 0;
@@ -101,12 +103,12 @@ class TSimulationControl {
   TSimulationControl(TCircuitDocument& document, TProgramOptions& settings, const std::string& title, THost& host);
 
   // 0 interactive animation, 1 timing diagram.
-  uint8_t Kind() const;
+  TRunMode Kind() const;
   // The user's choice of kind: the timing kind needs a saved circuit
   // without errors and opens its window; the animation closes it.
-  void ChooseKind(uint8_t kind);
+  void ChooseKind(TRunMode kind);
   // Sets the kind (stopping a run when it changes) and marks the entries.
-  void SetKind(uint8_t kind);
+  void SetKind(TRunMode kind);
 
   void Compile();
   void Start();
@@ -117,9 +119,8 @@ class TSimulationControl {
   void OnStateChanged(uint8_t state);
   // The controls for a shown run state.
   void UpdateControls(uint8_t state);
-  // The box that tells why a run stopped (codes of the simulator; 6 an
-  // internal failure).
-  void ReportStop(uint8_t code);
+  // The box that tells why a run stopped.
+  void ReportStop(TStopState code);
   // A message of the simulator: listed by the kind that runs; Stop is set
   // once Count reaches the most the settings allow.
   void OnMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count, bool& stop, int64_t time);

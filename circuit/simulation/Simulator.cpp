@@ -17,7 +17,7 @@ using namespace sim_slots;
 
 TSimulator::TSimulator(TCircuitDatabase& components, TTransitions& transitions)
     : Transitions(transitions), Circuit(std::make_unique<TKernelCircuit>()), Components(components) {
-  RunMode = kRunModeAnimation;
+  RunMode = TRunMode::Animation;
   ResetTimes();
   ResetCursors();
   ValueCursorTime = -1;
@@ -71,7 +71,7 @@ void TSimulator::CompileNetwork() {
     ClearNetwork();
     BuildKernelNetwork();
     BuildObservedList();
-    ApplyInitialValues(1);
+    ApplyInitialValues(TInitialValues::All);
     InitAdders();
     Circuit->Reset();
     SetKernelDelays();
@@ -126,10 +126,10 @@ void TSimulator::BuildObservedList() {
   }
 }
 
-void TSimulator::ApplyInitialValues(uint8_t all) {
+void TSimulator::ApplyInitialValues(TInitialValues which) {
   for (const auto& entry : ObservedList) {
     TDigitComp& c = *entry->Component;
-    if (all != 1 && !(c.Kind >= kindClock && c.Kind <= kindDip8Bus)) continue;
+    if (which != TInitialValues::All && !(c.Kind >= kindClock && c.Kind <= kindDip8Bus)) continue;
     SetInitialValue(c, entry->InitialValue);
   }
 }
@@ -225,7 +225,7 @@ void TSimulator::StoreVerticalList(const TVerticalList& list) {
   Components.StoreVerticalList(list, changes);
 }
 
-void TSimulator::ResetDevices(uint8_t mode, uint8_t ending) {
+void TSimulator::ResetDevices(TRunMode mode, TRunPhase phase) {
   for (TDigitComp* c : Components.CategoryObjects(TIterCategory::Components)) {
     if (c->Kind == kindFSM) {
       if (TFSMBlockData* data = FSMBlockDataOf(*c); data && data->Interpreter) data->Interpreter->ForceUndefined();
@@ -233,14 +233,14 @@ void TSimulator::ResetDevices(uint8_t mode, uint8_t ending) {
       if (TVEX8Computer* window = BoardWindowOf(*c)) {
         window->PowerUp();
         window->ShowAnimStepButton(false);
-        window->ShowTimingStepButton(mode == kRunModeTiming && ending == 0);
+        window->ShowTimingStepButton(mode == TRunMode::Timing && phase == TRunPhase::Starting);
       }
     }
   }
 }
 
 void TSimulator::EndSimulation() {
-  ResetDevices(RunMode, 1);
+  ResetDevices(RunMode, TRunPhase::Ending);
   ClearNetwork();
 }
 

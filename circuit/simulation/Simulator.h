@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/RunStates.h"
 #include "circuit/database/BasicObject.h"
 #include "circuit/timing/ObservedSignal.h"
 #include "circuit/values/LogicLevels.h"
@@ -69,19 +70,6 @@ struct TKernelEntry {
   uint8_t DelayFlag = 0;
 };
 
-// Run modes, stop states and toggle results.
-constexpr uint8_t kRunModeAnimation = 0;
-constexpr uint8_t kRunModeTiming = 1;
-constexpr uint8_t kStopNone = 0;
-constexpr uint8_t kStopOscillation = 2;
-constexpr uint8_t kStopBoardMessage = 3;
-constexpr uint8_t kStopAbort = 4;
-constexpr uint8_t kToggleNothing = 0;
-constexpr uint8_t kToggleBadPin = 1;
-constexpr uint8_t kToggleRefused = 2;
-constexpr uint8_t kToggleSettled = 3;
-constexpr uint8_t kToggleStopped = 4;
-
 // Consecutive busy kernel steps after which the network oscillates.
 constexpr int32_t kOscillationSteps = 5000;
 // Kernel steps between two yields of a timing run.
@@ -120,7 +108,9 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   void CreateKernelComponent(TDigitComp& component);
   void BuildNetNode(TNetRecord& net);
   void BuildObservedList();
-  void ApplyInitialValues(uint8_t all);
+  // Which devices take their start values: the input devices or all observed.
+  enum class TInitialValues : uint8_t { Inputs, All };
+  void ApplyInitialValues(TInitialValues which);
   void SetInitialValue(TDigitComp& component, int32_t value);
   void InitAdders();
   void SetKernelDelays();
@@ -129,7 +119,9 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   TDigitComp* FindKernelEntry(int32_t key) const;
   void GetVerticalList(TVerticalList& list) const;
   void StoreVerticalList(const TVerticalList& list);
-  void ResetDevices(uint8_t mode, uint8_t ending);
+  // Ending hides the boards' timing step buttons that Starting shows.
+  enum class TRunPhase : uint8_t { Starting, Ending };
+  void ResetDevices(TRunMode mode, TRunPhase phase);
   void EndSimulation();
   void ShowMicroComputers();
 
@@ -147,20 +139,20 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   void ExtendEndTime(int64_t duration);
 
   // --- Animation mode --------------------------------------------------------
-  uint8_t StartInteractive();
+  TStopState StartInteractive();
   bool AdvanceAnimationTime(int32_t speed);
-  uint8_t SettleNetwork();
-  uint8_t AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boardStopped);
+  TStopState SettleNetwork();
+  TStopState AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boardStopped);
   bool FindInputDevice(TObservedSignal*& entry, uint8_t& kind, int64_t componentID) const;
-  uint8_t ToggleInput(TObservedSignal* entry, int32_t pin, bool refuseClocks, int32_t speed, uint8_t& stopOut,
-                      uint8_t& pressed);
-  uint8_t ToggleMicroClock(bool busy, int32_t speed, int64_t componentID, uint8_t& stopOut);
+  // Pressed is the push button's held state, which a press flips.
+  TToggleResult ToggleInput(TObservedSignal* entry, int32_t pin, bool refuseClocks, int32_t speed, uint8_t& pressed);
+  TToggleResult ToggleMicroClock(bool busy, int32_t speed, int64_t componentID);
   void SetRunState(uint8_t state);
 
   // --- Timing mode -----------------------------------------------------------
-  uint8_t StartSimulationTiming();
-  uint8_t ContinueSimulationTiming();
-  void SetStopState(uint8_t state) { StopState = state; }
+  TStopState StartSimulationTiming();
+  TStopState ContinueSimulationTiming();
+  void SetStopState(TStopState state) { StopState = state; }
   void ClearSimulationResults();
   void ResetTimes();
   void ResetCursors();
@@ -185,7 +177,7 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   TKernelComponents KernelComponents;
   TOnProgress OnProgress;
   TOnNotify OnRunPulse;
-  uint8_t RunMode = kRunModeAnimation;
+  TRunMode RunMode = TRunMode::Animation;
   uint8_t RunState = 0;
   TOnRunState OnRunState;
   std::unique_ptr<TKernelCircuit> Circuit;
@@ -203,7 +195,7 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   uint8_t MicroEdgeResult = 0;
   int64_t KernelTime = 0;
   int64_t SavedEndTime = 0;
-  uint8_t StopState = kStopNone;
+  TStopState StopState = TStopState::None;
   // In the timing mode a board's clock edges run without the kernel while
   // nothing else can happen (batches); false sends every edge through the
   // kernel, as the tests do to compare both ways.

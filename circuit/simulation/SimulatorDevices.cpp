@@ -58,9 +58,9 @@ void TSimulator::SetInputAt(uint8_t value, int32_t port, int64_t time, int64_t d
 
 void TSimulator::OutSignalChanged(int32_t id, const TTransitionItem& item, const TPenPoints& pen) {
   try {
-    if (StopState != kStopNone) return;
+    if (StopState != TStopState::None) return;
     const uint8_t v = TraceValueCode(WaveItemTraceValue(item.Value));
-    const bool timing = RunMode == kRunModeTiming;
+    const bool timing = RunMode == TRunMode::Timing;
     if (id < 0 || static_cast<size_t>(id) >= KernelComponents.size())
       throw ERangeError("Kernel identifier " + std::to_string(id) + " out of range");
     const TKernelComponentEntry& served = KernelComponents[static_cast<size_t>(id)];
@@ -382,7 +382,7 @@ void TSimulator::KernelWarning(TRunningError error, int32_t senderId) {
   MessageText = "Warning: " + RunningErrorText(error);
   bool abort = false;
   DoMessage(MessageText, 0, senderId, now, abort);
-  if (abort) StopState = kStopAbort;
+  if (abort) StopState = TStopState::Abort;
 }
 
 int64_t TSimulator::BoardEventTime() const {
@@ -398,9 +398,9 @@ void TSimulator::MicroMessage(TVEX8Computer&, uint8_t kind, int64_t componentID,
   const int64_t now = BoardEventTime();
   switch (kind) {
     case 1:
-      if (RunMode == kRunModeTiming || (RunMode == kRunModeAnimation && ClockRunning)) {
+      if (RunMode == TRunMode::Timing || (RunMode == TRunMode::Animation && ClockRunning)) {
         DoMessage(MessageText, componentID, -1, now, abort);
-        if (abort) StopState = kStopAbort;
+        if (abort) StopState = TStopState::Abort;
         AbortRequest = 1;
       }
       break;
@@ -409,7 +409,7 @@ void TSimulator::MicroMessage(TVEX8Computer&, uint8_t kind, int64_t componentID,
       break;
     case 3:
       DoMessage(MessageText, componentID, -1, now, abort);
-      StopState = abort ? kStopAbort : kStopBoardMessage;
+      StopState = abort ? TStopState::Abort : TStopState::BoardMessage;
       break;
     default:
       break;

@@ -39,7 +39,7 @@ uint8_t EdgeLevel(int64_t n, int32_t initialValue) {
 // ---------------------------------------------------------------------------
 // Animation
 
-uint8_t TSimulator::StartInteractive() {
+TStopState TSimulator::StartInteractive() {
   ChooseAnimationClock();
   return SettleNetwork();
 }
@@ -59,20 +59,20 @@ bool TSimulator::AdvanceAnimationTime(int32_t speed) {
   return true;
 }
 
-uint8_t TSimulator::SettleNetwork() {
+TStopState TSimulator::SettleNetwork() {
   BusyCount = 0;
   MessageCount = 0;
-  StopState = kStopNone;
+  StopState = TStopState::None;
   AbortRequest = 0;
   do {
     Circuit->Step();
     if (Circuit->IsQueueEmpty()) {
       BusyCount = 0;
     } else if (++BusyCount > kOscillationSteps) {
-      StopState = kStopOscillation;
+      StopState = TStopState::Oscillation;
     }
-  } while (StopState == kStopNone && !Circuit->IsQueueEmpty());
-  if (StopState != kStopNone) SetRunState(0);
+  } while (StopState == TStopState::None && !Circuit->IsQueueEmpty());
+  if (StopState != TStopState::None) SetRunState(0);
   return StopState;
 }
 
@@ -105,8 +105,8 @@ void TSimulator::ShowBoardStepButtons(bool animStep) {
   }
 }
 
-uint8_t TSimulator::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boardStopped) {
-  uint8_t result = kStopNone;
+TStopState TSimulator::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boardStopped) {
+  TStopState result = TStopState::None;
   boardStopped = 0;
   if (NoClock) speed = 1;
   if ((clockOn != 0) != (ClockRunning != 0)) ShowBoardStepButtons(clockOn == 0);
@@ -122,7 +122,7 @@ uint8_t TSimulator::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boar
     } else {
       BusyCount = 0;
       MessageCount = 0;
-      StopState = kStopNone;
+      StopState = TStopState::None;
       AbortRequest = 0;
       bool done = false;
       bool pending = false;
@@ -179,7 +179,7 @@ uint8_t TSimulator::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boar
           if (idle) {
             BusyCount = 0;
           } else if (++BusyCount > kOscillationSteps) {
-            StopState = kStopOscillation;
+            StopState = TStopState::Oscillation;
           }
           if (AbortRequest) {
             pending = false;
@@ -190,9 +190,9 @@ uint8_t TSimulator::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boar
               boardStopped = 1;
             }
           }
-        } while (StopState == kStopNone && pending);
-      } while (StopState == kStopNone && !(done && idle));
-      if (StopState != kStopNone) SetRunState(0);
+        } while (StopState == TStopState::None && pending);
+      } while (StopState == TStopState::None && !(done && idle));
+      if (StopState != TStopState::None) SetRunState(0);
       result = StopState;
     }
   }
@@ -214,12 +214,12 @@ bool TSimulator::FindInputDevice(TObservedSignal*& entry, uint8_t& kind, int64_t
   return false;
 }
 
-uint8_t TSimulator::ToggleInput(TObservedSignal* entry, int32_t pin, bool refuseClocks, int32_t speed,
-                                  uint8_t& stopOut, uint8_t& pressed) {
+TToggleResult TSimulator::ToggleInput(TObservedSignal* entry, int32_t pin, bool refuseClocks, int32_t speed,
+                                      uint8_t& pressed) {
   if (NoClock) speed = 1;
-  if (!entry || !entry->Component) return kToggleNothing;
+  if (!entry || !entry->Component) return {.Outcome = TToggleOutcome::Nothing};
   TDigitComp& c = *entry->Component;
-  if (refuseClocks && IsClockSource(c.Kind)) return kToggleRefused;
+  if (refuseClocks && IsClockSource(c.Kind)) return {.Outcome = TToggleOutcome::Refused};
   std::vector<int32_t>* slots = SlotsOf(c);
   int32_t port = 0;
   uint8_t level = tvLow;
@@ -239,7 +239,7 @@ uint8_t TSimulator::ToggleInput(TObservedSignal* entry, int32_t pin, bool refuse
       port = c.InputPortNumber;
       break;
     case kindVEX8: {
-      if (!slots) return kToggleNothing;
+      if (!slots) return {.Outcome = TToggleOutcome::Nothing};
       AdvanceAnimationTime(speed);
       TLevelBytes levels(slots, kBoardLevels);
       level = levels.Get(0) == tvLow ? tvHigh : tvLow;
@@ -252,8 +252,8 @@ uint8_t TSimulator::ToggleInput(TObservedSignal* entry, int32_t pin, bool refuse
     case kindDip8:
     case kindDip8Bus: {
       const TDipLayout& layout = c.Kind <= kindDip4Bus ? kDip4 : kDip8;
-      if (pin < 1 || static_cast<size_t>(pin) > layout.Bits) return kToggleBadPin;
-      if (!slots) return kToggleNothing;
+      if (pin < 1 || static_cast<size_t>(pin) > layout.Bits) return {.Outcome = TToggleOutcome::BadPin};
+      if (!slots) return {.Outcome = TToggleOutcome::Nothing};
       AdvanceAnimationTime(speed);
       TLevelBytes levels(slots, layout.Levels);
       const size_t bit = static_cast<size_t>(pin - 1);
@@ -263,30 +263,30 @@ uint8_t TSimulator::ToggleInput(TObservedSignal* entry, int32_t pin, bool refuse
       break;
     }
     default:
-      return kToggleNothing;
+      return {.Outcome = TToggleOutcome::Nothing};
   }
   c.Changed = true;
   Circuit->SetInput(port, level == tvHigh ? TLogicState::High : TLogicState::Low,
                     AnimationPostTime(port, AnimationTime));
-  stopOut = SettleNetwork();
-  return stopOut != kStopNone ? kToggleStopped : kToggleSettled;
+  const TStopState stop = SettleNetwork();
+  return {.Outcome = stop != TStopState::None ? TToggleOutcome::Stopped : TToggleOutcome::Settled, .Stop = stop};
 }
 
-uint8_t TSimulator::ToggleMicroClock(bool busy, int32_t speed, int64_t componentID, uint8_t& stopOut) {
+TToggleResult TSimulator::ToggleMicroClock(bool busy, int32_t speed, int64_t componentID) {
   TObservedSignal* entry = nullptr;
   for (const auto& e : ObservedList)
     if (e->Component->Kind == kindVEX8 && e->Component->ID == componentID) {
       entry = e.get();
       break;
     }
-  if (!entry || busy) return kToggleRefused;
+  if (!entry || busy) return {.Outcome = TToggleOutcome::Refused};
   TDigitComp& c = *entry->Component;
   std::vector<int32_t>* slots = SlotsOf(c);
-  if (!slots) return kToggleRefused;
+  if (!slots) return {.Outcome = TToggleOutcome::Refused};
   if (NoClock) speed = 1;
   AdvanceAnimationTime(speed);
   const int64_t half = HalfPeriodOf(*entry);
-  uint8_t result = kToggleSettled;
+  TToggleResult result{.Outcome = TToggleOutcome::Settled};
   for (int32_t n = 0; n < kMaxBoardStepHalfPeriods; ++n) {
     TLevelBytes levels(slots, kBoardLevels);
     const uint8_t level = levels.Get(0) == tvLow ? tvHigh : tvLow;
@@ -296,10 +296,10 @@ uint8_t TSimulator::ToggleMicroClock(bool busy, int32_t speed, int64_t component
     const int32_t port = Slot(*slots, kBoardOutPorts);
     Circuit->SetInput(port, level == tvHigh ? TLogicState::High : TLogicState::Low,
                       AnimationPostTime(port, AnimationTime));
-    stopOut = SettleNetwork();
-    result = stopOut != kStopNone ? kToggleStopped : kToggleSettled;
+    result.Stop = SettleNetwork();
+    result.Outcome = result.Stop != TStopState::None ? TToggleOutcome::Stopped : TToggleOutcome::Settled;
     AnimationTime = std::min(AnimationTime + half, kMaxAnimationTime);
-    if (MicroEdgeResult || StopState != kStopNone || result == kToggleStopped) break;
+    if (MicroEdgeResult || StopState != TStopState::None || result.Outcome == TToggleOutcome::Stopped) break;
   }
   c.Changed = true;
   return result;
@@ -326,10 +326,10 @@ void TSimulator::ClearSimulationResults() {
   ResetTimes();
 }
 
-uint8_t TSimulator::StartSimulationTiming() {
-  RunMode = kRunModeTiming;
+TStopState TSimulator::StartSimulationTiming() {
+  RunMode = TRunMode::Timing;
   MessageCount = 0;
-  StopState = kStopNone;
+  StopState = TStopState::None;
   InitAdders();
   Circuit->Reset();
   SetKernelDelays();
@@ -493,7 +493,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
       BoardEdgeTime = -1;
       level ^= 1;
     }
-    if (StopState != kStopNone || AbortRequest != 0) break;
+    if (StopState != TStopState::None || AbortRequest != 0) break;
     // Outputs posted to the kernel bring its next event closer.
     if (const int64_t next = Circuit->NextEventTime(); next < kernel) {
       kernel = next;
@@ -524,7 +524,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
   return true;
 }
 
-uint8_t TSimulator::ContinueSimulationTiming() {
+TStopState TSimulator::ContinueSimulationTiming() {
   platform::THostServices& host = Components.CircuitHost();
   // The circuit stays locked while the run yields to the message loop.
   struct TRunGuard {
@@ -543,7 +543,7 @@ uint8_t TSimulator::ContinueSimulationTiming() {
     int32_t lastPercent = -1;
     uint32_t tick0 = host.TickCount();
     MessageCount = 0;
-    StopState = kStopNone;
+    StopState = TStopState::None;
     AbortRequest = 0;
     int64_t target = EndTime;
     const bool limited = StepLimit > 0;
@@ -606,9 +606,9 @@ uint8_t TSimulator::ContinueSimulationTiming() {
         ++count;
         pace();
       }
-    } while (fed && StopState == kStopNone && AbortRequest == 0);
+    } while (fed && StopState == TStopState::None && AbortRequest == 0);
     bool reached = false;
-    if (StopState != kStopNone || AbortRequest != 0) {
+    if (StopState != TStopState::None || AbortRequest != 0) {
       PrevStartTime = StartTime;
       StartTime = KernelTime;
       if (SavedEndTime > 0) {

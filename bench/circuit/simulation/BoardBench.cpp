@@ -80,7 +80,7 @@ struct TTimedBoardCircuit {
     sim.CompileNetwork();
     store.CreateTracks(&sim.ObservedList, {{component->ObservedIndex, ~uint64_t{0}}});
     for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
-    if (sim.StartSimulationTiming() != kStopNone) throw std::runtime_error("the timing run does not start");
+    if (sim.StartSimulationTiming() != TStopState::None) throw std::runtime_error("the timing run does not start");
     sim.EndTime = 2'000'000'000;  // 2 ms: 200,000 clock cycles
   }
 };
@@ -94,7 +94,7 @@ void BM_BoardInTimingCircuit(benchmark::State& state) {
     circuit.reset();
     circuit = std::make_unique<TTimedBoardCircuit>();
     state.ResumeTiming();
-    if (circuit->sim.ContinueSimulationTiming() != kStopNone) state.SkipWithError("the run stopped");
+    if (circuit->sim.ContinueSimulationTiming() != TStopState::None) state.SkipWithError("the run stopped");
     instructions += circuit->board->CompletedEdges;
   }
   state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);

@@ -152,8 +152,8 @@ struct TLoaded {
     for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
     store.LoadInputSequences("Bench");
     for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitRefresh);
-    sim.ApplyInitialValues(0);
-    if (sim.StartSimulationTiming() != kStopNone) throw std::runtime_error("start failed");
+    sim.ApplyInitialValues(TSimulator::TInitialValues::Inputs);
+    if (sim.StartSimulationTiming() != TStopState::None) throw std::runtime_error("start failed");
   }
   // Recorded entries of the first display.
   int64_t DisplayEntries() const {
@@ -164,7 +164,7 @@ struct TLoaded {
   // Runs the timing mode on by Span picoseconds.
   void RunFor(int64_t span) {
     sim.EndTime = sim.StartTime + span;
-    if (sim.ContinueSimulationTiming() != kStopNone) throw std::runtime_error("run stopped");
+    if (sim.ContinueSimulationTiming() != TStopState::None) throw std::runtime_error("run stopped");
   }
 };
 
@@ -263,17 +263,17 @@ void BM_AnimationTickAtFullSpeed(benchmark::State& state) {
   c.sim.SetRunState(1);
   c.sim.CompileNetwork();
   c.host.tick = 1000;
-  if (c.sim.StartInteractive() != kStopNone) state.SkipWithError("start failed");
+  if (c.sim.StartInteractive() != TStopState::None) state.SkipWithError("start failed");
   // The clear switch goes high: the counters count from 0.
   for (const auto& e : c.sim.ObservedList) {
     if (e->Component->Name != "!Clr") continue;
-    uint8_t stop = 0, pressed = 0;
-    c.sim.ToggleInput(e.get(), 0, false, 5000, stop, pressed);
+    uint8_t pressed = 0;
+    c.sim.ToggleInput(e.get(), 0, false, 5000, pressed);
   }
   for (auto _ : state) {
     c.host.tick += 20;
     uint8_t clockOn = 1, boardStopped = 0;
-    if (c.sim.AdvanceClocks(clockOn, 5000, boardStopped) != kStopNone) state.SkipWithError("animation stopped");
+    if (c.sim.AdvanceClocks(clockOn, 5000, boardStopped) != TStopState::None) state.SkipWithError("animation stopped");
   }
   state.counters["clock edges/tick"] = 100;
 }

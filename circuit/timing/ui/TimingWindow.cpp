@@ -473,8 +473,8 @@ void TTimingDiagramForm::InitTimingDiagram(int kind) {
       BuildTracks();
     } else {
       sim.ClearSimulationResults();
-      sim.ResetDevices(1, 0);
-      sim.ApplyInitialValues(1);
+      sim.ResetDevices(TRunMode::Timing, TSimulator::TRunPhase::Starting);
+      sim.ApplyInitialValues(TSimulator::TInitialValues::All);
       for (const TTrackInfo& info : d.Tracks) Simulator().TransitionStore().InitTracks(info.EntryIndex, kInitAfterClear);
       d.ForgetEditTarget();
     }
@@ -501,8 +501,8 @@ void TTimingDiagramForm::BuildTracks() {
   for (TTrackWidget* w : trackPanel_->Widgets()) w->Detach();
   sim.BuildNetwork();
   d.BuildTrackList();
-  sim.ResetDevices(1, 0);
-  sim.ApplyInitialValues(1);
+  sim.ResetDevices(TRunMode::Timing, TSimulator::TRunPhase::Starting);
+  sim.ApplyInitialValues(TSimulator::TInitialValues::All);
   for (const TTrackInfo& info : d.Tracks) sim.TransitionStore().InitTracks(info.EntryIndex, kInitNew);
   d.ForgetEditTarget();
   d.ResetZoom();
@@ -889,7 +889,7 @@ void TTimingDiagramForm::FormClose() {
   trackOrderModified_ = false;
   host_->TimingWindowClosed(*this);
   host_->StopSimulation();
-  host_->SetSimulationKind(0);
+  host_->SetSimulationKind(TRunMode::Animation);
   host_->SetCompileNeeded(true);
   host_->RepaintCanvas();
 }

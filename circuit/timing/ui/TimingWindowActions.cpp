@@ -156,7 +156,7 @@ void TTimingDiagramForm::BuildActions() {
       {"SimStopAction", "St&op Timing Simulation  (Esc)", "Stop Timing Simulation  (Esc)|Stop Timing Simulation Operations",
        kNoKey, "media-playback-stop", false, TRun::PlainNoRepaint,
        [](TW& w) {
-         if (w.Ask(kStopQuestion, kQuestion) == platform::IDYES) w.Simulator().SetStopState(1);
+         if (w.Ask(kStopQuestion, kQuestion) == platform::IDYES) w.Simulator().SetStopState(TStopState::ByUser);
        }},
       {"VectorsClearSimResult", "&Clear Simulation Results",
        "Clear Simulation Results|Clear simulation results, maintaining all input sequences", kNoKey, "edit-clear",

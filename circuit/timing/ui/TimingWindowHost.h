@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "circuit/simulation/RunStates.h"
+
 class QDialog;
 class QWidget;
 
@@ -66,7 +68,7 @@ class TTimingWindowHost {
   virtual bool CompileNeeded() const = 0;
   virtual void SetCompileNeeded(bool needed) = 0;
   virtual void RepaintCanvas() = 0;
-  virtual void ReportSimulationStop(uint8_t code) = 0;
+  virtual void ReportSimulationStop(TStopState code) = 0;
   virtual void HighlightMessageObject(int32_t node, int64_t objectID) = 0;
   // The circuit changed (its stored sequences or track order).
   virtual void MarkCircuitModified() = 0;
@@ -74,7 +76,7 @@ class TTimingWindowHost {
   // code, 6 symbols, 7 source).
   virtual void ShowBoardWindow(int index, TDigitComp* component) = 0;
   virtual void StopSimulation() = 0;
-  virtual void SetSimulationKind(uint8_t kind) = 0;
+  virtual void SetSimulationKind(TRunMode kind) = 0;
   virtual std::unique_ptr<TTrackPropertiesDialog> NewPropertiesDialog(QWidget* parent) = 0;
   // The window closed for good: its owner lets go of it without deleting it
   // (whoever closed it deletes it).

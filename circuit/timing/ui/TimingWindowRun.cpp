@@ -81,18 +81,18 @@ void TTimingDiagramForm::Start_Simulation() {
     SetEditMode(TEditMode::Off);
     Diagram().ClearEditLists();
     TSimulator& sim = Simulator();
-    uint8_t code = kStopNone;
+    TStopState code = TStopState::None;
     if (host_->CompileNeeded()) {
       host_->SetCompileNeeded(false);
       ClearWarningMessages();
       code = sim.StartSimulationTiming();
     }
-    if (code == kStopNone) code = sim.ContinueSimulationTiming();
+    if (code == TStopState::None) code = sim.ContinueSimulationTiming();
     circuitDocument_.SetRunState(0);
-    if (code == kStopNone && sim.StopState == 1) code = 1;
+    if (code == TStopState::None && sim.StopState == TStopState::ByUser) code = TStopState::ByUser;
     RepaintDiagram();
     host_->RepaintCanvas();
-    if (code != kStopNone) host_->ReportSimulationStop(code);
+    if (code != TStopState::None) host_->ReportSimulationStop(code);
     LayoutWarningGrid(true);
     statusPanels_[0]->clear();
   } catch (const std::exception& e) {
@@ -108,7 +108,7 @@ bool TTimingDiagramForm::AskStopSimulation() {
   if (circuitDocument_.GetRunState() != 1) return true;
   raise();
   host_->NotifyDialogPending();
-  if (Ask(kStopQuestion, kQuestion) == platform::IDYES) Simulator().SetStopState(1);
+  if (Ask(kStopQuestion, kQuestion) == platform::IDYES) Simulator().SetStopState(TStopState::ByUser);
   return false;
 }
 

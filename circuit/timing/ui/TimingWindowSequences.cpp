@@ -260,7 +260,7 @@ void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
   }
   // A partial load differs from every stored sequence.
   sequencesModified_ = failed;
-  Simulator().ApplyInitialValues(0);
+  Simulator().ApplyInitialValues(TSimulator::TInitialValues::Inputs);
   Diagram().ViewAll(last);
   Simulator().EndTime = Diagram().DiagramXToTime(Diagram().TimeToDiagramX(last) + 15);
   ShowSequenceName();

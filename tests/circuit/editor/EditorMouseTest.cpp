@@ -524,7 +524,7 @@ TEST_F(EditorMouse, DuringTheAnimationClicksDriveTheInputs) {
   sim.CompileNetwork();
   Form().CircuitDocument().SetRunState(1);
   Form().SetRunning(true);
-  ASSERT_EQ(sim.StartInteractive(), 0);
+  ASSERT_EQ(sim.StartInteractive(), TStopState::None);
   auto centre = [](const TDigitComp* o) {
     return TGridPoint{(o->Bounds.Left + o->Bounds.Right) / 2, (o->Bounds.Top + o->Bounds.Bottom) / 2};
   };

@@ -113,7 +113,7 @@ TEST_F(MainWindow, TheAnimationIsPacedOnTheInjectedClock) {
   zelktest::BuildDemoCircuit(w.Db());
   TSimulator& sim = w.Form().Simulator();
   sim.CompileNetwork();
-  ASSERT_EQ(sim.StartInteractive(), 0);
+  ASSERT_EQ(sim.StartInteractive(), TStopState::None);
   const int64_t period = sim.AnimationPeriod;
   EXPECT_FALSE(sim.AdvanceAnimationTime(1)) << "no time has passed";
   now += 0x180;  // 384 ms later, across the wrap
@@ -677,10 +677,10 @@ TEST_F(MainWindow, DocumentContainerForwardsItsEvents) {
   EXPECT_TRUE(circuitDocument.Database().Modified());
   circuitDocument.SetZoom(12);  // stored as given
   EXPECT_EQ(circuitDocument.GetZoom(), 12);
-  circuitDocument.SetRunMode(1);
-  EXPECT_EQ(circuitDocument.GetRunMode(), 1);
+  circuitDocument.SetRunMode(TRunMode::Timing);
+  EXPECT_EQ(circuitDocument.GetRunMode(), TRunMode::Timing);
   EXPECT_FALSE(w.Form().EditingAllowed());
-  circuitDocument.SetRunMode(0);
+  circuitDocument.SetRunMode(TRunMode::Animation);
   EXPECT_TRUE(w.Form().EditingAllowed());
   circuitDocument.OnRunStateChange = nullptr;
 }

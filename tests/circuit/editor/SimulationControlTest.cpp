@@ -22,7 +22,7 @@ using namespace zelk::ui;
 class TRecordingHost : public TSimulationControl::THost {
  public:
   std::optional<TSimulationControlStates> Shown;
-  int Kind = -1;
+  std::optional<TRunMode> Kind;
   std::optional<bool> CompileShown;
   std::optional<bool> AnimatedShown;
   int32_t MultiplierShown = 0;
@@ -41,7 +41,7 @@ class TRecordingHost : public TSimulationControl::THost {
   std::vector<std::string> Failures;
 
   void ShowControls(const TSimulationControlStates& states) override { Shown = states; }
-  void ShowKind(uint8_t kind) override { Kind = kind; }
+  void ShowKind(TRunMode kind) override { Kind = kind; }
   void ShowCompileNeeded(bool needed) override { CompileShown = needed; }
   void ShowClockAnimated(bool animated) override { AnimatedShown = animated; }
   void ShowClockMultiplier(int32_t multiplier) override { MultiplierShown = multiplier; }
@@ -235,20 +235,20 @@ TEST_F(SimulationControl, StartIsRefusedWithoutACircuitAnAgreedSaveOrAClearCheck
 TEST_F(SimulationControl, TheTimingKindNeedsACheckedCircuitAndItsWindow) {
   ReadyCircuit();
   host.Errors = 1;
-  control.ChooseKind(1);
-  EXPECT_EQ(control.Kind(), 0);
-  EXPECT_EQ(host.Kind, 0);
+  control.ChooseKind(TRunMode::Timing);
+  EXPECT_EQ(control.Kind(), TRunMode::Animation);
+  EXPECT_EQ(host.Kind, TRunMode::Animation);
   EXPECT_EQ(host.Boxes.back(), "Errors found! Please, check the circuit, it can't be simulated!");
 
   host.Errors = 0;
   host.TimingOpens = false;
-  control.ChooseKind(1);
-  EXPECT_EQ(control.Kind(), 0);
+  control.ChooseKind(TRunMode::Timing);
+  EXPECT_EQ(control.Kind(), TRunMode::Animation);
 
   host.TimingOpens = true;
-  control.ChooseKind(1);
-  EXPECT_EQ(control.Kind(), 1);
-  EXPECT_EQ(host.Kind, 1);
+  control.ChooseKind(TRunMode::Timing);
+  EXPECT_EQ(control.Kind(), TRunMode::Timing);
+  EXPECT_EQ(host.Kind, TRunMode::Timing);
   ASSERT_TRUE(host.Shown);
   EXPECT_FALSE(host.Shown->Editable);
   EXPECT_FALSE(host.Shown->StartEnabled);
@@ -257,8 +257,8 @@ TEST_F(SimulationControl, TheTimingKindNeedsACheckedCircuitAndItsWindow) {
   control.Start();
   EXPECT_EQ(document.GetRunState(), 0);
 
-  control.ChooseKind(0);
-  EXPECT_EQ(control.Kind(), 0);
+  control.ChooseKind(TRunMode::Animation);
+  EXPECT_EQ(control.Kind(), TRunMode::Animation);
   EXPECT_FALSE(host.TimingWindow);
   EXPECT_TRUE(host.Shown->StartEnabled);
 }
@@ -294,8 +294,36 @@ TEST_F(SimulationControl, ClockSettingsAndMessages) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(host.RunMessages, (std::vector<std::string>{"first", "second"}));
 
-  control.ReportStop(4);
+  control.ReportStop(TStopState::Abort);
   EXPECT_EQ(host.Boxes.back(), "Max number of messages reached! Simulation Aborted!");
+}
+
+// Every stop state the run can end with names its cause in the box; none
+// shows nothing.
+TEST_F(SimulationControl, EachStopStateHasItsOwnBox) {
+  document.Simulator().MessageText = "HALT at 0012";
+  const struct {
+    TStopState Stop;
+    const char* Box;  // nullptr: no box
+  } cases[] = {
+      {TStopState::None, nullptr},
+      {TStopState::ByUser, "Simulation aborted by user!"},
+      {TStopState::Oscillation, "The simulator entered an infinite loop! Simulation Aborted."},
+      {TStopState::BoardMessage, "VEX8 board emulator error report: Simulation Aborted.\r\rMessage:\rHALT at 0012"},
+      {TStopState::Abort, "Max number of messages reached! Simulation Aborted!"},
+      {TStopState::Failure, "Internal Exception. Simulation Aborted!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Stop));
+    host.Boxes.clear();
+    control.ReportStop(c.Stop);
+    if (c.Box == nullptr) {
+      EXPECT_TRUE(host.Boxes.empty());
+    } else {
+      ASSERT_EQ(host.Boxes.size(), 1u);
+      EXPECT_EQ(host.Boxes.back(), c.Box);
+    }
+  }
 }
 
 }  // namespace

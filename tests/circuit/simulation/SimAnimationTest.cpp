@@ -13,7 +13,7 @@ namespace {
 
 struct TAnimBench : TBench {
   // Compiles and starts the animation at tick Start.
-  uint8_t Start(uint32_t start = 1000) {
+  TStopState Start(uint32_t start = 1000) {
     sim.SetRunState(1);
     sim.CompileNetwork();
     host.tick = start;
@@ -21,7 +21,7 @@ struct TAnimBench : TBench {
   }
   TObservedSignal* Entry(const TDigitComp* c) { return sim.ObservedList[static_cast<size_t>(c->ObservedIndex)].get(); }
   // One tick of the main window's clock timer, Ms after the last one.
-  uint8_t Tick(uint32_t ms, int32_t speed, uint8_t clockOn = 1) {
+  TStopState Tick(uint32_t ms, int32_t speed, uint8_t clockOn = 1) {
     host.tick += ms;
     uint8_t on = clockOn, boardStopped = 0;
     lastResult = sim.AdvanceClocks(on, speed, boardStopped);
@@ -29,12 +29,12 @@ struct TAnimBench : TBench {
     lastBoardStopped = boardStopped;
     return lastResult;
   }
-  uint8_t Toggle(const TDigitComp* c, int32_t pin = 0, bool refuseClocks = false, uint32_t ms = 20) {
+  TToggleOutcome Toggle(const TDigitComp* c, int32_t pin = 0, bool refuseClocks = false, uint32_t ms = 20) {
     host.tick += ms;
-    uint8_t stop = 0;
-    return sim.ToggleInput(Entry(c), pin, refuseClocks, 1, stop, pressed);
+    return sim.ToggleInput(Entry(c), pin, refuseClocks, 1, pressed).Outcome;
   }
-  uint8_t lastResult = 0, lastClockOn = 0, lastBoardStopped = 0, pressed = 0;
+  TStopState lastResult = TStopState::None;
+  uint8_t lastClockOn = 0, lastBoardStopped = 0, pressed = 0;
 };
 
 // The pacing step: elapsed ms x speed x fastest period / 2000.
@@ -151,29 +151,29 @@ TEST(SimAnimation, Toggles) {
   TDigitComp* led = b.Add(kindBitDisplay, "L");
   b.Net({{sw, 0}, {led, 1}});
   b.Start();
-  EXPECT_EQ(b.Toggle(sw), kToggleSettled);
+  EXPECT_EQ(b.Toggle(sw), TToggleOutcome::Settled);
   EXPECT_EQ(sw->LogicLevel, 1);
   EXPECT_EQ(led->LogicLevel, 1);
   EXPECT_TRUE(sw->Changed);
   // A push-button whose start value is 1 reads 0 while pressed.
-  EXPECT_EQ(b.Toggle(button), kToggleSettled);
+  EXPECT_EQ(b.Toggle(button), TToggleOutcome::Settled);
   EXPECT_EQ(button->LogicLevel, 0);
-  EXPECT_EQ(b.Toggle(button), kToggleSettled);
+  EXPECT_EQ(b.Toggle(button), TToggleOutcome::Settled);
   EXPECT_EQ(button->LogicLevel, 1);
   // A dip switch toggles the bit of the pin; pin 5 of four is refused.
-  EXPECT_EQ(b.Toggle(dip, 2), kToggleSettled);
+  EXPECT_EQ(b.Toggle(dip, 2), TToggleOutcome::Settled);
   EXPECT_EQ(static_cast<uint32_t>(dynamic_cast<TSlotRecord&>(*dip->AuxData).Slots[8]), 0x00000100u);
   const int64_t time = b.sim.AnimationTime;
-  EXPECT_EQ(b.Toggle(dip, 5), kToggleBadPin);
+  EXPECT_EQ(b.Toggle(dip, 5), TToggleOutcome::BadPin);
   EXPECT_EQ(b.sim.AnimationTime, time);  // not even paced
   EXPECT_EQ(static_cast<uint32_t>(dynamic_cast<TSlotRecord&>(*dip->AuxData).Slots[8]), 0x00000100u);
   // A clock toggled by hand keeps its edge count; refused when asked.
-  EXPECT_EQ(b.Toggle(clock, 0, true), kToggleRefused);
-  EXPECT_EQ(b.Toggle(clock), kToggleSettled);
+  EXPECT_EQ(b.Toggle(clock, 0, true), TToggleOutcome::Refused);
+  EXPECT_EQ(b.Toggle(clock), TToggleOutcome::Settled);
   EXPECT_EQ(clock->LogicLevel, 1);
   EXPECT_EQ(b.Entry(clock)->EdgeCount, 0);
-  uint8_t stop = 0, pressed = 0;
-  EXPECT_EQ(b.sim.ToggleInput(nullptr, 0, false, 1, stop, pressed), kToggleNothing);
+  uint8_t pressed = 0;
+  EXPECT_EQ(b.sim.ToggleInput(nullptr, 0, false, 1, pressed).Outcome, TToggleOutcome::Nothing);
   TObservedSignal* found = nullptr;
   uint8_t kind = 0;
   EXPECT_TRUE(b.sim.FindInputDevice(found, kind, dip->ID));
@@ -202,7 +202,7 @@ TEST(SimAnimation, KernelTimeNeverRunsBackwards) {
   for (int i = 0; i < 6; ++i) {
     // Clicks within one millisecond: the paced time stays behind the kernel,
     // whose chain of delays runs ahead of it.
-    EXPECT_EQ(b.Toggle(sw, 0, false, 0), kToggleSettled);
+    EXPECT_EQ(b.Toggle(sw, 0, false, 0), TToggleOutcome::Settled);
     const int64_t now = b.sim.Kernel().GetNow();
     EXPECT_GE(now, last) << i;
     EXPECT_GT(now, b.sim.AnimationTime) << i;
@@ -249,7 +249,7 @@ TEST(SimAnimation, BoardStepBehindTheKernel) {
   window->edges.clear();
   int64_t last = b.sim.Kernel().GetNow();
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(b.Toggle(sw, 0, false, 0), kToggleSettled);
+    EXPECT_EQ(b.Toggle(sw, 0, false, 0), TToggleOutcome::Settled);
     EXPECT_GE(b.sim.Kernel().GetNow(), last) << i;
     last = b.sim.Kernel().GetNow();
     ASSERT_GT(last, b.sim.AnimationTime) << i;  // the step starts behind the kernel
@@ -258,9 +258,9 @@ TEST(SimAnimation, BoardStepBehindTheKernel) {
     const size_t halfPeriods = i == 0 ? 1 : 2;
     const size_t edges = window->edges.size();
     const int64_t paced = b.sim.AnimationTime;
-    uint8_t stop = 0;
-    EXPECT_EQ(b.sim.ToggleMicroClock(false, 1, board->ID, stop), kToggleSettled) << i;
-    EXPECT_EQ(stop, kStopNone) << i;
+    const TToggleResult step = b.sim.ToggleMicroClock(false, 1, board->ID);
+    EXPECT_EQ(step.Outcome, TToggleOutcome::Settled) << i;
+    EXPECT_EQ(step.Stop, TStopState::None) << i;
     EXPECT_GE(b.sim.Kernel().GetNow(), last) << i;
     last = b.sim.Kernel().GetNow();
     ASSERT_EQ(window->edges.size(), edges + halfPeriods) << i;
@@ -273,7 +273,7 @@ TEST(SimAnimation, BoardStepBehindTheKernel) {
   }
 }
 
-// A ring of one NAND oscillates once enabled: stop state 2, run state 0.
+// A ring of one NAND oscillates once enabled: it stops for oscillation, run state 0.
 TEST(SimAnimation, RingOscillatorStops) {
   TAnimBench b;
   TDigitComp* en = b.Add(kindSwitch, "En", 0);
@@ -283,18 +283,18 @@ TEST(SimAnimation, RingOscillatorStops) {
   b.Net({{nand, 0}, {nand, 3}, {led, 1}});
   std::vector<uint8_t> states;
   b.sim.OnRunState = [&](TSimulator&, uint8_t s) { states.push_back(s); };
-  EXPECT_EQ(b.Start(), kStopNone);
+  EXPECT_EQ(b.Start(), TStopState::None);
   EXPECT_EQ(led->LogicLevel, 1);
-  uint8_t stop = 0;
-  EXPECT_EQ(b.sim.ToggleInput(b.Entry(en), 0, false, 1, stop, b.pressed), kToggleStopped);
-  EXPECT_EQ(stop, kStopOscillation);
-  EXPECT_EQ(b.sim.StopState, kStopOscillation);
+  const TToggleResult toggled = b.sim.ToggleInput(b.Entry(en), 0, false, 1, b.pressed);
+  EXPECT_EQ(toggled.Outcome, TToggleOutcome::Stopped);
+  EXPECT_EQ(toggled.Stop, TStopState::Oscillation);
+  EXPECT_EQ(b.sim.StopState, TStopState::Oscillation);
   EXPECT_EQ(b.sim.BusyCount, kOscillationSteps + 1);
   EXPECT_EQ(b.sim.RunState, 0);
   EXPECT_EQ(states, (std::vector<uint8_t>{1, 0}));
 }
 
-// Clock ticks end at the message limit with stop state 4; the count starts
+// Clock ticks end at the message limit (TStopState::Abort); the count starts
 // afresh at every tick.
 TEST(SimAnimation, MessageLimitStopsTheClocks) {
   TAnimBench b;
@@ -304,14 +304,14 @@ TEST(SimAnimation, MessageLimitStopsTheClocks) {
   b.Net({{clock, 0}, {low, 0}, {led, 1}});
   b.Start();
   // 20 ms at speed 5000: 50 clock periods a tick, far from 500 warnings.
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(b.Tick(20, 5000), kStopNone);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(b.Tick(20, 5000), TStopState::None);
   const size_t perTick = b.messages.Entries.size() / 20;
   EXPECT_GE(perTick, 50u);
   EXPECT_LT(perTick, 500u);
   EXPECT_EQ(b.messages.Entries.size(), 20 * perTick);
   EXPECT_EQ(b.sim.RunState, 1);
   // 5000 ms: 12500 periods; the 500th warning of the tick stops it.
-  EXPECT_EQ(b.Tick(5000, 5000), kStopAbort);
+  EXPECT_EQ(b.Tick(5000, 5000), TStopState::Abort);
   EXPECT_EQ(b.messages.Entries.size(), 20 * perTick + 500);
   EXPECT_EQ(b.sim.MessageCount, 500);
   EXPECT_EQ(b.sim.RunState, 0);
@@ -328,11 +328,10 @@ TEST(SimAnimation, BoardInstructionStep) {
     b.Start();
     window->edges.clear();
     window->rising = 0;
-    uint8_t stop = 0;
-    EXPECT_EQ(b.sim.ToggleMicroClock(true, 1, board->ID, stop), kToggleRefused);
-    EXPECT_EQ(b.sim.ToggleMicroClock(false, 1, board->ID + 1, stop), kToggleRefused);
+    EXPECT_EQ(b.sim.ToggleMicroClock(true, 1, board->ID).Outcome, TToggleOutcome::Refused);
+    EXPECT_EQ(b.sim.ToggleMicroClock(false, 1, board->ID + 1).Outcome, TToggleOutcome::Refused);
     const int64_t before = b.sim.AnimationTime;
-    EXPECT_EQ(b.sim.ToggleMicroClock(false, 1, board->ID, stop), kToggleSettled);
+    EXPECT_EQ(b.sim.ToggleMicroClock(false, 1, board->ID).Outcome, TToggleOutcome::Settled);
     const size_t halfPeriods = instructionEdges == 0 ? 1002 : 5;
     EXPECT_EQ(window->edges.size(), halfPeriods);
     EXPECT_EQ(b.sim.AnimationTime - before, static_cast<int64_t>(halfPeriods) * 100000);
@@ -353,7 +352,7 @@ TEST(SimAnimation, BoardStepButtonsAndMessages) {
   b.Tick(20, 1, 1);
   EXPECT_FALSE(window->animStepButton);
   window->onEdge = [&](uint8_t) { window->OnMessage(*window, 1, board->ID, "CPU", "Breakpoint"); };
-  EXPECT_EQ(b.Tick(20, 1000, 1), kStopNone);
+  EXPECT_EQ(b.Tick(20, 1000, 1), TStopState::None);
   EXPECT_EQ(b.lastBoardStopped, 1);
   EXPECT_EQ(b.lastClockOn, 0);
   EXPECT_TRUE(window->animStepButton);

@@ -183,14 +183,14 @@ TOutcomeType RunScenario(const TScenarioType& s, bool batched) {
   if (s.BreakpointRow >= 0) b.boards[0]->Processor().ToggleBreakpointAt(s.BreakpointRow);
 
   std::ostringstream out;
-  EXPECT_EQ(b.sim.StartSimulationTiming(), kStopNone);
+  EXPECT_EQ(b.sim.StartSimulationTiming(), TStopState::None);
   if (s.PauseCounter > 0) b.boards[0]->SetPauseCounter(s.PauseCounter);
   b.sim.StepLimit = s.StepLimit;
   // Runs again after every stop short of the end (a message, the pause, the
   // step limit), as the user would.
-  for (int run = 0; run < 12 && b.sim.StartTime < s.End && b.sim.StopState == kStopNone; ++run) {
+  for (int run = 0; run < 12 && b.sim.StartTime < s.End && b.sim.StopState == TStopState::None; ++run) {
     b.sim.EndTime = s.End;
-    const uint8_t stop = b.sim.ContinueSimulationTiming();
+    const TStopState stop = b.sim.ContinueSimulationTiming();
     out << "run " << run << " stop " << static_cast<int>(stop) << " start " << b.sim.StartTime << " kernel "
         << b.sim.KernelTime << "\n";
   }

@@ -38,9 +38,9 @@ TEST(SimBoard, ProgramCountsOnItsOutputPort) {
   b.sim.CompileNetwork();
   b.store.CreateTracks(&b.sim.ObservedList, {{board->ObservedIndex, ~uint64_t{0}}});
   for (int i = 0; i < b.store.GroupCount(); ++i) b.store.InitTracks(i, kInitNew);
-  ASSERT_EQ(b.sim.StartSimulationTiming(), kStopNone);
+  ASSERT_EQ(b.sim.StartSimulationTiming(), TStopState::None);
   b.sim.EndTime = 5000000;
-  ASSERT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
+  ASSERT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
   ASSERT_TRUE(b.messages.Entries.empty()) << b.messages.Entries[0].Text;
   EXPECT_GT(static_cast<int>(cpu->CompletedEdges), 50);
   // The display shows the port's power-up level 0 (5000 ps after time 0),

@@ -100,7 +100,7 @@ TEST(SimCompile, SmallCircuitBecomesPortsGateAndNodes) {
   EXPECT_EQ(gate->GetDelay(TDelayType::Fall), 4000);
 
   // The switch starts high: the display goes low after the fall delay.
-  EXPECT_EQ(b.sim.SettleNetwork(), kStopNone);
+  EXPECT_EQ(b.sim.SettleNetwork(), TStopState::None);
   EXPECT_EQ(led->LogicLevel, tvLow);
   EXPECT_EQ(k.GetNow(), 4000);
 }
@@ -178,7 +178,7 @@ TEST(SimCompile, BusMembersLinkTheirWire) {
   TBench::AddMember(net, *dip, b.BusMember(*dip, 0, 2));
   TBench::AddMember(net, *led, b.BusMember(*led, 1, 2));
   b.sim.CompileNetwork();
-  EXPECT_EQ(b.sim.SettleNetwork(), kStopNone);
+  EXPECT_EQ(b.sim.SettleNetwork(), TStopState::None);
   auto* slots = &dynamic_cast<TSlotRecord&>(*led->AuxData).Slots;
   // Levels: bits 0, 1 and 3 never driven (unknown start), bit 2 high.
   const uint32_t levels = static_cast<uint32_t>((*slots)[4]);
@@ -304,7 +304,7 @@ TEST(SimCompile, DipSwitchPostsItsValueBitByBit) {
   for (int bit = 0; bit < 4; ++bit) b.Net({{dip, bit}, {led, bit + 1}});
   b.sim.CompileNetwork();
   EXPECT_EQ(b.sim.Kernel().NextEventTime(), 0);
-  EXPECT_EQ(b.sim.SettleNetwork(), kStopNone);
+  EXPECT_EQ(b.sim.SettleNetwork(), TStopState::None);
   EXPECT_EQ(b.sim.Kernel().GetNow(), 0);
   EXPECT_EQ(static_cast<uint32_t>(dynamic_cast<TSlotRecord&>(*led->AuxData).Slots[4]), 0x00010001u);
 }

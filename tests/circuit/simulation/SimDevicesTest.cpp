@@ -24,14 +24,14 @@ struct TTimingBench : TBench {
     for (auto& [t, v] : e) v |= track << 8;
     inputs.push_back({sw, e});
   }
-  uint8_t Run(int64_t end) {
+  TStopState Run(int64_t end) {
     sim.CompileNetwork();
     store.CreateTracks(&sim.ObservedList, masks);
     for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
     for (const auto& [sw, edges] : inputs)
       for (const auto& [t, v] : edges)
         store.Track(sw->ObservedIndex, v >> 8)->AddInputTransition(static_cast<uint8_t>(v & 0xFF), t);
-    EXPECT_EQ(sim.StartSimulationTiming(), kStopNone);
+    EXPECT_EQ(sim.StartSimulationTiming(), TStopState::None);
     sim.EndTime = end;
     return sim.ContinueSimulationTiming();
   }
@@ -65,7 +65,7 @@ TEST(SimDevices, InterruptTimerCountsAndDrivesItsOutput) {
   b.Edge(ck, 0, {{10000, 1}, {15000, 0}, {30000, 1}, {35000, 0}, {50000, 1}, {55000, 0}, {70000, 1}, {75000, 0},
                  {90000, 1}, {95000, 0}, {110000, 1}, {115000, 0}});
   b.Edge(cint, 0, {{100000, 0}});
-  EXPECT_EQ(b.Run(200000), kStopNone);
+  EXPECT_EQ(b.Run(200000), TStopState::None);
   EXPECT_EQ(Recorded(b.Track(led)), (TEdges{{13000, tvHigh}, {93000, tvLow}, {113000, tvHigh}}));
   const TValues counts = TrackValues(b.Track(timer));
   ASSERT_FALSE(counts.empty());
@@ -92,15 +92,15 @@ TEST(SimDevices, InterruptTimerStaysUndefinedUntilReset) {
   b.Edge(res, 0, {{65000, 0}});
   // Rising edges before a reset leave the counter undefined and the output
   // alone; the unknown clock makes the output unknown.
-  EXPECT_EQ(b.Run(45000), kStopNone);
+  EXPECT_EQ(b.Run(45000), TStopState::None);
   EXPECT_EQ(data.Counter(), -1);
   EXPECT_EQ(static_cast<uint32_t>(data.Slots[5]) >> 24, tvLow);
   b.sim.EndTime = 55000;
-  EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
+  EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
   EXPECT_EQ(static_cast<uint32_t>(data.Slots[5]) >> 24, tvUnknown);
   // The rising edge with !Res low resets it.
   b.sim.EndTime = 100000;
-  EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
+  EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
   EXPECT_EQ(data.Counter(), 0);
   EXPECT_EQ(Recorded(b.Track(led)), (TEdges{{73000, tvHigh}}));
   EXPECT_EQ(TrackValues(b.Track(timer)), (TValues{{-10000, -1}, {70000, 0}}));
@@ -125,7 +125,7 @@ TEST(SimDevices, LegacyAdderAddsWithItsDelays) {
   b.Net({{adder, 14}, {co, 1}});
   for (int bit = 1; bit <= 4; ++bit) b.Edge(a, bit, {{100000, 1}});
   b.Edge(bb, 1, {{100000, 1}});
-  EXPECT_EQ(b.Run(300000), kStopNone);
+  EXPECT_EQ(b.Run(300000), TStopState::None);
   EXPECT_EQ(Recorded(b.Track(co)), (TEdges{{20000, tvLow}, {120000, tvHigh}}));
   EXPECT_EQ(TrackValues(b.Track(sums)).back(), (std::pair<int64_t, int32_t>{8000, 0}));
   // Each sum bit went low once, at 8000 ps, and stayed low.
@@ -165,7 +165,7 @@ TEST(SimDevices, StateMachineBlockResetsClocksAndDrivesItsOutputs) {
   b.Edge(res, 0, {{30000, 0}, {35000, 1}});
   b.sim.BuildObservedList();
   b.ObserveAll(fsm);
-  EXPECT_EQ(b.Run(150000), kStopNone);
+  EXPECT_EQ(b.Run(150000), TStopState::None);
   // The edge at 10000 comes before any reset: nothing.  Reset at 30000, then
   // states 1, 2, 3 (output high 5000 ps later), 0 (output low).
   EXPECT_EQ(TrackValues(b.Track(fsm, 0)),
@@ -192,13 +192,13 @@ TEST(SimDevices, StateMachineBlockInTheAnimation) {
   b.Net({{fsm, 7}, {out, 1}});
   b.sim.CompileNetwork();
   EXPECT_EQ(data.Interpreter->GetState(), -1);
-  EXPECT_EQ(b.sim.StartInteractive(), kStopNone);
+  EXPECT_EQ(b.sim.StartInteractive(), TStopState::None);
   EXPECT_EQ(data.Interpreter->GetState(), 0);  // !Res low from the start
-  uint8_t stop = 0, pressed = 0;
+  uint8_t pressed = 0;
   // One click per tick of the window's timer.
   auto toggle = [&](TDigitComp* c) {
     b.host.tick += 20;
-    b.sim.ToggleInput(b.sim.ObservedList[static_cast<size_t>(c->ObservedIndex)].get(), 0, false, 1, stop, pressed);
+    b.sim.ToggleInput(b.sim.ObservedList[static_cast<size_t>(c->ObservedIndex)].get(), 0, false, 1, pressed);
   };
   toggle(ck);  // held in reset: no edge
   toggle(ck);
@@ -235,7 +235,7 @@ TEST(SimDevices, BoardClockOutputsAndRecording) {
   b.Net({{ia3, 0}, {board, 11}});
   b.sim.BuildObservedList();
   b.ObserveAll(board);
-  EXPECT_EQ(b.Run(3000), kStopNone);
+  EXPECT_EQ(b.Run(3000), TStopState::None);
   EXPECT_EQ(window->powerUps, 1);
   EXPECT_EQ(window->ClockPeriod, 1000);
   // The start level at time 0, then the edges of the clock track at 500,
@@ -247,7 +247,7 @@ TEST(SimDevices, BoardClockOutputsAndRecording) {
   EXPECT_TRUE(Recorded(b.Track(oa0)).empty());
   EXPECT_TRUE(Recorded(b.Track(sync)).empty());
   b.sim.EndTime = 10000;
-  EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
+  EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
   EXPECT_EQ(Recorded(b.Track(oa0)), (TEdges{{5500, tvLow}, {7500, tvHigh}}));
   EXPECT_EQ(Recorded(b.Track(sync)), (TEdges{{3500, tvLow}, {4500, tvHigh}, {5500, tvLow}, {6500, tvHigh},
                                             {7500, tvLow}, {8500, tvHigh}, {9500, tvLow}}));
@@ -261,12 +261,14 @@ TEST(SimDevices, BoardClockOutputsAndRecording) {
 TEST(SimDevices, BoardMessagesStopTheRun) {
   struct TCaseType {
     uint8_t kind;
-    uint8_t stop;
+    TStopState stop;
     size_t reported;
     int64_t stoppedAt;
   };
-  const TCaseType cases[] = {{0, kStopNone, 0, 10000}, {1, kStopNone, 1, 1500}, {2, kStopNone, 0, 1500},
-                        {3, kStopBoardMessage, 1, 1500}};
+  const TCaseType cases[] = {{0, TStopState::None, 0, 10000},
+                             {1, TStopState::None, 1, 1500},
+                             {2, TStopState::None, 0, 1500},
+                             {3, TStopState::BoardMessage, 1, 1500}};
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind));
     TTimingBench b;
@@ -300,7 +302,7 @@ TEST(SimDevices, WarningsUpToTheMessageLimit) {
   // Two drivers on one net: every high of the clock fights the low level.
   b.Net({{clock, 0}, {low, 0}, {probe, 1}, {buf, 1}});
   b.Net({{buf, 0}, {led, 1}});
-  EXPECT_EQ(b.Run(1000000), kStopAbort);
+  EXPECT_EQ(b.Run(1000000), TStopState::Abort);
   ASSERT_EQ(b.messages.Entries.size(), 50u);
   for (const auto& m : b.messages.Entries) {
     EXPECT_GT(m.Time, 0);
@@ -308,7 +310,7 @@ TEST(SimDevices, WarningsUpToTheMessageLimit) {
     EXPECT_GT(m.KernelId, 0);
     EXPECT_EQ(m.Text.rfind("Warning: ", 0), 0u);
   }
-  EXPECT_EQ(b.sim.StopState, kStopAbort);
+  EXPECT_EQ(b.sim.StopState, TStopState::Abort);
   EXPECT_LT(b.sim.StartTime, 1000000);
   // Deaf from the abort on: nothing more is recorded.
   const TEdges before = TrackEdges(b.Track(led));
@@ -344,7 +346,7 @@ TEST(SimDevices, NoKernelWarningAtTimeZero) {
       raised.push_back(kernel.GetNow());
       forward(kernel, error, sender);
     };
-    EXPECT_EQ(b.Run(20000), kStopNone) << c.name;
+    EXPECT_EQ(b.Run(20000), TStopState::None) << c.name;
     std::vector<int64_t> expectedRaised{0};
     expectedRaised.insert(expectedRaised.end(), c.reported.begin(), c.reported.end());
     EXPECT_EQ(raised, expectedRaised) << c.name;

@@ -24,7 +24,7 @@ TEST(SimLifecycle, ResetDevicesAndEndSimulation) {
   data.Interpreter->Reset({});
   EXPECT_EQ(data.Interpreter->GetState(), 0);
   // The timing window restarting a simulation.
-  b.sim.ResetDevices(kRunModeTiming, 0);
+  b.sim.ResetDevices(TRunMode::Timing, TSimulator::TRunPhase::Starting);
   EXPECT_EQ(data.Interpreter->GetState(), -1);
   EXPECT_EQ(window->powerUps, 2);
   EXPECT_FALSE(window->animStepButton);
@@ -33,7 +33,7 @@ TEST(SimLifecycle, ResetDevicesAndEndSimulation) {
   EXPECT_EQ(window->refreshViews, 1);
   // The end: devices reset, step buttons hidden, the network gone and the
   // board no longer calls back.
-  b.sim.RunMode = kRunModeTiming;
+  b.sim.RunMode = TRunMode::Timing;
   b.sim.EndSimulation();
   EXPECT_EQ(window->powerUps, 3);
   EXPECT_FALSE(window->timingStepButton);

@@ -19,8 +19,8 @@ struct TRunBench : TBench {
   void Edge(TDigitComp* c, int track, std::initializer_list<std::pair<int64_t, int>> edges) {
     for (const auto& [t, v] : edges) store.Track(c->ObservedIndex, track)->AddInputTransition(static_cast<uint8_t>(v), t);
   }
-  uint8_t Run(int64_t end) {
-    if (sim.StartSimulationTiming() != kStopNone) return sim.StopState;
+  TStopState Run(int64_t end) {
+    if (sim.StartSimulationTiming() != TStopState::None) return sim.StopState;
     sim.EndTime = end;
     return sim.ContinueSimulationTiming();
   }
@@ -49,7 +49,7 @@ TEST(SimTiming, InputEventsGoInBeforeKernelEventsOfTheirTime) {
   b.Prepare();
   b.Edge(a, 0, {{1000 + 20000, 1}});
   b.Edge(bsw, 0, {{5000 + 20000, 1}});
-  EXPECT_EQ(b.Run(100000), kStopNone);
+  EXPECT_EQ(b.Run(100000), TStopState::None);
   EXPECT_EQ(b.Recorded(led), (TEdges{{10000, tvHigh}}));
 }
 
@@ -67,7 +67,7 @@ TEST(SimTiming, UndefinedInputLevelsArePostedAsUnknown) {
   b.Prepare();
   b.Edge(sw, 0, {{10000, tvHigh}, {20000, tvUnknown}, {30000, tvHighZ}, {40000, tvLow}});
   b.Edge(dip, 4, {{10000, tvUnknown}});  // bit 3
-  EXPECT_EQ(b.Run(100000), kStopNone);
+  EXPECT_EQ(b.Run(100000), TStopState::None);
   EXPECT_EQ(b.Recorded(led), (TEdges{{4000, tvLow}, {15000, tvHigh}, {24000, tvUnknown}, {44000, tvLow}}));
   EXPECT_EQ(b.Recorded(bits, 4), (TEdges{{0, tvLow}, {10000, tvUnknown}}));
   EXPECT_EQ(TrackValues(b.store.Track(bits->ObservedIndex, 0)).back(), (std::pair<int64_t, int32_t>{10000, -1}));
@@ -89,7 +89,7 @@ TEST(SimTiming, TargetStepLimitAndEndCursor) {
   };
   int64_t marker = 777;
   b.sim.OnRunEnd = [&](TSimulator&, int64_t& m, int64_t) { m = marker; };
-  EXPECT_EQ(b.Run(50000), kStopNone);
+  EXPECT_EQ(b.Run(50000), TStopState::None);
   EXPECT_EQ(b.Recorded(led), (TEdges{{0, tvLow}, {50000, tvHigh}}));  // 50001 is beyond the target
   EXPECT_EQ(b.sim.StartTime, 50000);
   EXPECT_EQ(b.sim.PrevStartTime, 0);
@@ -99,14 +99,14 @@ TEST(SimTiming, TargetStepLimitAndEndCursor) {
   b.sim.EndTime = 90000;
   b.sim.StepLimit = 60000;
   marker = -1;
-  EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
+  EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
   EXPECT_EQ(b.sim.StartTime, 60000);
   EXPECT_EQ(b.sim.StepLimit, 0);
   EXPECT_EQ(b.sim.EndTime, 90000);
   EXPECT_EQ(b.sim.MarkerTime, 777);
   // A limit beyond it: reached.
   b.sim.StepLimit = 95000;
-  EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
+  EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
   EXPECT_EQ(b.sim.StartTime, 95000);
   EXPECT_EQ(ends, (std::vector<std::tuple<bool, int64_t, int64_t>>{
                       {true, 50000, 50000}, {false, 90000, 60000}, {true, 90000, 95000}}));
@@ -116,7 +116,7 @@ TEST(SimTiming, TargetStepLimitAndEndCursor) {
   b.sim.OnEndTime = nullptr;
   b.sim.EndTime = b.sim.StartTime;
   const int64_t now = b.sim.Kernel().GetNow();
-  EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
+  EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
   EXPECT_EQ(b.sim.StartTime, 95000);
   EXPECT_EQ(b.sim.EndTime, 95000);
   EXPECT_EQ(b.sim.Kernel().GetNow(), now);
@@ -145,13 +145,13 @@ TEST(SimTiming, ProgressPulsesAndYields) {
   b.sim.OnRunPulse = [&](TSimulator&) { ++pulses; };
   b.host.onProcessMessages = [&] { b.host.tick += 700; };
   // 9000 ps a period, two steps each: 20 periods need far fewer steps than a yield.
-  EXPECT_EQ(b.Run(180000), kStopNone);
+  EXPECT_EQ(b.Run(180000), TStopState::None);
   EXPECT_TRUE(progress.empty());
   EXPECT_EQ(pulses, 0);
   EXPECT_EQ(b.host.processMessagesCalls, 0);
   // 2.7 ms: 600000 steps, 25 yields.
   b.sim.EndTime = 180000 + 2700000000;
-  EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
+  EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
   EXPECT_EQ(b.host.processMessagesCalls, 25);
   ASSERT_EQ(progress.size(), 25u);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -166,11 +166,11 @@ TEST(SimTiming, ProgressWithoutSpan) {
   TRingBench b;
   std::vector<int32_t> progress;
   b.sim.OnProgress = [&](TSimulator&, int32_t p) { progress.push_back(p); };
-  ASSERT_EQ(b.Run(20000), kStopNone);
+  ASSERT_EQ(b.Run(20000), TStopState::None);
   ASSERT_TRUE(progress.empty());
   b.sim.StartTime = 300000000;
   b.sim.EndTime = 300000000;
-  EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone);
+  EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress, std::vector<int32_t>(progress.size(), 100));
   EXPECT_LE(b.sim.Kernel().GetNow(), 300000000);
@@ -181,7 +181,7 @@ TEST(SimTiming, ProgressWithoutSpan) {
 // run is using).
 TEST(SimTiming, StopRequestWhileYieldingAndTheEditLock) {
   TRingBench b;
-  ASSERT_EQ(b.sim.StartSimulationTiming(), kStopNone);
+  ASSERT_EQ(b.sim.StartSimulationTiming(), TStopState::None);
   b.sim.EndTime = 1000000000;
   EXPECT_FALSE(b.db.EditLocked());
   std::vector<bool> lockedWhileYielding;
@@ -200,9 +200,9 @@ TEST(SimTiming, StopRequestWhileYieldingAndTheEditLock) {
     b.db.Undo();
     EXPECT_EQ(b.db.ItemCount(), items);
     EXPECT_EQ(b.db.FindObjectByID(victim->ID), victim);
-    if (lockedWhileYielding.size() == 2) b.sim.SetStopState(kStopAbort);
+    if (lockedWhileYielding.size() == 2) b.sim.SetStopState(TStopState::Abort);
   };
-  EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopAbort);
+  EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::Abort);
   EXPECT_EQ(lockedWhileYielding, (std::vector<bool>{true, true}));
   EXPECT_FALSE(b.db.EditLocked());
   // Afterwards the same edit goes through.
@@ -234,7 +234,7 @@ TEST(SimTiming, BoardInstructionExtendsTheEndCursor) {
   };
   std::vector<std::pair<bool, int64_t>> ends;
   b.sim.OnEndTime = [&](TSimulator&, bool reached, int64_t& end, int64_t) { ends.emplace_back(reached, end); };
-  EXPECT_EQ(b.Run(2000), kStopBoardMessage);
+  EXPECT_EQ(b.Run(2000), TStopState::BoardMessage);
   EXPECT_EQ(instructions, (std::vector<int64_t>{board->ID}));
   EXPECT_EQ(b.sim.StartTime, 1500);
   EXPECT_EQ(ends, (std::vector<std::pair<bool, int64_t>>{{false, 2000}}));

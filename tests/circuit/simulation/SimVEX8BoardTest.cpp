@@ -256,11 +256,11 @@ TEST(VEX8Board, PortTrafficInATimedCircuitEqualsLibz80ex) {
   b.sim.CompileNetwork();
   b.store.CreateTracks(&b.sim.ObservedList, {{board->ObservedIndex, ~uint64_t{0}}});
   for (int i = 0; i < b.store.GroupCount(); ++i) b.store.InitTracks(i, kInitNew);
-  ASSERT_EQ(b.sim.StartSimulationTiming(), kStopNone);
+  ASSERT_EQ(b.sim.StartSimulationTiming(), TStopState::None);
   b.sim.EndTime = 50000000;
-  const uint8_t stop = b.sim.ContinueSimulationTiming();
+  const TStopState stop = b.sim.ContinueSimulationTiming();
   ASSERT_TRUE(b.messages.Entries.empty()) << b.messages.Entries[0].Text;
-  ASSERT_EQ(stop, kStopNone);
+  ASSERT_EQ(stop, TStopState::None);
 
   for (int i = 0; i < 3000; ++i) ref.Step();
   // The values each output port took in the circuit, in order, against the

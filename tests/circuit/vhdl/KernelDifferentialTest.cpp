@@ -279,11 +279,11 @@ std::vector<std::string> RunTimerSimulator(const TDut& dut, int32_t period) {
       if (dut.Stimulus[s][i] != dut.Stimulus[s - 1][i])
         b.store.Track(switches[i]->ObservedIndex, 0)
             ->AddInputTransition(dut.Stimulus[s][i] == '1' ? tvHigh : tvLow, static_cast<int64_t>(s) * kStepPs);
-  EXPECT_EQ(b.sim.StartSimulationTiming(), kStopNone);
+  EXPECT_EQ(b.sim.StartSimulationTiming(), TStopState::None);
   std::vector<std::string> out;
   for (size_t s = 0; s < dut.Stimulus.size(); ++s) {
     b.sim.EndTime = static_cast<int64_t>(s) * kStepPs + kStepPs / 2;
-    EXPECT_EQ(b.sim.ContinueSimulationTiming(), kStopNone) << "step " << s;
+    EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None) << "step " << s;
     const bool rising = s > 0 && dut.Stimulus[s - 1][0] == '0' && dut.Stimulus[s][0] == '1';
     const uint8_t level = display->LogicLevel;
     out.push_back(!rising ? "?" : level == tvLow ? "0" : level == tvHigh ? "1" : "X");

@@ -439,11 +439,11 @@ class TBatchCircuit {
     for (size_t i = 0; i < waves_.size(); ++i)
       for (const auto& [t, v] : waves_[i].Changes)
         bench_.store.Track(switches_[i]->ObservedIndex, 0)->AddInputTransition(static_cast<uint8_t>(v), t);
-    bench_.sim.ApplyInitialValues(0);
+    bench_.sim.ApplyInitialValues(TSimulator::TInitialValues::Inputs);
     bench_.sim.EndTime = end;
-    uint8_t stop = bench_.sim.StartSimulationTiming();
-    if (stop == kStopNone) stop = bench_.sim.ContinueSimulationTiming();
-    EXPECT_EQ(stop, kStopNone) << Name << " stopped at " << bench_.sim.StartTime;
+    TStopState stop = bench_.sim.StartSimulationTiming();
+    if (stop == TStopState::None) stop = bench_.sim.ContinueSimulationTiming();
+    EXPECT_EQ(stop, TStopState::None) << Name << " stopped at " << bench_.sim.StartTime;
   }
 
   // The level display D showed at time T ("X" before its first change).

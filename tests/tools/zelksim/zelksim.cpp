@@ -132,16 +132,16 @@ int main(int argc, char** argv) {
     store.FillSequenceNames(names, false, {}, selected);
     if (!names.empty()) sequence = names.front().Text;
   }
-  uint8_t stop = kStopNone;
+  TStopState stop = TStopState::None;
   try {
     if (!sequence.empty()) {
       store.LoadInputSequences(sequence);
       for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitRefresh);
     }
-    sim.ApplyInitialValues(0);
+    sim.ApplyInitialValues(TSimulator::TInitialValues::Inputs);
     sim.EndTime = until;
     stop = sim.StartSimulationTiming();
-    if (stop == kStopNone) stop = sim.ContinueSimulationTiming();
+    if (stop == TStopState::None) stop = sim.ContinueSimulationTiming();
   } catch (const std::exception& e) {
     std::cerr << Flat(e.what()) << "\n";
     return kRunFailed;
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) < std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
   });
   for (const auto& [time, number, signal, value] : rows) std::cout << time << " " << number << " " << signal << " " << value << "\n";
-  if (stop != kStopNone) {
+  if (stop != TStopState::None) {
     std::cerr << "zelksim: stopped (state " << static_cast<int>(stop) << ") at " << sim.StartTime << "\n";
     return kStopped;
   }

@@ -37,7 +37,7 @@ TValueList RunAlone(const std::filesystem::path& file, int64_t end, const testin
   if (!sequence.empty()) {
     store.LoadInputSequences(sequence);
     for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitRefresh);
-    sim.ApplyInitialValues(0);
+    sim.ApplyInitialValues(TSimulator::TInitialValues::Inputs);
   }
   for (const auto& entry : sim.ObservedList) {
     if (entry->Component->Name != "CLR") continue;
@@ -45,9 +45,9 @@ TValueList RunAlone(const std::filesystem::path& file, int64_t end, const testin
       store.Track(entry->Component->ObservedIndex, 0)->AddInputTransition(static_cast<uint8_t>(clear[i].second),
                                                                           clear[i].first);
   }
-  EXPECT_EQ(sim.StartSimulationTiming(), kStopNone);
+  EXPECT_EQ(sim.StartSimulationTiming(), TStopState::None);
   sim.EndTime = end;
-  EXPECT_EQ(sim.ContinueSimulationTiming(), kStopNone);
+  EXPECT_EQ(sim.ContinueSimulationTiming(), TStopState::None);
   TValueList values;
   for (const auto& entry : sim.ObservedList)
     if (entry->Component->Kind == kindLed4) values = testing_timing::Values(*store.Track(entry->Component->ObservedIndex, 0));
@@ -68,7 +68,7 @@ using TimingScenario = TTimingWindowFixture;
 TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   OpenTiming();
   EXPECT_EQ(W().windowTitle().toStdString(), "m-Zlk  -  Simulation Timing Diagram");
-  EXPECT_EQ(Form().GetSimulationKind(), 1);
+  EXPECT_EQ(Form().GetSimulationKind(), TRunMode::Timing);
   EXPECT_TRUE(Form().Action("SimTimingMode")->isChecked());
   // Track widgets in kind order: clock, switch, carry display, LED array.
   std::vector<int> kinds;
@@ -220,7 +220,7 @@ TEST_F(TimingScenario, ClosingDuringARunNeverClosesAndTheOrderQuestionDecides) {
     EXPECT_TRUE(Boxes().Saw("Timing simulation is active!\r\r     Would you stop it?"));
   }
   Form().CircuitDocument().SetRunState(0);
-  Sim().SetStopState(0);
+  Sim().SetStopState(TStopState::None);
   // Cancel to the order question keeps the window and the flag.
   W().SetTrackOrderModified(true);
   Boxes().Answers = {platform::IDCANCEL};
@@ -234,7 +234,7 @@ TEST_F(TimingScenario, ClosingDuringARunNeverClosesAndTheOrderQuestionDecides) {
   W().close();
   QApplication::processEvents();
   EXPECT_EQ(Form().TimingWindow(), nullptr);
-  EXPECT_EQ(Form().GetSimulationKind(), 0);
+  EXPECT_EQ(Form().GetSimulationKind(), TRunMode::Animation);
   EXPECT_FALSE(Form().Database().Modified());
   EXPECT_TRUE(Sim().ObservedList.empty());
 }
@@ -351,7 +351,7 @@ TEST_F(TimingScenario, SuiteCommandsTimingAndVectorNew) {
   result = 0;
   Form().OnMolvoExecCommand("Animation", result);
   EXPECT_EQ(Form().TimingWindow(), nullptr);
-  EXPECT_EQ(Form().GetSimulationKind(), 0);
+  EXPECT_EQ(Form().GetSimulationKind(), TRunMode::Animation);
 }
 
 // The track menu opens on a right click over a caption; its track is the

@@ -1,0 +1,26 @@
+#pragma once
+// The simulator's run mode, stop states and toggle results, apart from the
+// simulator so that the windows can name them without its header.
+
+#include <cstdint>
+
+namespace zelk {
+
+// The kind of run: interactive animation, or the run over the timing
+// diagram's input sequences.
+enum class TRunMode : uint8_t { Animation, Timing };
+
+// Why a run stopped.  ByUser comes from the timing window's stop question,
+// Failure from the main window when a start throws; the simulator itself
+// sets the others.  The numbers are those the stop report always used.
+enum class TStopState : uint8_t { None = 0, ByUser = 1, Oscillation = 2, BoardMessage = 3, Abort = 4, Failure = 6 };
+
+// What a click on an input device did.
+enum class TToggleOutcome : uint8_t { Nothing, BadPin, Refused, Settled, Stopped };
+// Stop is the settle's stop state; it tells more only when Outcome is Stopped.
+struct TToggleResult {
+  TToggleOutcome Outcome = TToggleOutcome::Nothing;
+  TStopState Stop = TStopState::None;
+};
+
+}  // namespace zelk
