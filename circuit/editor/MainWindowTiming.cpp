@@ -34,17 +34,7 @@ class TTimingPropertiesDialog final : public TTrackPropertiesDialog {
   void SetupVEX8Board(const std::string& label, bool readOnly, uint64_t traced) override {
     dialog_.SetupVEX8Board(label, readOnly, traced);
   }
-  void SetupFSM(const std::string& label, const std::vector<std::string>& inputNames,
-                const std::vector<std::string>& outputNames, int inputCount, int outputCount, bool readOnly,
-                uint64_t traced) override {
-    dialog_.SetupFSM({.Label = label,
-                      .InputNames = inputNames,
-                      .OutputNames = outputNames,
-                      .InputCount = inputCount,
-                      .OutputCount = outputCount,
-                      .ReadOnly = readOnly,
-                      .Traced = traced});
-  }
+  void SetupFSM(const TFSMTraceSetup& setup) override { dialog_.SetupFSM(setup); }
   bool ClockChanged(int32_t& periodIndex, int32_t& value, int32_t oldPeriodIndex, int32_t oldValue) const override {
     return dialog_.ClockChanged(periodIndex, value, oldPeriodIndex, oldValue);
   }

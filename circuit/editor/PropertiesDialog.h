@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "circuit/timing/ui/FSMTraceSetup.h"
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -33,20 +35,6 @@ namespace zelk::ui {
 
 // Traced-signal sets: bit 63 is always set in a set the dialog builds.
 inline constexpr uint64_t kTracedSetMarker = uint64_t{1} << 63;
-
-// What the timing window shows of a state-machine block: its label, the
-// names of its inputs and outputs (up to 8 each; the counts are kept within
-// 0..8 and the names given), whether the run has started and the signals
-// traced.
-struct TFSMTraceSetup {
-  std::string Label;
-  std::vector<std::string> InputNames;
-  std::vector<std::string> OutputNames;
-  int InputCount = 0;
-  int OutputCount = 0;
-  bool ReadOnly = false;
-  uint64_t Traced = 0;
-};
 
 class TCompPropertiesDLG : public QDialog {
  public:

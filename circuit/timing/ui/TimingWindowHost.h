@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "circuit/simulation/RunStates.h"
+#include "circuit/timing/ui/FSMTraceSetup.h"
 
 class QDialog;
 class QWidget;
@@ -40,9 +41,7 @@ class TTrackPropertiesDialog {
   virtual void SetupPushButton(const std::string& label, int32_t value, bool readOnly) = 0;
   virtual void SetupDipSwitch(const std::string& label, int kind, bool readOnly, int32_t value) = 0;
   virtual void SetupVEX8Board(const std::string& label, bool readOnly, uint64_t traced) = 0;
-  virtual void SetupFSM(const std::string& label, const std::vector<std::string>& inputNames,
-                        const std::vector<std::string>& outputNames, int inputCount, int outputCount, bool readOnly,
-                        uint64_t traced) = 0;
+  virtual void SetupFSM(const TFSMTraceSetup& setup) = 0;
   virtual bool ClockChanged(int32_t& periodIndex, int32_t& value, int32_t oldPeriodIndex, int32_t oldValue) const = 0;
   virtual bool InitialValueChanged(int32_t& value, int32_t oldValue) const = 0;
   virtual bool PressedValueChanged(int32_t& value, int32_t oldValue) const = 0;

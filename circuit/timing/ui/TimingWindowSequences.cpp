@@ -127,7 +127,13 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
           inputs.assign(machine->InputNames.begin(), machine->InputNames.begin() + inputCount);
           outputs.assign(machine->OutputNames.begin(), machine->OutputNames.begin() + outputCount);
         }
-        dialog.SetupFSM(label, inputs, outputs, inputCount, outputCount, readOnly, traced);
+        dialog.SetupFSM({.Label = label,
+                         .InputNames = std::move(inputs),
+                         .OutputNames = std::move(outputs),
+                         .InputCount = inputCount,
+                         .OutputCount = outputCount,
+                         .ReadOnly = readOnly,
+                         .Traced = traced});
         break;
       }
       case kKindMicro: dialog.SetupVEX8Board(label, readOnly, traced); break;
