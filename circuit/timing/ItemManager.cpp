@@ -140,7 +140,7 @@ bool TItemManager::IsInputTrack(int track) const {
 // ---------------------------------------------------------------------------
 // First items and results
 
-void TItemManager::InitTracks(int mode) {
+void TItemManager::InitTracks(TTrackInit mode) {
   const TObservedSignal* entry = ObservedEntry();
   const int32_t v = entry ? entry->InitialValue : 0;
   // An integer track and its bit tracks, rebuilt from the bits.
@@ -153,11 +153,11 @@ void TItemManager::InitTracks(int mode) {
   };
   switch (kind_) {
     case kKindClock:
-      if (mode != kInitAfterClear && Track(0)) Track(0)->SetClockKind();
+      if (mode != TTrackInit::AfterClear && Track(0)) Track(0)->SetClockKind();
       break;
     case kKindSwitch:
     case kKindPushButton:
-      if (mode != kInitAfterClear && Track(0)) Track(0)->InitFirstWaveItem(v, mode, kInitialItemTime);
+      if (mode != TTrackInit::AfterClear && Track(0)) Track(0)->InitFirstWaveItem(v, mode, kInitialItemTime);
       break;
     case kKindBitDisplay:
     case kKindTestPoint:
@@ -167,7 +167,7 @@ void TItemManager::InitTracks(int mode) {
     case kKindDip4Bus:
     case kKindDip8:
     case kKindDip8Bus:
-      if (mode != kInitAfterClear) initArray(v);
+      if (mode != TTrackInit::AfterClear) initArray(v);
       break;
     case kKindLed4:
     case kKindLed4Bus:
@@ -197,7 +197,7 @@ void TItemManager::InitTracks(int mode) {
       for (int t = 0; t < TrackCount(); ++t) {
         TSignalList* track = Track(t);
         if (t == 0) {
-          if (mode != kInitAfterClear) track->SetClockKind();
+          if (mode != TTrackInit::AfterClear) track->SetClockKind();
         } else if (t == 1) {
           track->InitFirstIntegerItem(kIntUnknown, mode, kInitialItemTime);
         } else if (IsMicroBitTrack(t)) {
@@ -668,13 +668,13 @@ int64_t TItemManager::LoadPackedTransitions(const std::string& name) {
     entry->InitialValue = vectors[0]->InitialValue;
     entry->ClockRateIndex = vectors[0]->ClockRateIndex;
     if (kind_ == kKindClock) {
-      InitTracks(kInitNew);
+      InitTracks(TTrackInit::New);
       return 0;
     }
     // Loading replaces the edges the tracks had.
     for (const int32_t bit : bits) BitTrack(bit)->TruncateAfter(1);
-    InitTracks(kInitNew);
-    InitTracks(kInitRefresh);
+    InitTracks(TTrackInit::New);
+    InitTracks(TTrackInit::Refresh);
     int64_t last = 0;
     for (size_t b = 0; b < bits.size(); ++b) {
       TSignalList* track = BitTrack(bits[b]);

@@ -396,11 +396,11 @@ TClusterPtr TSignalList::NewEdgeCluster(uint8_t code, int64_t time) const {
 // ---------------------------------------------------------------------------
 // First items
 
-void TSignalList::InitFirstWaveItem(int32_t value, int mode, int64_t time) {
+void TSignalList::InitFirstWaveItem(int32_t value, TTrackInit mode, int64_t time) {
   try {
     if (entryType_ == TEntryType::Integers) return;
     const uint8_t code = TraceValueCode(IntegerToTraceValue(value));
-    if (mode == 1) {
+    if (mode == TTrackInit::Refresh) {
       if (Count() == 1) {
         TTransitionCluster* first = Cluster(0);
         if (first->Code != code) BuildEdgeCluster(*first, code, time);
@@ -418,9 +418,9 @@ void TSignalList::InitFirstWaveItem(int32_t value, int mode, int64_t time) {
   }
 }
 
-void TSignalList::InitFirstIntegerItem(int32_t value, int mode, int64_t time) {
+void TSignalList::InitFirstIntegerItem(int32_t value, TTrackInit mode, int64_t time) {
   try {
-    if (mode == 1 || Count() != 0) return;
+    if (mode == TTrackInit::Refresh || Count() != 0) return;
     AddIntegerEntry(time, value);
     listKind_ = TListKind::Integer;
   } catch (...) {

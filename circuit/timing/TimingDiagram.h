@@ -389,7 +389,7 @@ class TTimingDiagram : public TBasicObject {
   bool ChangeClockParams(int32_t rateIndex, int32_t startLevel, int track);
   bool ChangeInitMSFObservedTracks(int track, uint64_t mask);
   bool ChangeInitMicroObservedTracks(int track, uint64_t mask);
-  void ApplyInitialValues(int mode);
+  void ApplyInitialValues(TTrackInit mode);
   void SetStepMode(TStepKind kind, int track);
   bool StepButtonClick(int track);
   void SelectFetchStep(int64_t componentID);

@@ -216,7 +216,7 @@ bool TTimingDiagram::ChangeInitMicroObservedTracks(int track, uint64_t mask) {
   return ApplyObservedTracks(track, mask, true);
 }
 
-void TTimingDiagram::ApplyInitialValues(int mode) {
+void TTimingDiagram::ApplyInitialValues(TTrackInit mode) {
   for (const TTrackInfo& info : Tracks) {
     TItemManager* group = transitions_.Group(info.EntryIndex);
     TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;

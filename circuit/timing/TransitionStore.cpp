@@ -63,7 +63,7 @@ void TTransitions::ClearSimulationResults() {
   paintTrack_ = nullptr;
 }
 
-void TTransitions::InitTracks(int component, int mode) {
+void TTransitions::InitTracks(int component, TTrackInit mode) {
   if (TItemManager* group = GroupOrNil(component)) group->InitTracks(mode);
 }
 

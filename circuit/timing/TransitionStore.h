@@ -36,6 +36,11 @@ class TVEX8Computer;
 
 // Time of the initial value of every track.
 constexpr int64_t kInitialItemTime = -10000;
+
+// How a track's first item is set: a new track, a refresh of the start value
+// of a track that has one, or after its results were cleared.
+enum class TTrackInit : uint8_t { New, Refresh, AfterClear };
+
 // The latest time a simulation, a view or a stored sequence may reach (48 hours).
 constexpr int64_t kMaxSimulationTime = 172800000000000000;
 // Largest number of items a cluster may hold.
@@ -364,8 +369,8 @@ class TSignalList : public TLargeList {
   const TTransitionCluster* ClockCluster(int64_t n);
 
   // --- first items and recording
-  void InitFirstWaveItem(int32_t value, int mode, int64_t time);
-  void InitFirstIntegerItem(int32_t value, int mode, int64_t time);
+  void InitFirstWaveItem(int32_t value, TTrackInit mode, int64_t time);
+  void InitFirstIntegerItem(int32_t value, TTrackInit mode, int64_t time);
   // Appends a new edge cluster for Code at Time (stored input sequences).
   int AddInputTransition(uint8_t code, int64_t time);
   void AddWaveItem(const TTransitionItem& item, const TPenPoints& pen, int64_t delay);
@@ -657,9 +662,6 @@ struct TTrackMaskRecord {
   uint64_t Mask = 0;
 };
 
-// First-item modes.
-constexpr int kInitNew = 0, kInitRefresh = 1, kInitAfterClear = 2;
-
 class TItemManager {
  public:
   // The tracks of the component of entry EntryIndex of List, by its kind.
@@ -684,7 +686,7 @@ class TItemManager {
   int32_t StateMachineInputs() const { return fsmInputs_; }
   int32_t StateMachineOutputs() const { return fsmOutputs_; }
 
-  void InitTracks(int mode);
+  void InitTracks(TTrackInit mode);
   // Rebuilds integer track First from bit tracks First + 1 .. First + Count.
   void UpdateIntegerTrack(int first, int count);
   void ClearResults();
@@ -888,7 +890,7 @@ class TTransitions {
   TObservedList* ObservedList() const { return list_; }
   void FreeTracks();
   void ClearSimulationResults();
-  void InitTracks(int component, int mode);
+  void InitTracks(int component, TTrackInit mode);
   int64_t LastTime() const;
   bool IsEmpty() const;
   // Edge kind 0 any, 1 low to high, 2 high to low; -1 when none.

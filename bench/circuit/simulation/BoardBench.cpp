@@ -79,7 +79,7 @@ struct TTimedBoardCircuit {
     db.Netlist().Nets().push_back(std::move(net));
     sim.CompileNetwork();
     store.CreateTracks(&sim.ObservedList, {{component->ObservedIndex, ~uint64_t{0}}});
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
     if (sim.StartSimulationTiming() != TStopState::None) throw std::runtime_error("the timing run does not start");
     sim.EndTime = 2'000'000'000;  // 2 ms: 200,000 clock cycles
   }

@@ -67,7 +67,7 @@ fs::path SaveCircuit(const std::string& name, Build build) {
   TSimulator sim(db, store);
   sim.BuildNetwork();
   store.CreateTracks(&sim.ObservedList, {});
-  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
   for (const auto& [c, edges] : waves)
     for (const auto& [t, v] : edges) store.Track(c->ObservedIndex, 0)->AddInputTransition(static_cast<uint8_t>(v), t);
   store.SetSequenceName("Bench");
@@ -149,9 +149,9 @@ struct TLoaded {
   void PrepareTiming() {
     sim.CompileNetwork();
     store.CreateTracks(&sim.ObservedList, {});
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
     store.LoadInputSequences("Bench");
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitRefresh);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::Refresh);
     sim.ApplyInitialValues(TSimulator::TInitialValues::Inputs);
     if (sim.StartSimulationTiming() != TStopState::None) throw std::runtime_error("start failed");
   }

@@ -26,7 +26,7 @@ struct TSwitchStore {
     component->ObservedIndex = 0;
     observed.push_back(std::move(entry));
     store.CreateTracks(&observed, {});
-    store.InitTracks(0, kInitNew);
+    store.InitTracks(0, TTrackInit::New);
     TSignalList* track = store.Track(0, 0);
     for (int64_t i = 1; i <= edges; ++i) track->AddInputTransition(static_cast<uint8_t>(i & 1), i * 1000);
     store.SetSequenceName("Bench");
@@ -44,7 +44,7 @@ void BM_LoadSequence(benchmark::State& state) {
   TSwitchStore s(state.range(0));
   s.store.StoreInputSequences();
   for (auto _ : state) {
-    s.store.InitTracks(0, kInitNew);
+    s.store.InitTracks(0, TTrackInit::New);
     benchmark::DoNotOptimize(s.store.LoadInputSequences("Bench"));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -33,7 +33,7 @@ struct TTracks {
       components.push_back(std::move(component));
       observed.push_back(std::move(entry));
       lists.push_back(std::make_unique<TSignalList>(&observed, 0, "t", i));
-      lists.back()->InitFirstWaveItem(0, 0, kInitialItemTime);
+      lists.back()->InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
     }
   }
 };

@@ -475,7 +475,8 @@ void TTimingDiagramForm::InitTimingDiagram(int kind) {
       sim.ClearSimulationResults();
       sim.ResetDevices(TRunMode::Timing, TSimulator::TRunPhase::Starting);
       sim.ApplyInitialValues(TSimulator::TInitialValues::All);
-      for (const TTrackInfo& info : d.Tracks) Simulator().TransitionStore().InitTracks(info.EntryIndex, kInitAfterClear);
+      for (const TTrackInfo& info : d.Tracks)
+        Simulator().TransitionStore().InitTracks(info.EntryIndex, TTrackInit::AfterClear);
       d.ForgetEditTarget();
     }
     ResetPointerState();
@@ -503,7 +504,7 @@ void TTimingDiagramForm::BuildTracks() {
   d.BuildTrackList();
   sim.ResetDevices(TRunMode::Timing, TSimulator::TRunPhase::Starting);
   sim.ApplyInitialValues(TSimulator::TInitialValues::All);
-  for (const TTrackInfo& info : d.Tracks) sim.TransitionStore().InitTracks(info.EntryIndex, kInitNew);
+  for (const TTrackInfo& info : d.Tracks) sim.TransitionStore().InitTracks(info.EntryIndex, TTrackInit::New);
   d.ForgetEditTarget();
   d.ResetZoom();
   trackPanel_->Rebuild();

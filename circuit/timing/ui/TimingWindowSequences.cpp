@@ -257,7 +257,7 @@ void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
   bool failed = false;
   try {
     last = store.LoadInputSequences(name);
-    for (const TTrackInfo& info : Diagram().Tracks) store.InitTracks(info.EntryIndex, kInitRefresh);
+    for (const TTrackInfo& info : Diagram().Tracks) store.InitTracks(info.EntryIndex, TTrackInit::Refresh);
   } catch (const std::exception& e) {
     failed = true;
     host_->Services().ShowException("Error On Loading Input Test Sequence!\r\n \r\nTTimingDiagramForm.LoadInputSequence\r\n" +

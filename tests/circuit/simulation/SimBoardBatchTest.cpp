@@ -176,7 +176,7 @@ TOutcomeType RunScenario(const TScenarioType& s, bool batched) {
   for (const auto& entry : b.sim.ObservedList)
     if (entry->Component->Kind == kindVEX8) masks.push_back({entry->Component->ObservedIndex, ~uint64_t{0}});
   b.store.CreateTracks(&b.sim.ObservedList, masks);
-  for (int i = 0; i < b.store.GroupCount(); ++i) b.store.InitTracks(i, kInitNew);
+  for (int i = 0; i < b.store.GroupCount(); ++i) b.store.InitTracks(i, TTrackInit::New);
   for (const auto& [c, edges] :
        {std::pair{input, s.InputSwitch}, std::pair{reset, s.ResetSwitch}, std::pair{interrupt, s.IntSwitch}})
     for (const auto& [t, v] : edges) b.store.Track(c->ObservedIndex, 0)->AddInputTransition(static_cast<uint8_t>(v), t);

@@ -37,7 +37,7 @@ TEST(SimBoard, ProgramCountsOnItsOutputPort) {
   for (int bit = 0; bit < 4; ++bit) b.Net({{board, 44 + bit}, {leds, bit + 1}});
   b.sim.CompileNetwork();
   b.store.CreateTracks(&b.sim.ObservedList, {{board->ObservedIndex, ~uint64_t{0}}});
-  for (int i = 0; i < b.store.GroupCount(); ++i) b.store.InitTracks(i, kInitNew);
+  for (int i = 0; i < b.store.GroupCount(); ++i) b.store.InitTracks(i, TTrackInit::New);
   ASSERT_EQ(b.sim.StartSimulationTiming(), TStopState::None);
   b.sim.EndTime = 5000000;
   ASSERT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);

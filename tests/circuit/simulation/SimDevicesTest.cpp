@@ -27,7 +27,7 @@ struct TTimingBench : TBench {
   TStopState Run(int64_t end) {
     sim.CompileNetwork();
     store.CreateTracks(&sim.ObservedList, masks);
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
     for (const auto& [sw, edges] : inputs)
       for (const auto& [t, v] : edges)
         store.Track(sw->ObservedIndex, v >> 8)->AddInputTransition(static_cast<uint8_t>(v & 0xFF), t);

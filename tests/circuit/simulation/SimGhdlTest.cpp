@@ -195,7 +195,7 @@ std::vector<int32_t> SaveCircuit(const TNetlist& n, const fs::path& file) {
   TSimulator sim(db, store);
   sim.BuildNetwork();
   store.CreateTracks(&sim.ObservedList, {});
-  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
   for (int i = 0; i < n.Inputs; ++i) {
     TSignalList* track = store.Track(switches[static_cast<size_t>(i)]->ObservedIndex, 0);
     const auto& wave = n.Waves[static_cast<size_t>(i)];

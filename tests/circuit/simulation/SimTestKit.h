@@ -194,7 +194,7 @@ struct TBench {
   // does before a run.
   void CreateTracks() {
     store.CreateTracks(&sim.ObservedList, {});
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
   }
 
   // Steps the kernel until it is quiet or past Until, calling Each after every step.

@@ -255,7 +255,7 @@ TEST(VEX8Board, PortTrafficInATimedCircuitEqualsLibz80ex) {
   }
   b.sim.CompileNetwork();
   b.store.CreateTracks(&b.sim.ObservedList, {{board->ObservedIndex, ~uint64_t{0}}});
-  for (int i = 0; i < b.store.GroupCount(); ++i) b.store.InitTracks(i, kInitNew);
+  for (int i = 0; i < b.store.GroupCount(); ++i) b.store.InitTracks(i, TTrackInit::New);
   ASSERT_EQ(b.sim.StartSimulationTiming(), TStopState::None);
   b.sim.EndTime = 50000000;
   const TStopState stop = b.sim.ContinueSimulationTiming();

@@ -70,7 +70,7 @@ struct TTwoTracks {
     fx.Entry(index).FallDelay = c.FallDelay;
     for (auto* list : {&bulk, &single}) {
       *list = std::make_unique<TSignalList>(&fx.List, 0, "T", index, 4);
-      (*list)->InitFirstWaveItem(c.Initial, 0, kInitialItemTime);
+      (*list)->InitFirstWaveItem(c.Initial, TTrackInit::New, kInitialItemTime);
       (*list)->SetRecording(!c.RecordingOff);
     }
   }

@@ -121,7 +121,7 @@ struct TTrack {
   TTrack(const TPatternType& p, uint8_t kind, bool blocks) {
     const int index = fx.Add(kind, "T", p.initial);
     list = std::make_unique<TSignalList>(&fx.List, 0, "T", index, 4);
-    list->InitFirstWaveItem(p.initial, 0, kInitialItemTime);
+    list->InitFirstWaveItem(p.initial, TTrackInit::New, kInitialItemTime);
     for (auto [code, t] : p.changes) {
       list->AddRecordedEdge(code, t);
       if (blocks) list->Cluster(list->Count() - 1);

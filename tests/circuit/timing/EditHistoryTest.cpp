@@ -23,7 +23,7 @@ struct TDiagram {
     fx.Add(kKindDip8, "D", 0);
     fx.Add(kKindClock, "Ck", 0, 70);
     store.CreateTracks(&fx.List, {});
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
   }
   std::string Image() {
     std::string text;

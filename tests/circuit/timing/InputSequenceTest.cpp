@@ -217,7 +217,7 @@ struct TSequenceStore {
     fx.Add(kKindClock, "Ck", 0, 70);
     fx.Add(kKindLed4, "L");
     store.CreateTracks(&fx.List, {});
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
   }
   TInputVector* Vector(int component, const std::string& name, int bit) {
     return FindInputVector(fx.Components[static_cast<size_t>(component)]->InputVectors, name, bit);
@@ -225,7 +225,7 @@ struct TSequenceStore {
   // What the diagram does before a load: empty the inputs, put first items back.
   void EmptyInputs() {
     for (int i = 0; i < store.GroupCount(); ++i) store.Group(i)->FreeInputItems();
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
   }
 };
 

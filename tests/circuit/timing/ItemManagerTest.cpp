@@ -73,7 +73,7 @@ TEST(ItemManager, FirstItems) {
   TObservedFixture fx;
   const int dip = fx.Add(kKindDip4, "D", 5);
   TItemManager group(&fx.List, 0, 0, dip);
-  group.InitTracks(kInitNew);
+  group.InitTracks(TTrackInit::New);
   EXPECT_EQ(Values(*group.Track(0)), (TValueList{{kInitialItemTime, 5}}));
   const int expected[] = {tvHigh, tvLow, tvHigh, tvLow};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(group.Track(i + 1)->Cluster(0)->Code, expected[i]) << "Sw " << i;
@@ -82,7 +82,7 @@ TEST(ItemManager, FirstItems) {
   for (uint8_t kind : {kKindLed8, kKindHex2Bus, kKindLegacyHex}) {
     const int index = fx.Add(kind, "L");
     TItemManager leds(&fx.List, 0, 0, index);
-    leds.InitTracks(kInitAfterClear);
+    leds.InitTracks(TTrackInit::AfterClear);
     EXPECT_EQ(Values(*leds.Track(0)), (TValueList{{kInitialItemTime, -1}})) << int(kind);
     for (int t = 1; t < leds.TrackCount(); ++t) EXPECT_EQ(leds.Track(t)->Cluster(0)->Code, tvUnknown) << int(kind);
   }
@@ -90,11 +90,11 @@ TEST(ItemManager, FirstItems) {
   // A clock is generated; a board's clock too, its other tracks start unknown.
   const int clock = fx.Add(kKindClock, "Ck");
   TItemManager ck(&fx.List, 0, 0, clock);
-  ck.InitTracks(kInitNew);
+  ck.InitTracks(TTrackInit::New);
   EXPECT_EQ(ck.Track(0)->ListKind(), TListKind::Clock);
   const int micro = fx.Add(kKindMicro, "B");
   TItemManager board(&fx.List, 0x3F, 0, micro);
-  board.InitTracks(kInitNew);
+  board.InitTracks(TTrackInit::New);
   EXPECT_EQ(board.Track(0)->ListKind(), TListKind::Clock);
   EXPECT_EQ(board.Track(1)->ListKind(), TListKind::Integer);
   EXPECT_EQ(board.Track(2)->ListKind(), TListKind::Wave);
@@ -105,15 +105,15 @@ TEST(ItemManager, FirstItems) {
   // Mode 1 leaves a track with edges alone; mode 2 leaves inputs alone.
   const int sw = fx.Add(kKindSwitch, "S", 0);
   TItemManager s(&fx.List, 0, 0, sw);
-  s.InitTracks(kInitNew);
+  s.InitTracks(TTrackInit::New);
   s.Track(0)->AddInputTransition(tvHigh, 100);
   fx.Entry(sw).InitialValue = 1;
-  s.InitTracks(kInitRefresh);
+  s.InitTracks(TTrackInit::Refresh);
   EXPECT_EQ(Edges(*s.Track(0)), (TEdgeList{{kInitialItemTime, 0}, {100, 1}}));
   s.Track(0)->TruncateAfter(1);
-  s.InitTracks(kInitAfterClear);
+  s.InitTracks(TTrackInit::AfterClear);
   EXPECT_EQ(s.Track(0)->Cluster(0)->Code, tvLow);
-  s.InitTracks(kInitRefresh);
+  s.InitTracks(TTrackInit::Refresh);
   EXPECT_EQ(s.Track(0)->Cluster(0)->Code, tvHigh);
 }
 
@@ -121,7 +121,7 @@ TEST(ItemManager, IntegerTrackFromBitTracks) {
   TObservedFixture fx;
   const int dip = fx.Add(kKindDip4, "D", 0);
   TItemManager group(&fx.List, 0, 0, dip);
-  group.InitTracks(kInitNew);
+  group.InitTracks(TTrackInit::New);
   group.Track(1)->AddInputTransition(tvHigh, 100);
   group.Track(2)->AddInputTransition(tvHigh, 100);  // the same time: one value
   group.Track(3)->AddInputTransition(tvUnknown, 200);
@@ -134,7 +134,7 @@ TEST(ItemManager, IntegerTrackFromBitTracks) {
   for (int round = 0; round < 20; ++round) {
     const int index = fx.Add(kKindDip8, "D8", static_cast<int32_t>(rng() % 256));
     TItemManager eight(&fx.List, 0, 0, index);
-    eight.InitTracks(kInitNew);
+    eight.InitTracks(TTrackInit::New);
     for (int b = 1; b <= 8; ++b) {
       TSignalList& track = *eight.Track(b);
       int64_t t = 0;
@@ -172,8 +172,8 @@ TEST(ItemManager, ResultsClearWhileInputsStay) {
   const int leds = fx.Add(kKindLed4, "L");
   TItemManager input(&fx.List, 0, 0, sw);
   TItemManager output(&fx.List, 0, 0, leds);
-  input.InitTracks(kInitNew);
-  output.InitTracks(kInitNew);
+  input.InitTracks(TTrackInit::New);
+  output.InitTracks(TTrackInit::New);
   input.Track(0)->AddInputTransition(tvHigh, 100);
   output.Track(1)->AddRecordedEdge(tvHigh, 120);
   output.Track(0)->AddIntegerItem(1, 120);
@@ -184,8 +184,8 @@ TEST(ItemManager, ResultsClearWhileInputsStay) {
   EXPECT_EQ(input.Track(0)->Count(), 2);
   EXPECT_EQ(output.Track(0)->Count(), 0);
   EXPECT_EQ(output.Track(1)->Count(), 0);
-  input.InitTracks(kInitAfterClear);
-  output.InitTracks(kInitAfterClear);
+  input.InitTracks(TTrackInit::AfterClear);
+  output.InitTracks(TTrackInit::AfterClear);
   EXPECT_EQ(Edges(*input.Track(0)), (TEdgeList{{kInitialItemTime, 0}, {100, 1}}));
   EXPECT_EQ(Edges(*output.Track(1)), (TEdgeList{{kInitialItemTime, tvUnknown}}));
   EXPECT_TRUE(output.IsEmpty());
@@ -197,7 +197,7 @@ TEST(ItemManager, NextBitChange) {
   TObservedFixture fx;
   const int dip = fx.Add(kKindDip4, "D", 0);
   TItemManager group(&fx.List, 0, 0, dip);
-  group.InitTracks(kInitNew);
+  group.InitTracks(TTrackInit::New);
   group.Track(1)->AddInputTransition(tvHigh, 300);
   group.Track(3)->AddInputTransition(tvHigh, 200);
   group.Track(3)->AddInputTransition(tvLow, 500);
@@ -218,7 +218,7 @@ TEST(ItemManager, ObservedMasks) {
   const int fsm = fx.Add(kKindFSM, "M");
   fx.Components.back()->AuxData = std::make_unique<TMachineRecord>(2, 2);
   TItemManager machine(&fx.List, 0xFFFFFFFF, 0xFFFFFFFF, fsm);
-  machine.InitTracks(kInitNew);
+  machine.InitTracks(TTrackInit::New);
   for (int t = 0; t < machine.TrackCount(); ++t) EXPECT_TRUE(machine.Track(t)->RecordingOn()) << t;
   TMaskHolder holder;
   // Outputs (bits 16 and 17) off.

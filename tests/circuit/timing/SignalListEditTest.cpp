@@ -28,7 +28,7 @@ struct TSwitchTrack {
     fx.Entry(index).RiseDelay = delay;
     fx.Entry(index).FallDelay = delay;
     list = std::make_unique<TSignalList>(&fx.List, 0, "Sw", index, 1);
-    list->InitFirstWaveItem(initial, 0, kInitialItemTime);
+    list->InitFirstWaveItem(initial, TTrackInit::New, kInitialItemTime);
     TTraceValue level = IntegerToTraceValue(initial);
     for (int64_t t : edges) list->AddInputTransition(TraceValueCode(level = NotTraceValue(level)), t);
   }
@@ -256,7 +256,7 @@ TEST(SignalListEdits, EditsOfRecordedRuns) {
   TObservedFixture fx;
   const int index = fx.Add(kKindSwitch, "S", 0);
   auto list = std::make_unique<TSignalList>(&fx.List, 0, "S", index);
-  list->InitFirstWaveItem(0, 0, kInitialItemTime);
+  list->InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
   for (int i = 1; i <= 6; ++i) list->AddRecordedEdge(static_cast<uint8_t>(i & 1), i * 100);
   const auto before = WaveImage(*list);
   TDeleteRecord record;

@@ -18,7 +18,7 @@ struct TRecordedWave {
                         uint8_t kind = kKindBitDisplay) {
     const int index = fx.Add(kind, "Out", initial);
     list = std::make_unique<TSignalList>(&fx.List, 0, "Out", index);
-    list->InitFirstWaveItem(initial, 0, kInitialItemTime);
+    list->InitFirstWaveItem(initial, TTrackInit::New, kInitialItemTime);
     for (auto [code, time] : changes) list->AddRecordedEdge(code, time);
   }
 };
@@ -32,7 +32,7 @@ struct TSwitchWave {
     fx.Entry(index).RiseDelay = delay;
     fx.Entry(index).FallDelay = delay;
     list = std::make_unique<TSignalList>(&fx.List, 0, "Sw", index);
-    list->InitFirstWaveItem(initial, 0, kInitialItemTime);
+    list->InitFirstWaveItem(initial, TTrackInit::New, kInitialItemTime);
     TTraceValue level = IntegerToTraceValue(initial);
     for (int64_t t : edges) {
       level = NotTraceValue(level);
@@ -160,7 +160,7 @@ TEST(SignalListQueries, ValueAroundATime) {
   // Integer lists answer the entry and the full height.
   const int leds = fx.Add(kKindLed4, "L");
   TSignalList value(&fx.List, 0, "L", leds);
-  value.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+  value.InitFirstIntegerItem(-1, TTrackInit::New, kInitialItemTime);
   value.AddIntegerItem(3, 100);
   value.StartScan(1, 200, 200, 0);
   const TValueAround i = value.GetValueAroundTimes(150, false);
@@ -243,7 +243,7 @@ TEST(SignalListScan, AMillionEntriesGiveAboutOnePointPerPixel) {
   TObservedFixture fx;
   const int out = fx.Add(kKindBitDisplay, "Out");
   TSignalList list(&fx.List, 0, "Out", out);
-  list.InitFirstWaveItem(0, 0, kInitialItemTime);
+  list.InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
   const int64_t n = 1000000;
   for (int64_t i = 1; i <= n; ++i) list.AddRecordedEdge(static_cast<uint8_t>(i & 1), i * 1000);
   ASSERT_EQ(list.Count(), n + 1);
@@ -263,7 +263,7 @@ TEST(SignalListScan, ClosingDrawsTowardThePenPoints) {
   TObservedFixture fx;
   const int out = fx.Add(kKindBitDisplay, "Out");
   TSignalList list(&fx.List, 0, "Out", out);
-  list.InitFirstWaveItem(0, 0, kInitialItemTime);
+  list.InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
   // The pen is still moving: it reaches level 0 at 300.
   list.AddWaveItem({100, tvHigh | kWaveRecorded, kMidLevel, 0}, {{300, 0}, {300, 0}}, 0);
 
@@ -281,7 +281,7 @@ TEST(SignalListScan, ClosingDrawsTowardThePenPoints) {
 
   // A band whose two sides end at different times.
   TSignalList band(&fx.List, 0, "Out", out);
-  band.InitFirstWaveItem(0, 0, kInitialItemTime);
+  band.InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
   band.AddWaveItem({100, tvUnknown | kWaveUndefined | kWaveRecorded, kHighLevel, 0}, {{300, kHighLevel}, {250, 0}}, 0);
   points = ScanWave(band, 1, 400, 1000, 0);
   ASSERT_GE(points.size(), 3u);
@@ -302,7 +302,7 @@ TEST(SignalListScan, IntegersAndEdges) {
   TObservedFixture fx;
   const int leds = fx.Add(kKindLed4, "L");
   TSignalList value(&fx.List, 0, "L", leds);
-  value.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+  value.InitFirstIntegerItem(-1, TTrackInit::New, kInitialItemTime);
   for (int i = 1; i <= 20; ++i) value.AddIntegerItem(i, i * 10);
   value.StartScan(1, 500, 500, 0);
   std::vector<std::tuple<int64_t, int32_t, bool>> got;

@@ -21,7 +21,7 @@ TEST(SignalList, RecordingClosesAndTrimsClusters) {
   const int out = fx.Add(kKindBitDisplay, "Out");
   TSignalList list(&fx.List, 0, "Out", out);
   EXPECT_EQ(list.ComponentKind(), kKindBitDisplay);
-  list.InitFirstWaveItem(0, 0, kInitialItemTime);
+  list.InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
   EXPECT_EQ(list.ListKind(), TListKind::Wave);
   list.AddRecordedEdge(tvLow, 100);
   list.AddRecordedEdge(tvHigh, 200);
@@ -50,7 +50,7 @@ TEST(SignalList, UnknownAndHighImpedanceAreBands) {
   TObservedFixture fx;
   const int out = fx.Add(kKindBitDisplay, "Out");
   TSignalList list(&fx.List, 0, "Out", out);
-  list.InitFirstWaveItem(-2, 0, kInitialItemTime);  // high impedance
+  list.InitFirstWaveItem(-2, TTrackInit::New, kInitialItemTime);  // high impedance
   EXPECT_EQ(list.Cluster(0)->Code, tvHighZ);
   EXPECT_EQ(list.Cluster(0)->Item(1).Value, tvUnknown | kWaveUndefined);
   list.AddRecordedEdge(tvUnknown, 50);
@@ -66,7 +66,7 @@ TEST(SignalList, RecordsAcrossManyPages) {
   TObservedFixture fx;
   const int out = fx.Add(kKindBitDisplay, "Out");
   TSignalList list(&fx.List, 0, "Out", out, 1);  // two entries per page
-  list.InitFirstWaveItem(0, 0, kInitialItemTime);
+  list.InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
   for (int i = 1; i <= 99; ++i) list.AddRecordedEdge(static_cast<uint8_t>(i & 1), i * 10);
   ASSERT_EQ(list.Count(), 100);
   EXPECT_EQ(list.PageCount(), 50u);
@@ -83,7 +83,7 @@ TEST(SignalList, ARepeatedCodeGrowsOneRunGeometrically) {
   TObservedFixture fx;
   const int out = fx.Add(kKindBitDisplay, "Out");
   TSignalList list(&fx.List, 0, "Out", out);
-  list.InitFirstWaveItem(1, 0, kInitialItemTime);
+  list.InitFirstWaveItem(1, TTrackInit::New, kInitialItemTime);
   std::vector<int32_t> capacities;
   for (int i = 1; i <= 200; ++i) {
     list.AddRecordedEdge(tvHigh, i);
@@ -106,7 +106,7 @@ TEST(SignalList, AFullRunRaisesAndKeepsItsItems) {
   const int out = fx.Add(kKindBitDisplay, "Out");
   TSignalList list(&fx.List, 0, "Out", out);
   list.SetMaxClusterCapacity(20);
-  list.InitFirstWaveItem(0, 0, kInitialItemTime);
+  list.InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
   for (int i = 1; i <= 17; ++i) list.AddRecordedEdge(tvLow, i);
   ASSERT_EQ(list.Cluster(0)->Count, 20);
   try {
@@ -126,7 +126,7 @@ TEST(SignalList, PlainItemsLeaveAPlaceholder) {
   TObservedFixture fx;
   const int out = fx.Add(kKindBitDisplay, "Out");
   TSignalList list(&fx.List, 0, "Out", out);
-  list.InitFirstWaveItem(0, 0, kInitialItemTime);
+  list.InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
   const TPenPoints pen{{40, 7}, {40, 8}};
   list.AddWaveItem({40, tvHigh, 100, 0}, pen, 0);
   list.AddWaveItem({60, tvLow, 200, 0}, pen, 0);
@@ -145,8 +145,8 @@ TEST(SignalList, RecordingOffChangesNothing) {
   const int out = fx.Add(kKindLed4, "Leds");
   TSignalList bits(&fx.List, 1, "Led 0", out);
   TSignalList value(&fx.List, 0, "Leds", out);
-  bits.InitFirstWaveItem(-1, 0, kInitialItemTime);
-  value.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+  bits.InitFirstWaveItem(-1, TTrackInit::New, kInitialItemTime);
+  value.InitFirstIntegerItem(-1, TTrackInit::New, kInitialItemTime);
   bits.SetRecording(false);
   value.SetRecording(false);
   const auto before = WaveImage(bits);
@@ -163,10 +163,10 @@ TEST(SignalList, IntegerItems) {
   const int leds = fx.Add(kKindLed8, "Leds");
   const int micro = fx.Add(kKindMicro, "Board");
   TSignalList value(&fx.List, 0, "Leds", leds);
-  value.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+  value.InitFirstIntegerItem(-1, TTrackInit::New, kInitialItemTime);
   EXPECT_EQ(value.ListKind(), TListKind::Integer);
-  value.InitFirstIntegerItem(7, 0, 0);  // not empty: nothing
-  value.InitFirstIntegerItem(7, 1, 0);
+  value.InitFirstIntegerItem(7, TTrackInit::New, 0);  // not empty: nothing
+  value.InitFirstIntegerItem(7, TTrackInit::Refresh, 0);
   EXPECT_EQ(value.Count(), 1);
   struct TStepType {
     int32_t value;
@@ -189,7 +189,7 @@ TEST(SignalList, IntegerItems) {
 
   // The instruction track of a board keeps every call at a later or equal time.
   TSignalList code(&fx.List, 1, "Instruction Code", micro);
-  code.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+  code.InitFirstIntegerItem(-1, TTrackInit::New, kInitialItemTime);
   code.AddIntegerItem(3, 10);
   code.AddIntegerItem(3, 10);
   code.AddIntegerItem(3, 20);
@@ -229,7 +229,7 @@ TEST(SignalList, IntegerItemsInBatchesAsOneByOne) {
     const int track = c.Instructions ? 1 : 0;
     TSignalList batched(&fx.List, track, "T", owner), single(&fx.List, track, "T", owner);
     for (TSignalList* list : {&batched, &single}) {
-      list->InitFirstIntegerItem(-1, 0, kInitialItemTime);
+      list->InitFirstIntegerItem(-1, TTrackInit::New, kInitialItemTime);
       list->SetRecording(!c.RecordingOff);
     }
     for (const TBatchType& b : c.Batches) {
@@ -275,13 +275,13 @@ TEST(SignalList, IntegerItemsCutBackAndRecordedAgain) {
       code.AddIntegerItem(value, 10 * n);
       model.emplace_back(10 * n, value);
     };
-    code.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+    code.InitFirstIntegerItem(-1, TTrackInit::New, kInitialItemTime);
     model.emplace_back(kInitialItemTime, -1);
     for (int64_t n = 1; n < c.First; ++n) record(n);
     code.TruncateAfter(c.Keep);
     model.resize(static_cast<size_t>(c.Keep));
     if (c.Keep == 0) {
-      code.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+      code.InitFirstIntegerItem(-1, TTrackInit::New, kInitialItemTime);
       model.emplace_back(kInitialItemTime, -1);
     }
     for (int64_t n = c.First; n < c.First + c.More; ++n) record(n);
@@ -294,7 +294,7 @@ TEST(SignalList, IntegerItemsCutBackAndRecordedAgain) {
   // next item takes the place.
   const int leds = fx.Add(kKindLed8, "Leds");
   TSignalList led(&fx.List, 0, "Leds", leds);
-  led.InitFirstIntegerItem(-1, 0, kInitialItemTime);
+  led.InitFirstIntegerItem(-1, TTrackInit::New, kInitialItemTime);
   TValueList expected{{kInitialItemTime, -1}};
   int32_t last = -1;
   for (int32_t n = 1; n <= 30'000; ++n) {
@@ -363,14 +363,14 @@ TEST(SignalList, FirstItemModes) {
   TObservedFixture fx;
   const int sw = fx.Add(kKindSwitch, "Sw");
   TSignalList list(&fx.List, 0, "Sw", sw);
-  list.InitFirstWaveItem(0x10000000, 0, kInitialItemTime);  // flagged 0 is low
+  list.InitFirstWaveItem(0x10000000, TTrackInit::New, kInitialItemTime);  // flagged 0 is low
   EXPECT_EQ(list.Cluster(0)->Code, tvLow);
-  list.InitFirstWaveItem(1, 0, kInitialItemTime);  // not empty: unchanged
+  list.InitFirstWaveItem(1, TTrackInit::New, kInitialItemTime);  // not empty: unchanged
   EXPECT_EQ(list.Cluster(0)->Code, tvLow);
-  list.InitFirstWaveItem(1, 1, kInitialItemTime);  // refresh of a lone first item
+  list.InitFirstWaveItem(1, TTrackInit::Refresh, kInitialItemTime);  // refresh of a lone first item
   EXPECT_EQ(list.Cluster(0)->Code, tvHigh);
   list.AddInputTransition(tvLow, 100);
-  list.InitFirstWaveItem(0, 1, kInitialItemTime);  // with edges: unchanged
+  list.InitFirstWaveItem(0, TTrackInit::Refresh, kInitialItemTime);  // with edges: unchanged
   EXPECT_EQ(Edges(list), (std::vector<std::pair<int64_t, int>>{{kInitialItemTime, 1}, {100, 0}}));
   // An edge cluster of an input at zero delay.
   EXPECT_EQ(WaveImage(list)[1].Items, (std::vector<TItemType>{{100, 1, kHighLevel, 0}, {100, 0, kMidLevel, 0}, {100, 0, 0, 0}}));
@@ -411,8 +411,8 @@ TEST(SignalList, RecordedEdgesMatchTheSharedItemBuilder) {
   const int out = fx.Add(kKindBitDisplay, "Out");
   TSignalList direct(&fx.List, 0, "Out", out);
   TSignalList shared(&fx.List, 0, "Out", out);
-  direct.InitFirstWaveItem(0, 0, kInitialItemTime);
-  shared.InitFirstWaveItem(0, 0, kInitialItemTime);
+  direct.InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
+  shared.InitFirstWaveItem(0, TTrackInit::New, kInitialItemTime);
   const uint8_t codes[] = {1, 1, 2, 3, 0, 3, 3, 1, 0, 0, 2};
   int64_t time = 0;
   for (uint8_t code : codes) {

@@ -32,7 +32,7 @@ struct TStore {
   void Build(const std::vector<TTrackMaskRecord>& masks = {}) {
     store.SetPageShift(2);
     store.CreateTracks(&fx.List, masks);
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
   }
 };
 
@@ -187,7 +187,7 @@ TEST(TransitionStore, TheLegacyHexDisplayRecordsAfterItsFirstItems) {
   EXPECT_EQ(Values(*s.store.Track(0, 0)), (TValueList{{kInitialItemTime, -1}, {100, 2}}));
   // After clearing the results the first items come back.
   s.store.ClearSimulationResults();
-  s.store.InitTracks(0, kInitAfterClear);
+  s.store.InitTracks(0, TTrackInit::AfterClear);
   s.store.RecordArrayBit(0, 2, item, pen);
   EXPECT_EQ(s.store.Track(0, 2)->Count(), 2);
 }

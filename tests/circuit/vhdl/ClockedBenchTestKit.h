@@ -36,7 +36,7 @@ inline bool StoreEdgeSequence(zelk::TCircuitDatabase& db, const std::vector<zelk
   zelk::TSimulator sim(db, store);
   sim.BuildNetwork();
   store.CreateTracks(&sim.ObservedList, {});
-  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, zelk::kInitNew);
+  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, zelk::TTrackInit::New);
   for (size_t i = 0; i < waves.size(); ++i) {
     zelk::TSignalList* track = store.Track(switches[i]->ObservedIndex, 0);
     for (const auto& [t, v] : waves[i].Changes) track->AddInputTransition(static_cast<uint8_t>(v), t);

@@ -435,7 +435,7 @@ class TBatchCircuit {
     for (size_t i = 0; i < bench_.sim.ObservedList.size(); ++i)
       masks.push_back({static_cast<int32_t>(i), ~uint64_t{0}});
     bench_.store.CreateTracks(&bench_.sim.ObservedList, masks);
-    for (int i = 0; i < bench_.store.GroupCount(); ++i) bench_.store.InitTracks(i, kInitNew);
+    for (int i = 0; i < bench_.store.GroupCount(); ++i) bench_.store.InitTracks(i, TTrackInit::New);
     for (size_t i = 0; i < waves_.size(); ++i)
       for (const auto& [t, v] : waves_[i].Changes)
         bench_.store.Track(switches_[i]->ObservedIndex, 0)->AddInputTransition(static_cast<uint8_t>(v), t);

@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   std::vector<TTrackMaskRecord> masks;
   for (size_t i = 0; i < sim.ObservedList.size(); ++i) masks.push_back({static_cast<int32_t>(i), ~uint64_t{0}});
   store.CreateTracks(&sim.ObservedList, masks);
-  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
   if (sequence.empty()) {
     std::vector<TSequenceNameItem> names;
     int selected = -1;
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   try {
     if (!sequence.empty()) {
       store.LoadInputSequences(sequence);
-      for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitRefresh);
+      for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::Refresh);
     }
     sim.ApplyInitialValues(TSimulator::TInitialValues::Inputs);
     sim.EndTime = until;

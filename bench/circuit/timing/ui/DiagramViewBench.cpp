@@ -40,7 +40,7 @@ struct TScene : TBase {
     for (int i = 0; i < 2; ++i) Add(kKindLed8Bus, i);
     for (int i = 0; i < 2; ++i) Add(kKindClock, i, 0, 90);
     model->BuildTrackList();
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
     // The transitions go to the outputs and the buses, 1000 ps apart per track.
     const int64_t perTrack = transitions / 22;
     for (int t = 0; t < 20; ++t) {
@@ -104,7 +104,7 @@ struct TEditScene : TBase {
   TEditScene() {
     Add(kKindSwitch, 0);
     model->BuildTrackList();
-    store.InitTracks(0, kInitNew);
+    store.InitTracks(0, TTrackInit::New);
     TSignalList* list = store.Track(0, 0);
     for (int64_t n = 1; n <= 1000000; ++n) list->AddInputTransition(static_cast<uint8_t>(n & 1), n * 1000000);
     model->EditComponent = 0;

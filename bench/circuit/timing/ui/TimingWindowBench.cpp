@@ -47,7 +47,7 @@ struct TScene : bench::TDiagramBenchBase<kWidth> {
     for (int i = 0; i < 16; ++i) Add(kKindLed8Bus, n++);
     for (int i = 0; i < 16; ++i) Add(kKindDip8Bus, n++);
     model->BuildTrackList();
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
     for (int t = 0; t < 56; ++t) {
       TSignalList* list = store.Track(t, 0);
       for (int64_t k = 1; k <= 2000; ++k) list->AddRecordedEdge(static_cast<uint8_t>(k & 1), k * 1000 + t);

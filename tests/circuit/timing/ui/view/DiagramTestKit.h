@@ -99,7 +99,7 @@ struct TDiagram {
   void Build() {
     store.SetPageShift(2);
     model->BuildTrackList();
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
     model->ComputePanes();
   }
 };

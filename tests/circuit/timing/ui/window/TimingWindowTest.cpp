@@ -33,10 +33,10 @@ TValueList RunAlone(const std::filesystem::path& file, int64_t end, const testin
   TSimulator sim(db, store);
   sim.CompileNetwork();
   store.CreateTracks(&sim.ObservedList, {});
-  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitNew);
+  for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::New);
   if (!sequence.empty()) {
     store.LoadInputSequences(sequence);
-    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, kInitRefresh);
+    for (int i = 0; i < store.GroupCount(); ++i) store.InitTracks(i, TTrackInit::Refresh);
     sim.ApplyInitialValues(TSimulator::TInitialValues::Inputs);
   }
   for (const auto& entry : sim.ObservedList) {
