@@ -441,8 +441,12 @@ std::string TFrmDebug::Summary() const {
 
 void TFrmDebug::FillLowerGrid() {
   switch (Tabs->currentIndex()) {
-    case 0: FillNetlist(false); break;
-    case 1: FillNetlist(true); break;
+    case 0:
+      FillNetlist(TNetlistView::Internal);
+      break;
+    case 1:
+      FillNetlist(TNetlistView::Logical);
+      break;
     case 2: FillSegmentSets(); break;
     default: FillEvents(); break;
   }
@@ -480,7 +484,7 @@ void TFrmDebug::FillEvents() {
   if (cut) LowerGrid->setItem(kMaxEventRows, 0, new QTableWidgetItem(QStringLiteral("...")));
 }
 
-void TFrmDebug::FillNetlist(bool logical) {
+void TFrmDebug::FillNetlist(TNetlistView view) {
   SetHeaders(LowerGrid, {{"Nid", 70}, {"Ind", 28}, {"ID", 95}, {"=(Nm-Cp-Wi-IO-Pn)", 120}, {"Num", 50},
                          {"Comp", 160}, {"In/Out", 50}, {"Pin", 50}});
   setWindowTitle(QStringLiteral("Circuit Netlist (only for debug purpose)"));
@@ -499,7 +503,7 @@ void TFrmDebug::FillNetlist(bool logical) {
       const TNetMember* m = &net->Members[i];
       const int64_t id = m->MemberID;
       const bool objectItself = (id & 0xFFF) == 0xFFF;
-      if (logical && objectItself) continue;
+      if (view == TNetlistView::Logical && objectItself) continue;
       std::string form = MemberID(id);
       if (!objectItself) form += std::string(IsInputID(id) ? "-In" : "-Out") + "-" + std::to_string(id & 0x3FF);
       const TDigitComp* o = db.FindObjectByID(id);

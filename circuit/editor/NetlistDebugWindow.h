@@ -83,9 +83,13 @@ class TFrmDebug : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The netlist as kept, or its logical view: the pins alone, without the
+  // rows of the objects themselves.
+  enum class TNetlistView : uint8_t { Internal, Logical };
+
   void AddObjectRow(const TDigitComp& o);
   void SelectByID(int64_t id);
-  void FillNetlist(bool logical);
+  void FillNetlist(TNetlistView view);
   void FillSegmentSets();
   void FillEvents();
   void Activated();
