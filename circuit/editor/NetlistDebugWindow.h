@@ -45,10 +45,12 @@ class TFrmDebug : public QWidget {
   // point in either column is outlined; any other column clears the choice.
   void DatabaseCellReleased(int row, int column);
   void LowerCellClicked(int row, int column);
-  // 0 by type, 1 none.
-  void SetDatabaseOrder(int order);
-  // 1 by time, 0 by component.
-  void SetEventOrder(int order);
+  // The object list's order: by type, or as the database keeps the objects.
+  enum class TDatabaseOrder : uint8_t { ByType, None };
+  // The event list's order.
+  enum class TEventOrder : uint8_t { ByComponent, ByTime };
+  void SetDatabaseOrder(TDatabaseOrder order);
+  void SetEventOrder(TEventOrder order);
 
   // The chosen point (column -1: none) and whether a row shows it.
   int ChosenColumn() const { return chosenColumn_; }
@@ -97,8 +99,8 @@ class TFrmDebug : public QWidget {
   TZELKMainForm& form_;
   int64_t lastSelected_ = 0;
   bool ownSelection_ = false;
-  int databaseOrder_ = 0;
-  int eventOrder_ = 1;
+  TDatabaseOrder databaseOrder_ = TDatabaseOrder::ByType;
+  TEventOrder eventOrder_ = TEventOrder::ByTime;
   int chosenColumn_ = -1;
   QString chosenText_;
   bool splitApplied_ = false;
