@@ -280,6 +280,9 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void Repaint(const QRect& area);
 
   // Mouse parts.
+  // The mode object whose press, move and releases a mode's pointer
+  // gestures go to.
+  TEditorModeHandler& ModeHandler(TEditorMode mode);
   void PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift);
   void AnimationClick(TPixelPoint p);
   void ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift);

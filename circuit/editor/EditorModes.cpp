@@ -180,58 +180,63 @@ void TZELKEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModi
   });
 }
 
-void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
-  const bool timing = TimingWindowOpen();
-  switch (mode_) {
+TEditorModeHandler& TZELKEditor::ModeHandler(TEditorMode mode) {
+  switch (mode) {
     case TEditorMode::ZoomIn:
     case TEditorMode::ZoomOut:
     case TEditorMode::PanArmed:
-      viewer_.PressLeft(p, shift);
-      break;
+    case TEditorMode::Panning:
+      return viewer_;
     case TEditorMode::SelectNet:
-      if (!timing) netSelector_.PressLeft(p, shift);
-      break;
+      return netSelector_;
     case TEditorMode::WireFirst:
     case TEditorMode::WireDrawing:
     case TEditorMode::BusFirst:
     case TEditorMode::BusDrawing:
-      if (!timing) segments_.PressLeft(p, shift);
-      break;
+      return segments_;
     case TEditorMode::Insert:
-      if (!timing) inserter_.PressLeft(p, shift);
-      break;
+      return inserter_;
+    case TEditorMode::MoveArmed:
+    case TEditorMode::Moving:
+      return mover_;
     case TEditorMode::Delete:
-      if (!timing) deleter_.PressLeft(p, shift);
-      break;
+      return deleter_;
     case TEditorMode::Paste:
-      if (!timing) paster_.PressLeft(p, shift);
-      break;
+      return paster_;
     case TEditorMode::ComponentInfo:
-      dataSheet_.PressLeft(p, shift);
-      break;
+      return dataSheet_;
     case TEditorMode::Properties:
-      if (!timing) properties_.PressLeft(p, shift);
-      break;
+      return properties_;
     case TEditorMode::TextBoxArrow:
-      break;
+      return arrows_;
     case TEditorMode::Select:
-    case TEditorMode::Panning:
     case TEditorMode::RubberBand:
     case TEditorMode::TextBoxArmed:
     case TEditorMode::TextBoxSizing:
-    case TEditorMode::MoveArmed:
-    case TEditorMode::Moving:
     case TEditorMode::LabelArmed:
     case TEditorMode::LabelMoving:
-      if (timing) break;
-      if (form_.Running()) {
-        AnimationClick(p);
-      } else {
-        selector_.PressLeft(p, shift);
-      }
       break;
-    default: break;
   }
+  return selector_;
+}
+
+void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
+  const bool timing = TimingWindowOpen();
+  TEditorModeHandler& handler = ModeHandler(mode_);
+  // A press in the pointer mode, or during one of its drags, a move or a
+  // pan, starts a selection; while the animation runs it clicks an input.
+  if (&handler == &selector_ || &handler == &mover_ || mode_ == TEditorMode::Panning) {
+    if (timing) return;
+    if (form_.Running()) {
+      AnimationClick(p);
+    } else {
+      selector_.PressLeft(p, shift);
+    }
+    return;
+  }
+  // Beside the timing diagram only the view and the data sheets take presses.
+  if (timing && &handler != &viewer_ && &handler != &dataSheet_) return;
+  handler.PressLeft(p, shift);
 }
 
 int32_t TZELKEditor::ToggleFactor() const {
@@ -293,60 +298,15 @@ void TZELKEditor::CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int 
 }
 
 void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift) {
-  const int32_t pitch = Pitch();
-  const TGridPoint grid = PixelToGridPoint(p, pitch);
-  switch (mode_) {
-    case TEditorMode::ZoomIn:
-    case TEditorMode::ZoomOut:
-    case TEditorMode::PanArmed:
-    case TEditorMode::Panning:
-      viewer_.Move(p, shift);
-      break;
-    case TEditorMode::RubberBand:
-    case TEditorMode::TextBoxArmed:
-    case TEditorMode::TextBoxSizing:
-    case TEditorMode::LabelArmed:
-    case TEditorMode::LabelMoving:
-      selector_.Move(p, shift);
-      break;
-    case TEditorMode::SelectNet:
-      netSelector_.Move(p, shift);
-      break;
-    case TEditorMode::WireFirst:
-    case TEditorMode::WireDrawing:
-    case TEditorMode::BusFirst:
-    case TEditorMode::BusDrawing:
-      segments_.Move(p, shift);
-      break;
-    case TEditorMode::Insert:
-      inserter_.Move(p, shift);
-      break;
-    case TEditorMode::MoveArmed:
-    case TEditorMode::Moving:
-      mover_.Move(p, shift);
-      break;
-    case TEditorMode::Delete:
-      deleter_.Move(p, shift);
-      break;
-    case TEditorMode::Paste:
-      paster_.Move(p, shift);
-      break;
-    case TEditorMode::ComponentInfo:
-      dataSheet_.Move(p, shift);
-      break;
-    case TEditorMode::Properties:
-      properties_.Move(p, shift);
-      break;
-    case TEditorMode::TextBoxArrow:
-      arrows_.Move(p, shift);
-      break;
-    default:
-      current_ = grid;
-      ShowCursorPosition(current_);
-      if (mode_ == TEditorMode::Select && form_.Settings().TextBoxArrowsEnabled) arrows_.Hover(grid);
-      UpdateEditorCursor(p, shift);
-      break;
+  if (mode_ != TEditorMode::Select) {
+    ModeHandler(mode_).Move(p, shift);
+    return;
   }
+  const TGridPoint grid = PixelToGridPoint(p, Pitch());
+  current_ = grid;
+  ShowCursorPosition(current_);
+  if (form_.Settings().TextBoxArrowsEnabled) arrows_.Hover(grid);
+  UpdateEditorCursor(p, shift);
 }
 
 // --- Release ---------------------------------------------------------------------------------------
@@ -363,61 +323,29 @@ void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifi
 }
 
 void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
-  switch (mode_) {
-    case TEditorMode::Select:
-      if (form_.Running() && form_.CircuitDocument().GetRunMode() == TRunMode::Animation && heldDevice_ &&
-          heldDevice_->Component && heldDevice_->Component->Kind == kindPushButton) {
-        uint8_t pressed = 1;
-        const TToggleResult r =
-            form_.Simulator().ToggleInput(heldDevice_, -1, form_.Settings().ClockAnimated, ToggleFactor(), pressed);
-        if (r.Outcome == TToggleOutcome::Settled) {
-          InvalidateChangedDevices();
-          form_.ShowStatusMessage("");
-        } else if (r.Outcome == TToggleOutcome::Stopped) {
-          StopAfterToggle(r.Stop);
-        }
-      }
-      heldDevice_ = nullptr;
-      break;
-    case TEditorMode::Panning:
-      viewer_.ReleaseLeft(p, shift);
-      break;
-    case TEditorMode::RubberBand:
-    case TEditorMode::TextBoxArmed:
-    case TEditorMode::TextBoxSizing:
-    case TEditorMode::LabelArmed:
-    case TEditorMode::LabelMoving:
-      selector_.ReleaseLeft(p, shift);
-      break;
-    case TEditorMode::MoveArmed:
-    case TEditorMode::Moving:
-      mover_.ReleaseLeft(p, shift);
-      break;
-    case TEditorMode::Delete:
-      deleter_.ReleaseLeft(p, shift);
-      break;
-    case TEditorMode::TextBoxArrow:
-      arrows_.ReleaseLeft(p, shift);
-      break;
-    default: break;
+  if (mode_ != TEditorMode::Select) {
+    ModeHandler(mode_).ReleaseLeft(p, shift);
+    return;
   }
+  if (form_.Running() && form_.CircuitDocument().GetRunMode() == TRunMode::Animation && heldDevice_ &&
+      heldDevice_->Component && heldDevice_->Component->Kind == kindPushButton) {
+    uint8_t pressed = 1;
+    const TToggleResult r =
+        form_.Simulator().ToggleInput(heldDevice_, -1, form_.Settings().ClockAnimated, ToggleFactor(), pressed);
+    if (r.Outcome == TToggleOutcome::Settled) {
+      InvalidateChangedDevices();
+      form_.ShowStatusMessage("");
+    } else if (r.Outcome == TToggleOutcome::Stopped) {
+      StopAfterToggle(r.Stop);
+    }
+  }
+  heldDevice_ = nullptr;
 }
 
 void TZELKEditor::ReleaseRight(TPixelPoint, int x, int y) {
   const bool wasNavigating = mode_ < TEditorMode::RubberBand;
-  switch (mode_) {
-    case TEditorMode::ZoomIn:
-    case TEditorMode::ZoomOut:
-    case TEditorMode::PanArmed:
-    case TEditorMode::Panning:
-      viewer_.ReleaseRight();
-      break;
-    case TEditorMode::WireDrawing:
-    case TEditorMode::BusDrawing:
-      segments_.ReleaseRight();
-      break;
-    default: form_.ResetEditorState(); break;
-  }
+  // A mode that does not take the release gives itself up.
+  if (!ModeHandler(mode_).ReleaseRight()) form_.ResetEditorState();
   if (wasNavigating && OnContextMenu) OnContextMenu(x, y);
 }
 

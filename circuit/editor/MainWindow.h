@@ -122,6 +122,10 @@ struct TZELKStartOptions {
 // this one).
 enum class TLaunchedTool : uint8_t { VORP = 0, GANT = 1, FSMExpert = 2 };
 
+// The component library a group belongs to: the current one or the
+// legacy one, whose groups have a menu of their own.
+enum class TComponentLibrary : uint8_t { Current, Legacy };
+
 // Which window of the suite a switch brings to the front.
 enum class TToolSwitch : uint8_t { Molvo, LastTool, NextTool };
 
@@ -397,7 +401,7 @@ class TZELKMainForm : public QMainWindow {
   void ClearAnimationMessages();
   void OnCheckMessage(const std::string& text, int32_t number);
   // The number of errors, or -1 after a failure.
-  int ExecuteErrorCheck(bool onlyIfErrors);
+  int ExecuteErrorCheck(TCheckReport report);
   void DoCircuitErrorCheck();
   void ShowCheckList(bool visible);
   void HideCheckList() { ShowCheckList(false); }
@@ -483,8 +487,8 @@ class TZELKMainForm : public QMainWindow {
   // The component actions and their groups' drop-down menus, from the
   // catalogue; the menus and the tool bar place them.
   void BuildComponentActions();
-  // The groups without a parent group, of the legacy library or the current one.
-  void AddComponentGroups(QMenu* menu, bool legacy);
+  // The groups without a parent group, of one library.
+  void AddComponentGroups(QMenu* menu, TComponentLibrary library);
   void AddComponentGroupButtons(QToolBar* bar);
   // Runs Work inside the busy bracket when the action fires; a busy program
   // does nothing and a failure goes to the exception box.

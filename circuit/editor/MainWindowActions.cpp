@@ -339,11 +339,11 @@ void TMainActionTable::MakeActions(TW& f, const std::vector<TActionRow>& rows) {
 void TMainActionTable::FillMenu(TW& f, QMenu* menu, const std::vector<TEntry>& entries) {
   f.actions_.FillMenu(menu, entries, [&f](const std::string& family, QMenu* into) {
     if (family == "ComponentGroups") {
-      f.AddComponentGroups(into, false);
+      f.AddComponentGroups(into, TComponentLibrary::Current);
     } else if (family == "LegacyLibrary") {
       // Parented by the window, as the drop-downs of the groups are.
       auto* legacy = new QMenu(QStringLiteral("&Legacy Library"), &f);
-      f.AddComponentGroups(legacy, true);
+      f.AddComponentGroups(legacy, TComponentLibrary::Legacy);
       into->addMenu(legacy);
     }
   });

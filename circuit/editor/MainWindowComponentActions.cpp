@@ -194,7 +194,9 @@ std::vector<TComponentActionInfo> BuildTable() {
   return t;
 }
 
-bool Legacy(const std::string& group) { return group.rfind("CmpPo", 0) == 0; }
+TComponentLibrary LibraryOf(const std::string& group) {
+  return group.rfind("CmpPo", 0) == 0 ? TComponentLibrary::Legacy : TComponentLibrary::Current;
+}
 
 std::string Hex8(uint32_t v) {
   char buffer[9];
@@ -267,9 +269,10 @@ void TZELKMainForm::BuildComponentActions() {
   }
 }
 
-void TZELKMainForm::AddComponentGroups(QMenu* menu, bool legacy) {
+void TZELKMainForm::AddComponentGroups(QMenu* menu, TComponentLibrary library) {
   for (const TComponentActionInfo& info : ComponentActionTable())
-    if (info.Operation == TOp::Group && !*info.Group && Legacy(info.Name) == legacy) menu->addAction(Action(info.Name));
+    if (info.Operation == TOp::Group && !*info.Group && LibraryOf(info.Name) == library)
+      menu->addAction(Action(info.Name));
 }
 
 void TZELKMainForm::AddComponentGroupButtons(QToolBar* bar) {
@@ -282,7 +285,7 @@ void TZELKMainForm::AddComponentGroupButtons(QToolBar* bar) {
     button->setPopupMode(QToolButton::InstantPopup);
     QAction* placed = bar->addWidget(button);
     // Legacy groups and the register families are reached through menus.
-    if (Legacy(info.Name) || *info.Group) placed->setVisible(false);
+    if (LibraryOf(info.Name) == TComponentLibrary::Legacy || *info.Group) placed->setVisible(false);
     groupButtonActions_.emplace(info.Name, placed);
     groupButtons_.emplace(info.Name, button);
   }

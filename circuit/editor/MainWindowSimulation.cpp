@@ -44,7 +44,7 @@ class TZELKMainForm::TSimulationHost final : public TSimulationControl::THost {
     form_.panelClockSpeed_->setToolTip(QString::fromStdString(text));
   }
   bool AskSaveModified() override { return form_.AskSaveModified(); }
-  int ExecuteErrorCheck(bool onlyIfErrors) override { return form_.ExecuteErrorCheck(onlyIfErrors); }
+  int ExecuteErrorCheck(TCheckReport report) override { return form_.ExecuteErrorCheck(report); }
   void HideCheckList() override { form_.HideCheckList(); }
   void ClearRunMessages() override { form_.ClearAnimationMessages(); }
   void AddRunMessage(const std::string& text, int32_t node, int64_t objectID) override {
@@ -258,7 +258,7 @@ void TZELKMainForm::OnCheckMessage(const std::string& text, int32_t number) {
   checkMessages_->item(number - 1)->setText(line);
 }
 
-int TZELKMainForm::ExecuteErrorCheck(bool onlyIfErrors) {
+int TZELKMainForm::ExecuteErrorCheck(TCheckReport report) {
   try {
     checkMessages_->clear();
     checkCount_ = 0;
@@ -273,7 +273,7 @@ int TZELKMainForm::ExecuteErrorCheck(bool onlyIfErrors) {
     collectingChecks_ = nullptr;
     checkMessages_->addItems(lines);
     if (checkCount_ > 0) checkMessages_->setCurrentRow(checkCount_ - 1);
-    if (!onlyIfErrors || errors > 0) {
+    if (report == TCheckReport::Always || errors > 0) {
       if (checkCount_ <= 0) {
         ShowStatusMessage("Circuit is OK");
         ShowCheckList(false);
@@ -301,7 +301,7 @@ void TZELKMainForm::DoCircuitErrorCheck() {
     if (checkListShown_) {
       HideCheckList();
     } else {
-      ExecuteErrorCheck(false);
+      ExecuteErrorCheck(TCheckReport::Always);
     }
     if (QAction* a = Action("CircuitErrorCheck")) a->setChecked(checkListShown_);
   } catch (const std::exception& e) {

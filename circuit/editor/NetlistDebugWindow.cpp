@@ -218,10 +218,10 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
   DatabaseGrid->setItemDelegate(new TPointOutline(*this, DatabaseGrid));
   DatabaseGrid->viewport()->installEventFilter(this);
 
-  connect(OrderNone, &QPushButton::clicked, this, [this] { SetDatabaseOrder(1); });
-  connect(OrderByType, &QPushButton::clicked, this, [this] { SetDatabaseOrder(0); });
-  connect(OrderByTime, &QPushButton::clicked, this, [this] { SetEventOrder(1); });
-  connect(OrderByComp, &QPushButton::clicked, this, [this] { SetEventOrder(0); });
+  connect(OrderNone, &QPushButton::clicked, this, [this] { SetDatabaseOrder(TDatabaseOrder::None); });
+  connect(OrderByType, &QPushButton::clicked, this, [this] { SetDatabaseOrder(TDatabaseOrder::ByType); });
+  connect(OrderByTime, &QPushButton::clicked, this, [this] { SetEventOrder(TEventOrder::ByTime); });
+  connect(OrderByComp, &QPushButton::clicked, this, [this] { SetEventOrder(TEventOrder::ByComponent); });
   connect(Tabs, &QTabBar::currentChanged, this, [this] { FillLowerGrid(); });
   connect(DatabaseGrid, &QTableWidget::cellPressed, this, [this](int r, int c) { DatabaseCellPressed(r, c); });
   connect(LowerGrid, &QTableWidget::cellClicked, this, [this](int r, int c) { LowerCellClicked(r, c); });
@@ -234,12 +234,13 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
     place = QRect(form_.Settings().DebugForm_Left, form_.Settings().DebugForm_Top, form_.Settings().DebugForm_Width, form_.Settings().DebugForm_Height);
   suite::PlaceOnScreen(this, place);
   if (form_.Settings().DebugForm_TabIndex >= 0 && form_.Settings().DebugForm_TabIndex < 4) Tabs->setCurrentIndex(form_.Settings().DebugForm_TabIndex);
-  databaseOrder_ = form_.Settings().DebugForm_DBOrder ? 1 : 0;
-  OrderNone->setChecked(databaseOrder_ == 1);
-  OrderByType->setChecked(databaseOrder_ == 0);
-  eventOrder_ = form_.Settings().DebugForm_EVOrder ? 1 : 0;
-  OrderByTime->setChecked(eventOrder_ == 1);
-  OrderByComp->setChecked(eventOrder_ == 0);
+  // The settings keep each order as a flag: set for None and for ByTime.
+  databaseOrder_ = form_.Settings().DebugForm_DBOrder ? TDatabaseOrder::None : TDatabaseOrder::ByType;
+  OrderNone->setChecked(databaseOrder_ == TDatabaseOrder::None);
+  OrderByType->setChecked(databaseOrder_ == TDatabaseOrder::ByType);
+  eventOrder_ = form_.Settings().DebugForm_EVOrder ? TEventOrder::ByTime : TEventOrder::ByComponent;
+  OrderByTime->setChecked(eventOrder_ == TEventOrder::ByTime);
+  OrderByComp->setChecked(eventOrder_ == TEventOrder::ByComponent);
   FillLowerGrid();
   FillDatabaseGrid();
 }
@@ -267,8 +268,8 @@ void TFrmDebug::closeEvent(QCloseEvent* event) {
   form_.Settings().DebugForm_Height = g.height();
   form_.Settings().DebugForm_VSplit = DatabaseGrid->height();
   form_.Settings().DebugForm_TabIndex = Tabs->currentIndex();
-  form_.Settings().DebugForm_DBOrder = databaseOrder_ == 1;
-  form_.Settings().DebugForm_EVOrder = eventOrder_ == 1;
+  form_.Settings().DebugForm_DBOrder = databaseOrder_ == TDatabaseOrder::None;
+  form_.Settings().DebugForm_EVOrder = eventOrder_ == TEventOrder::ByTime;
   // Closed windows are found no more.
   setObjectName(QString());
   QWidget::closeEvent(event);
@@ -326,17 +327,17 @@ bool TFrmDebug::CellMatches(int row, int column) const {
 
 bool TFrmDebug::RowOutlined(int row) const { return CellMatches(row, 3) || CellMatches(row, 4); }
 
-void TFrmDebug::SetEventOrder(int order) {
+void TFrmDebug::SetEventOrder(TEventOrder order) {
   eventOrder_ = order;
-  OrderByTime->setChecked(order == 1);
-  OrderByComp->setChecked(order == 0);
+  OrderByTime->setChecked(order == TEventOrder::ByTime);
+  OrderByComp->setChecked(order == TEventOrder::ByComponent);
   if (Tabs->currentIndex() == 3) FillLowerGrid();
 }
 
-void TFrmDebug::SetDatabaseOrder(int order) {
+void TFrmDebug::SetDatabaseOrder(TDatabaseOrder order) {
   databaseOrder_ = order;
-  OrderNone->setChecked(order == 1);
-  OrderByType->setChecked(order == 0);
+  OrderNone->setChecked(order == TDatabaseOrder::None);
+  OrderByType->setChecked(order == TDatabaseOrder::ByType);
   FillDatabaseGrid();
 }
 
@@ -395,7 +396,7 @@ void TFrmDebug::FillDatabaseGrid() {
   SetHeaders(DatabaseGrid, columns);
   setWindowTitle(QStringLiteral("Circuit Database (only for debug purpose)"));
   TCircuitDatabase& db = form_.Database();
-  if (databaseOrder_ == 1) {
+  if (databaseOrder_ == TDatabaseOrder::None) {
     for (int i = 0; i < db.ItemCount(); ++i)
       if (const TDigitComp* o = db.ItemAt(i)) AddObjectRow(*o);
   } else {
@@ -441,8 +442,12 @@ std::string TFrmDebug::Summary() const {
 
 void TFrmDebug::FillLowerGrid() {
   switch (Tabs->currentIndex()) {
-    case 0: FillNetlist(false); break;
-    case 1: FillNetlist(true); break;
+    case 0:
+      FillNetlist(TNetlistView::Internal);
+      break;
+    case 1:
+      FillNetlist(TNetlistView::Logical);
+      break;
     case 2: FillSegmentSets(); break;
     default: FillEvents(); break;
   }
@@ -465,7 +470,7 @@ void TFrmDebug::FillEvents() {
   std::vector<TDebugRow> rows;
   TDebugRow row;
   bool cut = false;
-  while (store.GetDebugText(row, eventOrder_ == 1)) {
+  while (store.GetDebugText(row, eventOrder_ == TEventOrder::ByTime)) {
     // A long run would make millions of grid items: the list stops short.
     if (rows.size() == static_cast<size_t>(kMaxEventRows)) {
       cut = true;
@@ -480,7 +485,7 @@ void TFrmDebug::FillEvents() {
   if (cut) LowerGrid->setItem(kMaxEventRows, 0, new QTableWidgetItem(QStringLiteral("...")));
 }
 
-void TFrmDebug::FillNetlist(bool logical) {
+void TFrmDebug::FillNetlist(TNetlistView view) {
   SetHeaders(LowerGrid, {{"Nid", 70}, {"Ind", 28}, {"ID", 95}, {"=(Nm-Cp-Wi-IO-Pn)", 120}, {"Num", 50},
                          {"Comp", 160}, {"In/Out", 50}, {"Pin", 50}});
   setWindowTitle(QStringLiteral("Circuit Netlist (only for debug purpose)"));
@@ -499,7 +504,7 @@ void TFrmDebug::FillNetlist(bool logical) {
       const TNetMember* m = &net->Members[i];
       const int64_t id = m->MemberID;
       const bool objectItself = (id & 0xFFF) == 0xFFF;
-      if (logical && objectItself) continue;
+      if (view == TNetlistView::Logical && objectItself) continue;
       std::string form = MemberID(id);
       if (!objectItself) form += std::string(IsInputID(id) ? "-In" : "-Out") + "-" + std::to_string(id & 0x3FF);
       const TDigitComp* o = db.FindObjectByID(id);

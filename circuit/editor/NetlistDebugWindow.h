@@ -45,10 +45,12 @@ class TFrmDebug : public QWidget {
   // point in either column is outlined; any other column clears the choice.
   void DatabaseCellReleased(int row, int column);
   void LowerCellClicked(int row, int column);
-  // 0 by type, 1 none.
-  void SetDatabaseOrder(int order);
-  // 1 by time, 0 by component.
-  void SetEventOrder(int order);
+  // The object list's order: by type, or as the database keeps the objects.
+  enum class TDatabaseOrder : uint8_t { ByType, None };
+  // The event list's order.
+  enum class TEventOrder : uint8_t { ByComponent, ByTime };
+  void SetDatabaseOrder(TDatabaseOrder order);
+  void SetEventOrder(TEventOrder order);
 
   // The chosen point (column -1: none) and whether a row shows it.
   int ChosenColumn() const { return chosenColumn_; }
@@ -83,9 +85,13 @@ class TFrmDebug : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The netlist as kept, or its logical view: the pins alone, without the
+  // rows of the objects themselves.
+  enum class TNetlistView : uint8_t { Internal, Logical };
+
   void AddObjectRow(const TDigitComp& o);
   void SelectByID(int64_t id);
-  void FillNetlist(bool logical);
+  void FillNetlist(TNetlistView view);
   void FillSegmentSets();
   void FillEvents();
   void Activated();
@@ -93,8 +99,8 @@ class TFrmDebug : public QWidget {
   TZELKMainForm& form_;
   int64_t lastSelected_ = 0;
   bool ownSelection_ = false;
-  int databaseOrder_ = 0;
-  int eventOrder_ = 1;
+  TDatabaseOrder databaseOrder_ = TDatabaseOrder::ByType;
+  TEventOrder eventOrder_ = TEventOrder::ByTime;
   int chosenColumn_ = -1;
   QString chosenText_;
   bool splitApplied_ = false;

@@ -91,7 +91,7 @@ void TSimulationControl::ChooseKind(TRunMode kind) {
       }
       if (!host_.HasTimingWindow()) {
         host_.HideCheckList();
-        if (host_.ExecuteErrorCheck(true) != 0) {
+        if (host_.ExecuteErrorCheck(TCheckReport::OnlyErrors) != 0) {
           host_.Box(kErrorsFound, title_, platform::MB_OK | platform::MB_ICONERROR);
           SetKind(Kind());
           return;
@@ -149,7 +149,7 @@ void TSimulationControl::Start() {
     host_.ClearSelectionFrame();
     if (Database().Modified() && !host_.AskSaveModified()) return;
     host_.HideCheckList();
-    const int errors = host_.ExecuteErrorCheck(true);
+    const int errors = host_.ExecuteErrorCheck(TCheckReport::OnlyErrors);
     // A failed check (-1) has been reported already; it is no licence to run.
     if (errors != 0) {
       if (errors > 0) host_.Box(kErrorsFound, title_, platform::MB_OK | platform::MB_ICONERROR);

@@ -39,6 +39,10 @@ void ClampClockSettings(TProgramOptions& options);
 // 1, 10 or 100: others read as 1.
 int32_t ValidClockMultiplier(int32_t multiplier);
 
+// What an error check reports: its findings whatever they are, or only
+// errors (a run about to start keeps quiet about a circuit without them).
+enum class TCheckReport : uint8_t { Always, OnlyErrors };
+
 // What the controls show in a run state.
 struct TSimulationControlStates {
   // Editing tools, component actions and the error check.
@@ -75,7 +79,7 @@ class TSimulationControl {
     // True when the caller may go on with the circuit as it is.
     virtual bool AskSaveModified() = 0;
     // The number of errors, or -1 after a failure (already reported).
-    virtual int ExecuteErrorCheck(bool onlyIfErrors) = 0;
+    virtual int ExecuteErrorCheck(TCheckReport report) = 0;
     virtual void HideCheckList() = 0;
     virtual void ClearRunMessages() = 0;
     virtual void AddRunMessage(const std::string& text, int32_t node, int64_t objectID) = 0;

@@ -27,9 +27,8 @@ TBoardPinList* TFPGABindingEditor::PinList(const TIoSelection& s) {
   return &*item.PinItems;
 }
 
-void TFPGABindingEditor::Select(int32_t tab, int32_t item, int32_t requestedBit, bool userAction) {
+void TFPGABindingEditor::Select(TIoSide tab, int32_t item, int32_t requestedBit, TSelectionOrigin origin) {
   const TIoSelection old = sel_;
-  tab = tab == 1 ? 1 : 0;
   if (item < -1) item = remembered_[static_cast<size_t>(tab)];
   const int32_t count = static_cast<int32_t>(Items(tab).size());
   if (item >= count) item = -1;
@@ -38,19 +37,20 @@ void TFPGABindingEditor::Select(int32_t tab, int32_t item, int32_t requestedBit,
     remembered_[static_cast<size_t>(tab)] = item;
     TInOutInfoItem& it = *Items(tab)[static_cast<size_t>(item)];
     if (it.Width >= 2) {
-      if (requestedBit >= -1 && requestedBit < it.Width && !(IsHexOutput(it) && tab == 1)) it.Whole = requestedBit;
+      if (requestedBit >= -1 && requestedBit < it.Width && !(IsHexOutput(it) && tab == TIoSide::Outputs))
+        it.Whole = requestedBit;
       s.Bit = it.Whole;
     } else {
       s.Bit = 0;  // a one-bit item binds its bit 0
     }
   }
   sel_ = s;
-  if (userAction && !(sel_ == old)) Push({TRecordKind::SelChange, old, sel_, {}, -1, {}, {}});
+  if (origin == TSelectionOrigin::User && !(sel_ == old)) Push({TRecordKind::SelChange, old, sel_, {}, -1, {}, {}});
 }
 
 TBoardPinItem TFPGABindingEditor::CurrentBinding(int32_t* storedIndex) {
   if (storedIndex) *storedIndex = -1;
-  TBoardPinItem b{BoardIndex(), sel_.Bit, sel_.Tab == 0, TDeviceGroup::None, 0, 0};
+  TBoardPinItem b{BoardIndex(), sel_.Bit, sel_.Tab == TIoSide::Inputs, TDeviceGroup::None, 0, 0};
   TBoardPinList* list = CurrentItem() ? PinList(sel_) : nullptr;
   if (!list) return b;
   for (size_t i = 0; i < list->size(); ++i)
@@ -65,7 +65,7 @@ TPerDeviceGroup<bool> TFPGABindingEditor::EnabledGroups() {
   TPerDeviceGroup<bool> g;
   TInOutInfoItem* item = CurrentItem();
   if (!item || !board_) return g;
-  const bool input = sel_.Tab == 0;
+  const bool input = sel_.Tab == TIoSide::Inputs;
   const int kind = item->Component ? item->Component->Kind : -1;
   const bool hexOut = !input && IsHexOutput(*item);
   g[TDeviceGroup::SlideSwitch] = g[TDeviceGroup::PushButton] = g[TDeviceGroup::Clock] = input;
@@ -81,7 +81,7 @@ bool TFPGABindingEditor::IsFree(const TResourceQuery& query, bool* isCurrent) {
   const TBoardPinItem current = CurrentBinding();
   if (isCurrent) *isCurrent = board_ && ResourceConflict(*board_, query, {}, current).IsCurrent;
   if (!board_) return false;
-  for (int32_t tab : {0, 1})
+  for (TIoSide tab : {TIoSide::Inputs, TIoSide::Outputs})
     for (const auto& item : Items(tab)) {
       if (!item->PinItems) continue;
       for (const TBoardPinItem& stored : *item->PinItems)
@@ -130,7 +130,7 @@ bool TFPGABindingEditor::Change(TBoardControl control, int32_t extra, int32_t in
       item.Group = group, item.Index = index, item.Extra = extra;
     }
   } else if (index > 0) {
-    list.push_back({BoardIndex(), sel_.Bit, sel_.Tab == 0, group, index, extra});
+    list.push_back({BoardIndex(), sel_.Bit, sel_.Tab == TIoSide::Inputs, group, index, extra});
     Push({TRecordKind::AddLink, sel_, sel_, list.back(), static_cast<int32_t>(list.size()) - 1, {}, {}});
   } else {
     return false;
@@ -154,7 +154,7 @@ void TFPGABindingEditor::Apply(const TRecord& r, bool undo) {
   switch (r.Kind) {
     case TRecordKind::SelChange: {
       const TIoSelection& s = undo ? r.Old : r.New;
-      Select(s.Tab, s.Item, s.Bit, false);
+      Select(s.Tab, s.Item, s.Bit, TSelectionOrigin::Expert);
       return;
     }
     case TRecordKind::AddLink:
@@ -180,7 +180,7 @@ void TFPGABindingEditor::Apply(const TRecord& r, bool undo) {
       }
       break;
   }
-  Select(r.New.Tab, r.New.Item, r.New.Bit, false);
+  Select(r.New.Tab, r.New.Item, r.New.Bit, TSelectionOrigin::Expert);
 }
 
 void TFPGABindingEditor::Undo() {
@@ -223,8 +223,8 @@ void TFPGABindingEditor::BuildReportLists(std::vector<TInOutReportItem>& circuit
     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at) + 1, copy);
     return at + 1;
   };
-  for (int32_t tab : {0, 1}) {
-    if (tab == 0) {
+  for (TIoSide tab : {TIoSide::Inputs, TIoSide::Outputs}) {
+    if (tab == TIoSide::Inputs) {
       heading(TSummaryLineKind::InputsHeading, " Inputs: ");
     } else {
       heading(TSummaryLineKind::Blank, "");
@@ -237,7 +237,7 @@ void TFPGABindingEditor::BuildReportLists(std::vector<TInOutReportItem>& circuit
       const int kind = item.Component ? item.Component->Kind : -1;
       for (int32_t bit = whole ? -1 : 0; bit < (whole ? 0 : item.Width); ++bit) {
         TInOutReportItem e;
-        e.Kind = tab == 0 ? TSummaryLineKind::Input : TSummaryLineKind::Output;
+        e.Kind = tab == TIoSide::Inputs ? TSummaryLineKind::Input : TSummaryLineKind::Output;
         e.Info = &item;
         e.InfoIndex = static_cast<int32_t>(p);
         e.Bit = bit;

@@ -17,8 +17,18 @@
 
 namespace zelk {
 
+// The circuit's inputs or its outputs: the expert's two tabs, in this order.
+enum class TIoSide : uint8_t { Inputs = 0, Outputs = 1 };
+// A tab index of the expert; any index but the outputs' reads as the inputs.
+constexpr TIoSide IoSideFromTab(int32_t tab) { return tab == 1 ? TIoSide::Outputs : TIoSide::Inputs; }
+constexpr int32_t IoSideTab(TIoSide side) { return static_cast<int32_t>(side); }
+
+// Who makes a selection: the user's own is an undo step, the expert's
+// (setting up, undoing, redoing) is not.
+enum class TSelectionOrigin : uint8_t { User, Expert };
+
 struct TIoSelection {
-  int32_t Tab = 0;    // 0 inputs, 1 outputs
+  TIoSide Tab = TIoSide::Inputs;
   int32_t Item = -1;  // index in the tab's list
   int32_t Bit = -1;   // -1: none or bound as a whole; a one-bit item has bit 0
   friend bool operator==(const TIoSelection&, const TIoSelection&) = default;
@@ -32,11 +42,13 @@ class TFPGABindingEditor {
 
   const TBoardTables* Board() const { return board_; }
   uint8_t BoardIndex() const { return board_ ? board_->BoardIndex : 0; }
-  std::vector<std::unique_ptr<TInOutInfoItem>>& Items(int32_t tab) { return tab == 0 ? net_.Inputs : net_.Outputs; }
+  std::vector<std::unique_ptr<TInOutInfoItem>>& Items(TIoSide side) {
+    return side == TIoSide::Inputs ? net_.Inputs : net_.Outputs;
+  }
 
   // Selects (tab, item, bit); RequestedBit -2 keeps the item's remembered
   // bit.  A user selection that changes something is one undo step.
-  void Select(int32_t tab, int32_t item, int32_t requestedBit, bool userAction);
+  void Select(TIoSide tab, int32_t item, int32_t requestedBit, TSelectionOrigin origin);
   const TIoSelection& Selection() const { return sel_; }
   TInOutInfoItem* CurrentItem();
   // The binding on show: the stored one of the current bit, or an empty one.

@@ -23,6 +23,14 @@ extern char** environ;
 
 namespace zelk {
 
+// The designer's reply codes are the numbers of the reply word it writes.
+static_assert(ConversionReplyCode(TConversionReply::NoAnswer) == gant::kReplyPending);
+static_assert(ConversionReplyCode(TConversionReply::ChartWrong) == gant::kReplyChartWrong);
+static_assert(ConversionReplyCode(TConversionReply::StateCodes) == gant::kReplyStateCodes);
+static_assert(ConversionReplyCode(TConversionReply::NotConverted) == gant::kReplyNotConverted);
+static_assert(ConversionReplyCode(TConversionReply::NoBuffer) == gant::kReplyNoBuffer);
+static_assert(ConversionReplyCode(TConversionReply::Unknown) == gant::kReplyUnknown);
+
 namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -91,10 +99,10 @@ std::string TVHDLExchangeExport::DefaultConverterPath(const std::string& ownFold
   return beside;
 }
 
-void TVHDLExchangeExport::Fail(const std::string& logLine, int32_t code) {
+void TVHDLExchangeExport::Fail(const std::string& logLine, TConversionReply reply) {
   LogMessage(logLine);
   if (!failure_.empty()) LogMessage("(Error) --> " + failure_);
-  ReplyCode = code;
+  ReplyCode = reply;
   State = TConversionState::Abort;
 }
 
@@ -105,20 +113,20 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
     TFSMstream* file = Database ? Database->FSMLibrary().Get(FSMIndex) : nullptr;
     if (!file || !file->Contents || file->Contents->empty()) {
       failure_ = "no Finite State Machine data at position " + std::to_string(FSMIndex + 1);
-      Fail("(Error) m-Gnt launch failed!", kReplyLaunchFailed);
+      Fail("(Error) m-Gnt launch failed!", TConversionReply::LaunchFailed);
       return;
     }
     machineName_ = file->Name;
     // The name becomes a file name and an entity: only a VHDL identifier will do.
     if (!gant::IsVHDLIdentifier(machineName_) || gant::IsVHDLReservedWord(machineName_)) {
       Fail("(Error) Finite State Machine name " + Quoted(machineName_) + " is not a valid VHDL identifier!",
-           kReplyBadMachineName);
+           TConversionReply::BadMachineName);
       return;
     }
     const size_t size = file->Contents->size();
     if (size > static_cast<size_t>(kLargestImage)) {
       failure_ = "the Finite State Machine file is too large (" + std::to_string(size) + " bytes)";
-      Fail("(Error) m-Gnt launch failed!", kReplyLaunchFailed);
+      Fail("(Error) m-Gnt launch failed!", TConversionReply::LaunchFailed);
       return;
     }
     const int32_t n = static_cast<int32_t>(size);
@@ -138,7 +146,7 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
     if (!area_) {
       failure_ = "the shared memory buffer " + Quoted(mappingName_) + " is in use";
       mappingName_.clear();
-      Fail("(Error) m-Gnt launch failed!", kReplyLaunchFailed);
+      Fail("(Error) m-Gnt launch failed!", TConversionReply::LaunchFailed);
       return;
     }
     void* area = area_->Memory();
@@ -150,7 +158,7 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
     if (!LaunchConverter(gant::kServiceMarker + mappingName_, error)) {
       CloseExchangeArea();
       failure_ = error;
-      Fail("(Error) m-Gnt launch failed!", kReplyLaunchFailed);
+      Fail("(Error) m-Gnt launch failed!", TConversionReply::LaunchFailed);
       return;
     }
     LogMessage("(Info) File sent to m-Gnt for VHDL conversion");
@@ -160,7 +168,7 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
     StopConverter(true);
     Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportPutFSMStreamToArea), e.what()));
     LogMessage("(Error) Exception in \"PutFSMStreamToArea\"");
-    ReplyCode = gant::kReplyUnknown;
+    ReplyCode = TConversionReply::Unknown;
     State = TConversionState::Abort;
   }
 }
@@ -169,7 +177,7 @@ void TVHDLExchangeExport::GetVHDLStreamFromArea() {
   try {
     if (!area_) {
       LogMessage("(Error) Undefined shared memory buffer!");
-      ReplyCode = gant::kReplyNoBuffer;
+      ReplyCode = TConversionReply::NoBuffer;
       State = TConversionState::Abort;
       return;
     }
@@ -181,16 +189,16 @@ void TVHDLExchangeExport::GetVHDLStreamFromArea() {
       r = reply();
       if (r == 0) {
         failure_.clear();
-        Fail("(Error) m-Gnt ended without answering!", gant::kReplyPending);
+        Fail("(Error) m-Gnt ended without answering!", TConversionReply::NoAnswer);
         return;
       }
     }
     if (r > 0) {
       if (int64_t{r} + gant::kAreaDataOffset > area_->Size()) {
-        Fail("(Error) VHDL code returned from m-Gnt does not fit the shared memory buffer!", kReplyTooLong);
+        Fail("(Error) VHDL code returned from m-Gnt does not fit the shared memory buffer!", TConversionReply::TooLong);
         return;
       }
-      ReplyCode = 1;
+      ReplyCode = TConversionReply::Converted;
       const std::string text(static_cast<const char*>(area) + gant::kAreaDataOffset, static_cast<size_t>(r));
       CloseExchangeArea();
       StopConverter(false);
@@ -208,17 +216,17 @@ void TVHDLExchangeExport::GetVHDLStreamFromArea() {
       }
     } else if (r < 0) {
       LogMessage("(Error) Error code returned from m-Gnt!");
-      ReplyCode = r;
+      ReplyCode = ConversionReplyFromCode(r);
       State = TConversionState::Abort;
     } else if (static_cast<uint32_t>(Host.TickCount() - startTick_) > kConversionTimeOut) {
       LogMessage("(Error) Time Out Error: m-Gnt does not respond!");
-      ReplyCode = 0;
+      ReplyCode = TConversionReply::NoAnswer;
       State = TConversionState::Abort;
     }
   } catch (const std::exception& e) {
     Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportGetVHDLStreamFromArea), e.what()));
     LogMessage("(Error) Exception in \"GetVHDLStreamFromArea\"");
-    ReplyCode = gant::kReplyUnknown;
+    ReplyCode = TConversionReply::Unknown;
     State = TConversionState::Abort;
   }
 }
@@ -230,16 +238,16 @@ void TVHDLExchangeExport::CloseExchangeArea() {
 }
 
 void TVHDLExchangeExport::AbortConversion() {
-  const int32_t code = ReplyCode;
+  const TConversionReply code = ReplyCode;
   StopConverter(true);
   TVHDLExport::AbortConversion();
   std::string text;
-  if (code == kReplyLaunchFailed)
+  if (code == TConversionReply::LaunchFailed)
     text = "VHDL Conversion Error: m-Gnt launch failed!" + (failure_.empty() ? "" : "\r\n" + failure_);
-  else if (code == kReplyBadMachineName)
+  else if (code == TConversionReply::BadMachineName)
     text = "VHDL Conversion Error: the Finite State Machine name " + Quoted(machineName_) +
            " is not a valid VHDL identifier!";
-  else if (code == kReplyTooLong)
+  else if (code == TConversionReply::TooLong)
     text = "VHDL Conversion Error: the VHDL code returned by m-Gnt does not fit the shared memory buffer!";
   if (!text.empty()) Host.MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
 }

@@ -21,11 +21,6 @@ class TSharedMemory;
 
 namespace zelk {
 
-// Reply codes of failures on this side (the abort shows their boxes).
-constexpr int32_t kReplyLaunchFailed = -100;
-constexpr int32_t kReplyBadMachineName = -101;
-constexpr int32_t kReplyTooLong = -102;
-
 class TVHDLExchangeExport : public TVHDLExport {
  public:
   static constexpr uint32_t kConversionTimeOut = 10000;
@@ -70,7 +65,7 @@ class TVHDLExchangeExport : public TVHDLExport {
   // and collects every ended one.
   void StopConverter(bool kill);
   bool ConverterEnded();
-  void Fail(const std::string& logLine, int32_t code);
+  void Fail(const std::string& logLine, TConversionReply reply);
 
   std::unique_ptr<platform::TSharedMemory> area_;
   std::string mappingName_;

@@ -180,7 +180,7 @@ void TVHDLExport::PutFSMStreamToArea() {
 
 void TVHDLExport::GetVHDLStreamFromArea() {
   LogMessage("(Error) Undefined shared memory buffer!");
-  ReplyCode = -4;
+  ReplyCode = TConversionReply::NoBuffer;
   State = TConversionState::Abort;
 }
 
@@ -191,13 +191,13 @@ void TVHDLExport::AbortConversion() {
   TimerEnabled = false;
   CloseExchangeArea();
   Finished = true;
-  static const std::pair<int32_t, const char*> boxes[] = {
-      {0, "VHDL Conversion Time Out Error: m-Gnt does not respond!"},
-      {-1, "VHDL Conversion Error: the FsM algorithm is wrong or un-finished!"},
-      {-2, "VHDL Conversion Error: wrong state codes detected in the FSM stream!"},
-      {-3, "VHDL Conversion Error: m-Gnt is not able to convert the FSM stream!"},
-      {-4, "VHDL Conversion Error: undefined shared memory buffer!"},
-      {-5, "VHDL Conversion Error: unknown error code reported!"},
+  static const std::pair<TConversionReply, const char*> boxes[] = {
+      {TConversionReply::NoAnswer, "VHDL Conversion Time Out Error: m-Gnt does not respond!"},
+      {TConversionReply::ChartWrong, "VHDL Conversion Error: the FsM algorithm is wrong or un-finished!"},
+      {TConversionReply::StateCodes, "VHDL Conversion Error: wrong state codes detected in the FSM stream!"},
+      {TConversionReply::NotConverted, "VHDL Conversion Error: m-Gnt is not able to convert the FSM stream!"},
+      {TConversionReply::NoBuffer, "VHDL Conversion Error: undefined shared memory buffer!"},
+      {TConversionReply::Unknown, "VHDL Conversion Error: unknown error code reported!"},
   };
   for (const auto& [code, text] : boxes)
     if (code == ReplyCode) Host.MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
@@ -359,7 +359,7 @@ void TVHDLExport::ConvertSchematicToVHDL() {
   } catch (const std::exception& e) {
     Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExportConvertSchematicToVHDL), e.what()));
     LogMessage("(Error) Exception in \"ConvertSchematicToVHDL\"");
-    ReplyCode = -5;
+    ReplyCode = TConversionReply::Unknown;
     State = TConversionState::Abort;
     SetProgress(-1);
     Finished = true;

@@ -29,6 +29,25 @@ struct TVHDLFileTab {
 // (send, then wait for its answer), then the top level is written.
 enum class TConversionState : uint8_t { SendFSM = 0, WaitFSM = 1, WriteTopLevel = 2, Abort = 3 };
 
+// How the conversion of a state machine ended.  The numbers are those of
+// the designer's reply word (a length when positive, else its code: 0 no
+// answer, -1..-5 its failures) and below them the failures found on this
+// side; a code the designer adds later keeps its number.
+enum class TConversionReply : int32_t {
+  Converted = 1,
+  NoAnswer = 0,
+  ChartWrong = -1,
+  StateCodes = -2,
+  NotConverted = -3,
+  NoBuffer = -4,
+  Unknown = -5,
+  LaunchFailed = -100,
+  BadMachineName = -101,
+  TooLong = -102,
+};
+constexpr TConversionReply ConversionReplyFromCode(int32_t code) { return static_cast<TConversionReply>(code); }
+constexpr int32_t ConversionReplyCode(TConversionReply reply) { return static_cast<int32_t>(reply); }
+
 // The circuit a conversion is for and where its files go.
 struct TConversionRequest {
   bool CopyPinItems = false;  // the netlist keeps the components' board bindings
@@ -128,7 +147,7 @@ class TVHDLExport {
   std::vector<std::string> SavedFiles;
   bool TimerEnabled = false;
   TConversionState State = TConversionState::WriteTopLevel;
-  int32_t ReplyCode = 0;
+  TConversionReply ReplyCode = TConversionReply::NoAnswer;
   int32_t FSMIndex = 0;
 
   TVHDLNetlist Net;

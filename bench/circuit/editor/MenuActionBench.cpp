@@ -81,7 +81,7 @@ void BM_ErrorCheckCommand(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   state.counters["objects"] = form.Database().ItemCount();
-  form.ExecuteErrorCheck(false);
+  form.ExecuteErrorCheck(TCheckReport::Always);
   state.counters["findings"] = form.CheckMessages()->count();
   form.HideCheckList();
 }

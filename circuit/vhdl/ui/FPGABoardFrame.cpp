@@ -687,7 +687,7 @@ void TFPGABoardFrame::ShowBinding(TFPGABindingEditor& editor) {
   TInOutInfoItem* item = editor.CurrentItem();
   const TBoardPinItem b = editor.CurrentBinding();
   const auto groups = editor.EnabledGroups();
-  const bool input = editor.Selection().Tab == 0;
+  const bool input = editor.Selection().Tab == TIoSide::Inputs;
   for (TDeviceGroup g : DeviceGroups) {
     QComboBox* c = combos_[g];
     const bool enabled = item && groups[g];

@@ -305,7 +305,7 @@ TFPGASummaryForm::TFPGASummaryForm(TProgramOptions& settings, QWidget* parent) :
 
   connect(close, &QPushButton::clicked, this, &QDialog::close);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int v) {
-    if (v != view_) SetView(v);
+    if (v != SummaryViewCode(view_)) SetView(SummaryViewFromCode(v));
   });
   connect(identify_, &QCheckBox::clicked, this, [this] {
     ApplyIdentify(true);
@@ -313,7 +313,7 @@ TFPGASummaryForm::TFPGASummaryForm(TProgramOptions& settings, QWidget* parent) :
   });
   connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
     edit_->setEnabled(SelectionTest());
-    if (view_ == 1) ApplyIdentify(false);
+    if (view_ == TSummaryView::Board) ApplyIdentify(false);
   });
   connect(grid_, &QTableWidget::cellDoubleClicked, this, edit);
   connect(edit_, &QPushButton::clicked, this, edit);
@@ -332,7 +332,7 @@ void TFPGASummaryForm::showEvent(QShowEvent* e) {
   if (shownOnce_) return;
   shownOnce_ = true;
   identify_->setChecked(settings_.FPGASummDlg_Identify);
-  SetView(settings_.FPGASummDlg_PageTab == 1 ? 1 : 0);
+  SetView(SummaryViewFromCode(settings_.FPGASummDlg_PageTab));
 }
 
 void TFPGASummaryForm::SetLists(const std::vector<TInOutReportItem>* circuit,
@@ -340,11 +340,11 @@ void TFPGASummaryForm::SetLists(const std::vector<TInOutReportItem>* circuit,
   circuit_ = circuit;
   board_ = board;
   pendingRow_ = -1;
-  signal_ = {-1, -1, -1};
+  signal_ = {};
   // A new summary starts from the circuit's side, and the tab says so.
-  if (view_ != 0) {
+  if (view_ != TSummaryView::Circuit) {
     Remember();
-    view_ = 0;
+    view_ = TSummaryView::Circuit;
     const QSignalBlocker block(tabs_);
     tabs_->setCurrentIndex(0);
     identify_->setEnabled(false);
@@ -358,26 +358,26 @@ void TFPGASummaryForm::RefreshLists(const std::vector<TInOutReportItem>* circuit
   board_ = board;
   const int top = grid_->verticalScrollBar()->value(), current = grid_->currentRow();
   Remember();
-  topRow_[static_cast<size_t>(view_)] = top;
-  currentRow_[static_cast<size_t>(view_)] = current;
+  topRow_[Slot()] = top;
+  currentRow_[Slot()] = current;
   Rebuild();
 }
 
 void TFPGASummaryForm::Remember() {
   if (grid_->rowCount() == 0 && grid_->currentRow() < 0) return;
-  for (int c = 0; c < 4; ++c) widths_[static_cast<size_t>(view_)][static_cast<size_t>(c)] = grid_->columnWidth(c);
-  topRow_[static_cast<size_t>(view_)] = grid_->verticalScrollBar()->value();
-  currentRow_[static_cast<size_t>(view_)] = grid_->currentRow();
+  for (int c = 0; c < 4; ++c) widths_[Slot()][static_cast<size_t>(c)] = grid_->columnWidth(c);
+  topRow_[Slot()] = grid_->verticalScrollBar()->value();
+  currentRow_[Slot()] = grid_->currentRow();
 }
 
-void TFPGASummaryForm::SetView(int view) {
+void TFPGASummaryForm::SetView(TSummaryView view) {
   Remember();
-  view_ = view == 1 ? 1 : 0;
-  if (tabs_->currentIndex() != view_) {
+  view_ = view;
+  if (tabs_->currentIndex() != SummaryViewCode(view_)) {
     const QSignalBlocker block(tabs_);
-    tabs_->setCurrentIndex(view_);
+    tabs_->setCurrentIndex(SummaryViewCode(view_));
   }
-  identify_->setEnabled(view_ == 1);
+  identify_->setEnabled(view_ == TSummaryView::Board);
   Rebuild();
   grid_->setFocus();
   ApplyIdentify(true);
@@ -394,14 +394,16 @@ void TFPGASummaryForm::ApplyIdentify(bool test) {
 }
 
 void TFPGASummaryForm::Rebuild() {
-  const QStringList headers = view_ == 0 ? QStringList{QStringLiteral("In/Out Name"), QStringLiteral("VHDL Name"),
-                                                       QStringLiteral("Board Resource"), QStringLiteral("Aux. Info")}
-                                         : QStringList{QStringLiteral("Board Resource"), QStringLiteral("Aux. Info"),
-                                                       QStringLiteral("In/Out Name"), QStringLiteral("VHDL Name")};
-  header_->setText(view_ == 0 ? QStringLiteral(" Input/Output Connections ----> Board Resources:")
-                              : QStringLiteral(" Board Resources ----> Input/Output Connections:"));
-  grid_->setStatusTip(view_ == 0 ? QStringLiteral("Circuit Input/Output Connections, Mapped to the FPGA Board Resources.")
-                                 : QStringLiteral("FPGA Board Resources, Mapped to the Circuit Input/Output Connections."));
+  const QStringList headers = view_ == TSummaryView::Circuit
+                                  ? QStringList{QStringLiteral("In/Out Name"), QStringLiteral("VHDL Name"),
+                                                QStringLiteral("Board Resource"), QStringLiteral("Aux. Info")}
+                                  : QStringList{QStringLiteral("Board Resource"), QStringLiteral("Aux. Info"),
+                                                QStringLiteral("In/Out Name"), QStringLiteral("VHDL Name")};
+  header_->setText(view_ == TSummaryView::Circuit ? QStringLiteral(" Input/Output Connections ----> Board Resources:")
+                                                  : QStringLiteral(" Board Resources ----> Input/Output Connections:"));
+  grid_->setStatusTip(view_ == TSummaryView::Circuit
+                          ? QStringLiteral("Circuit Input/Output Connections, Mapped to the FPGA Board Resources.")
+                          : QStringLiteral("FPGA Board Resources, Mapped to the Circuit Input/Output Connections."));
   grid_->setUpdatesEnabled(false);
   const QSignalBlocker block(grid_);
   grid_->clearSpans();
@@ -410,8 +412,8 @@ void TFPGASummaryForm::Rebuild() {
   static TProgramOptions defaults;
   const auto designed = SummaryWidthSettings(defaults);
   for (int c = 0; c < 4; ++c) {
-    int& width = widths_[static_cast<size_t>(view_)][static_cast<size_t>(c)];
-    if (width == *designed[static_cast<size_t>(4 * view_ + c)])
+    int& width = widths_[Slot()][static_cast<size_t>(c)];
+    if (width == *designed[4 * Slot() + static_cast<size_t>(c)])
       width = std::max(width, grid_->horizontalHeader()->sectionSizeHint(c));
     grid_->setColumnWidth(c, width);
   }
@@ -457,7 +459,7 @@ void TFPGASummaryForm::Rebuild() {
     // A heading reads as one band across the row.
     if (heading) grid_->setSpan(r, 0, 1, 4);
   }
-  int current = currentRow_[static_cast<size_t>(view_)], top = topRow_[static_cast<size_t>(view_)];
+  int current = currentRow_[Slot()], top = topRow_[Slot()];
   if (pendingRow_ >= 0 && pendingRow_ < grid_->rowCount()) {
     current = pendingRow_;
     top = std::max(0, pendingRow_ - 5);
@@ -470,20 +472,20 @@ void TFPGASummaryForm::Rebuild() {
 }
 
 bool TFPGASummaryForm::SelectionTest() {
-  signal_ = {-1, -1, -1};
+  signal_ = {};
   device_.reset();
   const int row = grid_->currentRow();
   const auto* list = List();
   if (!list || row < 0 || row >= static_cast<int>(list->size())) return false;
   const TInOutReportItem* e = &(*list)[static_cast<size_t>(row)];
-  if (view_ == 1) {
+  if (view_ == TSummaryView::Board) {
     if (e->Kind != TSummaryLineKind::Resource) return false;
     device_ = TDeviceChoice{e->Group, e->Index, e->SubIndex};
     if (e->Line < 0 || !circuit_ || e->Line >= static_cast<int32_t>(circuit_->size())) return false;
     e = &(*circuit_)[static_cast<size_t>(e->Line)];
   }
   if (e->Kind != TSummaryLineKind::Input && e->Kind != TSummaryLineKind::Output) return false;
-  signal_ = {e->Kind == TSummaryLineKind::Input ? 0 : 1, e->InfoIndex, e->Bit};
+  signal_ = {e->Kind == TSummaryLineKind::Input ? TIoSide::Inputs : TIoSide::Outputs, e->InfoIndex, e->Bit};
   return true;
 }
 
@@ -495,7 +497,7 @@ void TFPGASummaryForm::ShowInOtherView() {
   if (line < 0) return;
   Remember();
   pendingRow_ = line;
-  SetView(1 - view_);
+  SetView(view_ == TSummaryView::Circuit ? TSummaryView::Board : TSummaryView::Circuit);
 }
 
 bool TFPGASummaryForm::eventFilter(QObject* watched, QEvent* e) {
@@ -511,8 +513,8 @@ bool TFPGASummaryForm::eventFilter(QObject* watched, QEvent* e) {
       const auto* list = List();
       const bool linked = list && cell.row() < static_cast<int>(list->size()) &&
                           (*list)[static_cast<size_t>(cell.row())].Line >= 0;
-      byMolvo_->setVisible(view_ == 1);
-      byBoard_->setVisible(view_ == 0);
+      byMolvo_->setVisible(view_ == TSummaryView::Board);
+      byBoard_->setVisible(view_ == TSummaryView::Circuit);
       byMolvo_->setEnabled(linked);
       byBoard_->setEnabled(linked);
       editItem_->setEnabled(SelectionTest());
@@ -529,7 +531,7 @@ void TFPGASummaryForm::SaveSettings() {
                        settings_.FPGASummDlg_Height);
   const auto saved = SummaryWidthSettings(settings_);
   for (size_t i = 0; i < saved.size(); ++i) *saved[i] = widths_[i / 4][i % 4];
-  settings_.FPGASummDlg_PageTab = view_;
+  settings_.FPGASummDlg_PageTab = SummaryViewCode(view_);
   settings_.FPGASummDlg_Identify = identify_->isChecked();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/HostServices.h"
+#include "circuit/vhdl/FPGABindings.h"
 #include "circuit/vhdl/FPGADefinitions.h"
 
 class QAction;
@@ -50,6 +51,15 @@ struct TLaunchCadProject {
 // signal, mark the selected device on the board, stop marking it, or let
 // the summary go (it is closing).
 enum class TSummaryRequest : uint8_t { EditSelected = 0, IdentifyDevice = 1, StopIdentifying = 2, Closing = 3 };
+
+// The summary's two views, in the order of its tabs: the circuit's side
+// ("Molvo View") and the board's.  The number is the tab index, also kept
+// in the settings; any number but the board's reads as the circuit's.
+enum class TSummaryView : uint8_t { Circuit = 0, Board = 1 };
+constexpr TSummaryView SummaryViewFromCode(int32_t code) {
+  return code == 1 ? TSummaryView::Board : TSummaryView::Circuit;
+}
+constexpr int32_t SummaryViewCode(TSummaryView view) { return static_cast<int32_t>(view); }
 
 class TLaunchCadDialog : public QDialog {
  public:
@@ -106,11 +116,11 @@ class TFPGASummaryForm : public QDialog {
 
   // Takes the lists (owned by the expert) and shows the current view.
   void SetLists(const std::vector<TInOutReportItem>* circuit, const std::vector<TInOutReportItem>* board);
-  void SetView(int view);
-  int View() const { return view_; }
-  // The selection test of the current row: (tab, item, bit) and the device.
+  void SetView(TSummaryView view);
+  TSummaryView View() const { return view_; }
+  // The selection test of the current row: the signal (none: no item) and the device.
   bool SelectionTest();
-  std::array<int32_t, 3> SelectedSignal() const { return signal_; }
+  const TIoSelection& SelectedSignal() const { return signal_; }
   std::optional<TDeviceChoice> SelectedDevice() const { return device_; }
   // Jumps to the row of the other view that the current row points at.
   void ShowInOtherView();
@@ -139,18 +149,20 @@ class TFPGASummaryForm : public QDialog {
   void Remember();
   void ApplyIdentify(bool test);
   void SaveSettings();
-  const std::vector<TInOutReportItem>* List() const { return view_ == 0 ? circuit_ : board_; }
+  const std::vector<TInOutReportItem>* List() const { return view_ == TSummaryView::Circuit ? circuit_ : board_; }
+  // The view's slot in the per-view arrays.
+  size_t Slot() const { return static_cast<size_t>(view_); }
   TProgramOptions& settings_;
   const std::vector<TInOutReportItem>* circuit_ = nullptr;
   const std::vector<TInOutReportItem>* board_ = nullptr;
-  int view_ = 0;
+  TSummaryView view_ = TSummaryView::Circuit;
   int pendingRow_ = -1;
   std::array<std::array<int, 4>, 2> widths_{};
   std::array<int, 2> topRow_{0, 0}, currentRow_{1, 1};
   bool shownOnce_ = false;
   QMenu* menu_ = nullptr;
   QAction *editItem_ = nullptr, *byMolvo_ = nullptr, *byBoard_ = nullptr;
-  std::array<int32_t, 3> signal_{-1, -1, -1};
+  TIoSelection signal_;
   std::optional<TDeviceChoice> device_;
   QTabBar* tabs_ = nullptr;
   QLabel* header_ = nullptr;

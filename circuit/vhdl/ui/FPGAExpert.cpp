@@ -224,12 +224,12 @@ namespace {
 // the pin list, both in the direction's colour when selected.
 class TIoListDelegate : public QStyledItemDelegate {
  public:
-  TIoListDelegate(QObject* parent, std::function<int()> tab, bool pins)
+  TIoListDelegate(QObject* parent, std::function<TIoSide()> tab, bool pins)
       : QStyledItemDelegate(parent), tab_(std::move(tab)), pins_(pins) {}
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool selected = option.state & QStyle::State_Selected;
     const bool disabled = !(option.state & QStyle::State_Enabled);
-    const QColor direction = tab_() == 0 ? QColor(230, 255, 255) : QColor(255, 255, 230);
+    const QColor direction = tab_() == TIoSide::Inputs ? QColor(230, 255, 255) : QColor(255, 255, 230);
     const QRect r = option.rect;
     p->save();
     const bool strong = selected || (pins_ && disabled);
@@ -258,7 +258,7 @@ class TIoListDelegate : public QStyledItemDelegate {
   }
 
  private:
-  std::function<int()> tab_;
+  std::function<TIoSide()> tab_;
   bool pins_;
 };
 
@@ -353,7 +353,7 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   auto* lists = new QHBoxLayout();
   ioList_ = new QListWidget(left);
   ioList_->setObjectName(QStringLiteral("ListBoxInputOutput"));
-  const auto tab = [this] { return editor_ ? editor_->Selection().Tab : 0; };
+  const auto tab = [this] { return editor_ ? editor_->Selection().Tab : TIoSide::Inputs; };
   ioList_->setItemDelegate(new TIoListDelegate(ioList_, tab, false));
   ioList_->setUniformItemSizes(true);
   lists->addWidget(ioList_, 3);
@@ -418,17 +418,18 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   connect(boardCombo_, &QComboBox::activated, this, [this](int item) { SelectBoardItem(item); });
   connect(openFolder_, &QToolButton::clicked, this, [this] { BtnOpenFolderClick(); });
   connect(ioTabs_, &QTabBar::tabBarClicked, this, [this](int tab) {
-    if (editor_ && tab >= 0 && tab != editor_->Selection().Tab) SelectIo(tab, -2, -2);
+    if (editor_ && tab >= 0 && IoSideFromTab(tab) != editor_->Selection().Tab) SelectIo(IoSideFromTab(tab), -2, -2);
   });
   connect(ioList_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { SelectIo(ioTabs_->currentIndex(), ioList_->row(item), -2); });
+          [this](QListWidgetItem* item) { SelectIo(IoSideFromTab(ioTabs_->currentIndex()), ioList_->row(item), -2); });
   connect(pinList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     if (editor_) SelectIo(editor_->Selection().Tab, editor_->Selection().Item, pinList_->row(item));
   });
   // The keys move the current row (and the tab) without a click: the
   // binding panel and the board picture follow it all the same.
   connect(ioTabs_, &QTabBar::currentChanged, this, [this](int tab) {
-    if (!refreshing_ && editor_ && tab >= 0 && tab != editor_->Selection().Tab) SelectIo(tab, -2, -2);
+    if (!refreshing_ && editor_ && tab >= 0 && IoSideFromTab(tab) != editor_->Selection().Tab)
+      SelectIo(IoSideFromTab(tab), -2, -2);
   });
   connect(ioList_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!refreshing_ && editor_ && row >= 0 && row != editor_->Selection().Item)
@@ -546,7 +547,7 @@ void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
   };
   editor_ = std::make_unique<TFPGABindingEditor>(Model().Net, tables);
   ioTabs_->setCurrentIndex(0);
-  editor_->Select(0, Model().Net.Inputs.empty() ? -1 : 0, -2, false);
+  editor_->Select(TIoSide::Inputs, Model().Net.Inputs.empty() ? -1 : 0, -2, TSelectionOrigin::Expert);
   locked_ = false;
   generated_ = false;
   frame_->EnableBoardArea(true);
@@ -560,8 +561,8 @@ void TTestOnFPGAExpertDlg::FillIoList() {
   const TRefreshing quiet(refreshing_);
   ioList_->clear();
   if (!editor_) return;
-  const int tab = editor_->Selection().Tab;
-  if (ioTabs_->currentIndex() != tab) ioTabs_->setCurrentIndex(tab);
+  const TIoSide tab = editor_->Selection().Tab;
+  if (ioTabs_->currentIndex() != IoSideTab(tab)) ioTabs_->setCurrentIndex(IoSideTab(tab));
   for (const auto& item : editor_->Items(tab)) {
     const bool micro = item->Component && item->Component->Kind == kindVEX8;
     auto* entry = new QListWidgetItem(micro ? QStringLiteral("Clock of (\"%1\")").arg(Q(item->Name)) : Q(item->Name));
@@ -570,10 +571,10 @@ void TTestOnFPGAExpertDlg::FillIoList() {
   }
 }
 
-void TTestOnFPGAExpertDlg::SelectIo(int tab, int item, int bit) {
+void TTestOnFPGAExpertDlg::SelectIo(TIoSide tab, int item, int bit) {
   if (!editor_ || locked_) return;
-  const int oldTab = editor_->Selection().Tab;
-  editor_->Select(tab, item, bit, true);
+  const TIoSide oldTab = editor_->Selection().Tab;
+  editor_->Select(tab, item, bit, TSelectionOrigin::User);
   if (editor_->Selection().Tab != oldTab || ioList_->count() != static_cast<int>(editor_->Items(tab).size()))
     FillIoList();
   CentreMarker();
@@ -584,7 +585,7 @@ void TTestOnFPGAExpertDlg::SelectIo(int tab, int item, int bit) {
 
 void TTestOnFPGAExpertDlg::ClickSchematic(QPoint g) {
   if (!editor_ || locked_) return;
-  for (int tab : {0, 1}) {
+  for (TIoSide tab : {TIoSide::Inputs, TIoSide::Outputs}) {
     const auto& items = editor_->Items(tab);
     for (size_t i = 0; i < items.size(); ++i) {
       const TDigitComp* c = items[i]->Component;
@@ -868,7 +869,7 @@ void TTestOnFPGAExpertDlg::SummaryCallback(TSummaryRequest request) {
     case TSummaryRequest::EditSelected: {
       const auto s = summary_->SelectedSignal();
       raise();
-      SelectIo(s[0], s[1], s[2] < 0 ? -2 : s[2]);
+      SelectIo(s.Tab, s.Item, s.Bit < 0 ? -2 : s.Bit);
       break;
     }
     case TSummaryRequest::IdentifyDevice: {

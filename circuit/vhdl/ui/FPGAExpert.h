@@ -70,7 +70,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
 
   // Actions of the window, as its buttons run them.
   void SelectBoardItem(int item);
-  void SelectIo(int tab, int item, int bit);
+  void SelectIo(TIoSide tab, int item, int bit);
   void ClickSchematic(QPoint gridPoint);
   void ButtonGenerateClick();
   void ButtonSummaryClick();

@@ -312,8 +312,8 @@ TEST_F(FirstUseWindow, DebugViewerLayoutIsSavedWhenTheProgramEndsWithItOpen) {
   viewer->setGeometry(40, 60, 640, 420);
   QCoreApplication::processEvents();
   viewer->Tabs->setCurrentIndex(2);
-  viewer->SetDatabaseOrder(1);
-  viewer->SetEventOrder(0);
+  viewer->SetDatabaseOrder(TFrmDebug::TDatabaseOrder::None);
+  viewer->SetEventOrder(TFrmDebug::TEventOrder::ByComponent);
   viewer->Splitter->setSizes({120, 200});
   QCoreApplication::processEvents();
   const QRect placed = viewer->geometry();

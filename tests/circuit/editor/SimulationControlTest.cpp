@@ -50,7 +50,7 @@ class TRecordingHost : public TSimulationControl::THost {
     ++SaveQuestions;
     return MayGoOn;
   }
-  int ExecuteErrorCheck(bool) override {
+  int ExecuteErrorCheck(TCheckReport) override {
     ++Checks;
     return Errors;
   }

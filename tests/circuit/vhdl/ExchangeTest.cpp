@@ -305,6 +305,27 @@ TEST_F(ExchangeTest, MachineNamesMustBeVHDLIdentifiers) {
 
 // --- The service in gant ----------------------------------------------------------------------
 
+// The designer's reply codes name the endings of a conversion and back; a
+// code it might add later keeps its number (no box is known for it).
+TEST(ConversionReplies, ReplyWordCodesRoundTrip) {
+  const struct {
+    int32_t Code;
+    TConversionReply Reply;
+  } rows[] = {
+      {gant::kReplyPending, TConversionReply::NoAnswer},
+      {gant::kReplyChartWrong, TConversionReply::ChartWrong},
+      {gant::kReplyStateCodes, TConversionReply::StateCodes},
+      {gant::kReplyNotConverted, TConversionReply::NotConverted},
+      {gant::kReplyNoBuffer, TConversionReply::NoBuffer},
+      {gant::kReplyUnknown, TConversionReply::Unknown},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(ConversionReplyFromCode(row.Code), row.Reply) << row.Code;
+    EXPECT_EQ(ConversionReplyCode(row.Reply), row.Code) << row.Code;
+  }
+  EXPECT_EQ(ConversionReplyCode(ConversionReplyFromCode(-7)), -7);
+}
+
 TEST(ConversionService, RecognisesOnlyItsArgument) {
   struct TCaseType {
     const char* argument;

@@ -30,9 +30,9 @@ class Bindings : public ::testing::Test {
 };
 
 TEST_F(Bindings, ATakenDeviceIsRefusedAndTheOldOneStays) {
-  editor.Select(0, 0, -2, true);
+  editor.Select(TIoSide::Inputs, 0, -2, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 4, TDeviceGroup::SlideSwitch));
-  editor.Select(0, 1, -2, true);
+  editor.Select(TIoSide::Inputs, 1, -2, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 5, TDeviceGroup::SlideSwitch));
   EXPECT_FALSE(editor.Change(TBoardControl::Device, 0, 4, TDeviceGroup::SlideSwitch));
   EXPECT_EQ(editor.CurrentBinding().Index, 5);
@@ -46,13 +46,13 @@ TEST_F(Bindings, ATakenDeviceIsRefusedAndTheOldOneStays) {
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 16, TDeviceGroup::Clock));
   EXPECT_FALSE(editor.Change(TBoardControl::ClockSwitch, PackClockOptions(4, 0, 0), 16, TDeviceGroup::Clock));
   EXPECT_TRUE(editor.Change(TBoardControl::ClockSwitch, PackClockOptions(6, 0, 0), 16, TDeviceGroup::Clock));
-  editor.Select(0, 0, -2, true);
+  editor.Select(TIoSide::Inputs, 0, -2, TSelectionOrigin::User);
   EXPECT_FALSE(editor.Change(TBoardControl::Device, 0, 6, TDeviceGroup::SlideSwitch)) << "switch 6 is the clock's now";
-  editor.Select(1, 0, -2, true);
+  editor.Select(TIoSide::Outputs, 0, -2, TSelectionOrigin::User);
   EXPECT_FALSE(editor.Change(TBoardControl::Device, 0, 1, TDeviceGroup::SlideSwitch)) << "an output takes no switch";
   EXPECT_TRUE(editor.Change(TBoardControl::Device, 0, 3, TDeviceGroup::RedLed));
   EXPECT_EQ(editor.EnabledGroups()[TDeviceGroup::HexDecoded], false);
-  editor.Select(1, 1, -2, true);
+  editor.Select(TIoSide::Outputs, 1, -2, TSelectionOrigin::User);
   const auto groups = editor.EnabledGroups();
   EXPECT_TRUE(groups[TDeviceGroup::DualHexDecoded]);
   EXPECT_FALSE(groups[TDeviceGroup::RedLed] || groups[TDeviceGroup::Segment] || groups[TDeviceGroup::Header0] ||
@@ -61,11 +61,11 @@ TEST_F(Bindings, ATakenDeviceIsRefusedAndTheOldOneStays) {
 }
 
 TEST_F(Bindings, NoneDeletesUndoPutsBackRedoDeletesAgain) {
-  editor.Select(0, 2, 1, true);  // D, bit 1
+  editor.Select(TIoSide::Inputs, 2, 1, TSelectionOrigin::User);  // D, bit 1
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 7, TDeviceGroup::SlideSwitch));
-  editor.Select(0, 2, 2, true);  // bit 2
+  editor.Select(TIoSide::Inputs, 2, 2, TSelectionOrigin::User);  // bit 2
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 8, TDeviceGroup::SlideSwitch));
-  editor.Select(0, 2, 1, true);
+  editor.Select(TIoSide::Inputs, 2, 1, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 0, TDeviceGroup::SlideSwitch));
   const TBoardPinList& pins = *net.Inputs[2]->PinItems;
   ASSERT_EQ(pins.size(), 1u);
@@ -73,7 +73,7 @@ TEST_F(Bindings, NoneDeletesUndoPutsBackRedoDeletesAgain) {
   ASSERT_EQ(pins.size(), 2u);
   EXPECT_EQ(pins.back().Bit, 1) << "back at the end of the list";
   EXPECT_EQ(pins.back().Index, 7);
-  EXPECT_EQ(editor.Selection(), (TIoSelection{0, 2, 1}));
+  EXPECT_EQ(editor.Selection(), (TIoSelection{TIoSide::Inputs, 2, 1}));
   editor.Redo();
   ASSERT_EQ(pins.size(), 1u);
   EXPECT_EQ(pins[0].Index, 8);
@@ -88,7 +88,7 @@ TEST_F(Bindings, NoneDeletesUndoPutsBackRedoDeletesAgain) {
 }
 
 TEST_F(Bindings, EditsAreUndoneToTheirOldValues) {
-  editor.Select(0, 0, -2, true);
+  editor.Select(TIoSide::Inputs, 0, -2, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 1, 2, TDeviceGroup::PushButton));
   ASSERT_TRUE(editor.Change(TBoardControl::ButtonLevel, 2, 2, TDeviceGroup::PushButton));
   EXPECT_EQ(editor.CurrentBinding().Extra, 2);
@@ -101,11 +101,11 @@ TEST_F(Bindings, EditsAreUndoneToTheirOldValues) {
 
 TEST_F(Bindings, SummaryListsPointAtEachOther) {
   // Two inputs on one clock, the second shown as a ditto row.
-  editor.Select(0, 0, -2, true);
+  editor.Select(TIoSide::Inputs, 0, -2, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, PackClockOptions(3, 2, 2), 16, TDeviceGroup::Clock));
-  editor.Select(0, 1, -2, true);
+  editor.Select(TIoSide::Inputs, 1, -2, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 16, TDeviceGroup::Clock));
-  editor.Select(1, 1, -2, true);
+  editor.Select(TIoSide::Outputs, 1, -2, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 1, TDeviceGroup::DualHexDecoded));
   std::vector<TInOutReportItem> circuit, board;
   editor.BuildReportLists(circuit, board);
@@ -128,6 +128,20 @@ TEST_F(Bindings, SummaryListsPointAtEachOther) {
     if (r.Group == TDeviceGroup::SlideSwitch && r.Index == 3) switchRow = r.Detail == "(Slow Mode Switch for Clock: A)";
   EXPECT_TRUE(switchRow);
   EXPECT_EQ(circuit[3].Line, -1) << "unbound";
+}
+
+// The expert's tabs are "Inputs" then "Outputs": an index names its side
+// and back; an index of no tab reads as the inputs.
+TEST(IoSides, TabIndicesRoundTrip) {
+  const struct {
+    int32_t Tab;
+    TIoSide Side;
+  } rows[] = {{0, TIoSide::Inputs}, {1, TIoSide::Outputs}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(IoSideFromTab(row.Tab), row.Side) << row.Tab;
+    EXPECT_EQ(IoSideTab(row.Side), row.Tab) << row.Tab;
+  }
+  for (int32_t stray : {-1, 2}) EXPECT_EQ(IoSideFromTab(stray), TIoSide::Inputs) << stray;
 }
 
 }  // namespace

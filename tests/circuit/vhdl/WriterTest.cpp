@@ -354,7 +354,7 @@ TEST_F(WriterTest, FailureInsideTheConversionIsShownWithItsTrace) {
   ASSERT_EQ(host.exceptions.size(), 1u);
   EXPECT_EQ(host.exceptions[0], "TExportVHDLFrame.ConvertSchematicToVHDL;\r\nno board template");
   EXPECT_EQ(e.LogLines().back(), "(Error) Exception in \"ConvertSchematicToVHDL\"");
-  EXPECT_EQ(e.ReplyCode, -5);
+  EXPECT_EQ(e.ReplyCode, TConversionReply::Unknown);
   EXPECT_EQ(e.State, TConversionState::Abort);
   EXPECT_TRUE(e.Finished);
 }

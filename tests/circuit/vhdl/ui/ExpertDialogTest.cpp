@@ -240,7 +240,7 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
         // Y on a red LED, from the outputs tab.
         QTabBar* tabs = e.TabControlInOuts();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        ASSERT_EQ(e.Editor()->Selection().Tab, 1);
+        ASSERT_EQ(e.Editor()->Selection().Tab, TIoSide::Outputs);
         int y = -1;
         for (int i = 0; i < list->count(); ++i)
           if (list->item(i)->text() == "Y") y = i;
@@ -265,7 +265,7 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
         KeepScreen(*summary, "fpga-summary-molvo-view.png");
         QTabBar* views = summary->TabControlView();
         QTest::mouseClick(views, Qt::LeftButton, {}, views->tabRect(1).center());
-        EXPECT_EQ(summary->View(), 1);
+        EXPECT_EQ(summary->View(), ui::TSummaryView::Board);
         EXPECT_EQ(summary->Grid()->item(1, 0)->text(), " Sw[00]");
         EXPECT_EQ(summary->Grid()->item(1, 2)->text(), "A");
         KeepScreen(*summary, "fpga-summary-board-view.png");
@@ -493,7 +493,7 @@ TEST_F(Expert, KeysMoveTheBindingPanelAndThePictureWithTheCurrentRow) {
     tabs->setFocus();
     QTest::keyClick(tabs, Qt::Key_Right);
     ASSERT_EQ(tabs->currentIndex(), 1);
-    EXPECT_EQ(e.Editor()->Selection().Tab, 1);
+    EXPECT_EQ(e.Editor()->Selection().Tab, TIoSide::Outputs);
     list->setFocus();
     const int h = RowOf(list, "H");
     ASSERT_GE(h, 1);
@@ -646,7 +646,7 @@ TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
       QTest::mousePress(grid->viewport(), Qt::RightButton, {}, p);
       QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, p);
     };
-    ASSERT_EQ(summary->View(), 0);
+    ASSERT_EQ(summary->View(), ui::TSummaryView::Circuit);
     ASSERT_EQ(grid->item(1, 0)->text(), "A");
     ASSERT_EQ(grid->item(2, 0)->text(), "B");
     // A is not bound: no jump, but it can be edited.
@@ -665,7 +665,7 @@ TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
     KeepScreenWithPopup(*summary, menu, "fpga-summary-menu.png");
     summary->ShowbyBoardView()->trigger();
     menu->hide();
-    ASSERT_EQ(summary->View(), 1);
+    ASSERT_EQ(summary->View(), ui::TSummaryView::Board);
     EXPECT_EQ(summary->TabControlView()->currentIndex(), 1);
     const int row = grid->currentRow();
     EXPECT_EQ(grid->item(row, 0)->text(), " Sw[03]");
@@ -677,7 +677,7 @@ TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
     EXPECT_FALSE(summary->ShowbyBoardView()->isVisible());
     summary->ShowbyMolvoView()->trigger();
     menu->hide();
-    EXPECT_EQ(summary->View(), 0);
+    EXPECT_EQ(summary->View(), ui::TSummaryView::Circuit);
     EXPECT_EQ(grid->currentRow(), 2);
     ClickRow(list, RowOf(list, "A"));
     rightClick(2);
@@ -687,7 +687,7 @@ TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
     // A binding change refreshes the rows without leaving the view.
     QTest::mouseClick(summary->TabControlView(), Qt::LeftButton, {}, summary->TabControlView()->tabRect(1).center());
     Step(f->Combo(TDeviceGroup::SlideSwitch), 1);
-    EXPECT_EQ(summary->View(), 1);
+    EXPECT_EQ(summary->View(), ui::TSummaryView::Board);
   });
 }
 
@@ -808,7 +808,7 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
     ui::TFPGASummaryForm* summary = e.SummaryForm();
     EXPECT_EQ(summary->size(), QSize(520, 340));
     // The view and the box as left, each view with its widths.
-    EXPECT_EQ(summary->View(), 1);
+    EXPECT_EQ(summary->View(), ui::TSummaryView::Board);
     EXPECT_FALSE(summary->CheckBoxIdentify()->isChecked());
     EXPECT_EQ(summary->Grid()->columnWidth(3), 77);
     QTest::mouseClick(summary->TabControlView(), Qt::LeftButton, {}, summary->TabControlView()->tabRect(0).center());
@@ -846,6 +846,22 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
   }
   TLaunch again(host, w.Form().Settings());
   EXPECT_EQ(again.width(), 780);
+}
+
+// The summary's view is kept in the settings as its tab index: each view
+// goes out and comes back as itself, and a number no tab has reads as the
+// circuit's side.
+TEST(SummaryViews, SettingRoundTrip) {
+  using ui::TSummaryView;
+  const struct {
+    int32_t Code;
+    TSummaryView View;
+  } rows[] = {{0, TSummaryView::Circuit}, {1, TSummaryView::Board}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(ui::SummaryViewFromCode(row.Code), row.View) << row.Code;
+    EXPECT_EQ(ui::SummaryViewCode(row.View), row.Code) << row.Code;
+  }
+  for (int32_t stray : {-1, 2, 7}) EXPECT_EQ(ui::SummaryViewFromCode(stray), TSummaryView::Circuit) << stray;
 }
 
 }  // namespace
