@@ -297,7 +297,7 @@ void TVORPMainForm::BuildActions() {
   Action("FileCommand")->setEnabled(false);
   AddAction("FileNew", QStringLiteral("&New"), QKeySequence::New, [this] { New(); });
   AddAction("FileOpen", QStringLiteral("&Open..."), QKeySequence::Open,
-            [this] { OpenDownLoadFile({}, false, true, true); });
+            [this] { OpenDownLoadFile({}, {.AskName = true, .NotifyTitle = true}); });
   AddAction("FileSave", QStringLiteral("&Save"), QKeySequence::Save, [this] { SaveVX8File(true); });
   AddAction("FileSaveAs", QStringLiteral("Save &As..."), {}, [this] { SaveVX8File(false); });
   AddAction("FileSaveAll", QStringLiteral("Sa&ve All"), {}, [] {})->setVisible(false);
@@ -898,11 +898,11 @@ void TVORPMainForm::SetModified(bool modified) {
   if (currentPage_ == kEditorPage) Action("FileSave")->setEnabled(modified);
 }
 
-void TVORPMainForm::SetCaptionFile(const std::string& name, bool notify) {
+void TVORPMainForm::SetCaptionFile(const std::string& name, suite::TTitleNotice notice) {
   const std::string caption =
       std::string(kProgramTitle) + " - [" + (name.empty() ? std::string("Unnamed") : BaseName(name)) + "]";
   setWindowTitle(QString::fromStdString(caption));
-  if (ipcTool_) ipcTool_->SetTitle(caption, notify ? 1 : 0);
+  if (ipcTool_) ipcTool_->SetTitle(caption, notice);
 }
 
 void TVORPMainForm::SetEditorText(const std::vector<std::string>& lines) {
