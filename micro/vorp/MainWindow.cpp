@@ -353,9 +353,10 @@ void TVORPMainForm::BuildActions() {
     }
   });
   // Emulation.
-  AddAction("EmuStep", QStringLiteral("Step"), QKeySequence(Qt::Key_F8), [this] { RunEmulation(0); });
-  AddAction("EmuAnimate", QStringLiteral("Animate"), QKeySequence(Qt::Key_F9), [this] { RunEmulation(1); });
-  AddAction("EmuRun", QStringLiteral("Run"), {}, [this] { RunEmulation(2); });
+  AddAction("EmuStep", QStringLiteral("Step"), QKeySequence(Qt::Key_F8), [this] { RunEmulation(TRunKind::Step); });
+  AddAction("EmuAnimate", QStringLiteral("Animate"), QKeySequence(Qt::Key_F9),
+            [this] { RunEmulation(TRunKind::Animate); });
+  AddAction("EmuRun", QStringLiteral("Run"), {}, [this] { RunEmulation(TRunKind::Run); });
   AddAction("EmuPause", QStringLiteral("Pause"), QKeySequence(Qt::Key_Escape), [this] { emulator_->Pause(); });
   AddAction("EmuStepOver", QStringLiteral("Step Over Mode"), QKeySequence(QStringLiteral("Ctrl+F8")),
             [this] { emulator_->ToggleStepOverMode(); }, false)
@@ -1000,7 +1001,7 @@ void TVORPMainForm::DebugSession() {
   SetPage(kDebuggerPage);
 }
 
-void TVORPMainForm::RunEmulation(int which) {
+void TVORPMainForm::RunEmulation(TRunKind how) {
   if (!emulator_->Assembled()) {
     NotifyDialogPending();
     if (Box("Source code modified, do you want to assemble it?", MB_YESNOCANCEL | MB_ICONWARNING) != platform::IDYES)
@@ -1013,9 +1014,17 @@ void TVORPMainForm::RunEmulation(int which) {
   }
   if (!SetPage(kDebuggerPage)) return;
   emulator_->RefreshMemoryView();
-  if (which == 0) emulator_->Step();
-  if (which == 1) emulator_->Animate();
-  if (which == 2) emulator_->Run();
+  switch (how) {
+    case TRunKind::Step:
+      emulator_->Step();
+      break;
+    case TRunKind::Animate:
+      emulator_->Animate();
+      break;
+    case TRunKind::Run:
+      emulator_->Run();
+      break;
+  }
 }
 
 // --- View ------------------------------------------------------------------------------------

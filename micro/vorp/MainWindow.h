@@ -174,7 +174,9 @@ class TVORPMainForm : public QMainWindow {
   void ShowSymbolTable();
   void SetNumberBase(bool hex);
   void SetCodeLayout(bool extended);
-  void RunEmulation(int which);
+  // How the Emulation menu starts the debugger.
+  enum class TRunKind : uint8_t { Step, Animate, Run };
+  void RunEmulation(TRunKind how);
   bool ChooseFile(std::string& name, bool save);
   void SetEditorText(const std::vector<std::string>& lines);
 
