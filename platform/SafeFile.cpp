@@ -165,13 +165,23 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Writes a complete new file under a temporary name in Folder: with the old
-// file's permissions and owner when Old is given, else as a new file.
-bool WriteTemporary(const std::string& folder, const std::string& name, std::string_view bytes,
-                    const struct stat* old, std::string& temp, const char*& step, int& error) {
+// A complete new file to write under a temporary name in Folder, next to
+// Name: with the old file's permissions and owner when Old is given, else as
+// a new file.
+struct TTemporaryWrite {
+  std::string Folder;
+  std::string Name;
+  std::string_view Bytes;
+  const struct stat* Old = nullptr;
+};
+
+// Temp gets the temporary name; a failure leaves it empty and gives the step
+// and the error.
+bool WriteTemporary(const TTemporaryWrite& write, std::string& temp, const char*& step, int& error) {
+  const struct stat* old = write.Old;
   // A file that replaces another one starts private and gets its mode before
   // any byte is written; a new one gets what the umask allows.
-  const int fd = CreateTemp(folder, name, old ? 0600 : 0666, temp);
+  const int fd = CreateTemp(write.Folder, write.Name, old ? 0600 : 0666, temp);
   if (fd < 0) {
     step = "create";
     error = errno;
@@ -190,7 +200,7 @@ bool WriteTemporary(const std::string& folder, const std::string& name, std::str
       (void)::fchown(fd, old->st_uid, old->st_gid);
     if (::fchmod(fd, old->st_mode & 07777) != 0) return abandon("permissions", errno);
   }
-  if (const int e = WriteAll(fd, bytes)) return abandon("write", e);
+  if (const int e = WriteAll(fd, write.Bytes)) return abandon("write", e);
   if (::fsync(fd) != 0) return abandon("flush", errno);
   if (::close(fd) != 0) {
     const int e = errno;
@@ -243,7 +253,7 @@ bool KeepAside(const std::string& target, const struct stat& old, std::string& k
     return false;
   }
   const char* step = nullptr;
-  if (!WriteTemporary(folder, name, bytes, &old, kept, step, error)) return false;
+  if (!WriteTemporary({.Folder = folder, .Name = name, .Bytes = bytes, .Old = &old}, kept, step, error)) return false;
   return true;
 }
 
@@ -383,8 +393,9 @@ TFileTransaction::TResult TFileTransaction::Commit(TSaveFailure* failure) {
     TWork& w = work[i];
     const char* step = nullptr;
     int error = 0;
-    if (!WriteTemporary(w.Folder, NameOf(w.Target), entries_[i].Bytes, w.HadOld ? &w.Old : nullptr, w.Temp, step,
-                        error)) {
+    const TTemporaryWrite write{
+        .Folder = w.Folder, .Name = NameOf(w.Target), .Bytes = entries_[i].Bytes, .Old = w.HadOld ? &w.Old : nullptr};
+    if (!WriteTemporary(write, w.Temp, step, error)) {
       cleanUp();
       return fail(i, step, error, TResult::OldKept);
     }
@@ -444,7 +455,8 @@ TFileTransaction::TResult TFileTransaction::Commit(TSaveFailure* failure) {
       const char* step = nullptr;
       int error = 0;
       if (ReadWhole(w.Kept, bytes, error) &&
-          WriteTemporary(FolderOf(backup), NameOf(backup), bytes, &w.Old, temp, step, error)) {
+          WriteTemporary({.Folder = FolderOf(backup), .Name = NameOf(backup), .Bytes = bytes, .Old = &w.Old}, temp,
+                         step, error)) {
         if (RenameFile(temp, backup) == 0) {
           entries_[i].BackedUp = true;
           SyncFolder(FolderOf(backup));

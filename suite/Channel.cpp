@@ -753,9 +753,10 @@ bool TIPCTool::SendAnswer(int32_t value) {
   return BrowserChannel().PostParam(value, ccAnswer, ProgramID());
 }
 
-bool TIPCTool::SetTitle(const std::string& title, int32_t notify) {
+bool TIPCTool::SetTitle(const std::string& title, TTitleNotice notice) {
   Directory().SetToolTitle(ProgramID(), title);
-  if (notify == 1 && GetMolvoID() != 0) return BrowserChannel().PostTo(ccToolActivated, ProgramID());
+  if (notice == TTitleNotice::TellBrowser && GetMolvoID() != 0)
+    return BrowserChannel().PostTo(ccToolActivated, ProgramID());
   return true;
 }
 

@@ -128,6 +128,9 @@ static_assert(offsetof(TToolDirectoryArea, MolvoID) == 0 && offsetof(TToolDirect
 
 class TIPCThread;
 
+// Whether a program's new title is news for the browser.
+enum class TTitleNotice : uint8_t { Quiet, TellBrowser };
+
 class TIPCChannel : public TSyncEvent {
  public:
   TIPCChannel(TIPCThread* owner, const std::string& mutexName, const std::string& eventName, bool manualReset);
@@ -467,7 +470,9 @@ class TIPCTool : public TIPCThread {
 
   void RunCommand(const std::string& command) override;
   bool SendAnswer(int32_t value);
-  bool SetTitle(const std::string& title, int32_t notify);
+  // The title goes into the directory; TellBrowser also posts the tool as
+  // activated to a running browser.
+  bool SetTitle(const std::string& title, TTitleNotice notice);
   int32_t GetMolvoID() const { return Directory().GetMolvoID(); }
 
   // Start-up place of the main window: one caption lower than a previous

@@ -75,13 +75,14 @@ TWindowPlace FitBoundsToScreen(TWindowPlace place, bool keepSize, TScreenSize sc
   return place;
 }
 
-TWindowPlace SetFormPlacement(TFormRef& form, TWindowPlace place, int32_t position, bool keepSize, TScreenSize screen) {
+TWindowPlace SetFormPlacement(TFormRef& form, TWindowPlace place, TFormPosition position, bool keepSize,
+                              TScreenSize screen) {
   if (!place.IsSaved()) {
     form.SetMaximized(false);
-    if (position != 0) form.ApplyPosition(position);
+    if (position != TFormPosition::Designed) form.ApplyPosition(position);
     return place;
   }
-  if (position != 0) form.ApplyPosition(poDesigned);
+  if (position != TFormPosition::Designed) form.ApplyPosition(TFormPosition::Designed);
   place = FitBoundsToScreen(place, keepSize, screen);
   form.SetBounds(place.Left, place.Top, place.Width, place.Height);
   form.SetMaximized(place.Maximized);

@@ -25,16 +25,17 @@ struct TScreenSize {
 TScreenSize PrimaryScreenSize();
 void SetScreenSizeProvider(std::function<TScreenSize()> provider);
 
-// Form-position modes (0 leaves the window's own rule).
-enum TFormPosition : int32_t {
-  poDesigned = 0,
-  poDefault = 1,
-  poDefaultPosOnly = 2,
-  poDefaultSizeOnly = 3,
-  poScreenCenter = 4,
-  poDesktopCenter = 5,
-  poMainFormCenter = 6,
-  poOwnerFormCenter = 7,
+// Where a window without a saved place goes (Designed leaves the window's
+// own rule).
+enum class TFormPosition : uint8_t {
+  Designed,
+  Default,
+  DefaultPosOnly,
+  DefaultSizeOnly,
+  ScreenCenter,
+  DesktopCenter,
+  MainFormCenter,
+  OwnerFormCenter,
 };
 
 // A window the suite can place; the Qt side wraps a QWidget.
@@ -47,7 +48,7 @@ class TFormRef {
   // Maximised, or back to the normal state.
   virtual void SetMaximized(bool maximized) = 0;
   virtual void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
-  virtual void ApplyPosition(int32_t position) = 0;
+  virtual void ApplyPosition(TFormPosition position) = 0;
 };
 
 // A window's place as the settings keep it: its normal-state rectangle and
@@ -87,8 +88,8 @@ struct TPlaceFields {
 TWindowPlace FitBoundsToScreen(TWindowPlace place, bool keepSize, TScreenSize screen = PrimaryScreenSize());
 
 // Restores a saved place and returns it as fitted to the screen; without a
-// saved place the window keeps its own and takes Position (when not 0).
-TWindowPlace SetFormPlacement(TFormRef& form, TWindowPlace place, int32_t position, bool keepSize,
+// saved place the window keeps its own and takes Position (when not Designed).
+TWindowPlace SetFormPlacement(TFormRef& form, TWindowPlace place, TFormPosition position, bool keepSize,
                               TScreenSize screen = PrimaryScreenSize());
 
 // A top-level window of another program, as the window system lists it.

@@ -131,7 +131,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
        .HideFloating = &options_.HideToolBar_OnDeactivate});
   // 8-9.
   SetReducedToolBar(options_.ToolBarReduced);
-  SetCaption(QString(), 0);
+  SetCaption(QString(), suite::TTitleNotice::Quiet);
   // 10.
   if (options_.DefaultHomePage.empty()) {
     options_.DefaultHomePage = QCoreApplication::applicationDirPath().toStdString() + "/Weno_DefaultHomePage.htm";
@@ -186,7 +186,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
           [this](const QString& url) { status0_->setText(QString::fromStdString(LinkStatusText(UrlText(url)))); });
   connect(page_, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
     status0_->setText(title);
-    SetCaption(title, 1);
+    SetCaption(title, suite::TTitleNotice::TellBrowser);
   });
   FollowApplicationState(this, toolBars_);
 
@@ -461,14 +461,14 @@ void TWENOMainForm::SetReducedToolBar(bool reduced) {
   options_.ToolBarReduced = reduced;
 }
 
-void TWENOMainForm::SetCaption(const QString& title, int notify) {
+void TWENOMainForm::SetCaption(const QString& title, suite::TTitleNotice notice) {
   const QString caption =
       QStringLiteral("Assistant - [") + (title.isEmpty() ? QStringLiteral("Unnamed") : title) + QStringLiteral("]");
   setWindowTitle(caption);
   QCoreApplication::setApplicationName(caption);
   if (tool_) {
     try {
-      tool_->SetTitle(caption.toStdString(), notify);
+      tool_->SetTitle(caption.toStdString(), notice);
     } catch (const std::exception&) {
     }
   }

@@ -49,7 +49,7 @@ class TWENOMainForm : public QMainWindow {
   void AddRecentTopic(const std::string& url);
   void NavigateTo(const std::string& url);
   void SetReducedToolBar(bool reduced);
-  void SetCaption(const QString& title, int notify);
+  void SetCaption(const QString& title, suite::TTitleNotice notice);
   // Sends a link to the main browser; false when it was refused (too long
   // for one message) or could not be posted.
   bool PostNavigation(const std::string& text);

@@ -112,20 +112,20 @@ void TVEX8CircuitBoard::PowerUp() {
   // The inputs stay undefined until the circuit drives them.
   Cpu.DefineState(true, true);
   Cpu.ClearRunTimeTags();
-  RefreshBoardViews(1);
+  RefreshBoardViews(vex8::TViewRefresh::Full);
 }
 
 bool TVEX8CircuitBoard::ClockEdge(uint8_t level, bool quiet) {
   const int32_t flags = Cpu.ClockEdge(level, true);
   const bool done = CompletedBy(flags);
   CompletedEdges += done;
-  if (done && !quiet) RefreshBoardViews(0);
+  if (done && !quiet) RefreshBoardViews(vex8::TViewRefresh::Changed);
   return done;
 }
 
 void TVEX8CircuitBoard::SetResetLine(uint8_t level, bool quiet) {
   Cpu.SetResetLine(level, true);
-  if (!quiet) RefreshBoardViews(1);
+  if (!quiet) RefreshBoardViews(vex8::TViewRefresh::Full);
 }
 
 int32_t TVEX8CircuitBoard::SetInputBit(int port, int bit, uint8_t level, bool quiet) {

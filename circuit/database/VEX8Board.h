@@ -13,6 +13,7 @@
 #include "micro/Assembler.h"
 #include "micro/BoardModel.h"
 #include "micro/Vex8Cpu.h"
+#include "micro/ViewRefresh.h"
 
 namespace zelk {
 
@@ -111,8 +112,8 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   std::string LastMessage;
 
  protected:
-  // Views of the window: 1 everything, 0 after an edge.
-  virtual void RefreshBoardViews(int /*kind*/) {}
+  // Views of the window: Full, or Changed after an edge.
+  virtual void RefreshBoardViews(vex8::TViewRefresh /*kind*/) {}
   virtual void RefreshBoardPorts() {}
   // Assembles the lines into the processor (memory and list cleared first).
   virtual bool AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,

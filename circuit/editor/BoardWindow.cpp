@@ -448,7 +448,7 @@ bool TZELKBoardWindow::AssembleLines(const std::string& fileName, const std::vec
 
 void TZELKBoardWindow::FirmwareLoaded(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) {
   Emulator->ApplyRegisterHexView();
-  Emulator->RefreshViews(1);
+  Emulator->RefreshViews(vex8::TViewRefresh::Full);
   // A damaged port block never reaches the assembler: the counts are set here.
   Emulator->LoadSymbolTable(static_cast<int32_t>(lines.size()), GetInstructionCount(),
                             Emulator->Assembler().GetSymbolCount());

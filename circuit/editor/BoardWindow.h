@@ -84,7 +84,7 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   void ApplyViewOption(int option) override;
   void ShowAnimStepButton(bool visible) override { Emulator->ShowAnimStepButton(visible); }
   void ShowTimingStepButton(bool visible) override { Emulator->ShowTimingStepButton(visible); }
-  void RefreshViews() override { Emulator->RefreshViews(1); }
+  void RefreshViews() override { Emulator->RefreshViews(vex8::TViewRefresh::Full); }
   void RefreshPorts() override { RefreshBoardPorts(); }
   void ShowObjectCodeAt(int32_t row) override;
   void ShowWindow(int kind) override;
@@ -108,7 +108,7 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   vex8::ui::TFloatingWindow* Floating(int window) const { return Emulator->FloatingWindow(window); }
 
  protected:
-  void RefreshBoardViews(int kind) override { Emulator->RefreshViews(kind); }
+  void RefreshBoardViews(vex8::TViewRefresh kind) override { Emulator->RefreshViews(kind); }
   void RefreshBoardPorts() override;
   bool AssembleLines(const std::string& fileName, const std::vector<std::string>& lines, int32_t& instructions,
                      uint8_t& code, int32_t& errorLine) override;

@@ -553,7 +553,7 @@ void TZELKMainForm::FilesDropped(const QList<QUrl>& urls) {
   if (path.isEmpty() || static_cast<size_t>(path.toLocal8Bit().size()) > platform::MaxPathLength() ||
       !path.endsWith(QStringLiteral(".pbs"), Qt::CaseInsensitive)) return;
   if (BeginBusy()) return;
-  OpenDownLoadFile(path.toStdString(), false, false, true);
+  OpenDownLoadFile(path.toStdString(), {.NotifyTitle = true});
   EndBusy();
 }
 
@@ -577,7 +577,7 @@ void TZELKMainForm::customEvent(QEvent* event) {
     }
   }
   if (name.empty() || BeginBusy()) return;
-  OpenDownLoadFile(name, downloaded, false, false);
+  OpenDownLoadFile(name, {.Downloaded = downloaded});
   EndBusy();
 }
 

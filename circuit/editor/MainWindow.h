@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "suite/ui/Download.h"
 #include "suite/ui/ToolBarHandler.h"
 #include "platform/qt/BusyBracket.h"
 #include "circuit/database/BasicObject.h"
@@ -237,7 +238,7 @@ class TZELKMainForm : public QMainWindow {
 
   // --- Document commands ----------------------------------------------------
   void NewCircuit();
-  void OpenDownLoadFile(const std::string& name, bool downloaded, bool askName, bool notifyTitle);
+  void OpenDownLoadFile(const std::string& name, suite::TOpenRequest request);
   bool LoadCircuitFile(const std::string& localPath, bool downloaded, bool notifyTitle);
   // True when the caller may discard the current circuit.
   bool AskSaveModified();

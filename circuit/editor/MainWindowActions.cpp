@@ -67,7 +67,7 @@ std::vector<TActionRow> TMainActionTable::FileRows() {
   std::vector<TActionRow> rows = {
       {"FileNew", "&New", Qt::CTRL | Qt::Key_N, "document-new", TF::None, [](TW& f) { f.NewCircuit(); }},
       {"FileOpen", "&Open...", Qt::CTRL | Qt::Key_O, "document-open", TF::None,
-       [](TW& f) { f.OpenDownLoadFile("", false, true, true); }},
+       [](TW& f) { f.OpenDownLoadFile("", {.AskName = true, .NotifyTitle = true}); }},
       {"FileSave", "&Save", Qt::CTRL | Qt::Key_S, "document-save", TF::None,
        [](TW& f) { f.SaveCircuit(TW::TSaveKind::Save); }},
       {"FileSaveAs", "Save &As...", kNoKey, "document-save-as", TF::None,
@@ -96,7 +96,7 @@ std::vector<TActionRow> TMainActionTable::FileRows() {
                       std::string name;
                       f.GetRecentFile(n, marked, name);
                       if (name.empty() || f.BeginBusy()) return;
-                      f.OpenDownLoadFile(name, marked, false, true);
+                      f.OpenDownLoadFile(name, {.Downloaded = marked, .NotifyTitle = true});
                       f.EndBusy();
                     }});
   }

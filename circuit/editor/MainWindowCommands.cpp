@@ -143,7 +143,7 @@ void TZELKMainForm::OnMolvoExecCommand(const std::string& text, int32_t& result)
       if (name.empty()) return;
       if (std::filesystem::path(name).extension().empty()) name += ".pbs";
       if (BeginBusy()) return;
-      OpenDownLoadFile(name, true, false, true);
+      OpenDownLoadFile(name, {.Downloaded = true, .NotifyTitle = true});
       EndBusy();
       return;
     }

@@ -86,8 +86,8 @@ void TZELKMainForm::ResetViewForDocument() {
 
 void TZELKMainForm::NewCircuit() { documents_->New(); }
 
-void TZELKMainForm::OpenDownLoadFile(const std::string& name, bool downloaded, bool askName, bool notifyTitle) {
-  documents_->Open(name, downloaded, askName, notifyTitle);
+void TZELKMainForm::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
+  documents_->Open(name, request.Downloaded, request.AskName, request.NotifyTitle);
 }
 
 bool TZELKMainForm::LoadCircuitFile(const std::string& localPath, bool downloaded, bool notifyTitle) {
@@ -103,7 +103,7 @@ void TZELKMainForm::UpdateCaption(const std::string& name, bool notifyTitle) {
   setWindowTitle(QString::fromStdString(caption));
   if (ipcTool_) {
     try {
-      ipcTool_->SetTitle(caption, notifyTitle ? 1 : 0);
+      ipcTool_->SetTitle(caption, notifyTitle ? suite::TTitleNotice::TellBrowser : suite::TTitleNotice::Quiet);
     } catch (const std::exception& e) {
       ReportFailure("UpdateCaption", e);
     }

@@ -116,7 +116,7 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
   BuildActions();
   BuildMenus();
   UpdateChartActions(false);
-  SetTitle(std::string(), false);
+  SetTitle(std::string(), suite::TTitleNotice::Quiet);
   if (start_.UseSuite) CreateActivateMolvoIPC();
   if (ipcTool_) userKey_ = ipcTool_->GetUserName();
   auto report = [this](const std::string& m) { Box(m, platform::MB_OK | platform::MB_ICONERROR); };
@@ -166,7 +166,7 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
   const bool underBrowser = ipcTool_ && !ipcTool_->RunsAlone();
   QTimer::singleShot(0, this, [this, fileParam, underBrowser] {
     if (!fileParam.empty() && !BeginBusy()) {
-      OpenDownLoadFile(fileParam, underBrowser, false, false);
+      OpenDownLoadFile(fileParam, {.Downloaded = underBrowser});
       EndBusy();
     }
     // The main browser waits for a launched tool until it hears from it, and
@@ -175,7 +175,7 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
     // Told here, once the file is open, its next command finds the chart.
     if (underBrowser && ipcTool_) {
       try {
-        ipcTool_->SetTitle(windowTitle().toStdString(), 1);
+        ipcTool_->SetTitle(windowTitle().toStdString(), suite::TTitleNotice::TellBrowser);
       } catch (const std::exception& e) {
         ReportException("TSimMSF.CreateActivateMolvoIPC", e);
       }
@@ -296,7 +296,7 @@ void TSimMSF::Bracket(QAction* action, std::function<void()> work) {
 void TSimMSF::BuildActions() {
   Bracket(AddAction("FileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)), [this] { FileNew(); });
   Bracket(AddAction("FileOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O)),
-          [this] { OpenDownLoadFile(std::string(), false, true, true); });
+          [this] { OpenDownLoadFile(std::string(), {.AskName = true, .NotifyTitle = true}); });
   Bracket(AddAction("FileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), [this] { Save(true); });
   Bracket(AddAction("FileSaveAs", QStringLiteral("Save &As...")), [this] { Save(false); });
   Bracket(AddAction("FileClose", QStringLiteral("&Close")), [this] { CloseChart(); });
@@ -308,7 +308,7 @@ void TSimMSF::BuildActions() {
     Bracket(a, [this, n] {
       bool noOwn = false;
       const std::string name = GetRecentFile(recent_, n - 1, noOwn);
-      if (!name.empty()) OpenDownLoadFile(name, noOwn, true, false);
+      if (!name.empty()) OpenDownLoadFile(name, {.Downloaded = noOwn, .NotifyTitle = true});
     });
   }
   connect(AddAction("FileExit", QStringLiteral("Exit")), &QAction::triggered, this, [this] { close(); });
@@ -612,11 +612,11 @@ void TSimMSF::RebuildRecentActions() {
 
 // --- Title and state -------------------------------------------------------------------------
 
-void TSimMSF::SetTitle(const std::string& fileName, bool notify) {
+void TSimMSF::SetTitle(const std::string& fileName, suite::TTitleNotice notice) {
   const std::string shown = fileName.empty() ? std::string("Unnamed") : NameWithoutFolder(fileName);
   const std::string title = baseTitle_ + " - [" + shown + "]";
   setWindowTitle(QString::fromStdString(title));
-  if (ipcTool_) ipcTool_->SetTitle(title, notify ? 1 : 0);
+  if (ipcTool_) ipcTool_->SetTitle(title, notice);
 }
 
 void TSimMSF::SetModified(bool modified) {
@@ -819,7 +819,7 @@ void TSimMSF::DestroyChartWindow() {
   SetModified(false);
   Action("FileSave")->setEnabled(false);
   fileName_.clear();
-  SetTitle(std::string(), true);
+  SetTitle(std::string(), suite::TTitleNotice::TellBrowser);
 }
 
 bool TSimMSF::eventFilter(QObject* watched, QEvent* event) {
@@ -864,19 +864,20 @@ bool TSimMSF::AskToSave() {
 
 // --- Files -----------------------------------------------------------------------------------
 
-void TSimMSF::OpenDownLoadFile(const std::string& name, bool noOwnName, bool notify, bool showDialog) {
+void TSimMSF::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
   std::string localName;
   bool temporary = false;
   try {
     std::string chosen = name;
-    if (showDialog) {
+    if (request.AskName) {
       chosen = FileDialog(false, name);
       if (chosen.empty()) return;
     }
     bool downloaded = false;
     const bool ok = suite::OpenOrDownloadFile(chosen, localName, this, downloaded, temporary, host_.get());
-    if (ok && temporary) noOwnName = true;  // a downloaded copy has no name of its own
-    if (ok && LoadWithMessages(localName, noOwnName, notify)) {
+    // A downloaded copy has no name of its own.
+    const bool noOwnName = request.Downloaded || (ok && temporary);
+    if (ok && LoadWithMessages(localName, noOwnName, request.NotifyTitle)) {
       AddRecentFile(recent_, chosen, noOwnName);
       RebuildRecentActions();
     }
@@ -889,12 +890,13 @@ void TSimMSF::OpenDownLoadFile(const std::string& name, bool noOwnName, bool not
 
 bool TSimMSF::LoadWithMessages(const std::string& fileName, bool noOwnName, bool notify) {
   if (!CloseChart()) return false;
+  const suite::TTitleNotice notice = notify ? suite::TTitleNotice::TellBrowser : suite::TTitleNotice::Quiet;
   const uint8_t r = model_.LoadFromFile(fileName);
   if (r >= kLoadNotFsm) {
     noOwnName_ = false;
     model_.Chart.ClearChart();
     model_.Signals.Clear();
-    SetTitle(std::string(), notify);
+    SetTitle(std::string(), notice);
     std::string text;
     if (r == kLoadNotFsm) text = "Error: \"" + fileName + "\" is not a valid FSM file!";
     else if (r == kLoadNoName) text = "Error: file has no name!";
@@ -909,7 +911,7 @@ bool TSimMSF::LoadWithMessages(const std::string& fileName, bool noOwnName, bool
   model_.Chart.AnalyzeChart();
   view_->Repaint();
   ShowPropertyWindow(true);
-  SetTitle(fileName, notify);
+  SetTitle(fileName, notice);
   noOwnName_ = noOwnName;
   if (!noOwnName) options_.LastPathUsed = fs::path(fileName).parent_path().string();
   if (r == kLoadCodesCut) {
@@ -942,7 +944,7 @@ bool TSimMSF::Save(bool useCurrentName) {
   if (!WriteFile(name)) return false;
   noOwnName_ = false;
   fileName_ = name;
-  SetTitle(name, true);
+  SetTitle(name, suite::TTitleNotice::TellBrowser);
   AddRecentFile(recent_, name, false);
   RebuildRecentActions();
   options_.LastPathUsed = fs::path(name).parent_path().string();
@@ -975,7 +977,7 @@ void TSimMSF::FileNew() {
   noOwnName_ = false;
   TMSF_IN_OUT dialog(options_, [this](const std::string& text, unsigned flags) { return Box(text, flags); }, this);
   dialog.SetTargets(&model_.Signals, nullptr);
-  SetTitle(std::string(), true);
+  SetTitle(std::string(), suite::TTitleNotice::TellBrowser);
   if (dialog.exec() != QDialog::Accepted) return;
   model_.Chart.ClearChart();
   model_.Chart.PaperCode = PaperOfIndex(PaperIndexOfCode(options_.PaperFormat)).Code;
@@ -1255,7 +1257,7 @@ void TSimMSF::OnMolvoExecCommand(const std::string& text, int32_t& result) {
         if (name.empty()) return;
         if (fs::path(name).extension().empty()) name += ".fsm";
         if (BeginBusy()) return;
-        OpenDownLoadFile(name, true, true, false);
+        OpenDownLoadFile(name, {.Downloaded = true, .NotifyTitle = true});
         EndBusy();
         return;
       }
@@ -1315,7 +1317,7 @@ void TSimMSF::DropFile(const std::string& fileName) {
   if (QFileInfo(QString::fromStdString(fileName)).suffix().compare(QStringLiteral("fsm"), Qt::CaseInsensitive) != 0)
     return;
   if (BeginBusy()) return;
-  OpenDownLoadFile(fileName, false, true, false);
+  OpenDownLoadFile(fileName, {.NotifyTitle = true});
   EndBusy();
 }
 

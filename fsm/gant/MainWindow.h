@@ -21,6 +21,8 @@
 #include "fsm/MachineModel.h"
 #include "fsm/ui/Properties.h"
 #include "fsm/ui/Settings.h"
+#include "suite/Channel.h"
+#include "suite/ui/Download.h"
 #include "platform/HostServices.h"
 
 class QMdiArea;
@@ -83,13 +85,13 @@ class TSimMSF : public QMainWindow {
   QString StatusText(int panel) const;
   QMdiArea* MdiArea() const { return mdi_; }
 
-  void OpenDownLoadFile(const std::string& name, bool noOwnName, bool notify, bool showDialog);
+  void OpenDownLoadFile(const std::string& name, suite::TOpenRequest request);
   bool LoadWithMessages(const std::string& fileName, bool noOwnName, bool notify);
   bool Save(bool useCurrentName);
   bool WriteFile(const std::string& fileName);
   bool CloseChart();
   bool AskToSave();
-  void SetTitle(const std::string& fileName, bool notify);
+  void SetTitle(const std::string& fileName, suite::TTitleNotice notice);
   void SetModified(bool modified);
   void SelectTool(TTool tool);
   void ShowPropertyWindow(bool show);

@@ -548,7 +548,7 @@ void TMemoryView::mousePressEvent(QMouseEvent* event) {
     // ROM: the editor closes and the user is told where RAM starts.
     if (state() == EditingState) setFocus();
     QTableView::mousePressEvent(event);
-    if (OnMemoryEvent) OnMemoryEvent(0, -1);
+    if (OnMemoryEvent) OnMemoryEvent(TEvent::RomClicked, -1);
     return;
   }
   QTableView::mousePressEvent(event);
@@ -558,7 +558,7 @@ void TMemoryView::mousePressEvent(QMouseEvent* event) {
 
 void TMemoryView::mouseMoveEvent(QMouseEvent* event) {
   QTableView::mouseMoveEvent(event);
-  if (OnMemoryEvent) OnMemoryEvent(2, TMemoryModel::AddressOf(indexAt(event->position().toPoint())));
+  if (OnMemoryEvent) OnMemoryEvent(TEvent::Hover, TMemoryModel::AddressOf(indexAt(event->position().toPoint())));
 }
 
 }  // namespace vex8::ui

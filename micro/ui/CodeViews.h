@@ -156,9 +156,12 @@ class TMemoryView : public QTableView {
   TMemoryView(TMemoryModel& model, QWidget* parent = nullptr);
   TMemoryModel& Model() { return model_; }
 
-  // Kind 0: a ROM cell was clicked for editing; kind 2: the address under the
-  // mouse (-1 off the bytes).
-  std::function<void(int kind, int32_t address)> OnMemoryEvent;
+  // What the view tells its owner.
+  enum class TEvent : uint8_t {
+    RomClicked,  // a ROM cell was clicked for editing (address -1)
+    Hover,       // the address under the mouse (-1 off the bytes)
+  };
+  std::function<void(TEvent event, int32_t address)> OnMemoryEvent;
 
   // Wide enough for every column: the bytes and their characters.
   int FullWidth() const;

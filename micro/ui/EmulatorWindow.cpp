@@ -635,10 +635,10 @@ void TVEX8Emulator::BuildViews(QVBoxLayout* layout) {
 
   auto* split = new QSplitter(Qt::Horizontal, this);
   memoryView_ = new TMemoryView(*memoryModel_);
-  memoryView_->OnMemoryEvent = [this](int kind, int32_t address) {
-    if (kind == 0) {
+  memoryView_->OnMemoryEvent = [this](TMemoryView::TEvent event, int32_t address) {
+    if (event == TMemoryView::TEvent::RomClicked) {
       host_.MessageBox(kRomWarning, "", platform::MB_OK | platform::MB_ICONWARNING);
-    } else if (kind == 2 && OnMemoryHover) {
+    } else if (event == TMemoryView::TEvent::Hover && OnMemoryHover) {
       OnMemoryHover(address);
     }
   };
@@ -737,7 +737,7 @@ void TVEX8Emulator::Initialize(bool hosted, uint64_t hostId) {
   if (hosted) {
     CreateFloatingWindows();
     ports_->SetReadOnly(true);
-    RefreshViews(1);
+    RefreshViews(TViewRefresh::Full);
   }
   ClearInfo();
   if (!hosted) cpu_->AnimationInterval = AnimationInterval(speedBar_->value());
@@ -859,7 +859,7 @@ bool TVEX8Emulator::IsStopped() const { return cpu_->GetRunMode() == kRunStopped
 void TVEX8Emulator::ResetDown() {
   stepTimer_->stop();
   cpu_->SetResetLine(kLevelLow, hosted_);
-  RefreshViews(2);
+  RefreshViews(TViewRefresh::ResetHeld);
   intButton_->setChecked(false);
   counters_[0]->setText(QStringLiteral("---"));
   counters_[1]->setText(QStringLiteral("---"));
@@ -873,7 +873,7 @@ void TVEX8Emulator::ResetUp(bool longPress) {
   counters_[0]->setText(QStringLiteral("0"));
   counters_[1]->setText(QStringLiteral("0"));
   counters_[2]->clear();
-  RefreshViews(3);
+  RefreshViews(TViewRefresh::RunState);
   stepTimer_->stop();
   stepTimer_->setInterval(longPress ? 1000 : 100);
   if (cpu_->GetRunMode() == kRunRun || cpu_->GetRunMode() == kRunAnimate) stepTimer_->start();
@@ -920,12 +920,12 @@ void TVEX8Emulator::StepTimerWork() {
   resetButton_->setDown(false);
   const uint8_t mode = cpu_->GetRunMode();
   if (mode == kRunStopped) {
-    RefreshViews(0);
+    RefreshViews(TViewRefresh::Changed);
     UpdateButtons();
     return;
   }
   const bool single = (mode == kRunAnimate || mode == kRunStep) && !cpu_->IsStepOverArmed();
-  if (!single) RefreshViews(0);
+  if (!single) RefreshViews(TViewRefresh::Changed);
 
   uint8_t level = kLevelHigh;
   const uint32_t t0 = host_.TickCount();
@@ -960,7 +960,7 @@ void TVEX8Emulator::StepTimerWork() {
   // An event of the stop mask ends run and animate mode with the views shown.
   auto stop = [this](bool stopRun) {
     if (stopRun) cpu_->StopRun();
-    RefreshViews(0);
+    RefreshViews(TViewRefresh::Changed);
     UpdateButtons();
     ShowCounters();
   };
@@ -974,7 +974,7 @@ void TVEX8Emulator::StepTimerWork() {
           stepTimer_->start(1);
           ShowCounters();
         }
-        RefreshViews(0);
+        RefreshViews(TViewRefresh::Changed);
         UpdateButtons();
       }
       break;
@@ -986,7 +986,7 @@ void TVEX8Emulator::StepTimerWork() {
           stepTimer_->start(1);
         } else {
           stepTimer_->start(std::max(1, cpu_->AnimationInterval));
-          RefreshViews(0);
+          RefreshViews(TViewRefresh::Changed);
           UpdateButtons();
           cpu_->ArmStepOver();
         }
@@ -998,7 +998,7 @@ void TVEX8Emulator::StepTimerWork() {
         stepTimer_->start(1);
       } else {
         cpu_->StopRun();
-        RefreshViews(0);
+        RefreshViews(TViewRefresh::Changed);
         UpdateButtons();
       }
       ShowCounters();
@@ -1023,7 +1023,7 @@ std::array<int32_t, kRegisterCount> TVEX8Emulator::RegisterValues() const {
   return values;
 }
 
-void TVEX8Emulator::RefreshViews(int kind) {
+void TVEX8Emulator::RefreshViews(TViewRefresh kind) {
   if (!cpu_) return;
   const bool hexAddresses = GetIOAddressHex();
   if (hosted_) {
@@ -1034,15 +1034,15 @@ void TVEX8Emulator::RefreshViews(int kind) {
       ports_->ShowPortsUndefined(cpu_->GetPorts(), hexAddresses);
       memoryModel_->RefreshAll();
     } else {
-      registers_->UpdateRegisters(RegisterValues(), kind != 0);
-      ports_->UpdatePorts(cpu_->GetPorts(), kind != 0, hexAddresses);
+      registers_->UpdateRegisters(RegisterValues(), kind != TViewRefresh::Changed);
+      ports_->UpdatePorts(cpu_->GetPorts(), kind != TViewRefresh::Changed, hexAddresses);
       memoryModel_->RefreshAll();
       codeView_->ShowCurrent(cpu_->GetRegister(rPC), cpu_->GetCurrentRowIndex());
     }
     return;
   }
   const bool running = cpu_->GetRunMode() == kRunRun || cpu_->IsStepOverArmed();
-  if (running != shownRunning_ || kind == 3) {
+  if (running != shownRunning_ || kind == TViewRefresh::RunState) {
     shownRunning_ = running;
     if (running) {
       registers_->SetUndefined();
@@ -1057,12 +1057,12 @@ void TVEX8Emulator::RefreshViews(int kind) {
       ports_->UpdatePorts(cpu_->GetPorts(), true, hexAddresses);
       codeView_->ShowCurrent(cpu_->GetRegister(rPC), cpu_->GetCurrentRowIndex());
     }
-  } else if (!running || kind == 2) {
-    registers_->UpdateRegisters(RegisterValues(), kind == 2);
+  } else if (!running || kind == TViewRefresh::ResetHeld) {
+    registers_->UpdateRegisters(RegisterValues(), kind == TViewRefresh::ResetHeld);
     registers_->SetPCEnabled(cpu_->GetRunMode() != kRunAnimate);
-    ports_->UpdatePorts(cpu_->GetPorts(), kind == 2, hexAddresses);
+    ports_->UpdatePorts(cpu_->GetPorts(), kind == TViewRefresh::ResetHeld, hexAddresses);
     memoryModel_->RefreshAll();
-    if (kind == 2) {
+    if (kind == TViewRefresh::ResetHeld) {
       codeModel_->SetCurrentRow(-2);
     } else {
       codeView_->ShowCurrent(cpu_->GetRegister(rPC), cpu_->GetCurrentRowIndex());
@@ -1215,7 +1215,7 @@ void TVEX8Emulator::RegisterEdited(int index, int32_t value) {
   // alone, so typing goes on.
   if (cpu_->GetRegister(index) != value) registers_->UpdateRegisters(RegisterValues(), true);
   if (cpu_->GetRegister(rPC) != oldPC) {
-    RefreshViews(0);
+    RefreshViews(TViewRefresh::Changed);
     UpdateButtons();
   }
 }
@@ -1414,7 +1414,7 @@ void TVEX8Emulator::ForcePC() {
   if (!row) return;
   const int32_t old = cpu_->GetRegister(rPC);
   cpu_->SetRegister(rPC, row->Address);
-  if (cpu_->GetRegister(rPC) != old) RefreshViews(0);
+  if (cpu_->GetRegister(rPC) != old) RefreshViews(TViewRefresh::Changed);
 }
 
 bool TVEX8Emulator::ToggleBreakPoint(bool& state, int32_t& sourceLine) {

@@ -38,6 +38,7 @@
 #include "micro/Vex8Cpu.h"
 #include "micro/ui/Frames.h"
 #include "micro/SourceFile.h"
+#include "micro/ViewRefresh.h"
 #include "micro/ui/SourceEditor.h"
 #include "micro/ui/SourceHighlighter.h"
 
@@ -269,7 +270,7 @@ class TVEX8Emulator : public QWidget {
   static int AnimationInterval(int position);
 
   // --- Views ---
-  void RefreshViews(int kind);
+  void RefreshViews(TViewRefresh kind);
   void UpdateButtons();
   void ApplyRegisterHexView();
   void RefreshPortsAndRegisters();

@@ -297,7 +297,7 @@ void TVORPMainForm::BuildActions() {
   Action("FileCommand")->setEnabled(false);
   AddAction("FileNew", QStringLiteral("&New"), QKeySequence::New, [this] { New(); });
   AddAction("FileOpen", QStringLiteral("&Open..."), QKeySequence::Open,
-            [this] { OpenDownLoadFile({}, false, true, true); });
+            [this] { OpenDownLoadFile({}, {.AskName = true, .NotifyTitle = true}); });
   AddAction("FileSave", QStringLiteral("&Save"), QKeySequence::Save, [this] { SaveVX8File(true); });
   AddAction("FileSaveAs", QStringLiteral("Save &As..."), {}, [this] { SaveVX8File(false); });
   AddAction("FileSaveAll", QStringLiteral("Sa&ve All"), {}, [] {})->setVisible(false);
@@ -353,9 +353,10 @@ void TVORPMainForm::BuildActions() {
     }
   });
   // Emulation.
-  AddAction("EmuStep", QStringLiteral("Step"), QKeySequence(Qt::Key_F8), [this] { RunEmulation(0); });
-  AddAction("EmuAnimate", QStringLiteral("Animate"), QKeySequence(Qt::Key_F9), [this] { RunEmulation(1); });
-  AddAction("EmuRun", QStringLiteral("Run"), {}, [this] { RunEmulation(2); });
+  AddAction("EmuStep", QStringLiteral("Step"), QKeySequence(Qt::Key_F8), [this] { RunEmulation(TRunKind::Step); });
+  AddAction("EmuAnimate", QStringLiteral("Animate"), QKeySequence(Qt::Key_F9),
+            [this] { RunEmulation(TRunKind::Animate); });
+  AddAction("EmuRun", QStringLiteral("Run"), {}, [this] { RunEmulation(TRunKind::Run); });
   AddAction("EmuPause", QStringLiteral("Pause"), QKeySequence(Qt::Key_Escape), [this] { emulator_->Pause(); });
   AddAction("EmuStepOver", QStringLiteral("Step Over Mode"), QKeySequence(QStringLiteral("Ctrl+F8")),
             [this] { emulator_->ToggleStepOverMode(); }, false)
@@ -898,11 +899,11 @@ void TVORPMainForm::SetModified(bool modified) {
   if (currentPage_ == kEditorPage) Action("FileSave")->setEnabled(modified);
 }
 
-void TVORPMainForm::SetCaptionFile(const std::string& name, bool notify) {
+void TVORPMainForm::SetCaptionFile(const std::string& name, suite::TTitleNotice notice) {
   const std::string caption =
       std::string(kProgramTitle) + " - [" + (name.empty() ? std::string("Unnamed") : BaseName(name)) + "]";
   setWindowTitle(QString::fromStdString(caption));
-  if (ipcTool_) ipcTool_->SetTitle(caption, notify ? 1 : 0);
+  if (ipcTool_) ipcTool_->SetTitle(caption, notice);
 }
 
 void TVORPMainForm::SetEditorText(const std::vector<std::string>& lines) {
@@ -1000,7 +1001,7 @@ void TVORPMainForm::DebugSession() {
   SetPage(kDebuggerPage);
 }
 
-void TVORPMainForm::RunEmulation(int which) {
+void TVORPMainForm::RunEmulation(TRunKind how) {
   if (!emulator_->Assembled()) {
     NotifyDialogPending();
     if (Box("Source code modified, do you want to assemble it?", MB_YESNOCANCEL | MB_ICONWARNING) != platform::IDYES)
@@ -1013,9 +1014,17 @@ void TVORPMainForm::RunEmulation(int which) {
   }
   if (!SetPage(kDebuggerPage)) return;
   emulator_->RefreshMemoryView();
-  if (which == 0) emulator_->Step();
-  if (which == 1) emulator_->Animate();
-  if (which == 2) emulator_->Run();
+  switch (how) {
+    case TRunKind::Step:
+      emulator_->Step();
+      break;
+    case TRunKind::Animate:
+      emulator_->Animate();
+      break;
+    case TRunKind::Run:
+      emulator_->Run();
+      break;
+  }
 }
 
 // --- View ------------------------------------------------------------------------------------

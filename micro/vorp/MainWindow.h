@@ -29,6 +29,8 @@
 #include "platform/qt/RecentFiles.h"
 #include "micro/ui/EmulatorWindow.h"
 #include "micro/vorp/Settings.h"
+#include "suite/Channel.h"
+#include "suite/ui/Download.h"
 
 namespace suite {
 class TFormRef;
@@ -118,7 +120,7 @@ class TVORPMainForm : public QMainWindow {
   bool SaveVX8File(bool asSave);
   void CloseDocument();
   void PrintSource();
-  void OpenDownLoadFile(const std::string& name, bool downloaded, bool notifyTitle, bool askName);
+  void OpenDownLoadFile(const std::string& name, suite::TOpenRequest request);
   bool OpenAssemblerFileByName(const std::string& name, const std::string& localFile, bool notifyTitle,
                                bool downloaded);
   void OpenRecentFile(int n);
@@ -161,7 +163,7 @@ class TVORPMainForm : public QMainWindow {
   bool PageChanging(int from);
   void PageChanged(int index);
   void SetSwitchesFromRecords(const TVEX8Ports& ports);
-  void SetCaptionFile(const std::string& name, bool notify);
+  void SetCaptionFile(const std::string& name, suite::TTitleNotice notice);
   void SetModified(bool modified);
   void UpdatePositionPanel();
   void UpdateRecentMenu();
@@ -172,7 +174,9 @@ class TVORPMainForm : public QMainWindow {
   void ShowSymbolTable();
   void SetNumberBase(bool hex);
   void SetCodeLayout(bool extended);
-  void RunEmulation(int which);
+  // How the Emulation menu starts the debugger.
+  enum class TRunKind : uint8_t { Step, Animate, Run };
+  void RunEmulation(TRunKind how);
   bool ChooseFile(std::string& name, bool save);
   void SetEditorText(const std::vector<std::string>& lines);
 

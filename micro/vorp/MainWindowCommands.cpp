@@ -98,7 +98,7 @@ void TVORPMainForm::OpenNamedFile(const std::string& name) {
   if (BeginBusy()) return;
   // A file handed over by the suite is marked downloaded (Save asks for a
   // name), but it is the suite's file: it is never deleted.
-  OpenDownLoadFile(name, true, true, false);
+  OpenDownLoadFile(name, {.Downloaded = true, .NotifyTitle = true});
   EndBusy();
 }
 

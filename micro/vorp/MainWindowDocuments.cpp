@@ -70,7 +70,7 @@ void TVORPMainForm::New() {
   loading_ = false;
   fileName_.clear();
   downloaded_ = false;
-  SetCaptionFile({}, true);
+  SetCaptionFile({}, suite::TTitleNotice::TellBrowser);
   messages_->clear();
   editor_->document()->setModified(false);
   SetModified(false);
@@ -107,7 +107,7 @@ bool TVORPMainForm::SaveVX8File(bool asSave) {
     editor_->document()->setModified(false);
     fileName_ = target;
     downloaded_ = false;
-    SetCaptionFile(fileName_, true);
+    SetCaptionFile(fileName_, suite::TTitleNotice::TellBrowser);
     AddRecentFile(fileName_, false);
     options_.LastPathUsed = FolderOf(fileName_);
     return true;
@@ -134,20 +134,20 @@ void TVORPMainForm::PrintSource() {
   editor_->print(&printer);
 }
 
-void TVORPMainForm::OpenDownLoadFile(const std::string& name, bool downloaded, bool notifyTitle, bool askName) {
+void TVORPMainForm::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
   std::string local;
   bool temporary = false;
   try {
     if (!SetPage(kEditorPage)) return;
     std::string chosen = name;
-    if (askName && !ChooseFile(chosen, false)) return;
+    if (request.AskName && !ChooseFile(chosen, false)) return;
     bool fetched = false;
     if (!suite::OpenOrDownloadFile(chosen, local, this, fetched, temporary, &host_)) {
       if (temporary && !local.empty()) suite::RemoveTemporaryDownload(local);
       return;
     }
-    downloaded = downloaded || fetched;
-    if (OpenAssemblerFileByName(chosen, local, notifyTitle, downloaded)) AddRecentFile(chosen, downloaded);
+    const bool downloaded = request.Downloaded || fetched;
+    if (OpenAssemblerFileByName(chosen, local, request.NotifyTitle, downloaded)) AddRecentFile(chosen, downloaded);
   } catch (const std::exception& e) {
     host_.ShowException(std::string("TVORPMainForm.OpenDownLoadFile\r\n") + e.what());
   }
@@ -201,7 +201,7 @@ bool TVORPMainForm::OpenAssemblerFileByName(const std::string& name, const std::
     emulator_->ClearProgram();
     emulator_->ClearMachine();
     RefreshSymbolTable();
-    SetCaptionFile(localFile, notifyTitle);
+    SetCaptionFile(localFile, notifyTitle ? suite::TTitleNotice::TellBrowser : suite::TTitleNotice::Quiet);
     downloaded_ = downloaded;
     if (!downloaded) options_.LastPathUsed = FolderOf(localFile);
     loaded = true;
@@ -239,7 +239,7 @@ void TVORPMainForm::OpenRecentFile(int n) {
   bool marked = false;
   std::string name;
   platform::GetRecentFile(recent_, n, marked, name);
-  if (!name.empty()) OpenDownLoadFile(name, marked, true, false);
+  if (!name.empty()) OpenDownLoadFile(name, {.Downloaded = marked, .NotifyTitle = true});
   EndBusy();
 }
 
@@ -262,7 +262,7 @@ void TVORPMainForm::OpenDroppedFiles(const QStringList& files) {
   if (QString::fromStdString(fs::path(file).extension().string()).compare(QStringLiteral(".vx8"), Qt::CaseInsensitive) !=
       0)
     return;
-  OpenDownLoadFile(file, false, true, false);
+  OpenDownLoadFile(file, {.NotifyTitle = true});
   EndBusy();
 }
 
@@ -281,7 +281,7 @@ void TVORPMainForm::OpenCommandLineFile() {
       }
     if (!name.empty() && !suite::IsURL(name) && fs::path(name).extension().empty()) name += ".vx8";
   }
-  if (!name.empty()) OpenDownLoadFile(name, !runsAlone, false, false);
+  if (!name.empty()) OpenDownLoadFile(name, {.Downloaded = !runsAlone});
   EndBusy();
 }
 

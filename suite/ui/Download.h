@@ -78,6 +78,14 @@ std::string DownloadBaseName(const std::string& url);
 bool OpenOrDownloadFile(const std::string& name, std::string& fileName, QWidget* owner, bool& downloaded,
                         bool& isTemporary, platform::THostServices* host = nullptr);
 
+// How a program's OpenDownLoadFile opens a name or an address; the same
+// three choices, in the same order, in every program.
+struct TOpenRequest {
+  bool Downloaded = false;   // the file has no name of its own (a download, a lesson's copy)
+  bool AskName = false;      // the open dialog comes first, starting at the name
+  bool NotifyTitle = false;  // the browser hears of the new title
+};
+
 // Deletes a downloaded copy and its private folder.
 void RemoveTemporaryDownload(const std::string& fileName);
 

@@ -30,16 +30,16 @@ void TQtForm::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height
   widget_->move(left, top);
 }
 
-void TQtForm::ApplyPosition(int32_t position) {
+void TQtForm::ApplyPosition(TFormPosition position) {
   if (!widget_) return;
   QRect over;
   switch (position) {
-    case poScreenCenter:
-    case poDesktopCenter:
+    case TFormPosition::ScreenCenter:
+    case TFormPosition::DesktopCenter:
       if (QScreen* screen = QGuiApplication::primaryScreen()) over = screen->availableGeometry();
       break;
-    case poMainFormCenter:
-    case poOwnerFormCenter:
+    case TFormPosition::MainFormCenter:
+    case TFormPosition::OwnerFormCenter:
       if (QWidget* owner = widget_->parentWidget()) over = owner->window()->frameGeometry();
       break;
     default:
@@ -69,14 +69,15 @@ void GetFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, i
   GetFormPlacement(form, left, top, width, height, maximized);
 }
 
-TWindowPlace SetFormPlacement(QWidget* form, const TWindowPlace& place, int32_t position, bool keepSize) {
+TWindowPlace SetFormPlacement(QWidget* form, const TWindowPlace& place, TFormPosition position, bool keepSize) {
   TQtForm wrapped(form);
   return SetFormPlacement(wrapped, place, position, keepSize);
 }
 
 void RestoreFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
                           bool maximized) {
-  const TWindowPlace place = SetFormPlacement(form, {left, top, width, height, maximized}, 0, false);
+  const TWindowPlace place =
+      SetFormPlacement(form, {left, top, width, height, maximized}, TFormPosition::Designed, false);
   left = place.Left;
   top = place.Top;
   width = place.Width;
@@ -84,7 +85,7 @@ void RestoreFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& w
 }
 
 void RestoreFormBoundsPos(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                          int32_t position) {
+                          TFormPosition position) {
   const TWindowPlace place = SetFormPlacement(form, {left, top, width, height, false}, position, false);
   left = place.Left;
   top = place.Top;
@@ -93,7 +94,7 @@ void RestoreFormBoundsPos(QWidget* form, int32_t& left, int32_t& top, int32_t& w
 }
 
 void RestoreFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
-  RestoreFormBoundsPos(form, left, top, width, height, 0);
+  RestoreFormBoundsPos(form, left, top, width, height, TFormPosition::Designed);
 }
 
 }  // namespace suite

@@ -19,9 +19,9 @@ class TQtForm : public TFormRef {
   int32_t MinHeight() const override;
   void SetMaximized(bool maximized) override;
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
-  // poScreenCenter / poDesktopCenter centre on the screen, poMainFormCenter
-  // and poOwnerFormCenter on the parent window.
-  void ApplyPosition(int32_t position) override;
+  // ScreenCenter and DesktopCenter centre on the screen, MainFormCenter
+  // and OwnerFormCenter on the parent window.
+  void ApplyPosition(TFormPosition position) override;
 
  private:
   QPointer<QWidget> widget_;
@@ -34,10 +34,10 @@ void GetFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, i
 // The suite's placement rule (SetFormPlacement of Services.h) for a QWidget;
 // the others below are its usual cases, writing the fitted place back into
 // the settings' fields.
-TWindowPlace SetFormPlacement(QWidget* form, const TWindowPlace& place, int32_t position, bool keepSize);
+TWindowPlace SetFormPlacement(QWidget* form, const TWindowPlace& place, TFormPosition position, bool keepSize);
 void RestoreFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool maximized);
 void RestoreFormBoundsPos(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                          int32_t position);
+                          TFormPosition position);
 void RestoreFormBounds(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
 
 }  // namespace suite

@@ -114,7 +114,9 @@ class TFakeForm : public suite::TFormRef {
     calls.push_back("bounds " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(w) + " " +
                     std::to_string(h));
   }
-  void ApplyPosition(int32_t position) override { calls.push_back("position " + std::to_string(position)); }
+  void ApplyPosition(suite::TFormPosition position) override {
+    calls.push_back("position " + std::to_string(static_cast<int>(position)));
+  }
 
   bool visible = true;
   int32_t minWidth = 100;

@@ -132,18 +132,27 @@ TEST(FormPlacement, SavedPlacesArePulledOntoTheScreen) {
   struct TCaseType {
     int32_t left, top, width, height;
     bool keepSize;
-    int32_t position;
+    TFormPosition position;
     std::vector<std::string> calls;
     int32_t l, t, w, h;
   };
   const TCaseType cases[] = {
-      {-1, -1, -1, -1, false, poMainFormCenter, {"normal", "position 6"}, -1, -1, -1, -1},
-      {-1, -1, -1, -1, false, 0, {"normal"}, -1, -1, -1, -1},
-      {-20, 10, 300, 200, false, 0, {"bounds 0 10 300 200", "normal"}, 0, 10, 300, 200},
-      {5, 100, 300, 1500, false, 0, {"bounds 5 0 300 1080", "normal"}, 5, 0, 300, 1080},
-      {5, 100, 300, 1500, true, 0, {"bounds 5 0 300 1500", "normal"}, 5, 0, 300, 1500},
-      {1800, 900, 300, 200, false, poScreenCenter, {"position 0", "bounds 1620 880 300 200", "normal"},
-       1620, 880, 300, 200},
+      {-1, -1, -1, -1, false, TFormPosition::MainFormCenter, {"normal", "position 6"}, -1, -1, -1, -1},
+      {-1, -1, -1, -1, false, TFormPosition::Designed, {"normal"}, -1, -1, -1, -1},
+      {-20, 10, 300, 200, false, TFormPosition::Designed, {"bounds 0 10 300 200", "normal"}, 0, 10, 300, 200},
+      {5, 100, 300, 1500, false, TFormPosition::Designed, {"bounds 5 0 300 1080", "normal"}, 5, 0, 300, 1080},
+      {5, 100, 300, 1500, true, TFormPosition::Designed, {"bounds 5 0 300 1500", "normal"}, 5, 0, 300, 1500},
+      {1800,
+       900,
+       300,
+       200,
+       false,
+       TFormPosition::ScreenCenter,
+       {"position 0", "bounds 1620 880 300 200", "normal"},
+       1620,
+       880,
+       300,
+       200},
   };
   for (const TCaseType& c : cases) {
     TFakeForm form;
@@ -156,7 +165,7 @@ TEST(FormPlacement, SavedPlacesArePulledOntoTheScreen) {
     EXPECT_EQ(fitted.Height, c.h);
   }
   TFakeForm form;
-  SetFormPlacement(form, {10, 10, 100, 100, true}, 0, false, kScreen);
+  SetFormPlacement(form, {10, 10, 100, 100, true}, TFormPosition::Designed, false, kScreen);
   EXPECT_EQ(form.calls, (std::vector<std::string>{"bounds 10 10 100 100", "max"}));
 }
 

@@ -11,7 +11,7 @@ namespace zelk::ui {
 
 void RestoreExportDialogBounds(TProgramOptions& settings, QWidget* dialog, int& messageHeight) {
   suite::RestoreFormBoundsPos(dialog, settings.ExpVHDLDlg_Left, settings.ExpVHDLDlg_Top, settings.ExpVHDLDlg_Width,
-                              settings.ExpVHDLDlg_Height, suite::poDesigned);
+                              settings.ExpVHDLDlg_Height, suite::TFormPosition::Designed);
   messageHeight = settings.ExpVHDLDlg_MessHeight;
 }
 
@@ -23,7 +23,8 @@ void StoreExportDialogBounds(TProgramOptions& settings, QWidget* dialog, int mes
 
 void RestoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog) {
   suite::RestoreFormBoundsPos(dialog, settings.OpenVhdlFolder_Left, settings.OpenVhdlFolder_Top,
-                              settings.OpenVhdlFolder_Width, settings.OpenVhdlFolder_Height, suite::poDesigned);
+                              settings.OpenVhdlFolder_Width, settings.OpenVhdlFolder_Height,
+                              suite::TFormPosition::Designed);
 }
 
 void StoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog) {

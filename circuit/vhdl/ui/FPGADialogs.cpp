@@ -163,7 +163,7 @@ TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, TProgramOption
   backupMessage_->setSizePolicy(keep);
   resize(minimumWidth(), 385);
   suite::RestoreFormBoundsPos(this, settings_.LaunchCad_Left, settings_.LaunchCad_Top, settings_.LaunchCad_Width,
-                              settings_.LaunchCad_Height, suite::poDesigned);
+                              settings_.LaunchCad_Height, suite::TFormPosition::Designed);
   KeepInsideScreen(this);
   LayoutPanels();
 }
@@ -321,7 +321,7 @@ TFPGASummaryForm::TFPGASummaryForm(TProgramOptions& settings, QWidget* parent) :
 
   // Placement and column widths as the user left them.
   suite::RestoreFormBoundsPos(this, settings_.FPGASummDlg_Left, settings_.FPGASummDlg_Top, settings_.FPGASummDlg_Width,
-                              settings_.FPGASummDlg_Height, suite::poDesigned);
+                              settings_.FPGASummDlg_Height, suite::TFormPosition::Designed);
   KeepInsideScreen(this);
   const auto saved = SummaryWidthSettings(settings_);
   for (size_t i = 0; i < saved.size(); ++i) widths_[i / 4][i % 4] = std::max(20, *saved[i]);

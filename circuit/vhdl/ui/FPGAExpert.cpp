@@ -276,7 +276,7 @@ TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, TProgr
   BuildWindow();
   // Where the user left it, inside the screen.
   suite::RestoreFormBoundsPos(this, settings_.ExpFPGADlg_Left, settings_.ExpFPGADlg_Top, settings_.ExpFPGADlg_Width,
-                              settings_.ExpFPGADlg_Height, suite::poDesigned);
+                              settings_.ExpFPGADlg_Height, suite::TFormPosition::Designed);
   KeepInsideScreen(this);
   QSplitter* messages = export_->SplitterMessage();
   const int messageHeight = settings_.ExpFPGADlg_MessHeight > 80 ? settings_.ExpFPGADlg_MessHeight : 130;

@@ -305,7 +305,7 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [Unnamed]");
 
   form.CambiaScala(8);
-  form.OpenDownLoadFile(path + ".pbs", false, false, true);
+  form.OpenDownLoadFile(path + ".pbs", {.NotifyTitle = true});
   EXPECT_EQ(form.Database().ItemCount(), objects);
   EXPECT_FALSE(form.Database().Modified());
   EXPECT_EQ(form.Pitch(), 5);  // the zoom saved with the circuit

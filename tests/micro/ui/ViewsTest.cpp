@@ -136,7 +136,7 @@ TEST(Views, RefusedRegisterAndPortValuesShowTheModelsValueAgain) {
   ASSERT_TRUE(d.Load({"END: JP END"}));
   d.Hex = false;  // decimal: three digits fit, 256 does not
   d.E().ApplyRegisterHexView();
-  d.E().RefreshViews(3);
+  d.E().RefreshViews(vex8::TViewRefresh::RunState);
   QLineEdit* a = d.E().Registers()->Edit(rA);
   a->selectAll();
   QTest::keyClicks(a, "25");
@@ -149,7 +149,7 @@ TEST(Views, RefusedRegisterAndPortValuesShowTheModelsValueAgain) {
 
   d.Hex = true;
   d.E().ApplyRegisterHexView();
-  d.E().RefreshViews(3);
+  d.E().RefreshViews(vex8::TViewRefresh::RunState);
   QLineEdit* ia = d.E().PortsView()->PortEdit(0);
   ASSERT_TRUE(ia->isEnabled());
   ia->selectAll();
@@ -163,7 +163,7 @@ TEST(Views, RefusedRegisterAndPortValuesShowTheModelsValueAgain) {
   // Decimal: 256 refused, the box shows the port's value again.
   d.Hex = false;
   d.E().ApplyRegisterHexView();
-  d.E().RefreshViews(3);
+  d.E().RefreshViews(vex8::TViewRefresh::RunState);
   ia->selectAll();
   QTest::keyClicks(ia, "25");
   QTest::keyClick(ia, '6');
@@ -315,7 +315,7 @@ TEST(Views, ObjectCodeWindowStepButtonsAndSpace) {
   EXPECT_EQ(steps, (std::vector<std::string>{"anim", "anim", "anim", "timing"}));
   // An undefined processor hides both panels.
   d.Cpu().ForceUndefined();
-  d.E().RefreshViews(1);
+  d.E().RefreshViews(vex8::TViewRefresh::Full);
   EXPECT_FALSE(w->AnimStepButton()->isVisibleTo(w));
   EXPECT_FALSE(w->TimingStepButton()->isVisibleTo(w));
   EXPECT_EQ(d.E().Registers()->Edit(vex8::rA)->text(), QStringLiteral("xx"));

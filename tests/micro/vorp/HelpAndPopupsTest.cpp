@@ -333,7 +333,7 @@ TEST(VorpDocuments, AProgramOpenedFromAUrlIsADownloadedCopyThatIsThenDeleted) {
   for (const std::string& l : lines) http.Body += QByteArray::fromStdString(l) + "\r\n";
 
   const std::string url = http.Url("prog.vx8");
-  v.F().OpenDownLoadFile(url, false, true, false);
+  v.F().OpenDownLoadFile(url, {.NotifyTitle = true});
   EXPECT_EQ(http.Requests, 1);
   EXPECT_EQ(v.F().Editor()->toPlainText(), QStringLiteral("LOOP: INC A\n  JP LOOP"));
   EXPECT_EQ(v.F().Debugger()->Cpu().GetPorts()[0].Address, 7);
@@ -351,7 +351,7 @@ TEST(VorpDocuments, AProgramOpenedFromAUrlIsADownloadedCopyThatIsThenDeleted) {
   // A failed download opens nothing and leaves nothing behind.
   http.Status = 404;
   v.Boxes.clear();
-  v.F().OpenDownLoadFile(http.Url("gone.vx8"), false, true, false);
+  v.F().OpenDownLoadFile(http.Url("gone.vx8"), {.NotifyTitle = true});
   EXPECT_EQ(v.F().FileName(), v.Path("mine.vx8"));
   EXPECT_FALSE(v.Boxes.empty());
   EXPECT_TRUE(fs::is_empty(temp));

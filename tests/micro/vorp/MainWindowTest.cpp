@@ -606,14 +606,14 @@ TEST(VorpMain, SameFileByAnotherNameAsksToReload) {
   // Another spelling of the same file: reload (Yes), save first? No.
   // Save the changes first? No; reload? Yes; save under another name? No.
   v.Answers = {platform::IDNO, platform::IDYES, platform::IDNO};
-  v.F().OpenDownLoadFile((v.Dir.path() / "." / "same.vx8").string(), false, true, false);
+  v.F().OpenDownLoadFile((v.Dir.path() / "." / "same.vx8").string(), {.NotifyTitle = true});
   EXPECT_TRUE(v.HasBox("is already in the editor.\r\nDo you want to reload it?"));
   EXPECT_TRUE(v.HasBox("currently loaded in the editor has been modified."));
   EXPECT_EQ(v.F().Editor()->toPlainText(), QStringLiteral("  NOP"));
   // A file whose name differs only in case is another file.
   v.WriteFile("SAME.vx8", {"  HALT"});
   v.Boxes.clear();
-  v.F().OpenDownLoadFile(v.Path("SAME.vx8"), false, true, false);
+  v.F().OpenDownLoadFile(v.Path("SAME.vx8"), {.NotifyTitle = true});
   EXPECT_FALSE(v.HasBox("already in the editor"));
   EXPECT_EQ(v.F().Editor()->toPlainText(), QStringLiteral("  HALT"));
 }
@@ -639,7 +639,7 @@ TEST(VorpMain, RecentFilesMoveUp) {
   for (int i = 0; i < 9; ++i) {
     names.push_back(v.Path("r" + std::to_string(i) + ".vx8"));
     v.WriteFile("r" + std::to_string(i) + ".vx8", {"  NOP"});
-    v.F().OpenDownLoadFile(names.back(), false, true, false);
+    v.F().OpenDownLoadFile(names.back(), {.NotifyTitle = true});
   }
   EXPECT_EQ(v.F().RecentFiles()[1], names[8]);
   EXPECT_EQ(v.F().RecentFiles()[8], names[1]);  // r0 dropped

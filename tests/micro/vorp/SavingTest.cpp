@@ -109,7 +109,7 @@ TEST(VorpSaving, ASourceTooLargeToEditIsRefusedWithAMessage) {
   }
   fs::resize_file(huge, vex8::kMaxSourceFileBytes + 1);
   v.Boxes.clear();
-  v.F().OpenDownLoadFile(huge, false, true, false);
+  v.F().OpenDownLoadFile(huge, {.NotifyTitle = true});
   EXPECT_TRUE(v.HasBox("Error during reading of file \"" + huge + "\"")) << v.Boxes.size();
   EXPECT_TRUE(v.HasBox("it is too large (" + std::to_string(vex8::kMaxSourceFileBytes + 1) + " bytes"));
   EXPECT_NE(v.F().FileName(), huge);

@@ -45,7 +45,7 @@ void ShowWidestValues(TVorp& v) {
     vex8::TVEX8Cpu::PortBitsToLevels(0xFF, levels);
     cpu.SetPortLevels(p, levels);
   }
-  v.F().Debugger()->RefreshViews(1);
+  v.F().Debugger()->RefreshViews(vex8::TViewRefresh::Full);
   v.F().Debugger()->RefreshPortsAndRegisters();
   QCoreApplication::processEvents();
 }

@@ -296,6 +296,40 @@ TEST(ToolEndpoint, CommandLineForms) {
   }
 }
 
+TEST(ToolEndpoint, ANewTitleIsStoredAndOnlyAnnouncedWhenAsked) {
+  TPrivateRuntimeFolder folder;
+  TBrowser molvo;
+  TFakeHost host;
+  const int32_t self = platform::CurrentProcessId();
+  TIPCTool tool("gant.", host, {}, self);
+  tool.Activate("First");
+  ASSERT_TRUE(molvo.WaitRegistered(self));
+  while (Read(molvo.browser, 200)) {
+  }
+  struct TCaseType {
+    TTitleNotice notice;
+    std::string title;
+    bool announced;
+  };
+  const TCaseType cases[] = {
+      {TTitleNotice::Quiet, "Quiet title", false},
+      {TTitleNotice::TellBrowser, "Told title", true},
+      {TTitleNotice::Quiet, "Quiet again", false},
+  };
+  for (const TCaseType& c : cases) {
+    EXPECT_TRUE(tool.SetTitle(c.title, c.notice));
+    TToolRecord record{};
+    molvo.directory.GetToolRecord(molvo.directory.IndexOfTool(self), record);
+    EXPECT_EQ(record.TitleText(), c.title);
+    const auto message = Read(molvo.browser, c.announced ? 10000 : 300);
+    ASSERT_EQ(message.has_value(), c.announced) << c.title;
+    if (message) {
+      EXPECT_EQ(message->code, ccToolActivated);
+      EXPECT_EQ(message->tool, self);
+    }
+  }
+}
+
 TEST(ToolEndpoint, StartPlacementFromAPreviousInstanceOrThePlaceSubCommand) {
   TPrivateRuntimeFolder folder;
   TFakeHost host;

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         return;
       }
       window.setWindowTitle(QString::fromStdString(param));
-      sender.SetTitle(param, 1);
+      sender.SetTitle(param, suite::TTitleNotice::TellBrowser);
     } else if (parser.CheckCommand("Fail")) {
       result = -1;
     } else if (parser.CheckCommand("Unknown")) {
