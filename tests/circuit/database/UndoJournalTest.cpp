@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "circuit/database/UndoPlayer.h"
 #include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST_F(UndoJournal, EmptyJournal) {
   std::string caption;
   db.GetUndoCaption(caption);
   EXPECT_EQ(caption, "Undo|Undo the previous operation");
-  EXPECT_FALSE(db.UndoIfLastKind(TUndoKind::Selection, db.UndoJournal()));
+  EXPECT_FALSE(TUndoPlayer(db).UndoIfLastKind(TUndoKind::Selection, db.UndoJournal()));
   EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::None);
 }
 

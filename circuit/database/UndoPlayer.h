@@ -1,0 +1,43 @@
+#pragma once
+// Plays the undo journal back on the circuit: takes back the newest entry by
+// its kind and drops it.  The reverts here work through the database's public
+// interface alone; those of taps, timers and firmware stay with their edits
+// and are called from the dispatcher.  The player keeps nothing but the
+// database it is given, so one is made where it is needed.
+
+#include "circuit/database/UndoJournal.h"
+#include "circuit/database/UndoPayloads.h"
+
+namespace zelk {
+
+class TCircuitDatabase;
+
+class TUndoPlayer {
+ public:
+  explicit TUndoPlayer(TCircuitDatabase& db) : db_(db) {}
+
+  // Takes back the newest entry of Journal (the database's own or a
+  // sub-journal) and drops it, also when the revert failed (reported through
+  // the host).  Nothing happens while a run holds the circuit.
+  void UndoOneStep(TUndoJournal& journal);
+  // Only when the newest entry is of that kind; false leaves everything.
+  bool UndoIfLastKind(TUndoKind kind, TUndoJournal& journal);
+  // Takes back one entry by its kind; the caller guards and drops it.
+  void RevertEntry(TUndoEntry& entry);
+
+  void UndoSelectionDelete(TSelectionDeleteInfo& info);
+  void UndoChangeCompProperties(TPropCompInfo& info);
+  void UndoInitialValue(TInitialValueInfo& info);
+  void UndoTrackOrder(TTimingVerticalListInfo& info);
+  void UndoTimingGroup(TTimingGroupInfo& info);
+  void UndoChangeBusLabelFlags(TBusFormatInfo& info);
+  void UndoChangeBusLabelPosition(TBusFormatInfo& info);
+  void UndoResizeTextBox(TTextBoxResizeInfo& info);
+  void UndoTextBoxArrow(TTextBoxArrowInfo& info);
+  void UndoUpdateTextBox(TTextBoxUpdateInfo& info);
+
+ private:
+  TCircuitDatabase& db_;
+};
+
+}  // namespace zelk
