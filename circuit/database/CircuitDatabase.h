@@ -347,8 +347,7 @@ class TCircuitDatabase : public TDocumentBase {
   // and the player (UndoPlayer.h) reverts the newest entry.
   TUndoJournal& UndoJournal() { return undo_; }
   void PushSelectionUndo();
-  void UndoOneStep(TUndoJournal& journal);
-  void Undo() { UndoOneStep(undo_); }
+  void Undo();
   bool UndoSelection();
   bool UndoListIsEmpty() const { return undo_.empty(); }
   void GetUndoCaption(std::string& text) const { text = UndoCaptionOfKind(undo_.LastKind()); }
@@ -369,16 +368,7 @@ class TCircuitDatabase : public TDocumentBase {
                                int32_t initialValue);
   void ReplaceTrackOrderWithUndo(TUndoJournal& journal, const TVerticalList& newOrder);
 
-  // Reverts and unlink steps of the editing operations (insertion, segments,
-  // deletion, move, paste, taps, timers, firmware).
-  void UndoInsertNewSegm(TInsertedSegmInfo& info);
-  void UndoInsertActiveComponent(TInsertedCompInfo& info);
-  void UndoDeleteOneSegment(TDeletedSegmInfo& info);
-  void UndoDeleteOneComponent(TDeletedCompInfo& info);
-  void UndoSegmentUnlink(TMovedSegmInfo& info);
-  void UndoComponentUnlink(TMovedCompInfo& info);
-  void UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal);
-  void UndoPasteObjectGroup(TUndoJournal& subJournal);
+  // Reverts of taps, timers and firmware; the undo player calls them.
   void UndoUpdateIntTimer(TIntTimerUpdateInfo& info);
   void UndoUpdateBusTap(TTapIndexInfo& info);
   void UndoTapsGroupUpdate(TTapGroupArray& taps);

@@ -41,7 +41,7 @@ class TRevertScope {
 
 // --- Entry points of the database ------------------------------------------------------
 
-void TCircuitDatabase::UndoOneStep(TUndoJournal& journal) { TUndoPlayer(*this).UndoOneStep(journal); }
+void TCircuitDatabase::Undo() { TUndoPlayer(*this).UndoOneStep(undo_); }
 
 bool TCircuitDatabase::UndoSelection() { return TUndoPlayer(*this).UndoIfLastKind(TUndoKind::Selection, undo_); }
 
@@ -84,31 +84,31 @@ void TCircuitDatabase::ReplaceTrackOrderWithUndo(TUndoJournal& journal, const TV
 void TUndoPlayer::RevertEntry(TUndoEntry& e) {
   switch (e.Kind) {
     case TUndoKind::WireBusInsertion:
-      if (auto* p = PayloadAs<TInsertedSegmInfo>(e)) db_.UndoInsertNewSegm(*p);
+      if (auto* p = PayloadAs<TInsertedSegmInfo>(e)) UndoInsertNewSegm(*p);
       break;
     case TUndoKind::ComponentInsertion:
-      if (auto* p = PayloadAs<TInsertedCompInfo>(e)) db_.UndoInsertActiveComponent(*p);
+      if (auto* p = PayloadAs<TInsertedCompInfo>(e)) UndoInsertActiveComponent(*p);
       break;
     case TUndoKind::SegmentDelete:
-      if (auto* p = PayloadAs<TDeletedSegmInfo>(e)) db_.UndoDeleteOneSegment(*p);
+      if (auto* p = PayloadAs<TDeletedSegmInfo>(e)) UndoDeleteOneSegment(*p);
       break;
     case TUndoKind::ComponentDelete:
-      if (auto* p = PayloadAs<TDeletedCompInfo>(e)) db_.UndoDeleteOneComponent(*p);
+      if (auto* p = PayloadAs<TDeletedCompInfo>(e)) UndoDeleteOneComponent(*p);
       break;
     case TUndoKind::SelectionDelete:
       if (auto* p = PayloadAs<TSelectionDeleteInfo>(e)) UndoSelectionDelete(*p);
       break;
     case TUndoKind::MovedSegment:
-      if (auto* p = PayloadAs<TMovedSegmInfo>(e)) db_.UndoSegmentUnlink(*p);
+      if (auto* p = PayloadAs<TMovedSegmInfo>(e)) UndoSegmentUnlink(*p);
       break;
     case TUndoKind::MovedComponent:
-      if (auto* p = PayloadAs<TMovedCompInfo>(e)) db_.UndoComponentUnlink(*p);
+      if (auto* p = PayloadAs<TMovedCompInfo>(e)) UndoComponentUnlink(*p);
       break;
     case TUndoKind::Move:
-      if (auto* p = PayloadAs<TMoveInfo>(e)) db_.UndoMoveSelectedObjects(p->Offset, p->SubJournal);
+      if (auto* p = PayloadAs<TMoveInfo>(e)) UndoMoveSelectedObjects(p->Offset, p->SubJournal);
       break;
     case TUndoKind::Paste:
-      if (auto* p = PayloadAs<TPasteInfo>(e)) db_.UndoPasteObjectGroup(p->SubJournal);
+      if (auto* p = PayloadAs<TPasteInfo>(e)) UndoPasteObjectGroup(p->SubJournal);
       break;
     case TUndoKind::TextBoxResize:
       if (auto* p = PayloadAs<TTextBoxResizeInfo>(e)) UndoResizeTextBox(*p);

@@ -36,6 +36,19 @@ class TUndoPlayer {
   void UndoTextBoxArrow(TTextBoxArrowInfo& info);
   void UndoUpdateTextBox(TTextBoxUpdateInfo& info);
 
+  // Reverts of the editing operations, kept beside their edits
+  // (CircuitDatabaseInsert.cpp, ...Segments.cpp, ...Delete.cpp, ...Move.cpp,
+  // ...Paste.cpp).  A revert that cannot take its edit back throws.
+  void UndoInsertNewSegm(TInsertedSegmInfo& info);
+  void UndoInsertActiveComponent(TInsertedCompInfo& info);
+  void UndoDeleteOneSegment(TDeletedSegmInfo& info);
+  void UndoDeleteOneComponent(TDeletedCompInfo& info);
+  // A moved object back at its old place, relinked as it was cut.
+  void UndoSegmentUnlink(TMovedSegmInfo& info);
+  void UndoComponentUnlink(TMovedCompInfo& info);
+  void UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal);
+  void UndoPasteObjectGroup(TUndoJournal& subJournal);
+
  private:
   TCircuitDatabase& db_;
 };

@@ -143,6 +143,52 @@ TEST_F(UndoPlayer, WhatMustNotRevertLeavesEverything) {
   EXPECT_NE(State(db), after);
 }
 
+// An editing revert whose object is gone refuses with its own trace and
+// leaves the circuit as it is.
+TEST_F(UndoPlayer, EditingRevertsWithoutTheirObjectThrowAndChangeNothing) {
+  BuildBase(db);
+  const std::string before = State(db);
+  struct TCaseType {
+    const char* trace;
+    std::function<void(TUndoPlayer&)> revert;
+  } cases[] = {
+      {"TOComponenti.UndoInsertNewSegm",
+       [](TUndoPlayer& p) {
+         TInsertedSegmInfo info;
+         info.ID = 0x7777;
+         p.UndoInsertNewSegm(info);
+       }},
+      {"TOComponenti.UndoInsertActiveComponent",
+       [](TUndoPlayer& p) {
+         TInsertedCompInfo info;
+         info.ID = 0x7777;
+         p.UndoInsertActiveComponent(info);
+       }},
+      {"TOComponenti.UndoSegmentUnlink",
+       [](TUndoPlayer& p) {
+         TMovedSegmInfo info;
+         p.UndoSegmentUnlink(info);
+       }},
+      {"TOComponenti.ReconnectComponent",
+       [](TUndoPlayer& p) {
+         TMovedCompInfo info;
+         p.UndoComponentUnlink(info);
+       }},
+  };
+  TUndoPlayer player(db);
+  for (const TCaseType& c : cases) {
+    SCOPED_TRACE(c.trace);
+    std::string message;
+    try {
+      c.revert(player);
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message.rfind(std::string(c.trace) + "\r\n", 0), 0u) << message;
+    EXPECT_EQ(State(db), before);
+  }
+}
+
 // A sub-journal is played on its own: the database's journal keeps its
 // entries, and a grouped entry's parts go newest first.
 TEST_F(UndoPlayer, SubJournalsArePlayedWithoutTouchingTheDatabasesJournal) {
