@@ -346,7 +346,6 @@ class TCircuitDatabase : public TDocumentBase {
   // The journal keeps the entries, the typed pushes (UndoPushes.h) fill it
   // and the player (UndoPlayer.h) reverts the newest entry.
   TUndoJournal& UndoJournal() { return undo_; }
-  void PushSelectionUndo();
   void Undo();
   bool UndoSelection();
   bool UndoListIsEmpty() const { return undo_.empty(); }
@@ -358,15 +357,6 @@ class TCircuitDatabase : public TDocumentBase {
   void EndRevert() {
     if (--reverting_ == 0) erasedNames_.clear();
   }
-
-  // Operations recording their own entries.
-  // False when nothing differs or a run holds the circuit (then nothing is
-  // recorded).
-  bool ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
-                            int32_t initialValue);
-  void SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
-                               int32_t initialValue);
-  void ReplaceTrackOrderWithUndo(TUndoJournal& journal, const TVerticalList& newOrder);
 
   // Reverts of taps, timers and firmware; the undo player calls them.
   void UndoUpdateIntTimer(TIntTimerUpdateInfo& info);

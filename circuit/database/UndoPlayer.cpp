@@ -45,40 +45,6 @@ void TCircuitDatabase::Undo() { TUndoPlayer(*this).UndoOneStep(undo_); }
 
 bool TCircuitDatabase::UndoSelection() { return TUndoPlayer(*this).UndoIfLastKind(TUndoKind::Selection, undo_); }
 
-void TCircuitDatabase::PushSelectionUndo() { PushUndoSelection(undo_, SelectionCount()); }
-
-// --- Operations recording their own entries ----------------------------------------
-
-bool TCircuitDatabase::ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
-                                            int32_t initialValue) {
-  if (!component || EditLocked()) return false;  // a run holds the circuit
-  // Nothing changed: no undo entry and the circuit stays as it was.
-  if (component->Name == name && component->ClockRateIndex == clockRateIndex && component->InitialValue == initialValue)
-    return false;
-  PushUndoProperties(undo_, component, component->ClockRateIndex, component->InitialValue, component->Name);
-  component->Name = name;
-  component->ClockRateIndex = clockRateIndex;
-  component->InitialValue = initialValue;
-  RenewBoardCaption(*component);
-  SetModified(true);
-  DoRepaintAll();
-  return true;
-}
-
-void TCircuitDatabase::SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
-                                               int32_t initialValue) {
-  if (!component) return;
-  PushUndoInitialValue(journal, component, component->ClockRateIndex, component->InitialValue);
-  component->ClockRateIndex = clockRateIndex;
-  component->InitialValue = initialValue;
-}
-
-void TCircuitDatabase::ReplaceTrackOrderWithUndo(TUndoJournal& journal, const TVerticalList& newOrder) {
-  PushUndoTrackOrder(journal, trackOrder_.Records(), trackOrder_.Name);
-  trackOrder_.Clear();
-  newOrder.CopyTo(&trackOrder_);
-}
-
 // --- Dispatcher ---------------------------------------------------------------------
 
 void TUndoPlayer::RevertEntry(TUndoEntry& e) {
@@ -271,6 +237,41 @@ void TUndoPlayer::UndoUpdateTextBox(TTextBoxUpdateInfo& info) {
   info.TextBox->Selected = true;
   db_.RebuildSelectionList();
   db_.SetModified(true);
+}
+
+// --- Edits recording their own entries ---------------------------------------------
+
+void PushSelectionUndo(TCircuitDatabase& db) { PushUndoSelection(db.UndoJournal(), db.SelectionCount()); }
+
+bool ChangeCompProperties(TCircuitDatabase& db, TDigitComp* component, const std::string& name, int32_t clockRateIndex,
+                          int32_t initialValue) {
+  if (!component || db.EditLocked()) return false;  // a run holds the circuit
+  // Nothing changed: no undo entry and the circuit stays as it was.
+  if (component->Name == name && component->ClockRateIndex == clockRateIndex && component->InitialValue == initialValue)
+    return false;
+  PushUndoProperties(db.UndoJournal(), component, component->ClockRateIndex, component->InitialValue, component->Name);
+  component->Name = name;
+  component->ClockRateIndex = clockRateIndex;
+  component->InitialValue = initialValue;
+  RenewBoardCaption(*component);
+  db.SetModified(true);
+  db.DoRepaintAll();
+  return true;
+}
+
+void SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
+                             int32_t initialValue) {
+  if (!component) return;
+  PushUndoInitialValue(journal, component, component->ClockRateIndex, component->InitialValue);
+  component->ClockRateIndex = clockRateIndex;
+  component->InitialValue = initialValue;
+}
+
+void ReplaceTrackOrderWithUndo(TCircuitDatabase& db, TUndoJournal& journal, const TVerticalList& newOrder) {
+  TVerticalList& order = db.TrackOrder();
+  PushUndoTrackOrder(journal, order.Records(), order.Name);
+  order.Clear();
+  newOrder.CopyTo(&order);
 }
 
 }  // namespace zelk

@@ -3,7 +3,11 @@
 // its kind and drops it.  The reverts here work through the database's public
 // interface alone; those of taps, timers and firmware stay with their edits
 // and are called from the dispatcher.  The player keeps nothing but the
-// database it is given, so one is made where it is needed.
+// database it is given, so one is made where it is needed.  Below it, the
+// edits that record their own entry.
+
+#include <cstdint>
+#include <string>
 
 #include "circuit/database/UndoJournal.h"
 #include "circuit/database/UndoPayloads.h"
@@ -52,5 +56,18 @@ class TUndoPlayer {
  private:
   TCircuitDatabase& db_;
 };
+
+// Edits that record their own entry, through the database's public interface.
+// A selection entry for the database's present selection (the journal's rule
+// for selection entries applies).
+void PushSelectionUndo(TCircuitDatabase& db);
+// False when nothing differs or a run holds the circuit (then nothing is
+// recorded).
+bool ChangeCompProperties(TCircuitDatabase& db, TDigitComp* component, const std::string& name, int32_t clockRateIndex,
+                          int32_t initialValue);
+// Parts of a timing edit, recorded in its sub-journal.
+void SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
+                             int32_t initialValue);
+void ReplaceTrackOrderWithUndo(TCircuitDatabase& db, TUndoJournal& journal, const TVerticalList& newOrder);
 
 }  // namespace zelk

@@ -83,7 +83,7 @@ TEST_F(UndoPlayer, EachKindRevertsToTheCircuitBeforeTheEdit) {
          ASSERT_TRUE(d.PasteObjectGroup({0, 100}, kWideMargins).Done());
        }},
       {"properties", TUndoKind::Properties,
-       [](TCircuitDatabase& d, TBase& b) { ASSERT_TRUE(d.ChangeCompProperties(b.inv, "U7", 3, 1)); }},
+       [](TCircuitDatabase& d, TBase& b) { ASSERT_TRUE(ChangeCompProperties(d, b.inv, "U7", 3, 1)); }},
       {"label flags", TUndoKind::BusLabelFlags,
        [](TCircuitDatabase& d, TBase& b) {
          ASSERT_TRUE(d.ChangeBusLabelFlags(b.bus, {8, 0, 40, 0}));
@@ -196,8 +196,8 @@ TEST_F(UndoPlayer, SubJournalsArePlayedWithoutTouchingTheDatabasesJournal) {
   db.ChangePaperFormat(2);
   b.inv->InitialValue = 0;
   TUndoJournal sub;
-  db.SetInitialValueWithUndo(sub, b.inv, 1, 1);
-  db.SetInitialValueWithUndo(sub, b.inv, 2, 0);
+  SetInitialValueWithUndo(sub, b.inv, 1, 1);
+  SetInitialValueWithUndo(sub, b.inv, 2, 0);
   TUndoPlayer player(db);
   player.UndoOneStep(sub);
   EXPECT_EQ(b.inv->ClockRateIndex, 1);
