@@ -5,6 +5,7 @@
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitFileCodec.h"
 #include "circuit/database/LookupIndex.h"
+#include "circuit/database/UndoPlayer.h"
 #include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
@@ -479,7 +480,7 @@ void TCircuitDatabase::StoreVerticalList(const TVerticalList& newOrder, const st
   TUndoJournal sub;
   for (const TObservedValueChange& c : changes)
     if (c.Object) SetInitialValueWithUndo(sub, c.Object, c.ClockRateIndex, c.InitialValue);
-  ReplaceTrackOrderWithUndo(sub, newOrder);
+  ReplaceTrackOrderWithUndo(*this, sub, newOrder);
   PushUndoTimingGroup(undo_, std::move(sub));
   SetModified(true);
 }

@@ -344,48 +344,21 @@ class TCircuitDatabase : public TDocumentBase {
 
   // --- Undo journal ------------------------------------------------------------------------
   // The journal keeps the entries, the typed pushes (UndoPushes.h) fill it
-  // and the dispatcher (CircuitDatabaseUndo.cpp) reverts the newest entry.
+  // and the player (UndoPlayer.h) reverts the newest entry.
   TUndoJournal& UndoJournal() { return undo_; }
-  void PushSelectionUndo();
-  void UndoOneStep(TUndoJournal& journal);
-  void Undo() { UndoOneStep(undo_); }
-  bool UndoIfLastKind(TUndoKind kind, TUndoJournal& journal);
-  bool UndoSelection() { return UndoIfLastKind(TUndoKind::Selection, undo_); }
+  void Undo();
+  bool UndoSelection();
   bool UndoListIsEmpty() const { return undo_.empty(); }
   void GetUndoCaption(std::string& text) const { text = UndoCaptionOfKind(undo_.LastKind()); }
   void ClearUndoList() { undo_.Clear(); }
+  // While a revert runs, its joins restore an earlier state: the names they
+  // erase are not noted.  Reverts nest; the outermost end drops the notes.
+  void BeginRevert() { ++reverting_; }
+  void EndRevert() {
+    if (--reverting_ == 0) erasedNames_.clear();
+  }
 
-  // Operations recording their own entries.
-  // False when nothing differs or a run holds the circuit (then nothing is
-  // recorded).
-  bool ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
-                            int32_t initialValue);
-  void SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
-                               int32_t initialValue);
-  void ReplaceTrackOrderWithUndo(TUndoJournal& journal, const TVerticalList& newOrder);
-
-  // Reverts of the kinds whose records belong here.
-  void UndoSelectionDelete(TSelectionDeleteInfo& info);
-  void UndoChangeCompProperties(TPropCompInfo& info);
-  void UndoInitialValue(TInitialValueInfo& info);
-  void UndoTrackOrder(TTimingVerticalListInfo& info);
-  void UndoTimingGroup(TTimingGroupInfo& info);
-  void UndoChangeBusLabelFlags(TBusFormatInfo& info);
-  void UndoChangeBusLabelPosition(TBusFormatInfo& info);
-  void UndoResizeTextBox(TTextBoxResizeInfo& info);
-  void UndoTextBoxArrow(TTextBoxArrowInfo& info);
-  void UndoUpdateTextBox(TTextBoxUpdateInfo& info);
-
-  // Reverts and unlink steps of the editing operations (insertion, segments,
-  // deletion, move, paste, taps, timers, firmware).
-  void UndoInsertNewSegm(TInsertedSegmInfo& info);
-  void UndoInsertActiveComponent(TInsertedCompInfo& info);
-  void UndoDeleteOneSegment(TDeletedSegmInfo& info);
-  void UndoDeleteOneComponent(TDeletedCompInfo& info);
-  void UndoSegmentUnlink(TMovedSegmInfo& info);
-  void UndoComponentUnlink(TMovedCompInfo& info);
-  void UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal);
-  void UndoPasteObjectGroup(TUndoJournal& subJournal);
+  // Reverts of taps, timers and firmware; the undo player calls them.
   void UndoUpdateIntTimer(TIntTimerUpdateInfo& info);
   void UndoUpdateBusTap(TTapIndexInfo& info);
   void UndoTapsGroupUpdate(TTapGroupArray& taps);
@@ -454,8 +427,6 @@ class TCircuitDatabase : public TDocumentBase {
   template <class Pred>
   TDigitComp* FirstOverlapping(int itemCategory, const TGridRect& rect, Pred pred) const;
   bool PassesFilter(const TDigitComp& object, TIterFilter filter) const;
-  // Takes back one entry by its kind; the caller guards and drops it.
-  void RevertEntry(TUndoEntry& entry);
   void ReportException(TTraceSite site, const std::exception& e);
   // Editing helpers.  Objects of a category filed near the rectangle, in
   // list order.

@@ -10,6 +10,7 @@
 #include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/UndoPlayer.h"
 
 namespace zelk {
 
@@ -257,7 +258,7 @@ void TCircuitDatabase::DeleteOneComponent(TDigitComp* comp) {
     // Nothing was recorded: what was taken out goes back.
     if (info && info->Component) {
       try {
-        UndoDeleteOneComponent(*info);
+        TUndoPlayer(*this).UndoDeleteOneComponent(*info);
       } catch (const std::exception&) {
         // Already reported once.
       }
@@ -279,7 +280,7 @@ void TCircuitDatabase::DeleteOneSegment(TDigitComp* seg) {
     ReportException(TTraceSite::CircuitDatabaseDeleteOneSegment, e);
     if (info && info->Segment) {
       try {
-        UndoDeleteOneSegment(*info);
+        TUndoPlayer(*this).UndoDeleteOneSegment(*info);
       } catch (const std::exception&) {
         // Already reported once.
       }
@@ -287,47 +288,49 @@ void TCircuitDatabase::DeleteOneSegment(TDigitComp* seg) {
   }
 }
 
-void TCircuitDatabase::UndoDeleteOneComponent(TDeletedCompInfo& info) {
+void TUndoPlayer::UndoDeleteOneComponent(TDeletedCompInfo& info) {
   try {
     if (!info.Component) return;
     TDigitComp& comp = *info.Component;
     // The state-machine file goes back into the library when no block holds
     // it any more; the block then registers it again.
     TFSMstream* file = info.FSMFile.get();
-    if (comp.Kind == kindFSM && info.FSMFile && info.FSMFile->RefCount <= 0) fsmLibrary_.Store(std::move(info.FSMFile));
-    if (AttachAuxData(comp, TAuxSetup::Restore, nullptr, comp.Kind == kindFSM ? file : nullptr) != TPlacementCode::Done)
+    if (comp.Kind == kindFSM && info.FSMFile && info.FSMFile->RefCount <= 0)
+      db_.FSMLibrary().Store(std::move(info.FSMFile));
+    if (db_.AttachAuxData(comp, TAuxSetup::Restore, nullptr, comp.Kind == kindFSM ? file : nullptr) !=
+        TPlacementCode::Done)
       throw std::runtime_error("The data of the component could not be restored");
     // Names are taken back only once the component can come back.
-    ClearRecoveredBusNames(info.NewlyNamed);
-    ReconnectComponent(std::move(info.Component), info.Pins);
-    if (info.RebuildAfterUndo) RebuildNetsAndRenumber();
+    db_.ClearRecoveredBusNames(info.NewlyNamed);
+    db_.ReconnectComponent(std::move(info.Component), info.Pins);
+    if (info.RebuildAfterUndo) db_.RebuildNetsAndRenumber();
   } catch (...) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoDeleteOneComponent));
   }
 }
 
-void TCircuitDatabase::UndoDeleteOneSegment(TDeletedSegmInfo& info) {
+void TUndoPlayer::UndoDeleteOneSegment(TDeletedSegmInfo& info) {
   try {
-    ClearRecoveredBusNames(info.NewlyNamed);
-    ReconnectSegment(std::move(info.Segment), info.Ends);
-    if (info.RebuildAfterUndo) RebuildNetsAndRenumber();
+    db_.ClearRecoveredBusNames(info.NewlyNamed);
+    db_.ReconnectSegment(std::move(info.Segment), info.Ends);
+    if (info.RebuildAfterUndo) db_.RebuildNetsAndRenumber();
   } catch (...) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoDeleteOneSegment));
   }
 }
 
-void TCircuitDatabase::UndoSegmentUnlink(TMovedSegmInfo& info) {
+void TUndoPlayer::UndoSegmentUnlink(TMovedSegmInfo& info) {
   if (!info.Held)
     throw platform::ETracedError(
         platform::WithTrace(TraceText(TTraceSite::CircuitDatabaseUndoSegmentUnlink), "The segment is not held"));
-  ReconnectSegment(std::move(info.Held), info.Unlink);
+  db_.ReconnectSegment(std::move(info.Held), info.Unlink);
 }
 
-void TCircuitDatabase::UndoComponentUnlink(TMovedCompInfo& info) {
+void TUndoPlayer::UndoComponentUnlink(TMovedCompInfo& info) {
   if (!info.Held)
     throw platform::ETracedError(
         platform::WithTrace(TraceText(TTraceSite::CircuitDatabaseUndoComponentUnlink), "The component is not held"));
-  ReconnectComponent(std::move(info.Held), info.Unlink);
+  db_.ReconnectComponent(std::move(info.Held), info.Unlink);
 }
 
 }  // namespace zelk

@@ -10,6 +10,7 @@
 #include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/UndoPlayer.h"
 #include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
@@ -516,13 +517,13 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::DisconnectComponentPins(TDigitComp
   return owned;
 }
 
-void TCircuitDatabase::UndoInsertActiveComponent(TInsertedCompInfo& info) {
+void TUndoPlayer::UndoInsertActiveComponent(TInsertedCompInfo& info) {
   try {
-    TDigitComp* comp = FindComponentByID(info.ID);
+    TDigitComp* comp = db_.FindComponentByID(info.ID);
     if (!comp) throw std::runtime_error("The inserted component is no longer in the circuit");
-    auto owned = DisconnectComponentPins(*comp, info.Pins);
-    DisposeObject(owned);
-    RebuildNetsAndRenumber();
+    auto owned = db_.DisconnectComponentPins(*comp, info.Pins);
+    db_.DisposeObject(owned);
+    db_.RebuildNetsAndRenumber();
   } catch (...) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoInsertActiveComponent));
   }

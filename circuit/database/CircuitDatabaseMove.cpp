@@ -6,6 +6,7 @@
 #include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/UndoPlayer.h"
 
 namespace zelk {
 
@@ -120,7 +121,7 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
       // Names the joins erased on the way go back as well.
       std::vector<TErasedBusName> erased = std::move(erasedNames_);
       erasedNames_.clear();
-      UndoMoveSelectedObjects(offset, sub);
+      TUndoPlayer(*this).UndoMoveSelectedObjects(offset, sub);
       RestoreErasedNames(erased);
     } else {
       PushUndoMove(undo_, offset, std::move(sub));
@@ -134,15 +135,15 @@ TPlacementResult TCircuitDatabase::MoveSelectedObjects(TGridPoint offset, const 
   }
 }
 
-void TCircuitDatabase::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal) {
+void TUndoPlayer::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal) {
   const TGridPoint back{-offset.X, -offset.Y};
   for (auto& entry : subJournal) {
     if (entry->Kind == TUndoKind::MovedSegment) {
       auto& info = static_cast<TMovedSegmInfo&>(*entry->Payload);
       TDigitComp& s = *info.Segment;
       if (info.Connected) {
-        info.Held = DisconnectSegmentEnds(s, info.NewEnds);
-        OffsetObject(s, back);
+        info.Held = db_.DisconnectSegmentEnds(s, info.NewEnds);
+        db_.OffsetObject(s, back);
         s.Links[1] = info.SavedLink1;
         s.Links[2] = info.SavedLink2;
         info.Connected = false;
@@ -152,9 +153,9 @@ void TCircuitDatabase::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& 
       auto& info = static_cast<TMovedCompInfo&>(*entry->Payload);
       TDigitComp& c = *info.Component;
       if (!info.Held) {  // connected at the new place
-        info.Held = DisconnectComponentPins(c, info.NewPins);
+        info.Held = db_.DisconnectComponentPins(c, info.NewPins);
         info.NewPins.clear();
-        OffsetObject(c, back);
+        db_.OffsetObject(c, back);
         c.Links = info.SavedLinks;
         info.SavedLinks.clear();
       }
@@ -163,9 +164,9 @@ void TCircuitDatabase::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& 
   }
   // Each object is relinked at its old place, the last cut first.
   while (!subJournal.empty()) UndoOneStep(subJournal);
-  RebuildSelectionList();
-  DoSelectionCount(SelectionCount());
-  RebuildNetsAndRenumber();
+  db_.RebuildSelectionList();
+  db_.DoSelectionCount(db_.SelectionCount());
+  db_.RebuildNetsAndRenumber();
 }
 
 }  // namespace zelk

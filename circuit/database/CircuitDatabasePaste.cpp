@@ -8,6 +8,7 @@
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/UndoPlayer.h"
 #include "fsm/StateMachineInterpreter.h"
 
 namespace zelk {
@@ -134,7 +135,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
       // Names the joins erased on the way go back as well.
       std::vector<TErasedBusName> erased = std::move(erasedNames_);
       erasedNames_.clear();
-      UndoPasteObjectGroup(sub);
+      TUndoPlayer(*this).UndoPasteObjectGroup(sub);
       RestoreErasedNames(erased);
     } else {
       PushUndoPaste(undo_, std::move(sub));
@@ -148,7 +149,7 @@ TPlacementResult TCircuitDatabase::PasteObjectGroup(TGridPoint offset, const TGr
   }
 }
 
-void TCircuitDatabase::UndoPasteObjectGroup(TUndoJournal& subJournal) {
+void TUndoPlayer::UndoPasteObjectGroup(TUndoJournal& subJournal) {
   // Each insertion is undone, the last first.
   while (!subJournal.empty()) UndoOneStep(subJournal);
 }

@@ -9,6 +9,7 @@
 #include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/UndoPlayer.h"
 
 namespace zelk {
 
@@ -311,13 +312,13 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::DisconnectSegmentEnds(TDigitComp& 
   return owned;
 }
 
-void TCircuitDatabase::UndoInsertNewSegm(TInsertedSegmInfo& info) {
+void TUndoPlayer::UndoInsertNewSegm(TInsertedSegmInfo& info) {
   try {
-    TDigitComp* seg = FindSegmentByID(info.ID);
+    TDigitComp* seg = db_.FindSegmentByID(info.ID);
     if (!seg) throw std::runtime_error("The inserted segment is no longer in the circuit");
-    auto owned = DisconnectSegmentEnds(*seg, info.Ends);
-    DisposeObject(owned);
-    RebuildNetsAndRenumber();
+    auto owned = db_.DisconnectSegmentEnds(*seg, info.Ends);
+    db_.DisposeObject(owned);
+    db_.RebuildNetsAndRenumber();
   } catch (...) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoInsertNewSegm));
   }

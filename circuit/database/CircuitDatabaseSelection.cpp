@@ -8,6 +8,7 @@
 #include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/UndoPlayer.h"
 #include "circuit/database/LookupIndex.h"
 
 namespace zelk {
@@ -280,7 +281,7 @@ void TCircuitDatabase::DeleteSelectedObjectsGroup() {
     ReportException(TTraceSite::CircuitDatabaseDeleteSelectedObjectsGroup, e);
     // A deletion that fails part-way records nothing: what was already taken
     // out goes back, newest first, and the nets follow the circuit again.
-    while (!sub.empty()) UndoOneStep(sub);
+    while (!sub.empty()) TUndoPlayer(*this).UndoOneStep(sub);
     try {
       RebuildNetsAndRenumber();
     } catch (const std::exception& again) {

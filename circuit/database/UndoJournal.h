@@ -3,9 +3,10 @@
 // last, each owning its payload, and the rules that keep the journal in
 // shape (a selection entry never follows another; a refused push records
 // nothing).  It knows the kinds but not what a revert does: that is the
-// database's dispatcher, which calls into the journal and never the other
-// way round, so the journal stays testable on its own.  Every sub-journal of
-// a grouped edit (move, paste, selection delete, timing) is a journal too.
+// undo player (UndoPlayer.h), which calls into the journal and never the
+// other way round, so the journal stays testable on its own.  Every
+// sub-journal of a grouped edit (move, paste, selection delete, timing) is a
+// journal too.
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/database/ComponentCatalogue.h"
 #include "circuit/database/SegmentSets.h"
+#include "circuit/database/UndoPlayer.h"
 #include "circuit/editor/ContextMenu.h"
 #include "circuit/editor/BusDialogs.h"
 #include "circuit/editor/TapDialogs.h"
@@ -66,7 +67,7 @@ void TZELKDialogCommands::SelectAlone(TDigitComp* object) {
   TZELKEditor* editor = TZELKEditor::Of(form_);
   if (!editor || !object) return;
   editor->SelectSingleObject(object);
-  form_.Database().PushSelectionUndo();
+  PushSelectionUndo(form_.Database());
   editor->UpdateUndoAction();
 }
 
@@ -240,7 +241,7 @@ void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
     case kindPushButton: dialog.GetPressedResult(label, value); break;
     default: label = dialog.GetLabel(); break;
   }
-  if (db.ChangeCompProperties(object, label, rate, value)) {
+  if (ChangeCompProperties(db, object, label, rate, value)) {
     if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
       editor->InvalidateDrawingRect(object->Bounds);
       editor->UpdateUndoAction();
@@ -278,7 +279,7 @@ void TZELKDialogCommands::RunBusIndexesDialog(TDigitComp* bus) {
     return;
   }
   if (db.SelectSegmentSet(bus->P1, bus, false) && editor) {
-    db.PushSelectionUndo();
+    PushSelectionUndo(db);
     editor->FrameSelection();
     editor->InvalidateHighlight();
     editor->UpdateUndoAction();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/UndoPlayer.h"
 #include "circuit/editor/MainWindow.h"
 #include "circuit/editor/PageGeometry.h"
 
@@ -27,7 +28,7 @@ void TSelectNetMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers) {
   const TGridPoint q = PixelToGridPoint(p, editor_.Pitch());
   editor_.InvalidateDrawingRect(editor_.Frame());
   if (db.SelectSegmentSet(q, nullptr, false)) {
-    db.PushSelectionUndo();
+    PushSelectionUndo(db);
     editor_.FrameSelection();
     editor_.InvalidateDrawingRect(editor_.Frame());
     editor_.ShowStatus(TZELKMainForm::SelectionCountText(db.SelectionCount()));
@@ -113,7 +114,7 @@ bool TPropertiesMode::Edit(TDigitComp* object, bool selectFirst) {
   }
   if (selectFirst) {
     editor_.SelectSingleObject(object);
-    editor_.Database().PushSelectionUndo();
+    PushSelectionUndo(editor_.Database());
     editor_.UpdateUndoAction();
   }
   editor_.ShowStatus(text);

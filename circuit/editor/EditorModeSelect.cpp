@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/UndoPlayer.h"
 #include "circuit/editor/MainWindow.h"
 #include "circuit/editor/PageGeometry.h"
 
@@ -75,7 +76,7 @@ void TSelectionMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
     TDigitComp* hit = nullptr;
     db.SelectAtPoint(q, TSelectMode::Extend, hit);
     if (hit) {
-      db.PushSelectionUndo();
+      PushSelectionUndo(db);
       editor_.ShowFrame(false);
       editor_.InvalidateDrawingRect(editor_.Frame());
       if (db.SelectionCount() > 0) {
@@ -87,7 +88,7 @@ void TSelectionMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   } else if (shift & Qt::ControlModifier) {
     editor_.InvalidateDrawingRect(editor_.Frame());
     if (db.SelectSegmentSet(q, nullptr, false)) {
-      db.PushSelectionUndo();
+      PushSelectionUndo(db);
       editor_.FrameSelection();
       editor_.InvalidateDrawingRect(editor_.Frame());
       ShowSelectionCount();
@@ -117,7 +118,7 @@ void TSelectionMode::SelectAtPress(TPixelPoint p, TGridPoint q, bool frameWasSho
     }
     StartLabelMove(hit, p, q);
   } else if (hit) {
-    db.PushSelectionUndo();
+    PushSelectionUndo(db);
     editor_.FrameSelection();
     editor_.InvalidateDrawingRect(editor_.Frame());
     ShowSelectionCount();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "circuit/database/UndoPlayer.h"
 #include "tests/circuit/database/DatabaseTestKit.h"
 #include "fsm/StateMachineInterpreter.h"
 
@@ -230,8 +231,8 @@ TEST_F(Deletion, UnlinkAndRelinkForAMove) {
   seg.Segment = y;
   seg.Held = db.UnconnectSegment(*y, seg.Unlink);
   EXPECT_EQ(x->Links[2], 0);
-  db.UndoSegmentUnlink(seg);
-  db.UndoComponentUnlink(comp);
+  TUndoPlayer(db).UndoSegmentUnlink(seg);
+  TUndoPlayer(db).UndoComponentUnlink(comp);
   db.RebuildNetsAndRenumber();
   EXPECT_EQ(Dump(db), before);
   ExpectSound();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "circuit/database/UndoPlayer.h"
 #include "tests/circuit/database/AuxTestKit.h"
 #include "tests/common/TestPaths.h"
 
@@ -108,7 +109,7 @@ TEST_F(Firmware, UnreadableFileChangesNothing) {
 
 TEST_F(Firmware, LoadRightAfterASelectionDropsTheSelectionEntry) {
   db.SelectObject(board);
-  db.PushSelectionUndo();
+  PushSelectionUndo(db);
   ASSERT_EQ(db.UndoJournal().LastKind(), TUndoKind::Selection);
   db.LoadVEX8FlashRom(*board, Source("blink.vx8", kBlink).string());
   ASSERT_EQ(db.UndoJournal().size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "circuit/database/UndoPlayer.h"
 #include "tests/circuit/database/DatabaseTestKit.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST_F(UndoJournal, EmptyJournal) {
   std::string caption;
   db.GetUndoCaption(caption);
   EXPECT_EQ(caption, "Undo|Undo the previous operation");
-  EXPECT_FALSE(db.UndoIfLastKind(TUndoKind::Selection, db.UndoJournal()));
+  EXPECT_FALSE(TUndoPlayer(db).UndoIfLastKind(TUndoKind::Selection, db.UndoJournal()));
   EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::None);
 }
 
@@ -69,8 +70,8 @@ TEST_F(UndoJournal, SelectionEntriesNeverFollowEachOther) {
   EXPECT_TRUE(db.UndoListIsEmpty());
 
   db.SelectObject(gate);
-  db.PushSelectionUndo();
-  db.PushSelectionUndo();
+  PushSelectionUndo(db);
+  PushSelectionUndo(db);
   EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Selection}));
   EXPECT_EQ(PushUndoSelection(db.UndoJournal(), 0), -1);
   EXPECT_TRUE(db.UndoListIsEmpty());
@@ -84,17 +85,17 @@ TEST_F(UndoJournal, UnchangedPropertiesRecordNothing) {
   clock->ClockRateIndex = 70;
   clock->InitialValue = 1;
   db.SetModified(false);
-  EXPECT_FALSE(db.ChangeCompProperties(clock, "CK", 70, 1));
-  EXPECT_FALSE(db.ChangeCompProperties(nullptr, "CK", 70, 1));
+  EXPECT_FALSE(ChangeCompProperties(db, clock, "CK", 70, 1));
+  EXPECT_FALSE(ChangeCompProperties(db, nullptr, "CK", 70, 1));
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_FALSE(db.Modified());
   // A run holds the circuit: refused.
   db.SetEditLocked(true);
-  EXPECT_FALSE(db.ChangeCompProperties(clock, "X", 71, 0));
+  EXPECT_FALSE(ChangeCompProperties(db, clock, "X", 71, 0));
   db.SetEditLocked(false);
   EXPECT_EQ(clock->Name, "CK");
   EXPECT_TRUE(db.UndoListIsEmpty());
-  EXPECT_TRUE(db.ChangeCompProperties(clock, "ck", 70, 1));  // case counts
+  EXPECT_TRUE(ChangeCompProperties(db, clock, "ck", 70, 1));  // case counts
   EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Properties}));
   EXPECT_TRUE(db.Modified());
 }
@@ -104,7 +105,7 @@ TEST_F(UndoJournal, UndoTakesBackTheSelectionBeforeTheEdit) {
   clock->Name = "CK";
   clock->ClockRateIndex = 70;
   clock->InitialValue = 0;
-  db.ChangeCompProperties(clock, "!CK", 80, 1);
+  ChangeCompProperties(db, clock, "!CK", 80, 1);
   EXPECT_EQ(clock->Name, "!CK");
   EXPECT_TRUE(db.SelectInRect({0, 0, 40, 40}, TSelectMode::Replace));
   EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Properties, TUndoKind::Selection}));
@@ -130,7 +131,7 @@ TEST_F(UndoJournal, UndoSelectionOnlyTakesASelectionEntry) {
   db.ChangePaperFormat(0);
   EXPECT_FALSE(db.UndoSelection());
   db.SelectObject(gate);
-  db.PushSelectionUndo();
+  PushSelectionUndo(db);
   EXPECT_TRUE(db.UndoSelection());
   EXPECT_FALSE(gate->Selected);
   EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::PaperFormat}));
@@ -139,7 +140,7 @@ TEST_F(UndoJournal, UndoSelectionOnlyTakesASelectionEntry) {
 TEST_F(UndoJournal, FirmwareEntryReplacesASelectionEntryOnTop) {
   TDigitComp* board = AddComponent(db, kindVEX8, {10, 100});
   db.SelectObject(board);
-  db.PushSelectionUndo();
+  PushSelectionUndo(db);
   EXPECT_EQ(PushUndoFlashRom(db.UndoJournal(), board, nullptr), -1);  // no firmware: nothing
   EXPECT_EQ(Kinds(db.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::Selection}));
   auto old = std::make_unique<TVEX8FirmWare>();
@@ -163,7 +164,7 @@ TEST_F(UndoJournal, PushesWithoutAnObjectRecordNothing) {
 
 TEST_F(UndoJournal, AFailingRevertIsReportedOnceAndDropped) {
   TDigitComp* gate = AddComponent(db, kindAnd2, {10, 20});
-  db.ChangeCompProperties(gate, "U1", -1, -1);
+  ChangeCompProperties(db, gate, "U1", -1, -1);
   auto info = std::make_unique<TInsertedSegmInfo>();
   info->ID = 12345;
   PushUndoWireBusInsertion(db.UndoJournal(), std::move(info));
@@ -277,11 +278,11 @@ TEST_F(UndoJournal, InitialValueAndTrackOrderEntriesInsideOneTimingEntry) {
   TDigitComp* sw = AddComponent(db, kindSwitch, {10, 10});
   sw->InitialValue = 0;
   TUndoJournal sub;
-  db.SetInitialValueWithUndo(sub, sw, 3, 1);
+  SetInitialValueWithUndo(sub, sw, 3, 1);
   EXPECT_EQ(sw->InitialValue, 1);
   TVerticalList order;
   order.Name = "run";
-  db.ReplaceTrackOrderWithUndo(sub, order);
+  ReplaceTrackOrderWithUndo(db, sub, order);
   EXPECT_EQ(Kinds(sub), (std::vector<TUndoKind>{TUndoKind::InitialValue, TUndoKind::TrackOrder}));
   PushUndoTimingGroup(db.UndoJournal(), std::move(sub));
   db.Undo();
@@ -313,8 +314,8 @@ TEST_F(UndoJournal, GroupedEntriesRevertAsOneStepNewestFirst) {
     sw->InitialValue = 0;
     sw->ClockRateIndex = 0;
     TUndoJournal sub;
-    d.SetInitialValueWithUndo(sub, sw, 1, 1);
-    d.SetInitialValueWithUndo(sub, sw, 2, 2);
+    SetInitialValueWithUndo(sub, sw, 1, 1);
+    SetInitialValueWithUndo(sub, sw, 2, 2);
     d.ChangePaperFormat(2);
     c.push(d, std::move(sub));
     EXPECT_EQ(Kinds(d.UndoJournal()), (std::vector<TUndoKind>{TUndoKind::PaperFormat, c.kind})) << int(c.kind);

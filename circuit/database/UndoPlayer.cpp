@@ -1,7 +1,9 @@
-// What the undo journal's entries do to the circuit: the dispatcher that
-// takes back the newest entry and the reverts of the kinds recorded here.
-// The journal itself (UndoJournal.h) only keeps the entries, and the typed
-// pushes (UndoPushes.h) only fill it.
+// What the undo journal's entries do to the circuit: the player's dispatcher
+// that takes back the newest entry and its reverts, and the database's entry
+// points into it.  The journal itself (UndoJournal.h) only keeps the entries,
+// and the typed pushes (UndoPushes.h) only fill it.
+
+#include "circuit/database/UndoPlayer.h"
 
 #include "circuit/values/TraceSites.h"
 #include "platform/TracedError.h"
@@ -23,13 +25,29 @@ void RenewBoardCaption(const TDigitComp& component) {
     window->UpdateCaption(component.Name, component.Firmware ? component.Firmware->FileName : std::string());
 }
 
+// Holds the database in its revert state while an entry is taken back.
+class TRevertScope {
+ public:
+  explicit TRevertScope(TCircuitDatabase& db) : db_(db) { db_.BeginRevert(); }
+  ~TRevertScope() { db_.EndRevert(); }
+  TRevertScope(const TRevertScope&) = delete;
+  TRevertScope& operator=(const TRevertScope&) = delete;
+
+ private:
+  TCircuitDatabase& db_;
+};
+
 }  // namespace
 
-void TCircuitDatabase::PushSelectionUndo() { PushUndoSelection(undo_, SelectionCount()); }
+// --- Entry points of the database ------------------------------------------------------
+
+void TCircuitDatabase::Undo() { TUndoPlayer(*this).UndoOneStep(undo_); }
+
+bool TCircuitDatabase::UndoSelection() { return TUndoPlayer(*this).UndoIfLastKind(TUndoKind::Selection, undo_); }
 
 // --- Dispatcher ---------------------------------------------------------------------
 
-void TCircuitDatabase::RevertEntry(TUndoEntry& e) {
+void TUndoPlayer::RevertEntry(TUndoEntry& e) {
   switch (e.Kind) {
     case TUndoKind::WireBusInsertion:
       if (auto* p = PayloadAs<TInsertedSegmInfo>(e)) UndoInsertNewSegm(*p);
@@ -68,22 +86,22 @@ void TCircuitDatabase::RevertEntry(TUndoEntry& e) {
       if (auto* p = PayloadAs<TTextBoxUpdateInfo>(e)) UndoUpdateTextBox(*p);
       break;
     case TUndoKind::IntTimer:
-      if (auto* p = PayloadAs<TIntTimerUpdateInfo>(e)) UndoUpdateIntTimer(*p);
+      if (auto* p = PayloadAs<TIntTimerUpdateInfo>(e)) db_.UndoUpdateIntTimer(*p);
       break;
     case TUndoKind::TapIndex:
-      if (auto* p = PayloadAs<TTapIndexInfo>(e)) UndoUpdateBusTap(*p);
+      if (auto* p = PayloadAs<TTapIndexInfo>(e)) db_.UndoUpdateBusTap(*p);
       break;
     case TUndoKind::TapGroup:
-      if (auto* p = PayloadAs<TTapGroupOffsetInfo>(e)) UndoTapsGroupUpdate(p->Taps);
+      if (auto* p = PayloadAs<TTapGroupOffsetInfo>(e)) db_.UndoTapsGroupUpdate(p->Taps);
       break;
     case TUndoKind::FlashRom:
-      if (auto* p = PayloadAs<TFlashRomInfo>(e)) UndoLoadVEX8FlashRom(*p);
+      if (auto* p = PayloadAs<TFlashRomInfo>(e)) db_.UndoLoadVEX8FlashRom(*p);
       break;
     case TUndoKind::Properties:
       if (auto* p = PayloadAs<TPropCompInfo>(e)) UndoChangeCompProperties(*p);
       break;
     case TUndoKind::BusIndexes:
-      if (auto* p = PayloadAs<TBusIndexesInfo>(e)) UndoChangeBusSegmentSetIndexes(*p);
+      if (auto* p = PayloadAs<TBusIndexesInfo>(e)) db_.UndoChangeBusSegmentSetIndexes(*p);
       break;
     case TUndoKind::BusLabelFlags:
       if (auto* p = PayloadAs<TBusFormatInfo>(e)) UndoChangeBusLabelFlags(*p);
@@ -101,156 +119,159 @@ void TCircuitDatabase::RevertEntry(TUndoEntry& e) {
       if (auto* p = PayloadAs<TTimingGroupInfo>(e)) UndoTimingGroup(*p);
       break;
     case TUndoKind::Selection:
-      ClearSelection();
+      db_.ClearSelection();
       break;
     case TUndoKind::PaperFormat:
-      if (auto* p = PayloadAs<TPaperFormatInfo>(e)) SetPaperFormatNoUndo(p->OldIndex);
+      if (auto* p = PayloadAs<TPaperFormatInfo>(e)) db_.SetPaperFormatNoUndo(p->OldIndex);
       break;
     default:
       break;  // a kind without revert is simply dropped
   }
 }
 
-void TCircuitDatabase::UndoOneStep(TUndoJournal& journal) {
-  if (journal.empty() || EditLocked()) return;  // locked: a simulation runs on the circuit
+void TUndoPlayer::UndoOneStep(TUndoJournal& journal) {
+  if (journal.empty() || db_.EditLocked()) return;  // locked: a simulation runs on the circuit
   TUndoEntry* entry = journal.back().get();
-  ++reverting_;
-  try {
-    RevertEntry(*entry);
-    if (entry->Kind == TUndoKind::Paste) undo_.DropSelectionEntry(1);
-    if (!entry->ErasedNames.empty()) {
-      RestoreErasedNames(entry->ErasedNames);
-      RebuildNetsAndRenumber();
+  {
+    TRevertScope reverting(db_);
+    try {
+      RevertEntry(*entry);
+      if (entry->Kind == TUndoKind::Paste) db_.UndoJournal().DropSelectionEntry(1);
+      if (!entry->ErasedNames.empty()) {
+        db_.RestoreErasedNames(entry->ErasedNames);
+        db_.RebuildNetsAndRenumber();
+      }
+    } catch (const std::exception& e) {
+      db_.CircuitHost().ShowException(platform::WithTrace(TraceText(TTraceSite::CircuitDatabaseUndoOneStep), e.what()));
     }
-  } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseUndoOneStep, e);
   }
-  if (--reverting_ == 0) erasedNames_.clear();
   // The entry goes whatever happened; a revert that removed entries below it
   // leaves it still in the journal.
   journal.Remove(entry);
 }
 
-bool TCircuitDatabase::UndoIfLastKind(TUndoKind kind, TUndoJournal& journal) {
+bool TUndoPlayer::UndoIfLastKind(TUndoKind kind, TUndoJournal& journal) {
   if (journal.empty() || journal.back()->Kind != kind) return false;
   UndoOneStep(journal);
   return true;
 }
 
-// --- Operations recording their own entries ----------------------------------------
-
-bool TCircuitDatabase::ChangeCompProperties(TDigitComp* component, const std::string& name, int32_t clockRateIndex,
-                                        int32_t initialValue) {
-  if (!component || EditLocked()) return false;  // a run holds the circuit
-  // Nothing changed: no undo entry and the circuit stays as it was.
-  if (component->Name == name && component->ClockRateIndex == clockRateIndex &&
-      component->InitialValue == initialValue)
-    return false;
-  PushUndoProperties(undo_, component, component->ClockRateIndex, component->InitialValue, component->Name);
-  component->Name = name;
-  component->ClockRateIndex = clockRateIndex;
-  component->InitialValue = initialValue;
-  RenewBoardCaption(*component);
-  SetModified(true);
-  DoRepaintAll();
-  return true;
-}
-
-void TCircuitDatabase::SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
-                                           int32_t initialValue) {
-  if (!component) return;
-  PushUndoInitialValue(journal, component, component->ClockRateIndex, component->InitialValue);
-  component->ClockRateIndex = clockRateIndex;
-  component->InitialValue = initialValue;
-}
-
-void TCircuitDatabase::ReplaceTrackOrderWithUndo(TUndoJournal& journal, const TVerticalList& newOrder) {
-  PushUndoTrackOrder(journal, trackOrder_.Records(), trackOrder_.Name);
-  trackOrder_.Clear();
-  newOrder.CopyTo(&trackOrder_);
-}
-
 // --- Reverts of the kinds recorded here -----------------------------------------------
 
-void TCircuitDatabase::UndoSelectionDelete(TSelectionDeleteInfo& info) {
+void TUndoPlayer::UndoSelectionDelete(TSelectionDeleteInfo& info) {
   for (TDigitComp* s : info.NewlyNamed)
     if (s) s->Name.clear();
   info.NewlyNamed.clear();
   while (!info.SubJournal.empty()) UndoOneStep(info.SubJournal);
-  RebuildSelectionList();
-  RebuildNetsAndRenumber();
+  db_.RebuildSelectionList();
+  db_.RebuildNetsAndRenumber();
 }
 
-void TCircuitDatabase::UndoChangeCompProperties(TPropCompInfo& info) {
+void TUndoPlayer::UndoChangeCompProperties(TPropCompInfo& info) {
   if (!info.Component) return;
   info.Component->Name = info.OldName;
   info.Component->ClockRateIndex = info.OldClockRateIndex;
   info.Component->InitialValue = info.OldInitialValue;
   RenewBoardCaption(*info.Component);
   info.Component->Selected = true;
-  RebuildSelectionList();
-  SetModified(true);
+  db_.RebuildSelectionList();
+  db_.SetModified(true);
 }
 
-void TCircuitDatabase::UndoInitialValue(TInitialValueInfo& info) {
+void TUndoPlayer::UndoInitialValue(TInitialValueInfo& info) {
   if (!info.Component) return;
   info.Component->ClockRateIndex = info.OldClockRateIndex;
   info.Component->InitialValue = info.OldInitialValue;
 }
 
-void TCircuitDatabase::UndoTrackOrder(TTimingVerticalListInfo& info) {
-  trackOrder_.Name = info.Name;
-  trackOrder_.Clear();
-  for (const TTrackOrderRecord& r : info.Records) trackOrder_.Add(r);
+void TUndoPlayer::UndoTrackOrder(TTimingVerticalListInfo& info) {
+  db_.TrackOrder().Name = info.Name;
+  db_.TrackOrder().Clear();
+  for (const TTrackOrderRecord& r : info.Records) db_.TrackOrder().Add(r);
   info.Records.clear();
 }
 
-void TCircuitDatabase::UndoTimingGroup(TTimingGroupInfo& info) {
+void TUndoPlayer::UndoTimingGroup(TTimingGroupInfo& info) {
   while (!info.SubJournal.empty()) UndoOneStep(info.SubJournal);
-  SetModified(true);
+  db_.SetModified(true);
 }
 
-void TCircuitDatabase::UndoChangeBusLabelFlags(TBusFormatInfo& info) {
+void TUndoPlayer::UndoChangeBusLabelFlags(TBusFormatInfo& info) {
   if (!info.Bus) return;
   info.Bus->BusFormat = info.OldFormat;
   info.Bus->Selected = true;
-  RebuildSelectionList();
-  SetModified(true);
+  db_.RebuildSelectionList();
+  db_.SetModified(true);
 }
 
-void TCircuitDatabase::UndoChangeBusLabelPosition(TBusFormatInfo& info) {
+void TUndoPlayer::UndoChangeBusLabelPosition(TBusFormatInfo& info) {
   if (!info.Bus) return;
   info.Bus->BusFormat.LabelPosition = info.OldFormat.LabelPosition;
   info.Bus->BusFormat.LabelFlags = info.OldFormat.LabelFlags;
-  SetModified(true);
+  db_.SetModified(true);
 }
 
-void TCircuitDatabase::UndoResizeTextBox(TTextBoxResizeInfo& info) {
+void TUndoPlayer::UndoResizeTextBox(TTextBoxResizeInfo& info) {
   if (!info.TextBox) return;
   info.TextBox->P1 = info.OldP1;
   info.TextBox->P2 = info.OldP2;
   info.TextBox->Bounds = info.OldBounds;
-  ReindexObject(*info.TextBox);
+  db_.ReindexObject(*info.TextBox);
   info.TextBox->Selected = true;
-  RebuildSelectionList();
-  SetModified(true);
+  db_.RebuildSelectionList();
+  db_.SetModified(true);
 }
 
-void TCircuitDatabase::UndoTextBoxArrow(TTextBoxArrowInfo& info) {
+void TUndoPlayer::UndoTextBoxArrow(TTextBoxArrowInfo& info) {
   if (!info.TextBox) return;
   if (auto* data = dynamic_cast<TTextBoxData*>(info.TextBox->AuxData.get())) {
     data->ArrowTarget = info.OldTarget;
     data->ArrowProperties = info.OldProperties;
   }
-  SetModified(true);
+  db_.SetModified(true);
 }
 
-void TCircuitDatabase::UndoUpdateTextBox(TTextBoxUpdateInfo& info) {
+void TUndoPlayer::UndoUpdateTextBox(TTextBoxUpdateInfo& info) {
   if (!info.TextBox) return;
   info.TextBox->AuxData = std::move(info.OldData);
   info.TextBox->Selected = true;
-  RebuildSelectionList();
-  SetModified(true);
+  db_.RebuildSelectionList();
+  db_.SetModified(true);
+}
+
+// --- Edits recording their own entries ---------------------------------------------
+
+void PushSelectionUndo(TCircuitDatabase& db) { PushUndoSelection(db.UndoJournal(), db.SelectionCount()); }
+
+bool ChangeCompProperties(TCircuitDatabase& db, TDigitComp* component, const std::string& name, int32_t clockRateIndex,
+                          int32_t initialValue) {
+  if (!component || db.EditLocked()) return false;  // a run holds the circuit
+  // Nothing changed: no undo entry and the circuit stays as it was.
+  if (component->Name == name && component->ClockRateIndex == clockRateIndex && component->InitialValue == initialValue)
+    return false;
+  PushUndoProperties(db.UndoJournal(), component, component->ClockRateIndex, component->InitialValue, component->Name);
+  component->Name = name;
+  component->ClockRateIndex = clockRateIndex;
+  component->InitialValue = initialValue;
+  RenewBoardCaption(*component);
+  db.SetModified(true);
+  db.DoRepaintAll();
+  return true;
+}
+
+void SetInitialValueWithUndo(TUndoJournal& journal, TDigitComp* component, int32_t clockRateIndex,
+                             int32_t initialValue) {
+  if (!component) return;
+  PushUndoInitialValue(journal, component, component->ClockRateIndex, component->InitialValue);
+  component->ClockRateIndex = clockRateIndex;
+  component->InitialValue = initialValue;
+}
+
+void ReplaceTrackOrderWithUndo(TCircuitDatabase& db, TUndoJournal& journal, const TVerticalList& newOrder) {
+  TVerticalList& order = db.TrackOrder();
+  PushUndoTrackOrder(journal, order.Records(), order.Name);
+  order.Clear();
+  newOrder.CopyTo(&order);
 }
 
 }  // namespace zelk
