@@ -139,19 +139,9 @@ class TCircuitDatabase : public TDocumentBase {
   void FreeAuxRecord(TDigitComp& object);
   // Set-up of the record when an object is placed, brought back by the undo
   // of its deletion or pasted as a copy of Source: Done, FSMUnreadable
-  // (the state machine cannot be read) or Failed (nothing left behind).
+  // (the state machine cannot be read) or Failed (nothing left behind); the
+  // set-ups of each kind are in AuxData.h.
   TPlacementCode AttachAuxData(TDigitComp& object, TAuxSetup how, const TDigitComp* source, TFSMstream* fsmFile);
-  TPlacementCode Insert_SetupAuxData_Display(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_Display2Hex(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_OutputArray4(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_OutputArray8(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_InputArray4(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_InputArray8(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_Adder(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_IntTimer(TDigitComp* object, const TDigitComp* source, TAuxSetup how);
-  TPlacementCode Insert_SetupAuxData_TextBox(TDigitComp* object, const TDigitComp* source, TAuxSetup how);
-  TPlacementCode Insert_SetupAuxData_FSM(TDigitComp* object, TFSMstream* file);
-  TPlacementCode Insert_SetupAuxData_VEX8(TDigitComp* object, TAuxSetup how, const TVEX8FirmWare* source);
   // The first offender is the object that blocks the new rectangle.
   TPlacementResult CheckTextBoxResize(const TDigitComp* textBox, const TGridRect& rect, const TGridRect& area) const;
   TPlacementResult ResizeTextBox(TDigitComp* textBox, const TGridRect& rect, const TGridRect& area);

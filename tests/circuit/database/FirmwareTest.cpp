@@ -27,7 +27,7 @@ class Firmware : public ::testing::Test {
  protected:
   Firmware() : db(host) {
     board = AddComponent(db, kindVEX8, {100, 200});
-    EXPECT_EQ(db.Insert_SetupAuxData_VEX8(board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
+    EXPECT_EQ(SetupBoardRecord(db, board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
     board->Name = "CPU";
     window = WindowOf(*board);
     host.log.clear();
@@ -144,7 +144,7 @@ TEST_F(Firmware, RestoredBoardReassembles) {
   // The old window is freed, so its address may come back: the new window
   // is told apart by the order in which the host made the windows.
   const size_t made = host.windows.size();
-  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, TAuxSetup::Restore, nullptr), TPlacementCode::Done);
+  ASSERT_EQ(SetupBoardRecord(db, board, TAuxSetup::Restore, nullptr), TPlacementCode::Done);
   TRecordingBoardWindow* again = WindowOf(*board);
   ASSERT_NE(again, nullptr);
   ASSERT_EQ(host.windows.size(), made + 1);

@@ -44,7 +44,7 @@ class Library : public ::testing::Test {
   // interpreter, then the set-up with the prepared file.
   TDigitComp* PlaceBlock(TGridPoint p, TPlacementCode expected = TPlacementCode::Done) {
     auto block = db.NewObject(kindFSM, p);
-    TPlacementCode result = db.Insert_SetupAuxData_FSM(block.get(), &db.TempFSMRecord());
+    TPlacementCode result = SetupFSMBlockRecord(db, block.get(), &db.TempFSMRecord());
     EXPECT_EQ(result, expected);
     if (result != TPlacementCode::Done) return nullptr;
     db.ComputePinCoords(*block);
@@ -202,14 +202,14 @@ TEST_F(Library, UnreadableMachineLeavesNoRecord) {
   broken.Contents->resize(broken.Contents->size() - 3);  // rows cut short
   broken.Size = static_cast<int32_t>(broken.Contents->size());
   auto block = db.NewObject(kindFSM, {50, 100});
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &broken), TPlacementCode::FSMUnreadable);
+  EXPECT_EQ(SetupFSMBlockRecord(db, block.get(), &broken), TPlacementCode::FSMUnreadable);
   EXPECT_EQ(block->AuxData, nullptr);
   EXPECT_EQ(db.FSMLibrary().Count(), 0);
   TFSMstream empty;
   empty.Name = "Empty";
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &empty), TPlacementCode::FSMUnreadable);
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), nullptr), TPlacementCode::Failed);
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(nullptr, &broken), TPlacementCode::Failed);
+  EXPECT_EQ(SetupFSMBlockRecord(db, block.get(), &empty), TPlacementCode::FSMUnreadable);
+  EXPECT_EQ(SetupFSMBlockRecord(db, block.get(), nullptr), TPlacementCode::Failed);
+  EXPECT_EQ(SetupFSMBlockRecord(db, nullptr, &broken), TPlacementCode::Failed);
   EXPECT_EQ(db.FSMLibrary().Count(), 0);
 }
 
@@ -256,7 +256,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
     SCOPED_TRACE(round);
     // Placing the paste: a new block from the copy.
     auto block = db.NewObject(kindFSM, {200 + 100 * round, 100});
-    ASSERT_EQ(db.Insert_SetupAuxData_FSM(block.get(), FSMBlockDataOf(*pasted)->FileCopy.get()), TPlacementCode::Done);
+    ASSERT_EQ(SetupFSMBlockRecord(db, block.get(), FSMBlockDataOf(*pasted)->FileCopy.get()), TPlacementCode::Done);
     TDigitComp* placed = db.AddItem(std::move(block));
     EXPECT_EQ(RefCount("Seq"), 2);
     // Undoing the paste deletes the block; the entry's payload is freed with
@@ -302,7 +302,7 @@ TEST_F(Library, FileInfoNeedsALoadedMachineWithAnEntry) {
   TFSMstream file;
   file.Name = "Gone";
   file.Contents = std::make_shared<std::vector<uint8_t>>(FsmImage(1, 1, 1));
-  ASSERT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &file), TPlacementCode::Done);
+  ASSERT_EQ(SetupFSMBlockRecord(db, block.get(), &file), TPlacementCode::Done);
   std::unique_ptr<TFSMstream> released;
   db.FSMLibrary().Release("Gone").swap(released);
   EXPECT_FALSE(db.GetFSMFileInfo(*block, fileName, size, date));
