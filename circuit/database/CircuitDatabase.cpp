@@ -117,8 +117,7 @@ void TCircuitDatabase::Clear() {
   TDocumentBase::Clear();
   trackOrder_.Clear();
   FreeTempFSM();
-  TapAutoIncrementMode = TTapNumbering::Up;
-  NextTapWireIndex = 0;
+  tapCounter_.Reset();
   ClearChains();
   ResetIDCounter();
   fsmLibrary_.Clear();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "circuit/database/BasicObject.h"
+#include "circuit/database/BusTaps.h"
 #include "circuit/database/CircuitHost.h"
 #include "circuit/database/ComponentCatalogue.h"
 #include "circuit/database/DatabaseRecords.h"
@@ -121,9 +122,6 @@ class TCircuitDatabase : public TDocumentBase {
   TBusFormat NewBusFormat{8, 0, 0, -3};
   int32_t PlacementCounter = 0;
   TDigitComp& PlacementRecord() { return *placementRecord_; }
-  // Numbering of new taps.
-  TTapNumbering TapAutoIncrementMode = TTapNumbering::Up;
-  int32_t NextTapWireIndex = 0;
   void GetVerticalList(TVerticalList& target) const;
   TVerticalList& TrackOrder() { return trackOrder_; }
   void StoreVerticalList(const TVerticalList& newOrder, const std::vector<TObservedValueChange>& changes);
@@ -168,21 +166,9 @@ class TCircuitDatabase : public TDocumentBase {
   bool AssemblyLoadVEX8FirmWare(TDigitComp& board);
   bool LoadVEX8FlashRom(TDigitComp& board, const std::string& path);
 
-  // --- Bus taps, splits and bus labels (CircuitDatabaseTaps.cpp) ---------------------
-  void ResetTapAutoIncrement();
-  int32_t NextTapIndex();
-  TDigitComp* FindTapOrSplitBus(const TDigitComp* object) const;
-  TBusTapInfo GetBusTapInfo(const TDigitComp& tap) const;
-  TSplitWiringInfo GetSplitWiringInfo(const TDigitComp& split) const;
-  bool IsBusJunctionVisible(const TDigitComp* node) const;
-  bool UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, TTapNumbering numbering);
-  bool UpdateSelectedTapIndexes(int direction, bool& upAllowed, bool& downAllowed);
-  bool SaveUndoSelectedTapIndexes(TTapGroupArray& taps);
-  bool ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFormat& format);
-  // False when the format is the bus's own or a run holds the circuit (then
-  // nothing is recorded).
-  bool ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& format);
-  void ChangeBusLabelPosition(TDigitComp* bus, int16_t position);
+  // --- Bus taps, splits and bus labels (BusTaps.h: the tap edits and their reverts)
+  TTapCounter& TapCounter() { return tapCounter_; }
+  const TTapCounter& TapCounter() const { return tapCounter_; }
 
   // --- Iteration and lookups ----------------------------------------------------------
   void FirstObject(TObjectIterator& it, TIterCategory category, TIterFilter filter) const;
@@ -367,7 +353,7 @@ class TCircuitDatabase : public TDocumentBase {
   void UndoUpdateTextBox(TTextBoxUpdateInfo& info);
 
   // Reverts and unlink steps of the editing operations (insertion, segments,
-  // deletion, move, paste, taps, timers, firmware).
+  // deletion, move, paste, timers, firmware).
   void UndoInsertNewSegm(TInsertedSegmInfo& info);
   void UndoInsertActiveComponent(TInsertedCompInfo& info);
   void UndoDeleteOneSegment(TDeletedSegmInfo& info);
@@ -377,10 +363,7 @@ class TCircuitDatabase : public TDocumentBase {
   void UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal);
   void UndoPasteObjectGroup(TUndoJournal& subJournal);
   void UndoUpdateIntTimer(TIntTimerUpdateInfo& info);
-  void UndoUpdateBusTap(TTapIndexInfo& info);
-  void UndoTapsGroupUpdate(TTapGroupArray& taps);
   void UndoLoadVEX8FlashRom(TFlashRomInfo& info);
-  void UndoChangeBusSegmentSetIndexes(TBusIndexesInfo& info);
   // Cut an object loose and take it out of the item list; the caller owns it.
   std::unique_ptr<TDigitComp> UnconnectSegment(TDigitComp& segment, std::array<TInfoPinDel, 2>& ends);
   std::unique_ptr<TDigitComp> UnconnectDeleteComponent(TDigitComp& component, TInfoPinDeletes& pins);
@@ -477,6 +460,7 @@ class TCircuitDatabase : public TDocumentBase {
   TUndoJournal undo_;
   TSelectionList selection_;
   TStateMachineLibrary fsmLibrary_;
+  TTapCounter tapCounter_;
   TFSMstream tempFSM_;  // the file chosen for the next state-machine block
   std::unique_ptr<gant::TStateMachineInterpreter> tempInterpreter_;
   TCircuitNetlist netlist_;

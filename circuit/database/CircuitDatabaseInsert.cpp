@@ -109,7 +109,8 @@ TBusFormat TCircuitDatabase::DefaultBusFormat(int kind, int width, int lowestInd
   switch (kind) {
     case kindWire: return {1, 0, 0, kAllLabelFlags};
     case kindBus: return {static_cast<int16_t>(width), static_cast<int16_t>(lowestIndex), 0, kBusLabelFlags};
-    case kindBusTap: return {-1, static_cast<int16_t>(NextTapWireIndex), 0, kAllLabelFlags};
+    case kindBusTap:
+      return {-1, static_cast<int16_t>(tapCounter_.NextIndex), 0, kAllLabelFlags};
     default: return {-1, -1, 0, kAllLabelFlags};
   }
 }
@@ -289,7 +290,7 @@ TPlacementResult TCircuitDatabase::InsertActiveComponent(const TGridRect& margin
       DisposeObject(comp);
       return r;
     }
-    if (comp->Kind == kindBusTap) t.BusFormat.LowestIndex = static_cast<int16_t>(NextTapIndex());
+    if (comp->Kind == kindBusTap) t.BusFormat.LowestIndex = static_cast<int16_t>(tapCounter_.Next());
     TDigitComp* listed = ListObject(std::move(comp));
     connected = false;
     RebuildChains();

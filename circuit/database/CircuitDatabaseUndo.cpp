@@ -71,10 +71,10 @@ void TCircuitDatabase::RevertEntry(TUndoEntry& e) {
       if (auto* p = PayloadAs<TIntTimerUpdateInfo>(e)) UndoUpdateIntTimer(*p);
       break;
     case TUndoKind::TapIndex:
-      if (auto* p = PayloadAs<TTapIndexInfo>(e)) UndoUpdateBusTap(*p);
+      if (auto* p = PayloadAs<TTapIndexInfo>(e)) UndoUpdateBusTap(*this, *p);
       break;
     case TUndoKind::TapGroup:
-      if (auto* p = PayloadAs<TTapGroupOffsetInfo>(e)) UndoTapsGroupUpdate(p->Taps);
+      if (auto* p = PayloadAs<TTapGroupOffsetInfo>(e)) UndoTapsGroupUpdate(*this, p->Taps);
       break;
     case TUndoKind::FlashRom:
       if (auto* p = PayloadAs<TFlashRomInfo>(e)) UndoLoadVEX8FlashRom(*p);
@@ -83,7 +83,7 @@ void TCircuitDatabase::RevertEntry(TUndoEntry& e) {
       if (auto* p = PayloadAs<TPropCompInfo>(e)) UndoChangeCompProperties(*p);
       break;
     case TUndoKind::BusIndexes:
-      if (auto* p = PayloadAs<TBusIndexesInfo>(e)) UndoChangeBusSegmentSetIndexes(*p);
+      if (auto* p = PayloadAs<TBusIndexesInfo>(e)) UndoChangeBusSegmentSetIndexes(*this, *p);
       break;
     case TUndoKind::BusLabelFlags:
       if (auto* p = PayloadAs<TBusFormatInfo>(e)) UndoChangeBusLabelFlags(*p);

@@ -158,7 +158,7 @@ TEST_F(Insertion, BusPinInTheMiddleOfANamedBus) {
 }
 
 TEST_F(Insertion, TapsFromOneTemplateCountAndTakeTheNextIndex) {
-  db.NextTapWireIndex = 5;
+  db.TapCounter().NextIndex = 5;
   db.SetupNewObjectDefault(kindBusTap);
   EXPECT_EQ(db.PlacementRecord().BusFormat.LowestIndex, 5);
   int32_t counts[2] = {};
