@@ -180,6 +180,19 @@ TPlacementCode TCircuitDatabase::AttachAuxData(TDigitComp& o, TAuxSetup how, con
   }
 }
 
+namespace {
+
+// A view option changed in one board window reaches the other boards.
+void PropagateVEX8ViewOption(const TCircuitDatabase& db, TVEX8Computer& sender, int option) {
+  for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components)) {
+    if (c->Kind != kindVEX8) continue;
+    TVEX8Computer* window = BoardWindowOf(*c);
+    if (window && window != &sender) window->ApplyViewOption(option);
+  }
+}
+
+}  // namespace
+
 TPlacementCode SetupSlotRecord(TCircuitDatabase& db, TDigitComp* o, TAuxSetup how) {
   if (!o || !IsAuxSetup(how)) return TPlacementCode::Failed;
   try {
@@ -282,8 +295,8 @@ TPlacementCode SetupBoardRecord(TCircuitDatabase& db, TDigitComp* o, TAuxSetup h
     TVEX8Computer* window = record->Window.get();
     if (window) {
       window->SetComponentID(o->ID);
-      window->OnViewOption = [&db](TVEX8Computer& sender, int option) { db.PropagateVEX8ViewOption(sender, option); };
-      window->OnStepRequest = [&db](TVEX8Computer& sender, int64_t id) { db.ForwardVEX8BoardEvent(sender, id); };
+      window->OnViewOption = [&db](TVEX8Computer& sender, int option) { PropagateVEX8ViewOption(db, sender, option); };
+      window->OnStepRequest = [&db](TVEX8Computer&, int64_t id) { db.DoBoardStep(id); };
     }
     o->AuxData = std::move(record);
     if (how == TAuxSetup::Restore) {
@@ -301,7 +314,7 @@ TPlacementCode SetupBoardRecord(TCircuitDatabase& db, TDigitComp* o, TAuxSetup h
       o->Firmware = std::move(firmware);
       if (how == TAuxSetup::Place) o->Name = "<a label>";
     }
-    if (how != TAuxSetup::Place && !o->Firmware->FileName.empty()) db.AssemblyLoadVEX8FirmWare(*o);
+    if (how != TAuxSetup::Place && !o->Firmware->FileName.empty()) AssemblyLoadVEX8FirmWare(db, *o);
     if (window) {
       window->RestoreWindowsPlacement(o->Firmware->Placement);
       window->UpdateCaption(o->Name, o->Firmware->FileName);
@@ -425,18 +438,6 @@ void TCircuitDatabase::UndoUpdateIntTimer(TIntTimerUpdateInfo& info) {
   RebuildSelectionList();
   SetModified(true);
 }
-
-// --- Board windows ----------------------------------------------------------------------
-
-void TCircuitDatabase::PropagateVEX8ViewOption(TVEX8Computer& sender, int option) {
-  for (TDigitComp* c : CategoryObjects(TIterCategory::Components)) {
-    if (c->Kind != kindVEX8) continue;
-    TVEX8Computer* window = BoardWindowOf(*c);
-    if (window && window != &sender) window->ApplyViewOption(option);
-  }
-}
-
-void TCircuitDatabase::ForwardVEX8BoardEvent(TVEX8Computer&, int64_t boardID) { DoBoardStep(boardID); }
 
 // --- Deletion ------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/Firmware.h"
 
 namespace gant {
 class TStateMachineInterpreter;
@@ -114,6 +115,11 @@ TPlacementCode SetupFSMBlockRecord(TCircuitDatabase& db, TDigitComp* object, TFS
 // copy of Source when pasted, kept when restored; a failure leaves the
 // object as it was.
 TPlacementCode SetupBoardRecord(TCircuitDatabase& db, TDigitComp* object, TAuxSetup how, const TVEX8FirmWare* source);
+
+// The file name, size and date of a placed block's library entry; false,
+// and the outputs left as they were, when there is nothing to tell.
+bool GetFSMFileInfo(const TCircuitDatabase& db, const TDigitComp& block, std::string& fileName, int32_t& size,
+                    double& date);
 
 // The modification time of a file as a date-time (days since 30 December
 // 1899, local time).  Raises std::runtime_error when the file is missing.

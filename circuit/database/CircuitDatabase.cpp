@@ -116,7 +116,7 @@ TCircuitDatabase::~TCircuitDatabase() {
 void TCircuitDatabase::Clear() {
   TDocumentBase::Clear();
   trackOrder_.Clear();
-  FreeTempFSM();
+  pendingFSM_.Free();
   tapCounter_.Reset();
   ClearChains();
   ResetIDCounter();

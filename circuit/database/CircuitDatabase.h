@@ -36,6 +36,7 @@
 #include "circuit/database/ObjectIteration.h"
 #include "circuit/database/ModesAndResults.h"
 #include "circuit/database/ObjectRecord.h"
+#include "circuit/database/PendingFSMFile.h"
 #include "circuit/database/PlacementResult.h"
 #include "circuit/database/SegmentSets.h"
 #include "circuit/database/Selection.h"
@@ -45,10 +46,6 @@
 #include "circuit/database/UndoPushes.h"
 #include "circuit/values/BusAliases.h"
 #include "circuit/values/TraceSites.h"
-
-namespace gant {
-class TStateMachineInterpreter;
-}
 
 namespace zelk {
 
@@ -150,21 +147,12 @@ class TCircuitDatabase : public TDocumentBase {
   // is compared exactly (a change of case is a change); a period outside
   // kMinIntTimerPeriod..kMaxIntTimerPeriod is refused (false).
   bool UpdateIntTimer(TDigitComp* timer, const std::string& name, const TSlotRecord& data);
-  void PropagateVEX8ViewOption(TVEX8Computer& sender, int option);
-  void ForwardVEX8BoardEvent(TVEX8Computer& sender, int64_t boardID);
 
-  // --- State-machine file of the next block, firmware (FSMLibrary.cpp, Firmware.cpp)
-  // Ready, NotFound, Conflict (an embedded file of that name differs),
-  // Failed, else the code of the interpreter's header read.
+  // --- State-machine file of the next block (PendingFSMFile.h); firmware is in Firmware.h
+  // Prepares the pending file against the library; a conflict goes to OnFSMConflict.
   TFSMFileCode PrepareFSMFile(const std::string& path);
-  void FreeTempFSM();
-  TFSMstream& TempFSMRecord() { return tempFSM_; }
-  gant::TStateMachineInterpreter* TempFSMInterpreter() const { return tempInterpreter_.get(); }
-  // Leave the outputs unchanged and answer false when there is nothing to tell.
-  bool GetFSMFileInfo(const TDigitComp& block, std::string& fileName, int32_t& size, double& date) const;
-  bool GetVEX8FirmwareInfo(const TDigitComp& board, std::string& fileName, int32_t& size, double& date) const;
-  bool AssemblyLoadVEX8FirmWare(TDigitComp& board);
-  bool LoadVEX8FlashRom(TDigitComp& board, const std::string& path);
+  TPendingFSMFile& PendingFSM() { return pendingFSM_; }
+  const TPendingFSMFile& PendingFSM() const { return pendingFSM_; }
 
   // --- Bus taps, splits and bus labels (BusTaps.h: the tap edits and their reverts)
   TTapCounter& TapCounter() { return tapCounter_; }
@@ -353,7 +341,7 @@ class TCircuitDatabase : public TDocumentBase {
   void UndoUpdateTextBox(TTextBoxUpdateInfo& info);
 
   // Reverts and unlink steps of the editing operations (insertion, segments,
-  // deletion, move, paste, timers, firmware).
+  // deletion, move, paste, timers).
   void UndoInsertNewSegm(TInsertedSegmInfo& info);
   void UndoInsertActiveComponent(TInsertedCompInfo& info);
   void UndoDeleteOneSegment(TDeletedSegmInfo& info);
@@ -363,7 +351,6 @@ class TCircuitDatabase : public TDocumentBase {
   void UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJournal);
   void UndoPasteObjectGroup(TUndoJournal& subJournal);
   void UndoUpdateIntTimer(TIntTimerUpdateInfo& info);
-  void UndoLoadVEX8FlashRom(TFlashRomInfo& info);
   // Cut an object loose and take it out of the item list; the caller owns it.
   std::unique_ptr<TDigitComp> UnconnectSegment(TDigitComp& segment, std::array<TInfoPinDel, 2>& ends);
   std::unique_ptr<TDigitComp> UnconnectDeleteComponent(TDigitComp& component, TInfoPinDeletes& pins);
@@ -461,8 +448,7 @@ class TCircuitDatabase : public TDocumentBase {
   TSelectionList selection_;
   TStateMachineLibrary fsmLibrary_;
   TTapCounter tapCounter_;
-  TFSMstream tempFSM_;  // the file chosen for the next state-machine block
-  std::unique_ptr<gant::TStateMachineInterpreter> tempInterpreter_;
+  TPendingFSMFile pendingFSM_;
   TCircuitNetlist netlist_;
   std::unique_ptr<TLookupIndex> index_;
   // Names erased or replaced by joins since the last rebuild, and whether an

@@ -271,8 +271,8 @@ TPlacementResult TCircuitDatabase::InsertActiveComponent(const TGridRect& margin
     TDigitComp& t = *placementRecord_;
     TFSMPinCounts counts;
     const TFSMPinCounts* fsm = nullptr;
-    if (t.Kind == kindFSM && TempFSMInterpreter()) {
-      counts = {TempFSMInterpreter()->InputCount, TempFSMInterpreter()->OutputCount};
+    if (t.Kind == kindFSM && pendingFSM_.Interpreter()) {
+      counts = {pendingFSM_.Interpreter()->InputCount, pendingFSM_.Interpreter()->OutputCount};
       fsm = &counts;
     }
     comp = NewComponent({t.Kind, t.P1, t.P2, t.Orientation, t.Name, t.BusFormat}, fsm);
@@ -283,7 +283,7 @@ TPlacementResult TCircuitDatabase::InsertActiveComponent(const TGridRect& margin
       info->ID = comp->ID;
       connected = true;
       ConnectComponentPins(*comp, TConnectMode::Insert, info->Pins);
-      r.Code = AttachAuxData(*comp, TAuxSetup::Place, nullptr, comp->Kind == kindFSM ? &TempFSMRecord() : nullptr);
+      r.Code = AttachAuxData(*comp, TAuxSetup::Place, nullptr, comp->Kind == kindFSM ? &pendingFSM_.Record() : nullptr);
     }
     if (!r.Done()) {
       rollBack();

@@ -77,7 +77,7 @@ void TCircuitDatabase::RevertEntry(TUndoEntry& e) {
       if (auto* p = PayloadAs<TTapGroupOffsetInfo>(e)) UndoTapsGroupUpdate(*this, p->Taps);
       break;
     case TUndoKind::FlashRom:
-      if (auto* p = PayloadAs<TFlashRomInfo>(e)) UndoLoadVEX8FlashRom(*p);
+      if (auto* p = PayloadAs<TFlashRomInfo>(e)) UndoLoadVEX8FlashRom(*this, *p);
       break;
     case TUndoKind::Properties:
       if (auto* p = PayloadAs<TPropCompInfo>(e)) UndoChangeCompProperties(*p);

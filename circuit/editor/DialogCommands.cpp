@@ -203,7 +203,7 @@ void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
       std::string file;
       int32_t size = 0;
       double date = 0;
-      db.GetFSMFileInfo(*object, file, size, date);
+      GetFSMFileInfo(db, *object, file, size, date);
       dialog.EditFSM(object->Name, file, size, date);
       break;
     }
@@ -211,7 +211,7 @@ void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
       std::string file;
       int32_t size = 0;
       double date = 0;
-      const bool loaded = db.GetVEX8FirmwareInfo(*object, file, size, date) && !file.empty();
+      const bool loaded = GetVEX8FirmwareInfo(*object, file, size, date) && !file.empty();
       dialog.EditVEX8Board(object, object->Name, loaded, size, date, file);
       break;
     }

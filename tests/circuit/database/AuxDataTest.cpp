@@ -243,7 +243,7 @@ TEST_F(AuxData, BoardWithoutUserInterfaceHasNoWindow) {
   ASSERT_EQ(SetupBoardRecord(headless, board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
   ASSERT_NE(BoardDataOf(*board), nullptr);
   EXPECT_EQ(BoardWindowOf(*board), nullptr);
-  EXPECT_FALSE(headless.AssemblyLoadVEX8FirmWare(*board));
+  EXPECT_FALSE(AssemblyLoadVEX8FirmWare(headless, *board));
 }
 
 TEST_F(AuxData, BoardWindowEvents) {
