@@ -152,33 +152,28 @@ TPlacementCode TCircuitDatabase::AttachAuxData(TDigitComp& o, TAuxSetup how, con
   switch (o.Kind) {
     case kindDip4:
     case kindDip4Bus:
-      return Insert_SetupAuxData_InputArray4(&o, how);
     case kindDip8:
     case kindDip8Bus:
-      return Insert_SetupAuxData_InputArray8(&o, how);
     case kindLed4:
     case kindLed4Bus:
-      return Insert_SetupAuxData_OutputArray4(&o, how);
     case kindLed8:
     case kindLed8Bus:
-      return Insert_SetupAuxData_OutputArray8(&o, how);
     case kindHex1:
     case kindHex1Bus:
     case kindLegacyHexDisplay:
-      return Insert_SetupAuxData_Display(&o, how);
     case kindHex2:
     case kindHex2Bus:
-      return Insert_SetupAuxData_Display2Hex(&o, how);
     case kindLegacyAdder:
-      return Insert_SetupAuxData_Adder(&o, how);
+      return SetupSlotRecord(*this, &o, how);
     case kindTimer:
-      return Insert_SetupAuxData_IntTimer(&o, source, how);
+      return SetupIntTimerRecord(*this, &o, source, how);
     case kindTextBox:
-      return Insert_SetupAuxData_TextBox(&o, source, how);
-    case kindFSM: return Insert_SetupAuxData_FSM(&o, fsmFile);
+      return SetupTextBoxRecord(*this, &o, source, how);
+    case kindFSM:
+      return SetupFSMBlockRecord(*this, &o, fsmFile);
     case kindVEX8: {
       const TVEX8FirmWare* firmware = source ? source->Firmware.get() : nullptr;
-      return Insert_SetupAuxData_VEX8(&o, how, firmware);
+      return SetupBoardRecord(*this, &o, how, firmware);
     }
     default:
       return TPlacementCode::Done;
@@ -187,8 +182,17 @@ TPlacementCode TCircuitDatabase::AttachAuxData(TDigitComp& o, TAuxSetup how, con
 
 namespace {
 
-// A zero-filled slot record; an object back from the undo of its deletion
-// keeps the record it still holds.
+// A view option changed in one board window reaches the other boards.
+void PropagateVEX8ViewOption(const TCircuitDatabase& db, TVEX8Computer& sender, int option) {
+  for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components)) {
+    if (c->Kind != kindVEX8) continue;
+    TVEX8Computer* window = BoardWindowOf(*c);
+    if (window && window != &sender) window->ApplyViewOption(option);
+  }
+}
+
+}  // namespace
+
 TPlacementCode SetupSlotRecord(TCircuitDatabase& db, TDigitComp* o, TAuxSetup how) {
   if (!o || !IsAuxSetup(how)) return TPlacementCode::Failed;
   try {
@@ -200,37 +204,13 @@ TPlacementCode SetupSlotRecord(TCircuitDatabase& db, TDigitComp* o, TAuxSetup ho
   }
 }
 
-}  // namespace
-
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_Display(TDigitComp* o, TAuxSetup how) {
-  return SetupSlotRecord(*this, o, how);
-}
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_Display2Hex(TDigitComp* o, TAuxSetup how) {
-  return SetupSlotRecord(*this, o, how);
-}
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_OutputArray4(TDigitComp* o, TAuxSetup how) {
-  return SetupSlotRecord(*this, o, how);
-}
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_OutputArray8(TDigitComp* o, TAuxSetup how) {
-  return SetupSlotRecord(*this, o, how);
-}
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_InputArray4(TDigitComp* o, TAuxSetup how) {
-  return SetupSlotRecord(*this, o, how);
-}
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_InputArray8(TDigitComp* o, TAuxSetup how) {
-  return SetupSlotRecord(*this, o, how);
-}
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_Adder(TDigitComp* o, TAuxSetup how) {
-  return SetupSlotRecord(*this, o, how);
-}
-
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_IntTimer(TDigitComp* o, const TDigitComp* source, TAuxSetup how) {
+TPlacementCode SetupIntTimerRecord(TCircuitDatabase& db, TDigitComp* o, const TDigitComp* source, TAuxSetup how) {
   if (!o || !IsAuxSetup(how)) return TPlacementCode::Failed;
   if (how == TAuxSetup::Restore && IntTimerDataOf(*o)) return TPlacementCode::Done;  // the record is still in place
   try {
     auto record = std::make_unique<TIntTimerData>();
     if (how != TAuxSetup::Paste) {
-      int row = CircuitHost().Options().DefaultIntTimerRow;
+      int row = db.CircuitHost().Options().DefaultIntTimerRow;
       if (row < 0 || row >= kIntTimerRowCount) row = kDefaultIntTimerRow;
       record->Counter() = 0;
       record->Period() = IntTimerTable[static_cast<size_t>(row)].Value;
@@ -249,13 +229,13 @@ TPlacementCode TCircuitDatabase::Insert_SetupAuxData_IntTimer(TDigitComp* o, con
   }
 }
 
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_TextBox(TDigitComp* o, const TDigitComp* source, TAuxSetup how) {
+TPlacementCode SetupTextBoxRecord(TCircuitDatabase& db, TDigitComp* o, const TDigitComp* source, TAuxSetup how) {
   if (!o || !IsAuxSetup(how)) return TPlacementCode::Failed;
   if (how == TAuxSetup::Restore && TextBoxDataOf(*o)) return TPlacementCode::Done;  // the record is still in place
   try {
     auto record = std::make_unique<TTextBoxData>();
     if (how != TAuxSetup::Paste) {
-      const TProgramOptions& d = CircuitHost().Options();
+      const TProgramOptions& d = db.CircuitHost().Options();
       record->Text = d.DefBoxText;
       record->Bordered = d.DefBordered;
       record->Opaque = d.DefOpaque;
@@ -285,7 +265,7 @@ TPlacementCode TCircuitDatabase::Insert_SetupAuxData_TextBox(TDigitComp* o, cons
   }
 }
 
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_FSM(TDigitComp* o, TFSMstream* file) {
+TPlacementCode SetupFSMBlockRecord(TCircuitDatabase& db, TDigitComp* o, TFSMstream* file) {
   if (!o || !file) return TPlacementCode::Failed;
   try {
     auto record = std::make_unique<TFSMBlockData>();
@@ -294,7 +274,7 @@ TPlacementCode TCircuitDatabase::Insert_SetupAuxData_FSM(TDigitComp* o, TFSMstre
     // Keep the contents alive while reading, whatever the library does.
     const std::shared_ptr<std::vector<uint8_t>> contents = file->Contents;
     if (record->Interpreter->LoadFromStream(*contents, file->Name, false) != gant::kLoadOk) return TPlacementCode::FSMUnreadable;
-    fsmLibrary_.Register(*file);
+    db.FSMLibrary().Register(*file);
     if (o->Name.empty()) o->Name = record->Interpreter->FileName;
     o->AuxData = std::move(record);
     return TPlacementCode::Done;
@@ -303,7 +283,7 @@ TPlacementCode TCircuitDatabase::Insert_SetupAuxData_FSM(TDigitComp* o, TFSMstre
   }
 }
 
-TPlacementCode TCircuitDatabase::Insert_SetupAuxData_VEX8(TDigitComp* o, TAuxSetup how, const TVEX8FirmWare* source) {
+TPlacementCode SetupBoardRecord(TCircuitDatabase& db, TDigitComp* o, TAuxSetup how, const TVEX8FirmWare* source) {
   if (!o || !IsAuxSetup(how)) return TPlacementCode::Failed;
   // Kept until the set-up succeeded, so that a failure leaves the object as
   // it was.
@@ -311,12 +291,12 @@ TPlacementCode TCircuitDatabase::Insert_SetupAuxData_VEX8(TDigitComp* o, TAuxSet
   std::unique_ptr<TVEX8FirmWare> previousFirmware;
   try {
     auto record = std::make_unique<TBoardData>();
-    record->Window = CircuitHost().CreateBoardWindow();
+    record->Window = db.CircuitHost().CreateBoardWindow();
     TVEX8Computer* window = record->Window.get();
     if (window) {
       window->SetComponentID(o->ID);
-      window->OnViewOption = [this](TVEX8Computer& sender, int option) { PropagateVEX8ViewOption(sender, option); };
-      window->OnStepRequest = [this](TVEX8Computer& sender, int64_t id) { ForwardVEX8BoardEvent(sender, id); };
+      window->OnViewOption = [&db](TVEX8Computer& sender, int option) { PropagateVEX8ViewOption(db, sender, option); };
+      window->OnStepRequest = [&db](TVEX8Computer&, int64_t id) { db.DoBoardStep(id); };
     }
     o->AuxData = std::move(record);
     if (how == TAuxSetup::Restore) {
@@ -329,12 +309,12 @@ TPlacementCode TCircuitDatabase::Insert_SetupAuxData_VEX8(TDigitComp* o, TAuxSet
         firmware->Size = source->Size;
         firmware->Contents = source->Contents;
       }
-      firmware->Placement = CircuitHost().DefaultBoardPlacement();
+      firmware->Placement = db.CircuitHost().DefaultBoardPlacement();
       previousFirmware = std::move(o->Firmware);
       o->Firmware = std::move(firmware);
       if (how == TAuxSetup::Place) o->Name = "<a label>";
     }
-    if (how != TAuxSetup::Place && !o->Firmware->FileName.empty()) AssemblyLoadVEX8FirmWare(*o);
+    if (how != TAuxSetup::Place && !o->Firmware->FileName.empty()) AssemblyLoadVEX8FirmWare(db, *o);
     if (window) {
       window->RestoreWindowsPlacement(o->Firmware->Placement);
       window->UpdateCaption(o->Name, o->Firmware->FileName);
@@ -458,18 +438,6 @@ void TCircuitDatabase::UndoUpdateIntTimer(TIntTimerUpdateInfo& info) {
   RebuildSelectionList();
   SetModified(true);
 }
-
-// --- Board windows ----------------------------------------------------------------------
-
-void TCircuitDatabase::PropagateVEX8ViewOption(TVEX8Computer& sender, int option) {
-  for (TDigitComp* c : CategoryObjects(TIterCategory::Components)) {
-    if (c->Kind != kindVEX8) continue;
-    TVEX8Computer* window = BoardWindowOf(*c);
-    if (window && window != &sender) window->ApplyViewOption(option);
-  }
-}
-
-void TCircuitDatabase::ForwardVEX8BoardEvent(TVEX8Computer&, int64_t boardID) { DoBoardStep(boardID); }
 
 // --- Deletion ------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/Firmware.h"
 
 namespace gant {
 class TStateMachineInterpreter;
@@ -93,6 +94,32 @@ TFSMBlockData* FSMBlockDataOf(const TDigitComp& object);
 TBoardData* BoardDataOf(const TDigitComp& object);
 // The board window of a microcomputer, none without.
 TVEX8Computer* BoardWindowOf(const TDigitComp& object);
+
+// The set-ups behind TCircuitDatabase::AttachAuxData, one per shape of
+// record, over the database's public interface.  A null object, or a mode
+// the kind does not take, is Failed and changes nothing.
+//
+// A slot record (switches, LEDs, displays, the adder), zero-filled; an
+// object back from the undo of its deletion keeps the record it still holds.
+TPlacementCode SetupSlotRecord(TCircuitDatabase& db, TDigitComp* object, TAuxSetup how);
+// The timer's period: the host's default row when placed, the source's when
+// pasted; a placed timer without a name is called "Timer".
+TPlacementCode SetupIntTimerRecord(TCircuitDatabase& db, TDigitComp* object, const TDigitComp* source, TAuxSetup how);
+// The host's text-box defaults when placed, a copy of the source's record
+// (pointing nowhere) when pasted.
+TPlacementCode SetupTextBoxRecord(TCircuitDatabase& db, TDigitComp* object, const TDigitComp* source, TAuxSetup how);
+// Reads the whole machine of File and registers File in the library;
+// FSMUnreadable when it cannot be read.
+TPlacementCode SetupFSMBlockRecord(TCircuitDatabase& db, TDigitComp* object, TFSMstream* file);
+// The board's window from the host and its firmware: empty when placed, a
+// copy of Source when pasted, kept when restored; a failure leaves the
+// object as it was.
+TPlacementCode SetupBoardRecord(TCircuitDatabase& db, TDigitComp* object, TAuxSetup how, const TVEX8FirmWare* source);
+
+// The file name, size and date of a placed block's library entry; false,
+// and the outputs left as they were, when there is nothing to tell.
+bool GetFSMFileInfo(const TCircuitDatabase& db, const TDigitComp& block, std::string& fileName, int32_t& size,
+                    double& date);
 
 // The modification time of a file as a date-time (days since 30 December
 // 1899, local time).  Raises std::runtime_error when the file is missing.

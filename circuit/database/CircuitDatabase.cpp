@@ -117,9 +117,8 @@ TCircuitDatabase::~TCircuitDatabase() {
 void TCircuitDatabase::Clear() {
   TDocumentBase::Clear();
   trackOrder_.Clear();
-  FreeTempFSM();
-  TapAutoIncrementMode = TTapNumbering::Up;
-  NextTapWireIndex = 0;
+  pendingFSM_.Free();
+  tapCounter_.Reset();
   ClearChains();
   ResetIDCounter();
   fsmLibrary_.Clear();

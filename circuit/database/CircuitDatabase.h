@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "circuit/database/BasicObject.h"
+#include "circuit/database/BusTaps.h"
 #include "circuit/database/CircuitHost.h"
 #include "circuit/database/ComponentCatalogue.h"
 #include "circuit/database/DatabaseRecords.h"
@@ -35,6 +36,7 @@
 #include "circuit/database/ObjectIteration.h"
 #include "circuit/database/ModesAndResults.h"
 #include "circuit/database/ObjectRecord.h"
+#include "circuit/database/PendingFSMFile.h"
 #include "circuit/database/PlacementResult.h"
 #include "circuit/database/SegmentSets.h"
 #include "circuit/database/Selection.h"
@@ -44,10 +46,6 @@
 #include "circuit/database/UndoPushes.h"
 #include "circuit/values/BusAliases.h"
 #include "circuit/values/TraceSites.h"
-
-namespace gant {
-class TStateMachineInterpreter;
-}
 
 namespace zelk {
 
@@ -121,9 +119,6 @@ class TCircuitDatabase : public TDocumentBase {
   TBusFormat NewBusFormat{8, 0, 0, -3};
   int32_t PlacementCounter = 0;
   TDigitComp& PlacementRecord() { return *placementRecord_; }
-  // Numbering of new taps.
-  TTapNumbering TapAutoIncrementMode = TTapNumbering::Up;
-  int32_t NextTapWireIndex = 0;
   void GetVerticalList(TVerticalList& target) const;
   TVerticalList& TrackOrder() { return trackOrder_; }
   void StoreVerticalList(const TVerticalList& newOrder, const std::vector<TObservedValueChange>& changes);
@@ -139,19 +134,9 @@ class TCircuitDatabase : public TDocumentBase {
   void FreeAuxRecord(TDigitComp& object);
   // Set-up of the record when an object is placed, brought back by the undo
   // of its deletion or pasted as a copy of Source: Done, FSMUnreadable
-  // (the state machine cannot be read) or Failed (nothing left behind).
+  // (the state machine cannot be read) or Failed (nothing left behind); the
+  // set-ups of each kind are in AuxData.h.
   TPlacementCode AttachAuxData(TDigitComp& object, TAuxSetup how, const TDigitComp* source, TFSMstream* fsmFile);
-  TPlacementCode Insert_SetupAuxData_Display(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_Display2Hex(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_OutputArray4(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_OutputArray8(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_InputArray4(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_InputArray8(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_Adder(TDigitComp* object, TAuxSetup how = TAuxSetup::Place);
-  TPlacementCode Insert_SetupAuxData_IntTimer(TDigitComp* object, const TDigitComp* source, TAuxSetup how);
-  TPlacementCode Insert_SetupAuxData_TextBox(TDigitComp* object, const TDigitComp* source, TAuxSetup how);
-  TPlacementCode Insert_SetupAuxData_FSM(TDigitComp* object, TFSMstream* file);
-  TPlacementCode Insert_SetupAuxData_VEX8(TDigitComp* object, TAuxSetup how, const TVEX8FirmWare* source);
   // The first offender is the object that blocks the new rectangle.
   TPlacementResult CheckTextBoxResize(const TDigitComp* textBox, const TGridRect& rect, const TGridRect& area) const;
   TPlacementResult ResizeTextBox(TDigitComp* textBox, const TGridRect& rect, const TGridRect& area);
@@ -162,37 +147,16 @@ class TCircuitDatabase : public TDocumentBase {
   // is compared exactly (a change of case is a change); a period outside
   // kMinIntTimerPeriod..kMaxIntTimerPeriod is refused (false).
   bool UpdateIntTimer(TDigitComp* timer, const std::string& name, const TSlotRecord& data);
-  void PropagateVEX8ViewOption(TVEX8Computer& sender, int option);
-  void ForwardVEX8BoardEvent(TVEX8Computer& sender, int64_t boardID);
 
-  // --- State-machine file of the next block, firmware (FSMLibrary.cpp, Firmware.cpp)
-  // Ready, NotFound, Conflict (an embedded file of that name differs),
-  // Failed, else the code of the interpreter's header read.
+  // --- State-machine file of the next block (PendingFSMFile.h); firmware is in Firmware.h
+  // Prepares the pending file against the library; a conflict goes to OnFSMConflict.
   TFSMFileCode PrepareFSMFile(const std::string& path);
-  void FreeTempFSM();
-  TFSMstream& TempFSMRecord() { return tempFSM_; }
-  gant::TStateMachineInterpreter* TempFSMInterpreter() const { return tempInterpreter_.get(); }
-  // Leave the outputs unchanged and answer false when there is nothing to tell.
-  bool GetFSMFileInfo(const TDigitComp& block, std::string& fileName, int32_t& size, double& date) const;
-  bool GetVEX8FirmwareInfo(const TDigitComp& board, std::string& fileName, int32_t& size, double& date) const;
-  bool AssemblyLoadVEX8FirmWare(TDigitComp& board);
-  bool LoadVEX8FlashRom(TDigitComp& board, const std::string& path);
+  TPendingFSMFile& PendingFSM() { return pendingFSM_; }
+  const TPendingFSMFile& PendingFSM() const { return pendingFSM_; }
 
-  // --- Bus taps, splits and bus labels (CircuitDatabaseTaps.cpp) ---------------------
-  void ResetTapAutoIncrement();
-  int32_t NextTapIndex();
-  TDigitComp* FindTapOrSplitBus(const TDigitComp* object) const;
-  TBusTapInfo GetBusTapInfo(const TDigitComp& tap) const;
-  TSplitWiringInfo GetSplitWiringInfo(const TDigitComp& split) const;
-  bool IsBusJunctionVisible(const TDigitComp* node) const;
-  bool UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, TTapNumbering numbering);
-  bool UpdateSelectedTapIndexes(int direction, bool& upAllowed, bool& downAllowed);
-  bool SaveUndoSelectedTapIndexes(TTapGroupArray& taps);
-  bool ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFormat& format);
-  // False when the format is the bus's own or a run holds the circuit (then
-  // nothing is recorded).
-  bool ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& format);
-  void ChangeBusLabelPosition(TDigitComp* bus, int16_t position);
+  // --- Bus taps, splits and bus labels (BusTaps.h: the tap edits and their reverts)
+  TTapCounter& TapCounter() { return tapCounter_; }
+  const TTapCounter& TapCounter() const { return tapCounter_; }
 
   // --- Iteration and lookups ----------------------------------------------------------
   void FirstObject(TObjectIterator& it, TIterCategory category, TIterFilter filter) const;
@@ -358,12 +322,8 @@ class TCircuitDatabase : public TDocumentBase {
     if (--reverting_ == 0) erasedNames_.clear();
   }
 
-  // Reverts of taps, timers and firmware; the undo player calls them.
+  // The revert of a timer's update; the undo player calls it.
   void UndoUpdateIntTimer(TIntTimerUpdateInfo& info);
-  void UndoUpdateBusTap(TTapIndexInfo& info);
-  void UndoTapsGroupUpdate(TTapGroupArray& taps);
-  void UndoLoadVEX8FlashRom(TFlashRomInfo& info);
-  void UndoChangeBusSegmentSetIndexes(TBusIndexesInfo& info);
   // Cut an object loose and take it out of the item list; the caller owns it.
   std::unique_ptr<TDigitComp> UnconnectSegment(TDigitComp& segment, std::array<TInfoPinDel, 2>& ends);
   std::unique_ptr<TDigitComp> UnconnectDeleteComponent(TDigitComp& component, TInfoPinDeletes& pins);
@@ -458,8 +418,8 @@ class TCircuitDatabase : public TDocumentBase {
   TUndoJournal undo_;
   TSelectionList selection_;
   TStateMachineLibrary fsmLibrary_;
-  TFSMstream tempFSM_;  // the file chosen for the next state-machine block
-  std::unique_ptr<gant::TStateMachineInterpreter> tempInterpreter_;
+  TTapCounter tapCounter_;
+  TPendingFSMFile pendingFSM_;
   TCircuitNetlist netlist_;
   std::unique_ptr<TLookupIndex> index_;
   // Names erased or replaced by joins since the last rebuild, and whether an

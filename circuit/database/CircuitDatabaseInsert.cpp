@@ -110,7 +110,8 @@ TBusFormat TCircuitDatabase::DefaultBusFormat(int kind, int width, int lowestInd
   switch (kind) {
     case kindWire: return {1, 0, 0, kAllLabelFlags};
     case kindBus: return {static_cast<int16_t>(width), static_cast<int16_t>(lowestIndex), 0, kBusLabelFlags};
-    case kindBusTap: return {-1, static_cast<int16_t>(NextTapWireIndex), 0, kAllLabelFlags};
+    case kindBusTap:
+      return {-1, static_cast<int16_t>(tapCounter_.NextIndex), 0, kAllLabelFlags};
     default: return {-1, -1, 0, kAllLabelFlags};
   }
 }
@@ -271,8 +272,8 @@ TPlacementResult TCircuitDatabase::InsertActiveComponent(const TGridRect& margin
     TDigitComp& t = *placementRecord_;
     TFSMPinCounts counts;
     const TFSMPinCounts* fsm = nullptr;
-    if (t.Kind == kindFSM && TempFSMInterpreter()) {
-      counts = {TempFSMInterpreter()->InputCount, TempFSMInterpreter()->OutputCount};
+    if (t.Kind == kindFSM && pendingFSM_.Interpreter()) {
+      counts = {pendingFSM_.Interpreter()->InputCount, pendingFSM_.Interpreter()->OutputCount};
       fsm = &counts;
     }
     comp = NewComponent({t.Kind, t.P1, t.P2, t.Orientation, t.Name, t.BusFormat}, fsm);
@@ -283,14 +284,14 @@ TPlacementResult TCircuitDatabase::InsertActiveComponent(const TGridRect& margin
       info->ID = comp->ID;
       connected = true;
       ConnectComponentPins(*comp, TConnectMode::Insert, info->Pins);
-      r.Code = AttachAuxData(*comp, TAuxSetup::Place, nullptr, comp->Kind == kindFSM ? &TempFSMRecord() : nullptr);
+      r.Code = AttachAuxData(*comp, TAuxSetup::Place, nullptr, comp->Kind == kindFSM ? &pendingFSM_.Record() : nullptr);
     }
     if (!r.Done()) {
       rollBack();
       DisposeObject(comp);
       return r;
     }
-    if (comp->Kind == kindBusTap) t.BusFormat.LowestIndex = static_cast<int16_t>(NextTapIndex());
+    if (comp->Kind == kindBusTap) t.BusFormat.LowestIndex = static_cast<int16_t>(tapCounter_.Next());
     TDigitComp* listed = ListObject(std::move(comp));
     connected = false;
     RebuildChains();

@@ -332,7 +332,7 @@ void TCircuitDatabase::PlaceNewObjectAt(TGridPoint p) {
   if (t.Kind == kindTextBox) t.P2 = {row.Right - row.Left, row.Bottom - row.Top};
   // A state-machine block shows the pins of the machine chosen for it.
   TFSMPinCounts counts;
-  const gant::TStateMachineInterpreter* machine = t.Kind == kindFSM ? TempFSMInterpreter() : nullptr;
+  const gant::TStateMachineInterpreter* machine = t.Kind == kindFSM ? pendingFSM_.Interpreter() : nullptr;
   if (machine) counts = {machine->InputCount, machine->OutputCount};
   ComputePinCoords(t, machine ? &counts : nullptr);
   UpdateBoundingRect(t);

@@ -564,7 +564,7 @@ bool TCircuitFileCodec::Read_SetupAuxData_VEX8(TDigitComp& board, const TVEX8Fir
   // The board gets its window and a copy of the firmware read; a program
   // with a name is assembled into its ROM and the window placed as saved.
   board.Firmware = std::make_unique<TVEX8FirmWare>(firmware);
-  return db_.Insert_SetupAuxData_VEX8(&board, TAuxSetup::Restore, nullptr) == TPlacementCode::Done;
+  return SetupBoardRecord(db_, &board, TAuxSetup::Restore, nullptr) == TPlacementCode::Done;
 }
 
 TFSMFileCode TCircuitFileCodec::LoadFSMStreamFromFile(const std::string& folder, std::string& fsmFileName) {

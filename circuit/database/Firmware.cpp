@@ -1,6 +1,8 @@
 // Firmware of the microcomputer boards: the source program a board runs,
 // assembled into its ROM by the board window, replaced with an undo entry.
 
+#include "circuit/database/Firmware.h"
+
 #include <filesystem>
 
 #include "circuit/values/TraceSites.h"
@@ -9,8 +11,7 @@
 
 namespace zelk {
 
-bool TCircuitDatabase::GetVEX8FirmwareInfo(const TDigitComp& board, std::string& fileName, int32_t& size,
-                                       double& date) const {
+bool GetVEX8FirmwareInfo(const TDigitComp& board, std::string& fileName, int32_t& size, double& date) {
   if (board.Firmware) {
     fileName = board.Firmware->FileName;
     size = board.Firmware->Size;
@@ -20,19 +21,19 @@ bool TCircuitDatabase::GetVEX8FirmwareInfo(const TDigitComp& board, std::string&
   return window && window->IsProgramLoaded();
 }
 
-bool TCircuitDatabase::AssemblyLoadVEX8FirmWare(TDigitComp& board) {
+bool AssemblyLoadVEX8FirmWare(TCircuitDatabase& db, TDigitComp& board) {
   try {
     bool loaded = false;
     TVEX8Computer* window = BoardWindowOf(board);
     if (window && board.Firmware) loaded = window->LoadFirmware(*board.Firmware);
-    SetModified(true);
+    db.SetModified(true);
     return loaded;
   } catch (const std::exception&) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseAssemblyLoadVEX8FirmWare));
   }
 }
 
-bool TCircuitDatabase::LoadVEX8FlashRom(TDigitComp& board, const std::string& path) {
+bool LoadVEX8FlashRom(TCircuitDatabase& db, TDigitComp& board, const std::string& path) {
   try {
     // Everything of the new file is read before the journal or the board
     // changes, so a file that cannot be read leaves both as they were.
@@ -44,9 +45,9 @@ bool TCircuitDatabase::LoadVEX8FlashRom(TDigitComp& board, const std::string& pa
     firmware->Size = static_cast<int32_t>(firmware->Contents.size());
     if (board.Firmware) firmware->Placement = board.Firmware->Placement;
 
-    PushUndoFlashRom(undo_, &board, std::move(board.Firmware));
+    PushUndoFlashRom(db.UndoJournal(), &board, std::move(board.Firmware));
     board.Firmware = std::move(firmware);
-    const bool loaded = AssemblyLoadVEX8FirmWare(board);
+    const bool loaded = AssemblyLoadVEX8FirmWare(db, board);
     if (TVEX8Computer* window = BoardWindowOf(board)) window->UpdateCaption(board.Name, board.Firmware->FileName);
     return loaded;
   } catch (const std::exception&) {
@@ -54,12 +55,12 @@ bool TCircuitDatabase::LoadVEX8FlashRom(TDigitComp& board, const std::string& pa
   }
 }
 
-void TCircuitDatabase::UndoLoadVEX8FlashRom(TFlashRomInfo& info) {
+void UndoLoadVEX8FlashRom(TCircuitDatabase& db, TFlashRomInfo& info) {
   try {
     if (!info.Board || !info.OldFirmware) return;
     TDigitComp& board = *info.Board;
     board.Firmware = std::move(info.OldFirmware);
-    AssemblyLoadVEX8FirmWare(board);
+    AssemblyLoadVEX8FirmWare(db, board);
     if (TVEX8Computer* window = BoardWindowOf(board)) window->UpdateCaption(board.Name, board.Firmware->FileName);
   } catch (const std::exception&) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoLoadVEX8FlashRom));

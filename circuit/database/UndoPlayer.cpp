@@ -89,19 +89,19 @@ void TUndoPlayer::RevertEntry(TUndoEntry& e) {
       if (auto* p = PayloadAs<TIntTimerUpdateInfo>(e)) db_.UndoUpdateIntTimer(*p);
       break;
     case TUndoKind::TapIndex:
-      if (auto* p = PayloadAs<TTapIndexInfo>(e)) db_.UndoUpdateBusTap(*p);
+      if (auto* p = PayloadAs<TTapIndexInfo>(e)) UndoUpdateBusTap(db_, *p);
       break;
     case TUndoKind::TapGroup:
-      if (auto* p = PayloadAs<TTapGroupOffsetInfo>(e)) db_.UndoTapsGroupUpdate(p->Taps);
+      if (auto* p = PayloadAs<TTapGroupOffsetInfo>(e)) UndoTapsGroupUpdate(db_, p->Taps);
       break;
     case TUndoKind::FlashRom:
-      if (auto* p = PayloadAs<TFlashRomInfo>(e)) db_.UndoLoadVEX8FlashRom(*p);
+      if (auto* p = PayloadAs<TFlashRomInfo>(e)) UndoLoadVEX8FlashRom(db_, *p);
       break;
     case TUndoKind::Properties:
       if (auto* p = PayloadAs<TPropCompInfo>(e)) UndoChangeCompProperties(*p);
       break;
     case TUndoKind::BusIndexes:
-      if (auto* p = PayloadAs<TBusIndexesInfo>(e)) db_.UndoChangeBusSegmentSetIndexes(*p);
+      if (auto* p = PayloadAs<TBusIndexesInfo>(e)) UndoChangeBusSegmentSetIndexes(db_, *p);
       break;
     case TUndoKind::BusLabelFlags:
       if (auto* p = PayloadAs<TBusFormatInfo>(e)) UndoChangeBusLabelFlags(*p);

@@ -165,7 +165,7 @@ void TZELKDialogCommands::EditSelectedTapIndexes() {
   editor->InvalidateHighlight();
   TTapSelectionDlg dialog(&form_);
   dialog.OnStep = [&db, editor](TTapSelectionDlg&, int step, bool& canDecrement, bool& canIncrement) {
-    if (db.UpdateSelectedTapIndexes(step, canIncrement, canDecrement)) editor->InvalidateHighlight();
+    if (UpdateSelectedTapIndexes(db, step, canIncrement, canDecrement)) editor->InvalidateHighlight();
   };
   const TGridRect frame = Normalised(editor->Frame());
   const TPixelPoint p = form_.GridToPixel({frame.Right + 3, frame.Top + 2});
@@ -173,12 +173,12 @@ void TZELKDialogCommands::EditSelectedTapIndexes() {
   form_.NotifyDialogPending();
   // Everything but OK is Cancel: the taps go back to where they were.
   if (dialog.exec() == QDialog::Accepted) {
-    if (db.SaveUndoSelectedTapIndexes(taps)) {
+    if (SaveUndoSelectedTapIndexes(db, taps)) {
       editor->InvalidateHighlight();
       editor->UpdateUndoAction();
     }
   } else {
-    db.UndoTapsGroupUpdate(taps);
+    UndoTapsGroupUpdate(db, taps);
     editor->InvalidateHighlight();
   }
   editor->DrawFeedback();
@@ -204,7 +204,7 @@ void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
       std::string file;
       int32_t size = 0;
       double date = 0;
-      db.GetFSMFileInfo(*object, file, size, date);
+      GetFSMFileInfo(db, *object, file, size, date);
       dialog.EditFSM(object->Name, file, size, date);
       break;
     }
@@ -212,7 +212,7 @@ void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
       std::string file;
       int32_t size = 0;
       double date = 0;
-      const bool loaded = db.GetVEX8FirmwareInfo(*object, file, size, date) && !file.empty();
+      const bool loaded = GetVEX8FirmwareInfo(*object, file, size, date) && !file.empty();
       dialog.EditVEX8Board(object, object->Name, loaded, size, date, file);
       break;
     }
@@ -261,7 +261,7 @@ void TZELKDialogCommands::RunBusLabelsDialog(TDigitComp* bus) {
   if (dialog.exec() != QDialog::Accepted || Refused()) return;
   TBusFormat format{};
   dialog.GetResult(format);
-  if (form_.Database().ChangeBusLabelFlags(bus, format)) {
+  if (ChangeBusLabelFlags(form_.Database(), bus, format)) {
     if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
       editor->InvalidateHighlight();
       editor->UpdateUndoAction();
@@ -292,7 +292,7 @@ void TZELKDialogCommands::RunBusIndexesDialog(TDigitComp* bus) {
   form_.NotifyDialogPending();
   if (dialog.exec() != QDialog::Accepted || Refused()) return;
   TBusFormat format{};
-  if (dialog.GetResult(format) && db.ChangeBusSegmentSetIndexes(bus, format) && editor) {
+  if (dialog.GetResult(format) && ChangeBusSegmentSetIndexes(db, bus, format) && editor) {
     editor->InvalidateHighlight();
     editor->UpdateUndoAction();
     form_.RepaintCanvas();
@@ -323,7 +323,7 @@ void TZELKDialogCommands::RunIntTimerDialog(TDigitComp* timer) {
 void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, bool nextWireMode) {
   if (!tap || tap->Kind != kindBusTap || Refused()) return;
   TCircuitDatabase& db = form_.Database();
-  const TBusTapInfo info = db.GetBusTapInfo(*tap);
+  const TBusTapInfo info = GetBusTapInfo(db, *tap);
   TTapPropDlg dialog(&form_);
   dialog.Setup(info, nextWireMode);
   PlaceDialogNear(&dialog, NearPoint(*tap));
@@ -332,7 +332,7 @@ void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, bool nextWireMode) {
   int32_t index = 0, direction = 1;
   dialog.GetResult(index, direction);
   // The dialog answers +1 or -1.
-  if (db.UpdateBusTap(tap, nextWireMode, index, static_cast<TTapNumbering>(direction))) {
+  if (UpdateBusTap(db, tap, nextWireMode, index, static_cast<TTapNumbering>(direction))) {
     if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
       editor->InvalidateHighlight();
       editor->UpdateUndoAction();
@@ -343,7 +343,7 @@ void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, bool nextWireMode) {
 
 void TZELKDialogCommands::RunSplitDialog(TDigitComp* split) {
   if (!split || split->Kind != kindBusSplit) return;
-  const TSplitWiringInfo info = form_.Database().GetSplitWiringInfo(*split);
+  const TSplitWiringInfo info = GetSplitWiringInfo(form_.Database(), *split);
   TSplitPropertiesDlg dialog(&form_);
   dialog.SetData(info);
   PlaceDialogNear(&dialog, NearPoint(*split));

@@ -265,8 +265,8 @@ void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
                     {.ColorMode = TColorMode::PlacementDraft, .PenMode = TPenMode::Xor},
                     {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
   TDigitComp& t = db.PlacementRecord();
-  if (t.Kind == kindFSM && db.TempFSMInterpreter()) {
-    TMachinePinNames names(*db.TempFSMInterpreter());
+  if (t.Kind == kindFSM && db.PendingFSM().Interpreter()) {
+    TMachinePinNames names(*db.PendingFSM().Interpreter());
     engine.DrawComponent(t, &names);
   } else if (t.Kind < kKindCount && !t.IsSegment() && !t.IsNode()) {
     engine.DrawComponent(t);

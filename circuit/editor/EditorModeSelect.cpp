@@ -345,7 +345,7 @@ void TSelectionMode::ReleaseLabel(TPixelPoint p, Qt::KeyboardModifiers shift) {
     editor_.InvalidateHighlight();
     editor_.ShowStatus("Bus label position has not been changed.");
   } else {
-    editor_.Database().ChangeBusLabelPosition(labelSegment_, LabelPosition(p));
+    ChangeBusLabelPosition(editor_.Database(), labelSegment_, LabelPosition(p));
     editor_.UpdateUndoAction();
     editor_.SetEditorMode(TEditorMode::Select);
     editor_.UpdateEditorCursor(p, shift);

@@ -403,7 +403,7 @@ void TZELKMainForm::ResetEditorState() {
   if (Running()) return;
   if (editor_) editor_->ResetEditorState();
   ShowPaperName();
-  if (circuitDocument_) Database().FreeTempFSM();
+  if (circuitDocument_) Database().PendingFSM().Free();
 }
 
 std::string TZELKMainForm::SelectionCountText(int count) {

@@ -77,7 +77,7 @@ void TZELKMainForm::ResetViewForDocument() {
   UpdateZoomActions();
   if (QAction* a = Action("ToolPointer")) a->setChecked(true);
   Database().PlacementRecord().Orientation = 0;
-  Database().ResetTapAutoIncrement();
+  Database().TapCounter().Reset();
   for (const char* name : {"ToolOrientRight", "ToolOrientLeft", "ToolOrientUp", "ToolOrientDown"})
     if (QAction* a = Action(name)) a->setChecked(std::string_view(name) == "ToolOrientRight");
   if (editor_) editor_->UpdateUndoAction();

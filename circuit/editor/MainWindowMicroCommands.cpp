@@ -167,7 +167,7 @@ void TZELKMainForm::LoadVEX8FlashRom() {
   std::string oldName;
   int32_t size = 0;
   double date = 0;
-  const bool hadProgram = db.GetVEX8FirmwareInfo(*board, oldName, size, date);
+  const bool hadProgram = GetVEX8FirmwareInfo(*board, oldName, size, date);
   if (hadProgram) {
     const QDateTime when = FromDateTimeDays(date);
     const QLocale locale;
@@ -203,7 +203,7 @@ void TZELKMainForm::LoadVEX8FlashRom() {
     TVEX8CircuitBoard scratch;
     keptPrevious = !scratch.LoadFirmware(trial);
   }
-  if (!keptPrevious) loaded = db.LoadVEX8FlashRom(*board, path);
+  if (!keptPrevious) loaded = zelk::LoadVEX8FlashRom(db, *board, path);
   if (editor) editor->InvalidateHighlight();
   RepaintCanvas();
   NotifyDialogPending();

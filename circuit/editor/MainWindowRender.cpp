@@ -124,7 +124,7 @@ void TZELKMainForm::RenderCircuit(QPainter& canvas, const TPaintView& view, cons
   for (TDigitComp* o : db.CategoryObjects(TIterCategory::WireNodes))
     if (wanted(*o)) engine.DrawComponent(*o);
   for (TDigitComp* o : db.CategoryObjects(TIterCategory::BusNodes))
-    if (wanted(*o) && db.IsBusJunctionVisible(o)) engine.DrawComponent(*o);
+    if (wanted(*o) && IsBusJunctionVisible(o)) engine.DrawComponent(*o);
   engine.ResetPen();
 }
 

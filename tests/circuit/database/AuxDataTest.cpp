@@ -94,32 +94,32 @@ TEST_F(AuxData, InterruptTimerTable) {
 
 TEST_F(AuxData, TimerSetUpByMode) {
   TDigitComp* fresh = AddComponent(db, kindTimer, {10, 20});
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(fresh, nullptr, TAuxSetup::Place), TPlacementCode::Done);
+  EXPECT_EQ(SetupIntTimerRecord(db, fresh, nullptr, TAuxSetup::Place), TPlacementCode::Done);
   EXPECT_EQ(fresh->Name, "Timer");
   EXPECT_EQ(IntTimerDataOf(*fresh)->Period(), 10000);
   EXPECT_EQ(IntTimerDataOf(*fresh)->Counter(), 0);
 
   TDigitComp* named = AddComponent(db, kindTimer, {60, 20});
   named->Name = "Tick";
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(named, nullptr, TAuxSetup::Place), TPlacementCode::Done);
+  EXPECT_EQ(SetupIntTimerRecord(db, named, nullptr, TAuxSetup::Place), TPlacementCode::Done);
   EXPECT_EQ(named->Name, "Tick");
 
   // A copy takes counter, period and name of its source.
   IntTimerDataOf(*named)->Period() = 500;
   IntTimerDataOf(*named)->Counter() = 7;
   auto copy = db.NewObject(kindTimer, {0, 0});
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(copy.get(), named, TAuxSetup::Paste), TPlacementCode::Done);
+  EXPECT_EQ(SetupIntTimerRecord(db, copy.get(), named, TAuxSetup::Paste), TPlacementCode::Done);
   EXPECT_EQ(copy->Name, "Tick");
   EXPECT_EQ(IntTimerDataOf(*copy)->Period(), 500);
   EXPECT_EQ(IntTimerDataOf(*copy)->Counter(), 7);
 
   // Back from a deletion the record in place stays as it is.
   TIntTimerData* kept = IntTimerDataOf(*named);
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(named, nullptr, TAuxSetup::Restore), TPlacementCode::Done);
+  EXPECT_EQ(SetupIntTimerRecord(db, named, nullptr, TAuxSetup::Restore), TPlacementCode::Done);
   EXPECT_EQ(IntTimerDataOf(*named), kept);
 
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(nullptr, nullptr, TAuxSetup::Place), TPlacementCode::Failed);
-  EXPECT_EQ(db.Insert_SetupAuxData_IntTimer(fresh, nullptr, static_cast<TAuxSetup>(3)), TPlacementCode::Failed);
+  EXPECT_EQ(SetupIntTimerRecord(db, nullptr, nullptr, TAuxSetup::Place), TPlacementCode::Failed);
+  EXPECT_EQ(SetupIntTimerRecord(db, fresh, nullptr, static_cast<TAuxSetup>(3)), TPlacementCode::Failed);
 }
 
 TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
@@ -128,7 +128,7 @@ TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
   host.MutableOptions().DefTextAlign = 2;
   host.MutableOptions().DefArrowProperties = 5;
   TDigitComp* box = AddComponent(db, kindTextBox, {10, 40});
-  ASSERT_EQ(db.Insert_SetupAuxData_TextBox(box, nullptr, TAuxSetup::Place), TPlacementCode::Done);
+  ASSERT_EQ(SetupTextBoxRecord(db, box, nullptr, TAuxSetup::Place), TPlacementCode::Done);
   const TTextBoxData* t = TextBoxDataOf(*box);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Text, "Note");
@@ -146,7 +146,7 @@ TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
   TextBoxDataOf(*box)->ArrowTarget = 0x1234;
   TextBoxDataOf(*box)->Bold = true;
   auto pasted = db.NewObject(kindTextBox, {0, 0});
-  ASSERT_EQ(db.Insert_SetupAuxData_TextBox(pasted.get(), box, TAuxSetup::Paste), TPlacementCode::Done);
+  ASSERT_EQ(SetupTextBoxRecord(db, pasted.get(), box, TAuxSetup::Paste), TPlacementCode::Done);
   const TTextBoxData* p = TextBoxDataOf(*pasted);
   EXPECT_EQ(p->Text, "Note");
   EXPECT_TRUE(p->Bold);
@@ -156,41 +156,34 @@ TEST_F(AuxData, TextBoxSetUpTakesTheSettingsAndCopiesWithoutArrow) {
 }
 
 TEST_F(AuxData, SlotRecordsAreZeroFilledAndKeptOnRestore) {
-  using TSetup = TPlacementCode (TCircuitDatabase::*)(TDigitComp*, TAuxSetup);
   struct TCaseType {
     int kind;
-    TSetup setup;
     size_t slots;
   } cases[] = {
-      {kindHex1, &TCircuitDatabase::Insert_SetupAuxData_Display, 5},
-      {kindHex2Bus, &TCircuitDatabase::Insert_SetupAuxData_Display2Hex, 10},
-      {kindLed4, &TCircuitDatabase::Insert_SetupAuxData_OutputArray4, 5},
-      {kindLed8Bus, &TCircuitDatabase::Insert_SetupAuxData_OutputArray8, 10},
-      {kindDip4, &TCircuitDatabase::Insert_SetupAuxData_InputArray4, 9},
-      {kindDip8, &TCircuitDatabase::Insert_SetupAuxData_InputArray8, 18},
-      {kindLegacyAdder, &TCircuitDatabase::Insert_SetupAuxData_Adder, 24},
+      {kindHex1, 5}, {kindHex2Bus, 10}, {kindLed4, 5},         {kindLed8Bus, 10},
+      {kindDip4, 9}, {kindDip8, 18},    {kindLegacyAdder, 24},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.kind);
     auto o = db.NewObject(c.kind, {0, 0});
-    ASSERT_EQ((db.*c.setup)(o.get(), TAuxSetup::Place), TPlacementCode::Done);
+    ASSERT_EQ(db.AttachAuxData(*o, TAuxSetup::Place, nullptr, nullptr), TPlacementCode::Done);
     auto* s = dynamic_cast<TSlotRecord*>(o->AuxData.get());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Slots, std::vector<int32_t>(c.slots, 0));
     s->Slots[1] = 42;
-    EXPECT_EQ((db.*c.setup)(o.get(), TAuxSetup::Restore), TPlacementCode::Done);
+    EXPECT_EQ(db.AttachAuxData(*o, TAuxSetup::Restore, nullptr, nullptr), TPlacementCode::Done);
     EXPECT_EQ(dynamic_cast<TSlotRecord*>(o->AuxData.get())->Slots[1], 42);
-    EXPECT_EQ((db.*c.setup)(o.get(), TAuxSetup::Paste), TPlacementCode::Done);
+    EXPECT_EQ(db.AttachAuxData(*o, TAuxSetup::Paste, nullptr, nullptr), TPlacementCode::Done);
     EXPECT_EQ(dynamic_cast<TSlotRecord*>(o->AuxData.get())->Slots[1], 0);
-    EXPECT_EQ((db.*c.setup)(o.get(), static_cast<TAuxSetup>(5)), TPlacementCode::Failed);
-    EXPECT_EQ((db.*c.setup)(nullptr, TAuxSetup::Place), TPlacementCode::Failed);
+    EXPECT_EQ(db.AttachAuxData(*o, static_cast<TAuxSetup>(5), nullptr, nullptr), TPlacementCode::Failed);
+    EXPECT_EQ(SetupSlotRecord(db, nullptr, TAuxSetup::Place), TPlacementCode::Failed);
   }
 }
 
 TEST_F(AuxData, NewBoardGetsWindowEmptyFirmwareAndLabel) {
   TDigitComp* board = AddComponent(db, kindVEX8, {100, 200});
   board->Name = "CPU";
-  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
+  ASSERT_EQ(SetupBoardRecord(db, board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
   TRecordingBoardWindow* w = WindowOf(*board);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->ComponentID, board->ID);
@@ -216,7 +209,7 @@ TEST_F(AuxData, PastedBoardOwnsACopyOfTheFirmwareAndAssemblesIt) {
 
   auto pasted = db.NewObject(kindVEX8, {0, 0});
   pasted->Name = "Board1";
-  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(pasted.get(), TAuxSetup::Paste, &source), TPlacementCode::Done);
+  ASSERT_EQ(SetupBoardRecord(db, pasted.get(), TAuxSetup::Paste, &source), TPlacementCode::Done);
   source.Contents.assign(3, 'x');
   EXPECT_EQ(pasted->Firmware->FileName, "blink.vx8");
   EXPECT_EQ(pasted->Firmware->FileDate, 45000.5);
@@ -235,29 +228,29 @@ TEST_F(AuxData, PastedBoardOwnsACopyOfTheFirmwareAndAssemblesIt) {
 TEST_F(AuxData, FailedBoardSetUpLeavesNothingBehind) {
   TDigitComp* board = AddComponent(db, kindVEX8, {100, 200});
   host.failNextRestore = true;
-  EXPECT_EQ(db.Insert_SetupAuxData_VEX8(board, TAuxSetup::Place, nullptr), TPlacementCode::Failed);
+  EXPECT_EQ(SetupBoardRecord(db, board, TAuxSetup::Place, nullptr), TPlacementCode::Failed);
   EXPECT_EQ(board->AuxData, nullptr);
   EXPECT_EQ(board->Firmware, nullptr);
   EXPECT_EQ(host.alive, 0);
-  EXPECT_EQ(db.Insert_SetupAuxData_VEX8(board, static_cast<TAuxSetup>(4), nullptr), TPlacementCode::Failed);
-  EXPECT_EQ(db.Insert_SetupAuxData_VEX8(nullptr, TAuxSetup::Place, nullptr), TPlacementCode::Failed);
+  EXPECT_EQ(SetupBoardRecord(db, board, static_cast<TAuxSetup>(4), nullptr), TPlacementCode::Failed);
+  EXPECT_EQ(SetupBoardRecord(db, nullptr, TAuxSetup::Place, nullptr), TPlacementCode::Failed);
 }
 
 TEST_F(AuxData, BoardWithoutUserInterfaceHasNoWindow) {
   TRecordingCircuitHost plain;
   TCircuitDatabase headless(plain);
   TDigitComp* board = AddComponent(headless, kindVEX8, {100, 200});
-  ASSERT_EQ(headless.Insert_SetupAuxData_VEX8(board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
+  ASSERT_EQ(SetupBoardRecord(headless, board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
   ASSERT_NE(BoardDataOf(*board), nullptr);
   EXPECT_EQ(BoardWindowOf(*board), nullptr);
-  EXPECT_FALSE(headless.AssemblyLoadVEX8FirmWare(*board));
+  EXPECT_FALSE(AssemblyLoadVEX8FirmWare(headless, *board));
 }
 
 TEST_F(AuxData, BoardWindowEvents) {
   TDigitComp* a = AddComponent(db, kindVEX8, {100, 200});
   TDigitComp* b = AddComponent(db, kindVEX8, {300, 200});
   TDigitComp* c = AddComponent(db, kindVEX8, {500, 200});
-  for (TDigitComp* o : {a, b, c}) ASSERT_EQ(db.Insert_SetupAuxData_VEX8(o, TAuxSetup::Place, nullptr), TPlacementCode::Done);
+  for (TDigitComp* o : {a, b, c}) ASSERT_EQ(SetupBoardRecord(db, o, TAuxSetup::Place, nullptr), TPlacementCode::Done);
   // A view option changed in one window reaches every other board.
   WindowOf(*b)->OnViewOption(*WindowOf(*b), 2);
   EXPECT_EQ(WindowOf(*a)->ViewOptions, std::vector<int>{2});
@@ -273,14 +266,15 @@ TEST_F(AuxData, BoardWindowEvents) {
 
 TEST_F(AuxData, RecordsAreFreedWithTheirObjects) {
   TDigitComp* board = AddComponent(db, kindVEX8, {100, 200});
-  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
+  ASSERT_EQ(SetupBoardRecord(db, board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
   TDigitComp* timer = AddComponent(db, kindTimer, {10, 20});
-  ASSERT_EQ(db.Insert_SetupAuxData_IntTimer(timer, nullptr, TAuxSetup::Place), TPlacementCode::Done);
+  ASSERT_EQ(SetupIntTimerRecord(db, timer, nullptr, TAuxSetup::Place), TPlacementCode::Done);
   EXPECT_EQ(host.alive, 1);
   auto taken = db.ExtractItem(board);
   db.DisposeItem(taken);
   EXPECT_EQ(host.alive, 0);
-  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(AddComponent(db, kindVEX8, {300, 200}), TAuxSetup::Place, nullptr), TPlacementCode::Done);
+  ASSERT_EQ(SetupBoardRecord(db, AddComponent(db, kindVEX8, {300, 200}), TAuxSetup::Place, nullptr),
+            TPlacementCode::Done);
   db.Clear();
   EXPECT_EQ(host.alive, 0);
 }
@@ -329,7 +323,7 @@ class TextBoxEdits : public AuxData {
     box = AddComponent(db, kindTextBox, {20, 40});
     box->P2 = {30, 10};
     db.UpdateBoundingRect(*box);
-    ASSERT_EQ(db.Insert_SetupAuxData_TextBox(box, nullptr, TAuxSetup::Place), TPlacementCode::Done);
+    ASSERT_EQ(SetupTextBoxRecord(db, box, nullptr, TAuxSetup::Place), TPlacementCode::Done);
     gate = AddComponent(db, kindAnd2, {100, 40});
     wire = AddSegment(db, kindWire, {10, 100}, {60, 100});
     bus = AddSegment(db, kindBus, {10, 140}, {60, 140});
@@ -435,7 +429,7 @@ TEST_F(TextBoxEdits, UpdateAndUndo) {
 
 TEST_F(AuxData, TimerUpdateAndUndo) {
   TDigitComp* timer = AddComponent(db, kindTimer, {10, 20});
-  ASSERT_EQ(db.Insert_SetupAuxData_IntTimer(timer, nullptr, TAuxSetup::Place), TPlacementCode::Done);
+  ASSERT_EQ(SetupIntTimerRecord(db, timer, nullptr, TAuxSetup::Place), TPlacementCode::Done);
   db.SetModified(false);
   const std::string before = dbtest::Dump(db);
   TIntTimerData same;

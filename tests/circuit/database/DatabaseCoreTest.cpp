@@ -134,8 +134,8 @@ TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
   db.FSMLibrary().Register(f);
   db.TrackOrder().Name = "start";
   db.TrackOrder().Add({});
-  db.TapAutoIncrementMode = TTapNumbering::Down;
-  db.NextTapWireIndex = 9;
+  db.TapCounter().Mode = TTapNumbering::Down;
+  db.TapCounter().NextIndex = 9;
   db.ChangePaperFormat(5);
   std::vector<int> counts;
   db.OnSelectionCount = [&](TCircuitDatabase&, int n) { counts.push_back(n); };
@@ -150,8 +150,8 @@ TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_EQ(db.TrackOrder().Count(), 0);
   EXPECT_EQ(db.TrackOrder().Name, "start");
-  EXPECT_EQ(db.TapAutoIncrementMode, TTapNumbering::Up);
-  EXPECT_EQ(db.NextTapWireIndex, 0);
+  EXPECT_EQ(db.TapCounter().Mode, TTapNumbering::Up);
+  EXPECT_EQ(db.TapCounter().NextIndex, 0);
   EXPECT_EQ(counts, (std::vector<int>{0}));
   EXPECT_EQ(TBasicObject::GetIDNumber(db.NewID(kindNot)), 1);
   EXPECT_TRUE(db.LookupIndexConsistent());

@@ -156,8 +156,8 @@ TEST_F(Deletion, UndoPutsAStateMachineFileBackIntoTheLibrary) {
   std::vector<uint8_t> image;
   ASSERT_TRUE(machine.SaveToBytes(image));
   db.SetupNewObjectDefault(kindFSM);
-  db.TempFSMRecord().Name = "toggle";
-  db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(image);
+  db.PendingFSM().Record().Name = "toggle";
+  db.PendingFSM().Record().Contents = std::make_shared<std::vector<uint8_t>>(image);
   TPlacementResult block = PlaceComponent(db, kindFSM, {100, 100});
   ASSERT_EQ(block.Code, TPlacementCode::Done);
   ASSERT_EQ(db.FSMLibrary().Count(), 1);

@@ -158,7 +158,7 @@ TEST_F(Insertion, BusPinInTheMiddleOfANamedBus) {
 }
 
 TEST_F(Insertion, TapsFromOneTemplateCountAndTakeTheNextIndex) {
-  db.NextTapWireIndex = 5;
+  db.TapCounter().NextIndex = 5;
   db.SetupNewObjectDefault(kindBusTap);
   EXPECT_EQ(db.PlacementRecord().BusFormat.LowestIndex, 5);
   int32_t counts[2] = {};
@@ -292,8 +292,8 @@ TEST_F(Insertion, UnreadableStateMachineIsRefusedAfterItsPinsWereLinked) {
   const size_t journal = db.UndoJournal().size();
 
   db.SetupNewObjectDefault(kindFSM);
-  db.TempFSMRecord().Name = "broken";
-  db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+  db.PendingFSM().Record().Name = "broken";
+  db.PendingFSM().Record().Contents = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
   // The left column of inputs lies on the wire from (100,100) down.
   db.PlacementRecord().P1 = AnchorForPin(db, kindFSM, 3, {100, 100});
   const TPlacementResult unreadable = db.InsertActiveComponent(kWideMargins);
@@ -305,7 +305,7 @@ TEST_F(Insertion, UnreadableStateMachineIsRefusedAfterItsPinsWereLinked) {
   ExpectSound();
 
   // The same block with a readable machine splits the wire at every input.
-  db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(MachineImage(8, 8));
+  db.PendingFSM().Record().Contents = std::make_shared<std::vector<uint8_t>>(MachineImage(8, 8));
   EXPECT_EQ(db.InsertActiveComponent(kWideMargins).Code, TPlacementCode::Done);
   EXPECT_EQ(db.CategoryObjects(TIterCategory::WireNodes).size(), 8u);
   ExpectSound();
@@ -340,8 +340,8 @@ TEST_F(Insertion, StateMachineBlockHasThePinsOfItsMachine) {
 TEST_F(Insertion, StateMachineBlockRegistersItsFileAndUndoReleasesIt) {
   const std::vector<uint8_t> image = MachineImage(3, 2);
   db.SetupNewObjectDefault(kindFSM);
-  db.TempFSMRecord().Name = "count";
-  db.TempFSMRecord().Contents = std::make_shared<std::vector<uint8_t>>(image);
+  db.PendingFSM().Record().Name = "count";
+  db.PendingFSM().Record().Contents = std::make_shared<std::vector<uint8_t>>(image);
   TPlacementResult block = PlaceComponent(db, kindFSM, {100, 100});
   ASSERT_EQ(block.Code, TPlacementCode::Done);
   EXPECT_EQ(db.FSMLibrary().Count(), 1);

@@ -142,7 +142,7 @@ inline void BuildEveryKind(TCircuitDatabase& db, const std::filesystem::path& fo
     ASSERT_NE(c, nullptr) << "kind " << kind;
     if (kind == kindTextBox) textBox = c;
     if (kind == kindAnd2) firstGate = c;
-    if (kind == kindVEX8) db.LoadVEX8FlashRom(*c, programPath.string());
+    if (kind == kindVEX8) LoadVEX8FlashRom(db, *c, programPath.string());
     if (kind == kindDip4) {
       auto v = std::make_unique<TInputVector>();
       v->Name = "Start\xC3\xA9";  // e acute, one byte in the file

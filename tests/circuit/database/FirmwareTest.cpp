@@ -28,7 +28,7 @@ class Firmware : public ::testing::Test {
  protected:
   Firmware() : db(host) {
     board = AddComponent(db, kindVEX8, {100, 200});
-    EXPECT_EQ(db.Insert_SetupAuxData_VEX8(board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
+    EXPECT_EQ(SetupBoardRecord(db, board, TAuxSetup::Place, nullptr), TPlacementCode::Done);
     board->Name = "CPU";
     window = WindowOf(*board);
     host.log.clear();
@@ -51,7 +51,7 @@ class Firmware : public ::testing::Test {
 TEST_F(Firmware, LoadReplaceAndUndo) {
   const std::string empty = dbtest::Dump(db);
   const fs::path blink = Source("blink.vx8", kBlink);
-  EXPECT_TRUE(db.LoadVEX8FlashRom(*board, blink.string()));
+  EXPECT_TRUE(LoadVEX8FlashRom(db, *board, blink.string()));
   EXPECT_TRUE(db.Modified());
   EXPECT_EQ(board->Firmware->FileName, "blink.vx8");
   EXPECT_EQ(board->Firmware->Size, static_cast<int32_t>(sizeof kBlink - 1));
@@ -67,7 +67,7 @@ TEST_F(Firmware, LoadReplaceAndUndo) {
   const std::string loaded = dbtest::Dump(db);
 
   // A program with errors replaces it and leaves the ROM empty.
-  EXPECT_FALSE(db.LoadVEX8FlashRom(*board, Source("broken.vx8", kBroken).string()));
+  EXPECT_FALSE(LoadVEX8FlashRom(db, *board, Source("broken.vx8", kBroken).string()));
   EXPECT_FALSE(window->Loaded);
   EXPECT_EQ(window->GetInstructionCount(), 0);
   EXPECT_EQ(window->Caption, "CPU [broken.vx8]");
@@ -87,13 +87,13 @@ TEST_F(Firmware, LoadReplaceAndUndo) {
 }
 
 TEST_F(Firmware, UnreadableFileChangesNothing) {
-  ASSERT_TRUE(db.LoadVEX8FlashRom(*board, Source("blink.vx8", kBlink).string()));
+  ASSERT_TRUE(LoadVEX8FlashRom(db, *board, Source("blink.vx8", kBlink).string()));
   const std::string before = dbtest::Dump(db);
   const size_t entries = db.UndoJournal().size();
   host.log.clear();
   for (const fs::path& bad : {dir.path() / "missing.vx8", dir.path()}) {
     try {
-      db.LoadVEX8FlashRom(*board, bad.string());
+      LoadVEX8FlashRom(db, *board, bad.string());
       ADD_FAILURE() << "no error for " << bad;
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()).rfind("TOComponenti.LoadVEX8FlashRom\r\n", 0), 0u) << e.what();
@@ -111,7 +111,7 @@ TEST_F(Firmware, LoadRightAfterASelectionDropsTheSelectionEntry) {
   db.SelectObject(board);
   PushSelectionUndo(db);
   ASSERT_EQ(db.UndoJournal().LastKind(), TUndoKind::Selection);
-  db.LoadVEX8FlashRom(*board, Source("blink.vx8", kBlink).string());
+  LoadVEX8FlashRom(db, *board, Source("blink.vx8", kBlink).string());
   ASSERT_EQ(db.UndoJournal().size(), 1u);
   EXPECT_EQ(db.UndoJournal()[0]->Kind, TUndoKind::FlashRom);
 }
@@ -120,32 +120,32 @@ TEST_F(Firmware, Info) {
   std::string name = "x";
   int32_t size = -1;
   double date = -1;
-  EXPECT_FALSE(db.GetVEX8FirmwareInfo(*board, name, size, date));
+  EXPECT_FALSE(GetVEX8FirmwareInfo(*board, name, size, date));
   EXPECT_EQ(name, "");
   EXPECT_EQ(size, 0);
   EXPECT_EQ(date, 0);
   const fs::path blink = Source("blink.vx8", kBlink);
-  db.LoadVEX8FlashRom(*board, blink.string());
-  EXPECT_TRUE(db.GetVEX8FirmwareInfo(*board, name, size, date));
+  LoadVEX8FlashRom(db, *board, blink.string());
+  EXPECT_TRUE(GetVEX8FirmwareInfo(*board, name, size, date));
   EXPECT_EQ(name, "blink.vx8");
   EXPECT_EQ(size, static_cast<int32_t>(sizeof kBlink - 1));
   EXPECT_EQ(date, FileDateToDateTime(blink));
-  db.LoadVEX8FlashRom(*board, Source("broken.vx8", kBroken).string());
-  EXPECT_FALSE(db.GetVEX8FirmwareInfo(*board, name, size, date));
+  LoadVEX8FlashRom(db, *board, Source("broken.vx8", kBroken).string());
+  EXPECT_FALSE(GetVEX8FirmwareInfo(*board, name, size, date));
   EXPECT_EQ(name, "broken.vx8");
 }
 
 // A board brought back by the undo of its deletion assembles its program
 // again in its new window.
 TEST_F(Firmware, RestoredBoardReassembles) {
-  db.LoadVEX8FlashRom(*board, Source("blink.vx8", kBlink).string());
+  LoadVEX8FlashRom(db, *board, Source("blink.vx8", kBlink).string());
   std::unique_ptr<TFSMstream> none;
   db.DetachComponentAuxData(*board, none);
   EXPECT_EQ(host.alive, 0);
   // The old window is freed, so its address may come back: the new window
   // is told apart by the order in which the host made the windows.
   const size_t made = host.windows.size();
-  ASSERT_EQ(db.Insert_SetupAuxData_VEX8(board, TAuxSetup::Restore, nullptr), TPlacementCode::Done);
+  ASSERT_EQ(SetupBoardRecord(db, board, TAuxSetup::Restore, nullptr), TPlacementCode::Done);
   TRecordingBoardWindow* again = WindowOf(*board);
   ASSERT_NE(again, nullptr);
   ASSERT_EQ(host.windows.size(), made + 1);

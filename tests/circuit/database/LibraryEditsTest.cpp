@@ -48,7 +48,7 @@ TEST_F(LibraryEdits, CountsFollowInsertionDeletionAndUndo) {
   TDigitComp* b = Insert(kindFSM, {300, 100});
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(RefCount("Seq"), 2);
-  db.FreeTempFSM();
+  db.PendingFSM().Free();
   const std::string two = dbtest::Dump(db);
 
   db.DeleteOneComponent(b);
@@ -80,7 +80,7 @@ TEST_F(LibraryEdits, DeletionsKeptInTheJournalAreFreedWithIt) {
   TDigitComp* a = Insert(kindFSM, {100, 100});
   ASSERT_NE(a, nullptr);
   const std::weak_ptr<std::vector<uint8_t>> contents = db.FSMLibrary().Lookup("Seq")->Contents;
-  db.FreeTempFSM();
+  db.PendingFSM().Free();
   db.DeleteOneComponent(a);
   EXPECT_FALSE(contents.expired());  // the deletion's entry holds the file
   db.ClearUndoList();

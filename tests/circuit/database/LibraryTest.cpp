@@ -44,7 +44,7 @@ class Library : public ::testing::Test {
   // interpreter, then the set-up with the prepared file.
   TDigitComp* PlaceBlock(TGridPoint p, TPlacementCode expected = TPlacementCode::Done) {
     auto block = db.NewObject(kindFSM, p);
-    TPlacementCode result = db.Insert_SetupAuxData_FSM(block.get(), &db.TempFSMRecord());
+    TPlacementCode result = SetupFSMBlockRecord(db, block.get(), &db.PendingFSM().Record());
     EXPECT_EQ(result, expected);
     if (result != TPlacementCode::Done) return nullptr;
     db.ComputePinCoords(*block);
@@ -83,8 +83,8 @@ TEST_F(Library, PrepareResults) {
   EXPECT_EQ(db.PrepareFSMFile(dir.path().string()), TFSMFileCode::NotFound);  // a folder is no file
   WriteFile(dir.path() / "text.fsm", "Just some text that is not a state machine at all, long enough for a header");
   EXPECT_EQ(db.PrepareFSMFile((dir.path() / "text.fsm").string()), TFSMFileCode::NotFSM);
-  EXPECT_EQ(db.TempFSMInterpreter(), nullptr);
-  EXPECT_EQ(db.TempFSMRecord().Contents, nullptr);
+  EXPECT_EQ(db.PendingFSM().Interpreter(), nullptr);
+  EXPECT_EQ(db.PendingFSM().Record().Contents, nullptr);
   std::vector<uint8_t> cut = FsmImage(2, 3, 2);
   cut.resize(40);
   WriteBytes(dir.path() / "cut.fsm", cut);
@@ -92,13 +92,13 @@ TEST_F(Library, PrepareResults) {
 
   const fs::path path = Machine("Traffic.fsm", 2, 3, 2);
   ASSERT_EQ(db.PrepareFSMFile(path.string()), TFSMFileCode::Ready);
-  const gant::TStateMachineInterpreter* m = db.TempFSMInterpreter();
+  const gant::TStateMachineInterpreter* m = db.PendingFSM().Interpreter();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->FileName, "Traffic");
   EXPECT_EQ(m->InputCount, 3);
   EXPECT_EQ(m->OutputCount, 2);
   EXPECT_EQ(m->InputNames[2], "I3");
-  const TFSMstream& temp = db.TempFSMRecord();
+  const TFSMstream& temp = db.PendingFSM().Record();
   EXPECT_EQ(temp.Name, "Traffic");
   EXPECT_EQ(temp.RefCount, 0);
   EXPECT_EQ(temp.Size, static_cast<int32_t>(fs::file_size(path)));
@@ -129,7 +129,7 @@ TEST_F(Library, BlocksShareOneEntryPerNameWithoutRegardToCase) {
   EXPECT_EQ(a->Name, "Ctrl");
   EXPECT_EQ(db.FSMLibrary().Count(), 1);
   EXPECT_EQ(RefCount("ctrl"), 1);
-  EXPECT_EQ(db.TempFSMRecord().RefCount, 1);
+  EXPECT_EQ(db.PendingFSM().Record().RefCount, 1);
   // The block's pins follow its machine: inputs 1..4 after Ck and !Res,
   // outputs 1..4 and 5.
   std::vector<int> placed;
@@ -148,8 +148,8 @@ TEST_F(Library, BlocksShareOneEntryPerNameWithoutRegardToCase) {
   fs::copy_file(path, twin);
   fs::last_write_time(twin, fs::last_write_time(path));
   ASSERT_EQ(db.PrepareFSMFile(twin.string()), TFSMFileCode::Ready);
-  EXPECT_EQ(db.TempFSMRecord().Contents, db.FSMLibrary().Lookup("Ctrl")->Contents);
-  EXPECT_EQ(db.TempFSMRecord().RefCount, 2);
+  EXPECT_EQ(db.PendingFSM().Record().Contents, db.FSMLibrary().Lookup("Ctrl")->Contents);
+  EXPECT_EQ(db.PendingFSM().Record().RefCount, 2);
   ASSERT_NE(PlaceBlock({250, 100}), nullptr);
   EXPECT_EQ(db.FSMLibrary().Count(), 1);
   EXPECT_EQ(RefCount("Ctrl"), 3);
@@ -158,7 +158,7 @@ TEST_F(Library, BlocksShareOneEntryPerNameWithoutRegardToCase) {
   std::string fileName;
   int32_t size = 0;
   double date = 0;
-  ASSERT_TRUE(db.GetFSMFileInfo(*a, fileName, size, date));
+  ASSERT_TRUE(GetFSMFileInfo(db, *a, fileName, size, date));
   EXPECT_EQ(fileName, "Ctrl.fsm");
   EXPECT_EQ(size, static_cast<int32_t>(fs::file_size(path)));
   EXPECT_EQ(date, FileDateToDateTime(path));
@@ -169,7 +169,7 @@ TEST_F(Library, SameNameWithOtherDateOrSizeIsAConflict) {
   ASSERT_EQ(db.PrepareFSMFile(path.string()), TFSMFileCode::Ready);
   ASSERT_NE(PlaceBlock({50, 100}), nullptr);
   const TFSMstream entry = *db.FSMLibrary().Lookup("Ctrl");
-  db.FreeTempFSM();
+  db.PendingFSM().Free();
 
   fs::create_directory(dir.path() / "b");
   const fs::path bigger = dir.path() / "b" / "CTRL.fsm";
@@ -182,7 +182,7 @@ TEST_F(Library, SameNameWithOtherDateOrSizeIsAConflict) {
   EXPECT_EQ(conflicts[0].newSize, static_cast<int32_t>(fs::file_size(bigger)));
   EXPECT_EQ(conflicts[0].oldSize, entry.Size);
   EXPECT_EQ(conflicts[0].oldDate, entry.FileDate);
-  EXPECT_EQ(db.TempFSMInterpreter(), nullptr);
+  EXPECT_EQ(db.PendingFSM().Interpreter(), nullptr);
 
   fs::create_directory(dir.path() / "c");
   const fs::path older = dir.path() / "c" / "Ctrl.fsm";
@@ -202,14 +202,14 @@ TEST_F(Library, UnreadableMachineLeavesNoRecord) {
   broken.Contents->resize(broken.Contents->size() - 3);  // rows cut short
   broken.Size = static_cast<int32_t>(broken.Contents->size());
   auto block = db.NewObject(kindFSM, {50, 100});
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &broken), TPlacementCode::FSMUnreadable);
+  EXPECT_EQ(SetupFSMBlockRecord(db, block.get(), &broken), TPlacementCode::FSMUnreadable);
   EXPECT_EQ(block->AuxData, nullptr);
   EXPECT_EQ(db.FSMLibrary().Count(), 0);
   TFSMstream empty;
   empty.Name = "Empty";
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &empty), TPlacementCode::FSMUnreadable);
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(block.get(), nullptr), TPlacementCode::Failed);
-  EXPECT_EQ(db.Insert_SetupAuxData_FSM(nullptr, &broken), TPlacementCode::Failed);
+  EXPECT_EQ(SetupFSMBlockRecord(db, block.get(), &empty), TPlacementCode::FSMUnreadable);
+  EXPECT_EQ(SetupFSMBlockRecord(db, block.get(), nullptr), TPlacementCode::Failed);
+  EXPECT_EQ(SetupFSMBlockRecord(db, nullptr, &broken), TPlacementCode::Failed);
   EXPECT_EQ(db.FSMLibrary().Count(), 0);
 }
 
@@ -219,7 +219,7 @@ TEST_F(Library, ReferenceCountsThroughDeletionAndUndo) {
   ASSERT_EQ(db.PrepareFSMFile(Machine("Seq.fsm", 2, 1, 1).string()), TFSMFileCode::Ready);
   TDigitComp* a = PlaceBlock({50, 100});
   TDigitComp* b = PlaceBlock({150, 100});
-  db.FreeTempFSM();
+  db.PendingFSM().Free();
   const std::string both = dbtest::Dump(db);
   EXPECT_EQ(RefCount("Seq"), 2);
 
@@ -250,13 +250,13 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
   db.NewAuxRecord(*pasted);
   FSMBlockDataOf(*pasted)->FileCopy = std::make_unique<TFSMstream>(*db.FSMLibrary().Lookup("Seq"));
   FSMBlockDataOf(*pasted)->FileCopy->RefCount = 0;
-  db.FreeTempFSM();
+  db.PendingFSM().Free();
 
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     // Placing the paste: a new block from the copy.
     auto block = db.NewObject(kindFSM, {200 + 100 * round, 100});
-    ASSERT_EQ(db.Insert_SetupAuxData_FSM(block.get(), FSMBlockDataOf(*pasted)->FileCopy.get()), TPlacementCode::Done);
+    ASSERT_EQ(SetupFSMBlockRecord(db, block.get(), FSMBlockDataOf(*pasted)->FileCopy.get()), TPlacementCode::Done);
     TDigitComp* placed = db.AddItem(std::move(block));
     EXPECT_EQ(RefCount("Seq"), 2);
     // Undoing the paste deletes the block; the entry's payload is freed with
@@ -283,11 +283,11 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
 TEST_F(Library, ClearingTheCircuitReleasesTheLibraryAndThePreparedFile) {
   ASSERT_EQ(db.PrepareFSMFile(Machine("Seq.fsm", 2, 1, 1).string()), TFSMFileCode::Ready);
   ASSERT_NE(PlaceBlock({50, 100}), nullptr);
-  const std::weak_ptr<std::vector<uint8_t>> contents = db.TempFSMRecord().Contents;
+  const std::weak_ptr<std::vector<uint8_t>> contents = db.PendingFSM().Record().Contents;
   db.Clear();
   EXPECT_EQ(db.FSMLibrary().Count(), 0);
-  EXPECT_EQ(db.TempFSMInterpreter(), nullptr);
-  EXPECT_EQ(db.TempFSMRecord().Contents, nullptr);
+  EXPECT_EQ(db.PendingFSM().Interpreter(), nullptr);
+  EXPECT_EQ(db.PendingFSM().Record().Contents, nullptr);
   EXPECT_TRUE(contents.expired());
 }
 
@@ -296,16 +296,16 @@ TEST_F(Library, FileInfoNeedsALoadedMachineWithAnEntry) {
   int32_t size = -5;
   double date = -5;
   auto block = db.NewObject(kindFSM, {50, 100});
-  EXPECT_FALSE(db.GetFSMFileInfo(*block, fileName, size, date));
+  EXPECT_FALSE(GetFSMFileInfo(db, *block, fileName, size, date));
   db.NewAuxRecord(*block);
-  EXPECT_FALSE(db.GetFSMFileInfo(*block, fileName, size, date));
+  EXPECT_FALSE(GetFSMFileInfo(db, *block, fileName, size, date));
   TFSMstream file;
   file.Name = "Gone";
   file.Contents = std::make_shared<std::vector<uint8_t>>(FsmImage(1, 1, 1));
-  ASSERT_EQ(db.Insert_SetupAuxData_FSM(block.get(), &file), TPlacementCode::Done);
+  ASSERT_EQ(SetupFSMBlockRecord(db, block.get(), &file), TPlacementCode::Done);
   std::unique_ptr<TFSMstream> released;
   db.FSMLibrary().Release("Gone").swap(released);
-  EXPECT_FALSE(db.GetFSMFileInfo(*block, fileName, size, date));
+  EXPECT_FALSE(GetFSMFileInfo(db, *block, fileName, size, date));
   EXPECT_EQ(fileName, "unchanged");
   EXPECT_EQ(size, -5);
   EXPECT_EQ(date, -5);

@@ -59,7 +59,7 @@ TEST_F(TapEdits, OneTapWithUndo) {
   ASSERT_TRUE(OnWire(wireA, 3));
   ASSERT_TRUE(OnWire(wireB, 5));
   const std::string before = dbtest::Dump(db);
-  ASSERT_TRUE(db.UpdateBusTap(tapA, false, 5, TTapNumbering::Up));
+  ASSERT_TRUE(UpdateBusTap(db, tapA, false, 5, TTapNumbering::Up));
   EXPECT_EQ(tapA->BusFormat.LowestIndex, 5);
   EXPECT_TRUE(OnWire(wireA, 5));
   EXPECT_EQ(wireA->Nets[0], wireB->Nets[0]);
@@ -83,26 +83,26 @@ TEST_F(TapEdits, OneTapWithUndo) {
 TEST_F(TapEdits, IndexEditsAreRefusedWhileTheCircuitIsLocked) {
   const std::string before = dbtest::Dump(db);
   db.SetEditLocked(true);
-  EXPECT_FALSE(db.UpdateBusTap(tapA, false, 5, TTapNumbering::Up));
+  EXPECT_FALSE(UpdateBusTap(db, tapA, false, 5, TTapNumbering::Up));
   db.SelectObject(tapA);
   bool up = false, down = false;
-  EXPECT_FALSE(db.UpdateSelectedTapIndexes(1, up, down));
+  EXPECT_FALSE(UpdateSelectedTapIndexes(db, 1, up, down));
   Unselect();
-  EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {bus1->BusFormat.Width, 8, 0, -3}));
+  EXPECT_FALSE(ChangeBusSegmentSetIndexes(db, bus1, {bus1->BusFormat.Width, 8, 0, -3}));
   EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_TRUE(db.UndoJournal().empty());
   db.SetEditLocked(false);
-  EXPECT_TRUE(db.UpdateBusTap(tapA, false, 5, TTapNumbering::Up));
+  EXPECT_TRUE(UpdateBusTap(db, tapA, false, 5, TTapNumbering::Up));
 }
 
 TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
-  ASSERT_EQ(db.NextTapWireIndex, 0);
+  ASSERT_EQ(db.TapCounter().NextIndex, 0);
   db.SetupNewObjectDefault(kindBusTap);
   ASSERT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{-1, 0, 0, -1}));
   const std::string before = dbtest::Dump(db);
-  ASSERT_TRUE(db.UpdateBusTap(tapB, true, 20, TTapNumbering::Down));
-  EXPECT_EQ(db.TapAutoIncrementMode, TTapNumbering::Down);
-  EXPECT_EQ(db.NextTapWireIndex, 19);
+  ASSERT_TRUE(UpdateBusTap(db, tapB, true, 20, TTapNumbering::Down));
+  EXPECT_EQ(db.TapCounter().Mode, TTapNumbering::Down);
+  EXPECT_EQ(db.TapCounter().NextIndex, 19);
   EXPECT_EQ(db.PlacementRecord().BusFormat.LowestIndex, 19);
   // A bus-width tap index beyond the bus joins nothing.
   EXPECT_EQ(wireB->Nets.size(), 1u);
@@ -113,8 +113,8 @@ TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
 
   // Another template keeps its bus format.
   db.SetupNewBus(kindBus, {16, 8, 0, -3}, std::string());
-  ASSERT_TRUE(db.UpdateBusTap(tapB, true, 63, TTapNumbering::Up));
-  EXPECT_EQ(db.NextTapWireIndex, 63);
+  ASSERT_TRUE(UpdateBusTap(db, tapB, true, 63, TTapNumbering::Up));
+  EXPECT_EQ(db.TapCounter().NextIndex, 63);
   EXPECT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{16, 8, 0, -3}));
 }
 
@@ -128,14 +128,14 @@ TEST_F(TapEdits, GroupShiftConfirmedAndUndone) {
   TTapGroupArray group;
   ASSERT_TRUE(db.GetSelectedTaps(group));
   bool up = false, down = false;
-  ASSERT_TRUE(db.UpdateSelectedTapIndexes(1, up, down));
-  ASSERT_TRUE(db.UpdateSelectedTapIndexes(1, up, down));
+  ASSERT_TRUE(UpdateSelectedTapIndexes(db, 1, up, down));
+  ASSERT_TRUE(UpdateSelectedTapIndexes(db, 1, up, down));
   EXPECT_TRUE(OnWire(wireA, 3));
   for (TNetRecord* n : bus1->Nets) EXPECT_NE(n, wireB->Nets[0]);  // index 8 is beyond the bus
-  ASSERT_TRUE(db.UpdateSelectedTapIndexes(-1, up, down));
+  ASSERT_TRUE(UpdateSelectedTapIndexes(db, -1, up, down));
   EXPECT_TRUE(OnWire(wireA, 2));
   EXPECT_TRUE(OnWire(wireB, 7));
-  EXPECT_TRUE(db.SaveUndoSelectedTapIndexes(group));
+  EXPECT_TRUE(SaveUndoSelectedTapIndexes(db, group));
   EXPECT_TRUE(group.empty());
   EXPECT_EQ(db.UndoJournal().LastKind(), TUndoKind::TapGroup);
   Unselect();
@@ -152,9 +152,9 @@ TEST_F(TapEdits, GroupShiftCancelled) {
   TTapGroupArray group;
   ASSERT_TRUE(db.GetSelectedTaps(group));
   bool up = false, down = false;
-  ASSERT_TRUE(db.UpdateSelectedTapIndexes(-1, up, down));
+  ASSERT_TRUE(UpdateSelectedTapIndexes(db, -1, up, down));
   EXPECT_TRUE(OnWire(wireA, 2));
-  db.UndoTapsGroupUpdate(group);
+  UndoTapsGroupUpdate(db, group);
   EXPECT_TRUE(group.empty());
   EXPECT_TRUE(OnWire(wireA, 3));
   Unselect();
@@ -166,13 +166,13 @@ TEST_F(TapEdits, LowestIndexOfAWholeBus) {
   ASSERT_NE(bus2->SegmentSet, nullptr);
   ASSERT_EQ(bus2->SegmentSet, bus3->SegmentSet);
   const std::string before = dbtest::Dump(db);
-  ASSERT_TRUE(db.ChangeBusSegmentSetIndexes(bus2, {8, 2, 0, -3}));
+  ASSERT_TRUE(ChangeBusSegmentSetIndexes(db, bus2, {8, 2, 0, -3}));
   for (TDigitComp* b : {bus1, bus2, bus3}) EXPECT_EQ(b->BusFormat, (TBusFormat{8, 2, 0, -3}));
   EXPECT_TRUE(OnWire(wireA, 1));  // tap index 3 is wire 1 of a bus from index 2
   EXPECT_TRUE(OnWire(wireB, 3));
   ASSERT_EQ(db.UndoJournal().size(), 1u);
   EXPECT_EQ(db.UndoJournal()[0]->Kind, TUndoKind::BusIndexes);
-  EXPECT_TRUE(db.ChangeBusSegmentSetIndexes(bus1, {8, 63, 0, -3}));
+  EXPECT_TRUE(ChangeBusSegmentSetIndexes(db, bus1, {8, 63, 0, -3}));
   EXPECT_TRUE(db.Modified());
   db.Undo();
   db.Undo();
@@ -195,7 +195,7 @@ TEST_F(TapEdits, TapWhoseBusWentAway) {
   std::unique_ptr<TDigitComp> gone = db.ExtractItem(bus3);
   db.RebuildNetsAndRenumber();
   EXPECT_EQ(tapB->SegmentSet, nullptr);
-  const TBusTapInfo info = db.GetBusTapInfo(*tapB);
+  const TBusTapInfo info = GetBusTapInfo(db, *tapB);
   EXPECT_EQ(info.Width, -1);
   EXPECT_EQ(info.WireIndex, 5);
   EXPECT_EQ(tapA->SegmentSet, bus1->SegmentSet);
@@ -218,8 +218,8 @@ TEST(TapNumbering, InsertedTapsFollowTheMode) {
     SCOPED_TRACE(c.mode);
     TBoardHost host;
     TCircuitDatabase db(host);
-    db.TapAutoIncrementMode = static_cast<TTapNumbering>(c.mode);
-    db.NextTapWireIndex = c.next;
+    db.TapCounter().Mode = static_cast<TTapNumbering>(c.mode);
+    db.TapCounter().NextIndex = c.next;
     db.SetupNewObjectDefault(kindBusTap);
     std::vector<int> got;
     for (int i = 0; i < 3; ++i) {

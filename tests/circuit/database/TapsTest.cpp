@@ -73,55 +73,55 @@ TEST_F(Taps, NextTapIndex) {
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " next " << c.next);
-    db.TapAutoIncrementMode = static_cast<TTapNumbering>(c.mode);
-    db.NextTapWireIndex = c.next;
-    EXPECT_EQ(db.NextTapIndex(), c.result) << c.mode << " " << c.next;
-    EXPECT_EQ(db.NextTapWireIndex, c.result);
+    db.TapCounter().Mode = static_cast<TTapNumbering>(c.mode);
+    db.TapCounter().NextIndex = c.next;
+    EXPECT_EQ(db.TapCounter().Next(), c.result) << c.mode << " " << c.next;
+    EXPECT_EQ(db.TapCounter().NextIndex, c.result);
   }
-  db.ResetTapAutoIncrement();
-  EXPECT_EQ(db.TapAutoIncrementMode, TTapNumbering::Up);
-  EXPECT_EQ(db.NextTapWireIndex, 0);
-  db.TapAutoIncrementMode = TTapNumbering::Down;
-  db.NextTapWireIndex = 40;
+  db.TapCounter().Reset();
+  EXPECT_EQ(db.TapCounter().Mode, TTapNumbering::Up);
+  EXPECT_EQ(db.TapCounter().NextIndex, 0);
+  db.TapCounter().Mode = TTapNumbering::Down;
+  db.TapCounter().NextIndex = 40;
   db.Clear();
-  EXPECT_EQ(db.TapAutoIncrementMode, TTapNumbering::Up);
-  EXPECT_EQ(db.NextTapWireIndex, 0);
+  EXPECT_EQ(db.TapCounter().Mode, TTapNumbering::Up);
+  EXPECT_EQ(db.TapCounter().NextIndex, 0);
 }
 
 TEST_F(Taps, BusOfTapOrSplit) {
-  EXPECT_EQ(db.FindTapOrSplitBus(tapA), bus1);  // through the node: its first bus
-  EXPECT_EQ(db.FindTapOrSplitBus(tapB), bus2);
-  EXPECT_EQ(db.FindTapOrSplitBus(split), bus1);  // pin 0 is free; pin 1 is the first linked
-  EXPECT_EQ(db.FindTapOrSplitBus(lone), nullptr);
-  EXPECT_EQ(db.FindTapOrSplitBus(bus1), nullptr);
-  EXPECT_EQ(db.FindTapOrSplitBus(nullptr), nullptr);
+  EXPECT_EQ(FindTapOrSplitBus(db, tapA), bus1);  // through the node: its first bus
+  EXPECT_EQ(FindTapOrSplitBus(db, tapB), bus2);
+  EXPECT_EQ(FindTapOrSplitBus(db, split), bus1);  // pin 0 is free; pin 1 is the first linked
+  EXPECT_EQ(FindTapOrSplitBus(db, lone), nullptr);
+  EXPECT_EQ(FindTapOrSplitBus(db, bus1), nullptr);
+  EXPECT_EQ(FindTapOrSplitBus(db, nullptr), nullptr);
   // A node whose first place is free gives its next bus.
   node->Links[1] = 0;
-  EXPECT_EQ(db.FindTapOrSplitBus(tapA), bus2);
+  EXPECT_EQ(FindTapOrSplitBus(db, tapA), bus2);
 }
 
 TEST_F(Taps, JunctionDot) {
-  EXPECT_FALSE(db.IsBusJunctionVisible(node));  // a tap and two buses
+  EXPECT_FALSE(IsBusJunctionVisible(node));  // a tap and two buses
   TDigitComp* three = AddNode(db, kindBusNode, {300, 50});
   TDigitComp* b[4];
   for (int i = 0; i < 4; ++i) {
     b[i] = AddSegment(db, kindBus, {300, 50}, {300 + 20 * (i + 1), 50});
     if (i < 3) Link(db, *three, i + 1, *b[i], 1);
   }
-  EXPECT_TRUE(db.IsBusJunctionVisible(three));  // three buses
+  EXPECT_TRUE(IsBusJunctionVisible(three));  // three buses
   TDigitComp* tap = AddComponent(db, kindBusTap, {300, 50});
   Link(db, *tap, 0, *three, 4);
-  EXPECT_TRUE(db.IsBusJunctionVisible(three));  // a tap and three buses
+  EXPECT_TRUE(IsBusJunctionVisible(three));  // a tap and three buses
   three->Links[2] = 0;
   three->Links[3] = 0;
-  EXPECT_FALSE(db.IsBusJunctionVisible(three));  // a tap and one bus
-  EXPECT_TRUE(db.IsBusJunctionVisible(nullptr));
+  EXPECT_FALSE(IsBusJunctionVisible(three));  // a tap and one bus
+  EXPECT_TRUE(IsBusJunctionVisible(nullptr));
 }
 
 TEST_F(Taps, TapInfo) {
   tapA->BusFormat.LowestIndex = 5;
-  db.TapAutoIncrementMode = TTapNumbering::Down;
-  TBusTapInfo info = db.GetBusTapInfo(*lone);
+  db.TapCounter().Mode = TTapNumbering::Down;
+  TBusTapInfo info = GetBusTapInfo(db, *lone);
   EXPECT_EQ(info.Width, -1);
   EXPECT_EQ(info.LowestIndex, 0);
   EXPECT_EQ(info.ShortName, "");
@@ -129,7 +129,7 @@ TEST_F(Taps, TapInfo) {
   EXPECT_EQ(info.Numbering, TTapNumbering::Down);
 
   bus1->BusFormat = {16, 8, 0, -3};
-  info = db.GetBusTapInfo(*tapA);
+  info = GetBusTapInfo(db, *tapA);
   EXPECT_EQ(info.WireIndex, 5);
   EXPECT_EQ(info.Width, 16);
   EXPECT_EQ(info.LowestIndex, 8);
@@ -140,7 +140,7 @@ TEST_F(Taps, TapInfo) {
   std::string text;
   EncodeBusAliases("DATA", "D", named, text);
   NameBus(text);
-  info = db.GetBusTapInfo(*tapA);
+  info = GetBusTapInfo(db, *tapA);
   EXPECT_EQ(info.ShortName, "D");
   ASSERT_EQ(info.Aliases.size(), 64u);
   EXPECT_EQ(info.Aliases[9], "CLK");
@@ -148,45 +148,44 @@ TEST_F(Taps, TapInfo) {
 
 TEST_F(Taps, SplitInfo) {
   split->Orientation = 2;
-  TSplitWiringInfo info = db.GetSplitWiringInfo(*split);
+  TSplitWiringInfo info = GetSplitWiringInfo(db, *split);
   EXPECT_EQ(info.BusName, "");
   EXPECT_EQ(info.Widths, (std::array<int32_t, 3>{8, 4, 0}));
   EXPECT_EQ(info.LowestIndexes, (std::array<int32_t, 3>{0, 4, -1}));
   EXPECT_EQ(info.Orientation, 2);
 
   NameBus("ADDR|A");
-  info = db.GetSplitWiringInfo(*split);
+  info = GetSplitWiringInfo(db, *split);
   EXPECT_EQ(info.BusName, "ADDR");
   EXPECT_EQ(info.ShortName, "A");
 
   TDigitComp* alone = AddComponent(db, kindBusSplit, {300, 300}, 1);
-  info = db.GetSplitWiringInfo(*alone);
+  info = GetSplitWiringInfo(db, *alone);
   EXPECT_EQ(info.BusName, "");
   EXPECT_EQ(info.Widths, (std::array<int32_t, 3>{0, 0, 0}));
   EXPECT_EQ(info.LowestIndexes, (std::array<int32_t, 3>{-1, -1, -1}));
   EXPECT_EQ(info.Orientation, 1);
-  info = db.GetSplitWiringInfo(*tapA);
+  info = GetSplitWiringInfo(db, *tapA);
   EXPECT_EQ(info.Orientation, 0);
 }
 
 // Refusals record nothing and change nothing.
 TEST_F(Taps, RefusedIndexChanges) {
   const std::string before = dbtest::Dump(db);
-  EXPECT_FALSE(db.UpdateBusTap(tapA, false, 64, TTapNumbering::Up));
-  EXPECT_FALSE(db.UpdateBusTap(tapA, true, -1, TTapNumbering::Up));
-  EXPECT_FALSE(db.UpdateBusTap(nullptr, false, 3, TTapNumbering::Up));
+  EXPECT_FALSE(UpdateBusTap(db, tapA, false, 64, TTapNumbering::Up));
+  EXPECT_FALSE(UpdateBusTap(db, tapA, true, -1, TTapNumbering::Up));
+  EXPECT_FALSE(UpdateBusTap(db, nullptr, false, 3, TTapNumbering::Up));
 
   // Without a segment set, with an empty one, and outside the wire indexes.
-  EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {8, 4, 0, -3}));
-  EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(nullptr, {8, 4, 0, -3}));
+  EXPECT_FALSE(ChangeBusSegmentSetIndexes(db, bus1, {8, 4, 0, -3}));
+  EXPECT_FALSE(ChangeBusSegmentSetIndexes(db, nullptr, {8, 4, 0, -3}));
   EXPECT_EQ(dbtest::Dump(db), before);
   TSegmentSet* set = NameBus("");
   set->Members.clear();
-  EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {8, 4, 0, -3}));
+  EXPECT_FALSE(ChangeBusSegmentSetIndexes(db, bus1, {8, 4, 0, -3}));
   set->Add(bus1);
   const std::string named = dbtest::Dump(db);
-  for (int16_t bad : {-1, 64, 100})
-    EXPECT_FALSE(db.ChangeBusSegmentSetIndexes(bus1, {8, bad, 0, -3})) << bad;
+  for (int16_t bad : {-1, 64, 100}) EXPECT_FALSE(ChangeBusSegmentSetIndexes(db, bus1, {8, bad, 0, -3})) << bad;
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_TRUE(host.exceptions.empty());
   EXPECT_EQ(dbtest::Dump(db), named);
@@ -194,7 +193,7 @@ TEST_F(Taps, RefusedIndexChanges) {
 
 TEST_F(Taps, GroupQueries) {
   bool up = false, down = false;
-  EXPECT_FALSE(db.UpdateSelectedTapIndexes(1, up, down));  // nothing selected
+  EXPECT_FALSE(UpdateSelectedTapIndexes(db, 1, up, down));  // nothing selected
   EXPECT_TRUE(up);
   EXPECT_TRUE(down);
 
@@ -220,7 +219,7 @@ TEST_F(Taps, GroupQueries) {
     tapB->BusFormat.LowestIndex = static_cast<int16_t>(c.b);
     db.SelectObject(tapA);
     db.SelectObject(tapB);
-    EXPECT_EQ(db.UpdateSelectedTapIndexes(c.direction, up, down), c.result);
+    EXPECT_EQ(UpdateSelectedTapIndexes(db, c.direction, up, down), c.result);
     EXPECT_EQ(up, c.up);
     EXPECT_EQ(down, c.down);
     // A refused move changes nothing.
@@ -232,12 +231,12 @@ TEST_F(Taps, GroupQueries) {
   db.ClearSelection();
   db.SelectObject(bus1);
   db.SelectObject(tapA);
-  EXPECT_FALSE(db.UpdateSelectedTapIndexes(0, up, down));
+  EXPECT_FALSE(UpdateSelectedTapIndexes(db, 0, up, down));
   db.ClearSelection();
   tapA->BusFormat.LowestIndex = 7;
   db.SelectObject(tapA);
   db.SelectObject(bus1);
-  EXPECT_TRUE(db.UpdateSelectedTapIndexes(0, up, down));
+  EXPECT_TRUE(UpdateSelectedTapIndexes(db, 0, up, down));
   EXPECT_TRUE(host.exceptions.empty());
 }
 
@@ -251,11 +250,11 @@ TEST_F(Taps, ConfirmingWithoutChangeRecordsNothing) {
   ASSERT_TRUE(db.GetSelectedTaps(group));
   ASSERT_EQ(group.size(), 2u);
   db.SetModified(false);
-  EXPECT_FALSE(db.SaveUndoSelectedTapIndexes(group));
+  EXPECT_FALSE(SaveUndoSelectedTapIndexes(db, group));
   EXPECT_TRUE(group.empty());
   EXPECT_FALSE(db.Modified());
   TTapGroupArray none;
-  EXPECT_FALSE(db.SaveUndoSelectedTapIndexes(none));
+  EXPECT_FALSE(SaveUndoSelectedTapIndexes(db, none));
   EXPECT_TRUE(db.UndoListIsEmpty());
 }
 
@@ -263,12 +262,12 @@ TEST_F(Taps, LabelFlagsAndPositionWithUndo) {
   NameBus("DATA");
   db.SetModified(false);
   const std::string before = dbtest::Dump(db);
-  db.ChangeBusLabelPosition(bus2, -16383);
+  ChangeBusLabelPosition(db, bus2, -16383);
   EXPECT_EQ(bus2->BusFormat.LabelPosition, -16383);
   EXPECT_TRUE(db.Modified());
-  db.ChangeBusLabelFlags(bus2, {8, 0, 1200, 0});
+  ChangeBusLabelFlags(db, bus2, {8, 0, 1200, 0});
   EXPECT_EQ(bus2->BusFormat, (TBusFormat{8, 0, 1200, 0}));
-  db.ChangeBusLabelPosition(bus2, 16383);
+  ChangeBusLabelPosition(db, bus2, 16383);
   const std::vector<TUndoKind> kinds{TUndoKind::BusLabelPosition, TUndoKind::BusLabelFlags,
                                      TUndoKind::BusLabelPosition};
   ASSERT_EQ(db.UndoJournal().size(), kinds.size());
@@ -287,14 +286,14 @@ TEST_F(Taps, LabelFlagsAndPositionWithUndo) {
   db.ClearSelection();
   db.Undo();
   EXPECT_EQ(dbtest::Dump(db), before);
-  EXPECT_FALSE(db.ChangeBusLabelFlags(nullptr, {}));
-  db.ChangeBusLabelPosition(nullptr, 0);
+  EXPECT_FALSE(ChangeBusLabelFlags(db, nullptr, {}));
+  ChangeBusLabelPosition(db, nullptr, 0);
   EXPECT_TRUE(db.UndoListIsEmpty());
   // The same flags again: nothing recorded, nothing modified.
   db.SetModified(false);
-  EXPECT_FALSE(db.ChangeBusLabelFlags(bus2, bus2->BusFormat));
+  EXPECT_FALSE(ChangeBusLabelFlags(db, bus2, bus2->BusFormat));
   db.SetEditLocked(true);
-  EXPECT_FALSE(db.ChangeBusLabelFlags(bus2, {8, 0, 0, 15}));
+  EXPECT_FALSE(ChangeBusLabelFlags(db, bus2, {8, 0, 0, 15}));
   db.SetEditLocked(false);
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_FALSE(db.Modified());

@@ -101,7 +101,7 @@ void StateMachineSim::RunMachines(bool openInputs) {
   auto block = [&](const fs::path& file, int inputNet, int outputSlot, const std::string& prefix) {
     ASSERT_EQ(db.PrepareFSMFile(file.string()), TFSMFileCode::Ready);
     TDigitComp* m = b.Place(kindFSM);
-    db.FreeTempFSM();
+    db.PendingFSM().Free();
     b.Join(0, m, 1);
     b.Join(1, m, 2);
     if (!openInputs || (outs.size() != 0 && outs.size() != 3)) b.Join(inputNet, m, 3);

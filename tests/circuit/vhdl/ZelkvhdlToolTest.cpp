@@ -9,6 +9,7 @@
 
 #include "tests/common/RecordingHost.h"
 #include "tests/common/TestPaths.h"
+#include "circuit/database/Firmware.h"
 #include "circuit/vhdl/VHDLExport.h"
 #include "tests/circuit/vhdl/VhdlTestKit.h"
 
@@ -181,7 +182,7 @@ TEST_F(ZelkvhdlTool, BoardsAreWrittenFromTheirPrograms) {
   TDigitComp* board = e.Place(kindVEX8, slot, {400, 400}, "CPU");
   ASSERT_NE(board, nullptr);
   board->Name = "CPU";  // a new board is labelled "<a label>"
-  db.LoadVEX8FlashRom(*board, source.string());
+  LoadVEX8FlashRom(db, *board, source.string());
   const fs::path folder = temp.path() / "o4";
   ASSERT_EQ(Run(Quote(Save(db, "counter")) + " " + Quote(folder)), 0) << err;
   const std::string cpu = ReadText(folder / "CPU.vhd");

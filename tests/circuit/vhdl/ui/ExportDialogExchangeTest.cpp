@@ -50,7 +50,7 @@ class ExportDialogExchange : public ::testing::Test {
     db.SetupNewObject(kindFSM, -1, -1, "");
     db.PlacementRecord().P1 = {100, 100};
     ASSERT_EQ(db.InsertActiveComponent({0, 0, 100000, 100000}).Code, TPlacementCode::Done);
-    db.FreeTempFSM();
+    db.PendingFSM().Free();
     circuit = (temp.path() / "stuck.pbs").string();
   }
   void TearDown() override { unsetenv("FAKEGANT_ANSWER"); }

@@ -185,7 +185,7 @@ TEST_F(ExportDialog, StateMachineFileGetsItsTab) {
   BuildDemoCircuit(db);
   ASSERT_EQ(db.PrepareFSMFile(fsm.string()), TFSMFileCode::Ready);
   Insert(db, kindFSM, {60, 140});
-  db.FreeTempFSM();
+  db.PendingFSM().Free();
   SaveAndOpen(w, db, "machine");
   const TSeenType seen = Export(w, "vhdl-export-dialog-fsm.png");
   ASSERT_TRUE(seen.results) << seen.log.toStdString();

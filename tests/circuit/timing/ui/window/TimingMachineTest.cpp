@@ -24,7 +24,7 @@ void BuildMachineCircuit(TCircuitDatabase& db) {
   TDigitComp* low = b.Place(kindSwitch, "SB");
   EXPECT_EQ(db.PrepareFSMFile((testing_support::DataDir() / "fsm" / "toggle.fsm").string()), TFSMFileCode::Ready);
   TDigitComp* machine = b.Place(kindFSM, "M");
-  db.FreeTempFSM();
+  db.PendingFSM().Free();
   TDigitComp* z = b.Place(kindBitDisplay, "Z");
   // Block pins: 1 Ck, 2 !Res, 3 A, 4 B, 7 Z.
   b.Join(1, ck, 0);

@@ -2,6 +2,8 @@
 // tap and bus-index dialogs' changes, what a tap or split sits on, and the
 // bus label flags and position, each change with its undo entry.
 
+#include "circuit/database/BusTaps.h"
+
 #include <algorithm>
 
 #include "circuit/values/TraceSites.h"
@@ -10,30 +12,25 @@
 
 namespace zelk {
 
-namespace {
-
-constexpr int32_t kLastWireIndex = 63;
-
-}  // namespace
-
-void TCircuitDatabase::ResetTapAutoIncrement() {
-  TapAutoIncrementMode = TTapNumbering::Up;
-  NextTapWireIndex = 0;
-}
-
-int32_t TCircuitDatabase::NextTapIndex() {
-  const int sign = TapNumberingSign(TapAutoIncrementMode);
+int32_t TTapCounter::Next() {
+  const int sign = TapNumberingSign(Mode);
   if (sign == 0)
-    NextTapWireIndex = 0;
+    NextIndex = 0;
   else if (sign > 0)
-    ++NextTapWireIndex;
+    ++NextIndex;
   else
-    --NextTapWireIndex;
-  NextTapWireIndex = std::clamp(NextTapWireIndex, 0, kLastWireIndex);
-  return NextTapWireIndex;
+    --NextIndex;
+  NextIndex = std::clamp(NextIndex, 0, kLastTapWireIndex);
+  return NextIndex;
 }
 
 namespace {
+
+// Reported as the database reports a failed edit: through the host, with the
+// trace text of the operation.
+void ReportException(TCircuitDatabase& db, TTraceSite site, const std::exception& e) {
+  db.CircuitHost().ShowException(platform::WithTrace(TraceText(site), e.what()));
+}
 
 // The bus segment a bus-side link names: the segment itself, or the first bus
 // segment linked to the bus node it names.
@@ -56,22 +53,22 @@ int64_t LinkAt(const TDigitComp& o, size_t slot) { return slot < o.Links.size() 
 
 }  // namespace
 
-TDigitComp* TCircuitDatabase::FindTapOrSplitBus(const TDigitComp* o) const {
+TDigitComp* FindTapOrSplitBus(const TCircuitDatabase& db, const TDigitComp* o) {
   if (!o) return nullptr;
-  if (o->Kind == kindBusTap) return BusOfLink(*this, LinkAt(*o, 0));
+  if (o->Kind == kindBusTap) return BusOfLink(db, LinkAt(*o, 0));
   if (o->Kind != kindBusSplit) return nullptr;
   for (size_t pin = 0; pin < 3; ++pin)
-    if (const int64_t link = LinkAt(*o, pin); link != 0) return BusOfLink(*this, link);
+    if (const int64_t link = LinkAt(*o, pin); link != 0) return BusOfLink(db, link);
   return nullptr;
 }
 
-TBusTapInfo TCircuitDatabase::GetBusTapInfo(const TDigitComp& tap) const {
+TBusTapInfo GetBusTapInfo(const TCircuitDatabase& db, const TDigitComp& tap) {
   TBusTapInfo info;
   info.WireIndex = tap.BusFormat.LowestIndex;
-  info.Numbering = TapAutoIncrementMode;
+  info.Numbering = db.TapCounter().Mode;
   // The bus's own set, never the tap's reference: that may be older than the
   // last rebuild when the tap's bus went away.
-  const TDigitComp* bus = FindTapOrSplitBus(&tap);
+  const TDigitComp* bus = FindTapOrSplitBus(db, &tap);
   if (!bus) return info;
   info.Width = bus->BusFormat.Width;
   info.LowestIndex = bus->BusFormat.LowestIndex;
@@ -82,14 +79,14 @@ TBusTapInfo TCircuitDatabase::GetBusTapInfo(const TDigitComp& tap) const {
   return info;
 }
 
-TSplitWiringInfo TCircuitDatabase::GetSplitWiringInfo(const TDigitComp& split) const {
+TSplitWiringInfo GetSplitWiringInfo(const TCircuitDatabase& db, const TDigitComp& split) {
   try {
     TSplitWiringInfo info;
     if (split.Kind != kindBusSplit) return info;
     std::array<const TDigitComp*, 3> buses{};
     size_t found = 0;
     for (size_t pin = 0; pin < 3; ++pin)
-      if (const TDigitComp* bus = BusOfLink(*this, LinkAt(split, pin))) buses[found++] = bus;
+      if (const TDigitComp* bus = BusOfLink(db, LinkAt(split, pin))) buses[found++] = bus;
     info.Orientation = split.Orientation;
     if (found == 0) return info;
     if (const TSegmentSet* set = buses[0]->SegmentSet) {
@@ -107,7 +104,7 @@ TSplitWiringInfo TCircuitDatabase::GetSplitWiringInfo(const TDigitComp& split) c
   }
 }
 
-bool TCircuitDatabase::IsBusJunctionVisible(const TDigitComp* node) const {
+bool IsBusJunctionVisible(const TDigitComp* node) {
   if (!node) return true;
   int buses = 0;
   bool tap = false;
@@ -122,50 +119,52 @@ bool TCircuitDatabase::IsBusJunctionVisible(const TDigitComp* node) const {
 
 // --- One tap ------------------------------------------------------------------------------
 
-bool TCircuitDatabase::UpdateBusTap(TDigitComp* tap, bool autoIncrement, int32_t index, TTapNumbering numbering) {
-  if (!tap || index < 0 || index > kLastWireIndex) return false;
-  if (EditLocked()) return false;  // a simulation runs on the nets this rebuilds
+bool UpdateBusTap(TCircuitDatabase& db, TDigitComp* tap, bool autoIncrement, int32_t index, TTapNumbering numbering) {
+  if (!tap || index < 0 || index > kLastTapWireIndex) return false;
+  if (db.EditLocked()) return false;  // a simulation runs on the nets this rebuilds
   bool written = false;
   try {
-    PushUndoTapIndex(undo_, tap, tap->BusFormat, autoIncrement);
+    PushUndoTapIndex(db.UndoJournal(), tap, tap->BusFormat, autoIncrement);
     tap->BusFormat.LowestIndex = static_cast<int16_t>(index);
-    SetModified(true);
+    db.SetModified(true);
     written = true;
-    RebuildNetsAndRenumber();
+    db.RebuildNetsAndRenumber();
     if (autoIncrement) {
-      TapAutoIncrementMode = numbering;
-      NextTapWireIndex = index;
-      const int32_t next = NextTapIndex();
+      TTapCounter& counter = db.TapCounter();
+      counter.Mode = numbering;
+      counter.NextIndex = index;
+      const int32_t next = counter.Next();
       // The next tap placed from the template continues from this one.
-      if (PlacementRecord().Kind == kindBusTap) PlacementRecord().BusFormat.LowestIndex = static_cast<int16_t>(next);
+      if (db.PlacementRecord().Kind == kindBusTap)
+        db.PlacementRecord().BusFormat.LowestIndex = static_cast<int16_t>(next);
     }
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseUpdateBusTap, e);
+    ReportException(db, TTraceSite::CircuitDatabaseUpdateBusTap, e);
     return written;
   }
 }
 
-void TCircuitDatabase::UndoUpdateBusTap(TTapIndexInfo& info) {
+void UndoUpdateBusTap(TCircuitDatabase& db, TTapIndexInfo& info) {
   if (!info.Tap) return;
   info.Tap->BusFormat = info.OldFormat;
-  RebuildNetsAndRenumber();
+  db.RebuildNetsAndRenumber();
   if (!info.AutoIncrementRequest) {
     info.Tap->Selected = true;
-    RebuildSelectionList();
+    db.RebuildSelectionList();
   }
-  SetModified(true);
+  db.SetModified(true);
 }
 
 // --- A group of taps ----------------------------------------------------------------------
 
-bool TCircuitDatabase::UpdateSelectedTapIndexes(int direction, bool& upAllowed, bool& downAllowed) {
+bool UpdateSelectedTapIndexes(TCircuitDatabase& db, int direction, bool& upAllowed, bool& downAllowed) {
   upAllowed = true;
   downAllowed = true;
-  if (EditLocked()) return false;  // a simulation runs on the nets this rebuilds
+  if (db.EditLocked()) return false;  // a simulation runs on the nets this rebuilds
   try {
-    if (selection_.empty()) return false;
-    const std::vector<TDigitComp*> selected = selection_.Items();
+    if (db.SelectionList().empty()) return false;
+    const std::vector<TDigitComp*> selected = db.SelectionList();
     bool anyTap = false;
     for (const TDigitComp* o : selected) {
       if (o->Kind != kindBusTap) {
@@ -175,9 +174,9 @@ bool TCircuitDatabase::UpdateSelectedTapIndexes(int direction, bool& upAllowed, 
       anyTap = true;
       const int32_t d = o->BusFormat.LowestIndex;
       const int32_t candidate = direction > 0 ? d + 1 : direction < 0 ? d - 1 : d;
-      if (candidate >= kLastWireIndex) upAllowed = false;
+      if (candidate >= kLastTapWireIndex) upAllowed = false;
       if (candidate <= 0) downAllowed = false;
-      const bool passes = direction > 0   ? candidate <= kLastWireIndex
+      const bool passes = direction > 0   ? candidate <= kLastTapWireIndex
                           : direction < 0 ? candidate >= 0
                                           : upAllowed && downAllowed;
       if (!passes) return false;
@@ -187,17 +186,17 @@ bool TCircuitDatabase::UpdateSelectedTapIndexes(int direction, bool& upAllowed, 
       for (TDigitComp* o : selected) {
         if (o->Kind != kindBusTap) continue;
         o->BusFormat.LowestIndex = static_cast<int16_t>(o->BusFormat.LowestIndex + step);
-        RebuildNetsAndRenumber();
+        db.RebuildNetsAndRenumber();
       }
     }
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseUpdateSelectedTapIndexes, e);
+    ReportException(db, TTraceSite::CircuitDatabaseUpdateSelectedTapIndexes, e);
     return false;
   }
 }
 
-bool TCircuitDatabase::SaveUndoSelectedTapIndexes(TTapGroupArray& taps) {
+bool SaveUndoSelectedTapIndexes(TCircuitDatabase& db, TTapGroupArray& taps) {
   try {
     const bool changed = std::any_of(taps.begin(), taps.end(), [](const TTapGroupItem& t) {
       return t.Tap && t.Tap->BusFormat.LowestIndex != t.WireIndex;
@@ -206,38 +205,38 @@ bool TCircuitDatabase::SaveUndoSelectedTapIndexes(TTapGroupArray& taps) {
       taps.clear();
       return false;
     }
-    PushUndoTapGroup(undo_, std::move(taps));
+    PushUndoTapGroup(db.UndoJournal(), std::move(taps));
     taps.clear();
-    SetModified(true);
+    db.SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseSaveUndoSelectedTapIndexes, e);
+    ReportException(db, TTraceSite::CircuitDatabaseSaveUndoSelectedTapIndexes, e);
     return false;
   }
 }
 
-void TCircuitDatabase::UndoTapsGroupUpdate(TTapGroupArray& taps) {
+void UndoTapsGroupUpdate(TCircuitDatabase& db, TTapGroupArray& taps) {
   try {
     for (const TTapGroupItem& t : taps) {
       if (!t.Tap || t.Tap->BusFormat.LowestIndex == t.WireIndex) continue;
       t.Tap->BusFormat.LowestIndex = static_cast<int16_t>(t.WireIndex);
-      RebuildNetsAndRenumber();
-      SetModified(true);
+      db.RebuildNetsAndRenumber();
+      db.SetModified(true);
     }
     taps.clear();
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseUndoTapsGroupUpdate, e);
+    ReportException(db, TTraceSite::CircuitDatabaseUndoTapsGroupUpdate, e);
   }
 }
 
 // --- Lowest index of a bus ----------------------------------------------------------------
 
-bool TCircuitDatabase::ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFormat& format) {
-  if (EditLocked()) return false;  // a simulation runs on the nets this rebuilds
+bool ChangeBusSegmentSetIndexes(TCircuitDatabase& db, TDigitComp* bus, const TBusFormat& format) {
+  if (db.EditLocked()) return false;  // a simulation runs on the nets this rebuilds
   try {
     // Wire indexes run from 0 to 63; a bus cannot start beyond its last wire.
     if (!bus || !bus->SegmentSet || bus->SegmentSet->Members.empty() || format.LowestIndex < 0 ||
-        format.LowestIndex > kLastWireIndex)
+        format.LowestIndex > kLastTapWireIndex)
       return false;
     std::vector<std::pair<TDigitComp*, int16_t>> pairs;
     for (TDigitComp* member : bus->SegmentSet->Members) {
@@ -245,26 +244,26 @@ bool TCircuitDatabase::ChangeBusSegmentSetIndexes(TDigitComp* bus, const TBusFor
       pairs.emplace_back(member, member->BusFormat.LowestIndex);
       member->BusFormat.LowestIndex = format.LowestIndex;
     }
-    PushUndoBusIndexes(undo_, std::move(pairs));
-    RebuildNetsAndRenumber();
-    SetModified(true);
+    PushUndoBusIndexes(db.UndoJournal(), std::move(pairs));
+    db.RebuildNetsAndRenumber();
+    db.SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseChangeBusSegmentSetIndexes, e);
+    ReportException(db, TTraceSite::CircuitDatabaseChangeBusSegmentSetIndexes, e);
     return false;
   }
 }
 
-void TCircuitDatabase::UndoChangeBusSegmentSetIndexes(TBusIndexesInfo& info) {
+void UndoChangeBusSegmentSetIndexes(TCircuitDatabase& db, TBusIndexesInfo& info) {
   try {
     for (auto& [segment, oldIndex] : info.Pairs) {
       if (!segment || oldIndex >= 64) continue;
       segment->BusFormat.LowestIndex = oldIndex;
       segment->Selected = true;
     }
-    RebuildSelectionList();
-    RebuildNetsAndRenumber();
-    SetModified(true);
+    db.RebuildSelectionList();
+    db.RebuildNetsAndRenumber();
+    db.SetModified(true);
   } catch (const std::exception&) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabaseUndoChangeBusSegmentSetIndexes));
   }
@@ -272,27 +271,27 @@ void TCircuitDatabase::UndoChangeBusSegmentSetIndexes(TBusIndexesInfo& info) {
 
 // --- Bus labels -------------------------------------------------------------------------------
 
-bool TCircuitDatabase::ChangeBusLabelFlags(TDigitComp* bus, const TBusFormat& format) {
+bool ChangeBusLabelFlags(TCircuitDatabase& db, TDigitComp* bus, const TBusFormat& format) {
   try {
-    if (!bus || bus->BusFormat == format || EditLocked()) return false;
-    PushUndoBusLabelFlags(undo_, bus, bus->BusFormat);
+    if (!bus || bus->BusFormat == format || db.EditLocked()) return false;
+    PushUndoBusLabelFlags(db.UndoJournal(), bus, bus->BusFormat);
     bus->BusFormat = format;
-    SetModified(true);
+    db.SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseChangeBusLabelFlags, e);
+    ReportException(db, TTraceSite::CircuitDatabaseChangeBusLabelFlags, e);
     return false;
   }
 }
 
-void TCircuitDatabase::ChangeBusLabelPosition(TDigitComp* bus, int16_t position) {
+void ChangeBusLabelPosition(TCircuitDatabase& db, TDigitComp* bus, int16_t position) {
   try {
     if (!bus) return;
-    PushUndoBusLabelPosition(undo_, bus, bus->BusFormat);
+    PushUndoBusLabelPosition(db.UndoJournal(), bus, bus->BusFormat);
     bus->BusFormat.LabelPosition = position;
-    SetModified(true);
+    db.SetModified(true);
   } catch (const std::exception& e) {
-    ReportException(TTraceSite::CircuitDatabaseChangeBusLabelPosition, e);
+    ReportException(db, TTraceSite::CircuitDatabaseChangeBusLabelPosition, e);
   }
 }
 
