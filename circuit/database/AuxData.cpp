@@ -469,7 +469,7 @@ void TCircuitDatabase::PropagateVEX8ViewOption(TVEX8Computer& sender, int option
   }
 }
 
-void TCircuitDatabase::ForwardVEX8BoardEvent(TVEX8Computer&, int64_t boardID) { DoBoardStep(boardID); }
+void TCircuitDatabase::ForwardVEX8BoardEvent(TVEX8Computer&, int64_t boardID) { Events().BoardStep(boardID); }
 
 // --- Deletion ------------------------------------------------------------------------------
 

@@ -124,7 +124,7 @@ void TCircuitDatabase::Clear() {
   fsmLibrary_.Clear();
   undo_.Clear();
   selection_.Clear();
-  DoSelectionCount(0);
+  Events().SelectionCount(0);
 }
 
 bool TCircuitDatabase::CompareItems(const TDigitComp& a, const TDigitComp& b) const { return a.ID < b.ID; }
@@ -470,7 +470,7 @@ void TCircuitDatabase::ChangePaperFormat(int index) {
 
 void TCircuitDatabase::SetPaperFormatNoUndo(int index) {
   SetPaperFormat(index);
-  DoPaperChange();
+  Events().PaperChange();
 }
 
 void TCircuitDatabase::GetVerticalList(TVerticalList& target) const { trackOrder_.CopyTo(&target); }
@@ -482,36 +482,6 @@ void TCircuitDatabase::StoreVerticalList(const TVerticalList& newOrder, const st
   ReplaceTrackOrderWithUndo(sub, newOrder);
   PushUndoTimingGroup(undo_, std::move(sub));
   SetModified(true);
-}
-
-// --- Events -------------------------------------------------------------------------------
-
-void TCircuitDatabase::DoRepaintRect(TGridRect rect) {
-  if (OnRepaintRect) OnRepaintRect(*this, rect);
-}
-
-void TCircuitDatabase::DoPaperChange() {
-  if (OnPaperChange) OnPaperChange(*this);
-}
-
-void TCircuitDatabase::DoSelectionCount(int count) {
-  if (OnSelectionCount) OnSelectionCount(*this, count);
-}
-
-void TCircuitDatabase::DoFSMConflict(const TFSMConflict& conflict) {
-  if (OnFSMConflict) OnFSMConflict(*this, conflict);
-}
-
-void TCircuitDatabase::DoFSMMessage(TFSMFileCode code, const std::string& name) {
-  if (OnFSMMessage) OnFSMMessage(*this, code, name);
-}
-
-void TCircuitDatabase::FireCheckMessage(const std::string& text, int32_t number) {
-  if (OnCheckMessage) OnCheckMessage(*this, text, number);
-}
-
-void TCircuitDatabase::DoBoardStep(int64_t id) {
-  if (OnBoardStep) OnBoardStep(*this, id);
 }
 
 void TCircuitDatabase::ReportException(TTraceSite site, const std::exception& e) {

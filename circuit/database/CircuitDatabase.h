@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "circuit/database/BasicObject.h"
+#include "circuit/database/CircuitEvents.h"
 #include "circuit/database/CircuitHost.h"
 #include "circuit/database/ComponentCatalogue.h"
 #include "circuit/database/DatabaseRecords.h"
@@ -56,16 +57,6 @@ class TLookupIndex;
 
 class TCircuitDatabase : public TDocumentBase {
  public:
-  using TOnRepaintRect = std::function<void(TCircuitDatabase& sender, TGridRect& rect)>;
-  using TOnNotify = std::function<void(TCircuitDatabase& sender)>;
-  using TOnSelectionCount = std::function<void(TCircuitDatabase& sender, int count)>;
-  using TOnCheckMessage = std::function<void(TCircuitDatabase& sender, const std::string& text, int32_t number)>;
-  using TOnBoardStep = std::function<void(TCircuitDatabase& sender, int64_t id)>;
-  using TOnFSMConflict = std::function<void(TCircuitDatabase& sender, const TFSMConflict& conflict)>;
-  using TOnFSMMessage = std::function<void(TCircuitDatabase& sender, TFSMFileCode code, const std::string& name)>;
-  using TOnCopyToClipboard = std::function<void(TCircuitDatabase& sender, std::vector<uint8_t>* stream)>;
-  using TOnPasteFromClipboard = std::function<void(TCircuitDatabase& sender, std::vector<uint8_t>& stream)>;
-
   explicit TCircuitDatabase(TCircuitHost& host = NullCircuitHost());
   ~TCircuitDatabase() override;
 
@@ -413,25 +404,8 @@ class TCircuitDatabase : public TDocumentBase {
   TPlacementResult MoveSelectedObjects(TGridPoint offset, const TGridRect& margins);
   TPlacementResult PasteObjectGroup(TGridPoint offset, const TGridRect& margins);
 
-  // --- Events ---------------------------------------------------------------------------
-  void DoRepaintRect(TGridRect rect);
-  void DoRepaintAll() { DoRepaintRect({-2, -2, -2, -2}); }
-  void DoPaperChange();
-  void DoSelectionCount(int count);
-  void DoFSMConflict(const TFSMConflict& conflict);
-  void DoFSMMessage(TFSMFileCode code, const std::string& name);
-  void FireCheckMessage(const std::string& text, int32_t number);
-  void DoBoardStep(int64_t id);
-
-  TOnCheckMessage OnCheckMessage;
-  TOnBoardStep OnBoardStep;
-  TOnFSMConflict OnFSMConflict;
-  TOnFSMMessage OnFSMMessage;
-  TOnRepaintRect OnRepaintRect;
-  TOnNotify OnPaperChange;
-  TOnSelectionCount OnSelectionCount;
-  TOnCopyToClipboard OnCopyToClipboard;
-  TOnPasteFromClipboard OnPasteFromClipboard;
+  // --- Events (CircuitEvents.h) -----------------------------------------------------------
+  TCircuitEvents& Events() { return events_; }
 
   // Checks that the lookup indexes agree with the item list (for tests).
   bool LookupIndexConsistent() const;
@@ -480,6 +454,7 @@ class TCircuitDatabase : public TDocumentBase {
 
   TCircuitHost& circuitHost_;
   TCompPinTables pinTables_;
+  TCircuitEvents events_{*this};
   int32_t paperFormat_ = 0;
   std::array<std::vector<TDigitComp*>, kCategoryCount> categories_;
   std::unique_ptr<TDigitComp> placementRecord_;

@@ -164,7 +164,7 @@ void TCircuitDatabase::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& 
   // Each object is relinked at its old place, the last cut first.
   while (!subJournal.empty()) UndoOneStep(subJournal);
   RebuildSelectionList();
-  DoSelectionCount(SelectionCount());
+  Events().SelectionCount(SelectionCount());
   RebuildNetsAndRenumber();
 }
 

@@ -152,7 +152,7 @@ bool TCircuitDatabase::ChangeCompProperties(TDigitComp* component, const std::st
   component->InitialValue = initialValue;
   RenewBoardCaption(*component);
   SetModified(true);
-  DoRepaintAll();
+  Events().RepaintAll();
   return true;
 }
 

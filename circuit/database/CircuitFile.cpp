@@ -620,7 +620,7 @@ bool TCircuitFileCodec::Read_SetupAuxData_MSF(TDigitComp& block, int version, co
     if (s == TFSMFileCode::Ready) s = TFSMFileCode::Failed;
   }
   if (s != TFSMFileCode::Ready) {
-    db_.DoFSMMessage(s, name);
+    db_.Events().FSMMessage(s, name);
     return false;
   }
   return true;

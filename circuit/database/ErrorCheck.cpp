@@ -45,7 +45,7 @@ void TCircuitDatabase::GlobalErrorCheck(int32_t& errors, int32_t& warnings, int3
       (error ? errors : warnings) += 1;
       const int32_t number = errors + warnings;
       if (!selecting) {
-        FireCheckMessage(text, number);
+        Events().CheckMessage(text, number);
         return false;
       }
       if (number != index + 1) return false;
@@ -110,7 +110,7 @@ void TCircuitDatabase::SelectErrorItem(int32_t index) {
   for (int i = 0; i < ItemCount(); ++i) ItemAt(i)->Selected = false;
   int32_t errors = 0, warnings = 0;
   GlobalErrorCheck(errors, warnings, index);
-  DoSelectionCount(SelectionCount());
+  Events().SelectionCount(SelectionCount());
   PushUndoSelection(undo_, SelectionCount());
 }
 

@@ -32,7 +32,7 @@ TFSMFileCode TCircuitDatabase::PrepareFSMFile(const std::string& path) {
     if (const TFSMstream* entry = fsmLibrary_.Lookup(name)) {
       if (date != entry->FileDate || fileSize != static_cast<uintmax_t>(entry->Size)) {
         const int32_t size = fileSize > static_cast<uintmax_t>(INT32_MAX) ? -1 : static_cast<int32_t>(fileSize);
-        DoFSMConflict({false, path, date, size, entry->FileDate, entry->Size});
+        Events().FSMConflict({false, path, date, size, entry->FileDate, entry->Size});
         return TFSMFileCode::Conflict;
       }
       tempFSM_ = *entry;  // shares the contents and carries the count

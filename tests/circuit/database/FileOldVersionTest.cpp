@@ -146,7 +146,7 @@ TEST_P(FileOldVersion, IsReadAndConverted) {
   }
 
   std::vector<std::string> fsmMessages;
-  db.OnFSMMessage = [&](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
+  db.Events().OnFSMMessage = [&](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
     fsmMessages.push_back(std::to_string(static_cast<int>(code)) + " " + name);
   };
   ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileCodec().FileErrorDetail();

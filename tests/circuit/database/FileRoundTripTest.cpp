@@ -179,7 +179,7 @@ TEST(FileRoundTrip, PbsToolResavesChecksAndRefuses) {
   TCircuitDatabase db(host);
   ASSERT_TRUE(db.LoadFromFile(source.string()));
   std::string expected;
-  db.OnCheckMessage = [&](TCircuitDatabase&, const std::string& text, int32_t number) {
+  db.Events().OnCheckMessage = [&](TCircuitDatabase&, const std::string& text, int32_t number) {
     expected += "(" + std::to_string(number) + ") :> " + text + "\n";
   };
   int32_t errors = 0, warnings = 0;

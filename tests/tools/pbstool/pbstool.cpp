@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     } else if (command == "resave") {
       db.SaveToFile(argv[3]);
     } else {
-      db.OnCheckMessage = [](TCircuitDatabase&, const std::string& text, int32_t number) {
+      db.Events().OnCheckMessage = [](TCircuitDatabase&, const std::string& text, int32_t number) {
         std::cout << "(" << number << ") :> " << text << "\n";
       };
       int32_t errors = 0, warnings = 0;
