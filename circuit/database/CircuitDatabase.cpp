@@ -95,7 +95,6 @@ TCircuitDatabase::TCircuitDatabase(TCircuitHost& host)
       circuitHost_(host),
       index_(std::make_unique<TLookupIndex>()),
       fileCodec_(std::make_unique<TCircuitFileCodec>(*this)) {
-  InitPinTables();
   placementRecord_ = std::make_unique<TDigitComp>();
 }
 
@@ -110,7 +109,6 @@ TCircuitDatabase::~TCircuitDatabase() {
   index_->Clear();
   for (auto& c : categories_) c.clear();
   ClearPasteGroup();
-  FreePinTables();
 }
 
 void TCircuitDatabase::Clear() {
@@ -292,48 +290,10 @@ bool TCircuitDatabase::LookupIndexConsistent() const {
 
 // --- Pin tables and identifiers ------------------------------------------------
 
-void TCircuitDatabase::InitPinTables() { BuildCatalogPinTables(pinTables_); }
-
-void TCircuitDatabase::FreePinTables() {
-  for (int k = kKindCount - 1; k >= 0; --k) pinTables_[static_cast<size_t>(k)].reset();
-}
-
-const TCompPinTable& TCircuitDatabase::GetPinTable(int kind) const {
-  static const TCompPinTable kNone;
-  if (kind < 0 || kind >= kKindCount) return kNone;
-  return pinTables_[static_cast<size_t>(kind)];
-}
-
-std::string TCircuitDatabase::GetKindName(int kind) const {
-  if (kind < 0 || kind >= kKindCount) return {};
-  return std::string(ComponentLabels[static_cast<size_t>(kind)].DisplayName);
-}
-
-std::string TCircuitDatabase::GetKindNameOfID(int64_t id) const {
-  int kind = 0;
-  if (!GetKindOfID(id, kind)) return "Unknown Comp";
-  return GetKindName(kind);
-}
-
-bool TCircuitDatabase::IsOutputPin(int32_t pin, int kind) const {
-  if (SegmentAndNodeKinds.Contains(kind)) return true;
-  if (pin < 0) return true;
-  const TCompPinTable& table = GetPinTable(kind);
-  if (!table || pin >= static_cast<int32_t>(table->size())) return true;
-  return (*table)[static_cast<size_t>(pin)].Direction == TPinDirection::Output;
-}
-
 int64_t TCircuitDatabase::MakePinID(const TDigitComp& object, int32_t pin) const {
   int64_t id = (object.ID & ~kObjectMarker) | (static_cast<int64_t>(pin) & kObjectMarker) | kInputPinBit;
-  if (IsOutputPin(pin, object.Kind)) id &= ~kInputPinBit;
+  if (pinTables_.IsOutputPin(pin, object.Kind)) id &= ~kInputPinBit;
   return id;
-}
-
-int64_t TCircuitDatabase::MakePinIDOfKind(int kind, int32_t pin, int64_t id) const {
-  const int64_t code = (kind >= 0 && kind < kKindCount) ? static_cast<int64_t>(ComponentCodes[kind]) : 0;
-  int64_t result = (id & kSerialMask) | code | (static_cast<int64_t>(pin) & kObjectMarker) | kInputPinBit;
-  if (IsOutputPin(pin, kind)) result &= ~kInputPinBit;
-  return result;
 }
 
 // --- Records ------------------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include "circuit/database/ObjectIteration.h"
 #include "circuit/database/ModesAndResults.h"
 #include "circuit/database/ObjectRecord.h"
+#include "circuit/database/PinTables.h"
 #include "circuit/database/PlacementResult.h"
 #include "circuit/database/SegmentSets.h"
 #include "circuit/database/Selection.h"
@@ -75,15 +76,9 @@ class TCircuitDatabase : public TDocumentBase {
   // Clear, with the nets, sets and labels dropped before the objects go.
   void ClearCircuitAndNetlist();
 
-  // --- Pin tables and identifiers -------------------------------------------
-  void InitPinTables();
-  void FreePinTables();
-  const TCompPinTable& GetPinTable(int kind) const;
-  std::string GetKindName(int kind) const;
-  std::string GetKindNameOfID(int64_t id) const;
-  bool IsOutputPin(int32_t pin, int kind) const;
+  // --- Pin tables and identifiers (PinTables.h) -------------------------------
+  const TPinTables& PinTables() const { return pinTables_; }
   int64_t MakePinID(const TDigitComp& object, int32_t pin) const;
-  int64_t MakePinIDOfKind(int kind, int32_t pin, int64_t id) const;
 
   // --- Records ---------------------------------------------------------------
   int32_t GetPinCount(const TDigitComp& object) const;
@@ -453,7 +448,7 @@ class TCircuitDatabase : public TDocumentBase {
   void RelinkSlot(TDigitComp& object, int slot, TInfoPinDel& info);
 
   TCircuitHost& circuitHost_;
-  TCompPinTables pinTables_;
+  TPinTables pinTables_;
   TCircuitEvents events_{*this};
   int32_t paperFormat_ = 0;
   std::array<std::vector<TDigitComp*>, kCategoryCount> categories_;

@@ -365,7 +365,7 @@ void TCircuitDatabase::GetObjectInfoAtPoint(TGridPoint p, TDigitComp*& object, s
     return;
   }
   const std::string n = std::to_string(GetIDNumber(object->ID));
-  const std::string k = GetKindName(object->Kind);
+  const std::string k = TPinTables::GetKindName(object->Kind);
   if (object->Kind == kindWire) {
     if (!object->Nets.empty() && object->Nets[0])
       text = Format(">>  %s  [id=%s, net=%s]", k, n, std::to_string(object->Nets[0]->Number));

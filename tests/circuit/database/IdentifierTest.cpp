@@ -104,14 +104,14 @@ TEST(Identifiers, PinIdentifiersCarryTheInputBitOnlyOnComponentInputs) {
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << int(c.object->Kind) << " pin " << c.pin);
     EXPECT_EQ(db.MakePinID(*c.object, c.pin), c.expected) << "pin " << c.pin;
-    EXPECT_EQ(db.MakePinIDOfKind(c.object->Kind, c.pin, c.object->ID), c.expected) << "pin " << c.pin;
+    EXPECT_EQ(db.PinTables().MakePinIDOfKind(c.object->Kind, c.pin, c.object->ID), c.expected) << "pin " << c.pin;
   }
-  EXPECT_TRUE(db.IsOutputPin(-1, kindAnd2));
-  EXPECT_FALSE(db.IsOutputPin(2, kindAnd2));
-  EXPECT_TRUE(db.IsOutputPin(2, kindBus));
-  EXPECT_EQ(db.GetKindNameOfID(0), "Unknown Comp");
-  EXPECT_EQ(db.GetKindNameOfID(gate->ID), "AND (2 Inputs)");
-  EXPECT_EQ(db.GetKindNameOfID(Id(3, 0xEEE, 0xFFF)), "Unknown Comp");
+  EXPECT_TRUE(db.PinTables().IsOutputPin(-1, kindAnd2));
+  EXPECT_FALSE(db.PinTables().IsOutputPin(2, kindAnd2));
+  EXPECT_TRUE(db.PinTables().IsOutputPin(2, kindBus));
+  EXPECT_EQ(db.PinTables().GetKindNameOfID(0), "Unknown Comp");
+  EXPECT_EQ(db.PinTables().GetKindNameOfID(gate->ID), "AND (2 Inputs)");
+  EXPECT_EQ(db.PinTables().GetKindNameOfID(Id(3, 0xEEE, 0xFFF)), "Unknown Comp");
 }
 
 TEST(Geometry, PointsOnTheBorderAreInside) {
