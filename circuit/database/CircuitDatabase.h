@@ -88,8 +88,6 @@ class TCircuitDatabase : public TDocumentBase {
   void FreeInputVectors(TDigitComp& object);
 
   // --- Geometry ---------------------------------------------------------------
-  static uint8_t SegmentDirection(TGridPoint a, TGridPoint b, TGridPoint& low, TGridPoint& high);
-  static void RotateRect(const TGridRect& rect, TGridPoint origin, TGridRect& out, uint8_t orientation);
   void UpdateBoundingRect(TDigitComp& object);
   void OffsetObject(TDigitComp& object, TGridPoint offset);
   // Tells the lookup indexes that the geometry of an object changed.
@@ -199,7 +197,6 @@ class TCircuitDatabase : public TDocumentBase {
   TDigitComp* ComponentAtPoint(TGridPoint p) const;
   TDigitComp* ComponentOrBusAtPoint(TGridPoint p) const;
   TDigitComp* NodeAtPoint(TGridPoint p) const;
-  static bool PointInBusLabel(int32_t x, int32_t y, const TDigitComp& object);
   TDigitComp* SegmentInteriorAt(TGridPoint p) const;
   // The first wire segment holding the point, else the first bus segment.
   TDigitComp* SegmentAtPoint(TGridPoint p) const;
@@ -215,10 +212,8 @@ class TCircuitDatabase : public TDocumentBase {
   bool FirstSelected(TSelectedKinds kinds, TDigitComp*& object) const;
   int CountClockSources() const;
   void GetObjectInfoAtPoint(TGridPoint p, TDigitComp*& object, std::string& text) const;
-  static TPinAssignList CopyPinAssignList(const TPinAssignList* source);
+  // Moves Source's items into Target; the circuit is modified.
   void StorePinAssignList(TPinAssignList& source, TPinAssignList& target);
-  static void FreePinAssignItems(TPinAssignList* list);
-  static void FreePinAssignList(TPinAssignList* list);
 
   // --- Nets, sets and super-sets ---------------------------------------------------------
   TCircuitNetlist& Netlist() { return netlist_; }
