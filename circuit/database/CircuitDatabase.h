@@ -382,10 +382,8 @@ class TCircuitDatabase : public TDocumentBase {
   TCircuitFileCodec& FileCodec() { return *fileCodec_; }
   const TCircuitFileCodec& FileCodec() const { return *fileCodec_; }
 
-  // --- Global error check (ErrorCheck.cpp) ----------------------------------------------
-  // Index < 0: reports every issue through OnCheckMessage; else selects the
-  // objects of issue Index + 1.  The counts cover the issues walked.
-  void GlobalErrorCheck(int32_t& errors, int32_t& warnings, int32_t index);
+  // --- Global error check (ErrorCheck.h) ----------------------------------------------
+  // Selects the objects of issue Index + 1 alone, as one selection entry.
   void SelectErrorItem(int32_t index);
 
   // --- Moving the selection and pasting (CircuitDatabaseMove.cpp, CircuitDatabasePaste.cpp) -------

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/circuit/database/FileTestKit.h"
+#include "circuit/database/ErrorCheck.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TFindings Check(TCircuitDatabase& db) {
   db.Events().OnCheckMessage = [&](TCircuitDatabase&, const std::string& text, int32_t number) {
     f.lines.push_back("(" + std::to_string(number) + ") " + text);
   };
-  db.GlobalErrorCheck(f.errors, f.warnings, -1);
+  GlobalErrorCheck(db, f.errors, f.warnings, -1);
   db.Events().OnCheckMessage = nullptr;
   return f;
 }

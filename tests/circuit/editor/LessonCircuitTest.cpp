@@ -16,6 +16,7 @@
 #include <set>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ErrorCheck.h"
 #include "tests/common/TestPaths.h"
 #include "circuit/editor/MainWindow.h"
 #include "circuit/settings/Settings.h"
@@ -102,7 +103,7 @@ TEST(LessonCircuit, SwitchesFeedTheGatesAndLampsShowWhatTheyGive) {
   int32_t errors = -1, warnings = -1;
   std::vector<std::string> said;
   db.Events().OnCheckMessage = [&said](TCircuitDatabase&, const std::string& text, int32_t) { said.push_back(text); };
-  db.GlobalErrorCheck(errors, warnings, -1);
+  GlobalErrorCheck(db, errors, warnings, -1);
   EXPECT_EQ(errors, 0);
   EXPECT_EQ(warnings, 0) << (said.empty() ? std::string() : said.front());
 }

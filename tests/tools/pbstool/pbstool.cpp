@@ -13,6 +13,7 @@
 #include <string>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ErrorCheck.h"
 #include "platform/SafeFile.h"
 #include "circuit/database/CircuitFileCodec.h"
 
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
         std::cout << "(" << number << ") :> " << text << "\n";
       };
       int32_t errors = 0, warnings = 0;
-      db.GlobalErrorCheck(errors, warnings, -1);
+      GlobalErrorCheck(db, errors, warnings, -1);
       std::cout << "errors=" << errors << " warnings=" << warnings << "\n";
     }
   } catch (const std::exception& e) {
