@@ -296,7 +296,7 @@ TPlacementCode SetupBoardRecord(TCircuitDatabase& db, TDigitComp* o, TAuxSetup h
     if (window) {
       window->SetComponentID(o->ID);
       window->OnViewOption = [&db](TVEX8Computer& sender, int option) { PropagateVEX8ViewOption(db, sender, option); };
-      window->OnStepRequest = [&db](TVEX8Computer&, int64_t id) { db.DoBoardStep(id); };
+      window->OnStepRequest = [&db](TVEX8Computer&, int64_t id) { db.Events().BoardStep(id); };
     }
     o->AuxData = std::move(record);
     if (how == TAuxSetup::Restore) {

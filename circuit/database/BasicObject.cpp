@@ -163,4 +163,37 @@ TColor ResolveColor(TColor c) {
 
 TColor TBasicObject::XorColor(TColor a, TColor b) { return ResolveColor(a) ^ ResolveColor(b); }
 
+uint8_t SegmentDirection(TGridPoint a, TGridPoint b, TGridPoint& low, TGridPoint& high) {
+  if (a.Y == b.Y) {
+    low = a.X <= b.X ? a : b;
+    high = a.X <= b.X ? b : a;
+    return 4;
+  }
+  if (a.X == b.X) {
+    low = a.Y <= b.Y ? a : b;
+    high = a.Y <= b.Y ? b : a;
+    return 5;
+  }
+  low = a;
+  high = b;
+  return 6;
+}
+
+void RotateRect(const TGridRect& r, TGridPoint o, TGridRect& out, uint8_t orientation) {
+  switch (orientation) {
+    case 0:
+      out = {o.X + r.Left, o.Y + r.Top, o.X + r.Right, o.Y + r.Bottom};
+      break;
+    case 1:
+      out = {o.X + r.Top, o.Y - r.Right, o.X + r.Bottom, o.Y - r.Left};
+      break;
+    case 2:
+      out = {o.X - r.Right, o.Y - r.Bottom, o.X - r.Left, o.Y - r.Top};
+      break;
+    default:
+      out = {o.X - r.Bottom, o.Y + r.Left, o.X - r.Top, o.Y + r.Right};
+      break;
+  }
+}
+
 }  // namespace zelk

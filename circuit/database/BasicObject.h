@@ -57,6 +57,14 @@ struct TBusFormat {
 // byte 80h and the system colour index in the low byte.
 using TColor = uint32_t;
 
+// The ends of a segment from A to B in the circuit's order, the lower or
+// left end first, and its orientation: 4 horizontal, 5 vertical, 6 neither
+// (the ends as given).
+uint8_t SegmentDirection(TGridPoint a, TGridPoint b, TGridPoint& low, TGridPoint& high);
+// Rect, given for orientation 0 around Origin, turned by Orientation quarter
+// turns (0..3) and placed at Origin.
+void RotateRect(const TGridRect& rect, TGridPoint origin, TGridRect& out, uint8_t orientation);
+
 class TBasicObject {
  public:
   TBasicObject() = default;

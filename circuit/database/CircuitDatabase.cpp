@@ -96,7 +96,6 @@ TCircuitDatabase::TCircuitDatabase(TCircuitHost& host)
       circuitHost_(host),
       index_(std::make_unique<TLookupIndex>()),
       fileCodec_(std::make_unique<TCircuitFileCodec>(*this)) {
-  InitPinTables();
   placementRecord_ = std::make_unique<TDigitComp>();
 }
 
@@ -111,7 +110,6 @@ TCircuitDatabase::~TCircuitDatabase() {
   index_->Clear();
   for (auto& c : categories_) c.clear();
   ClearPasteGroup();
-  FreePinTables();
 }
 
 void TCircuitDatabase::Clear() {
@@ -124,7 +122,7 @@ void TCircuitDatabase::Clear() {
   fsmLibrary_.Clear();
   undo_.Clear();
   selection_.Clear();
-  DoSelectionCount(0);
+  Events().SelectionCount(0);
 }
 
 bool TCircuitDatabase::CompareItems(const TDigitComp& a, const TDigitComp& b) const { return a.ID < b.ID; }
@@ -292,48 +290,10 @@ bool TCircuitDatabase::LookupIndexConsistent() const {
 
 // --- Pin tables and identifiers ------------------------------------------------
 
-void TCircuitDatabase::InitPinTables() { BuildCatalogPinTables(pinTables_); }
-
-void TCircuitDatabase::FreePinTables() {
-  for (int k = kKindCount - 1; k >= 0; --k) pinTables_[static_cast<size_t>(k)].reset();
-}
-
-const TCompPinTable& TCircuitDatabase::GetPinTable(int kind) const {
-  static const TCompPinTable kNone;
-  if (kind < 0 || kind >= kKindCount) return kNone;
-  return pinTables_[static_cast<size_t>(kind)];
-}
-
-std::string TCircuitDatabase::GetKindName(int kind) const {
-  if (kind < 0 || kind >= kKindCount) return {};
-  return std::string(ComponentLabels[static_cast<size_t>(kind)].DisplayName);
-}
-
-std::string TCircuitDatabase::GetKindNameOfID(int64_t id) const {
-  int kind = 0;
-  if (!GetKindOfID(id, kind)) return "Unknown Comp";
-  return GetKindName(kind);
-}
-
-bool TCircuitDatabase::IsOutputPin(int32_t pin, int kind) const {
-  if (SegmentAndNodeKinds.Contains(kind)) return true;
-  if (pin < 0) return true;
-  const TCompPinTable& table = GetPinTable(kind);
-  if (!table || pin >= static_cast<int32_t>(table->size())) return true;
-  return (*table)[static_cast<size_t>(pin)].Direction == TPinDirection::Output;
-}
-
 int64_t TCircuitDatabase::MakePinID(const TDigitComp& object, int32_t pin) const {
   int64_t id = (object.ID & ~kObjectMarker) | (static_cast<int64_t>(pin) & kObjectMarker) | kInputPinBit;
-  if (IsOutputPin(pin, object.Kind)) id &= ~kInputPinBit;
+  if (pinTables_.IsOutputPin(pin, object.Kind)) id &= ~kInputPinBit;
   return id;
-}
-
-int64_t TCircuitDatabase::MakePinIDOfKind(int kind, int32_t pin, int64_t id) const {
-  const int64_t code = (kind >= 0 && kind < kKindCount) ? static_cast<int64_t>(ComponentCodes[kind]) : 0;
-  int64_t result = (id & kSerialMask) | code | (static_cast<int64_t>(pin) & kObjectMarker) | kInputPinBit;
-  if (IsOutputPin(pin, kind)) result &= ~kInputPinBit;
-  return result;
 }
 
 // --- Records ------------------------------------------------------------------------
@@ -395,31 +355,6 @@ void TCircuitDatabase::FreeInputVectors(TDigitComp& o) { o.InputVectors.clear();
 
 // --- Geometry ----------------------------------------------------------------------------
 
-uint8_t TCircuitDatabase::SegmentDirection(TGridPoint a, TGridPoint b, TGridPoint& low, TGridPoint& high) {
-  if (a.Y == b.Y) {
-    low = a.X <= b.X ? a : b;
-    high = a.X <= b.X ? b : a;
-    return 4;
-  }
-  if (a.X == b.X) {
-    low = a.Y <= b.Y ? a : b;
-    high = a.Y <= b.Y ? b : a;
-    return 5;
-  }
-  low = a;
-  high = b;
-  return 6;
-}
-
-void TCircuitDatabase::RotateRect(const TGridRect& r, TGridPoint o, TGridRect& out, uint8_t orientation) {
-  switch (orientation) {
-    case 0: out = {o.X + r.Left, o.Y + r.Top, o.X + r.Right, o.Y + r.Bottom}; break;
-    case 1: out = {o.X + r.Top, o.Y - r.Right, o.X + r.Bottom, o.Y - r.Left}; break;
-    case 2: out = {o.X - r.Right, o.Y - r.Bottom, o.X - r.Left, o.Y - r.Top}; break;
-    default: out = {o.X - r.Bottom, o.Y + r.Left, o.X - r.Top, o.Y + r.Right}; break;
-  }
-}
-
 void TCircuitDatabase::UpdateBoundingRect(TDigitComp& o) {
   if (SegmentKinds.Contains(o.Kind)) {
     o.Bounds = {o.P1.X, o.P1.Y, o.P2.X, o.P2.Y};
@@ -470,7 +405,7 @@ void TCircuitDatabase::ChangePaperFormat(int index) {
 
 void TCircuitDatabase::SetPaperFormatNoUndo(int index) {
   SetPaperFormat(index);
-  DoPaperChange();
+  Events().PaperChange();
 }
 
 void TCircuitDatabase::GetVerticalList(TVerticalList& target) const { trackOrder_.CopyTo(&target); }
@@ -482,36 +417,6 @@ void TCircuitDatabase::StoreVerticalList(const TVerticalList& newOrder, const st
   ReplaceTrackOrderWithUndo(*this, sub, newOrder);
   PushUndoTimingGroup(undo_, std::move(sub));
   SetModified(true);
-}
-
-// --- Events -------------------------------------------------------------------------------
-
-void TCircuitDatabase::DoRepaintRect(TGridRect rect) {
-  if (OnRepaintRect) OnRepaintRect(*this, rect);
-}
-
-void TCircuitDatabase::DoPaperChange() {
-  if (OnPaperChange) OnPaperChange(*this);
-}
-
-void TCircuitDatabase::DoSelectionCount(int count) {
-  if (OnSelectionCount) OnSelectionCount(*this, count);
-}
-
-void TCircuitDatabase::DoFSMConflict(const TFSMConflict& conflict) {
-  if (OnFSMConflict) OnFSMConflict(*this, conflict);
-}
-
-void TCircuitDatabase::DoFSMMessage(TFSMFileCode code, const std::string& name) {
-  if (OnFSMMessage) OnFSMMessage(*this, code, name);
-}
-
-void TCircuitDatabase::FireCheckMessage(const std::string& text, int32_t number) {
-  if (OnCheckMessage) OnCheckMessage(*this, text, number);
-}
-
-void TCircuitDatabase::DoBoardStep(int64_t id) {
-  if (OnBoardStep) OnBoardStep(*this, id);
 }
 
 void TCircuitDatabase::ReportException(TTraceSite site, const std::exception& e) {

@@ -27,6 +27,7 @@
 
 #include "circuit/database/BasicObject.h"
 #include "circuit/database/BusTaps.h"
+#include "circuit/database/CircuitEvents.h"
 #include "circuit/database/CircuitHost.h"
 #include "circuit/database/ComponentCatalogue.h"
 #include "circuit/database/DatabaseRecords.h"
@@ -37,6 +38,7 @@
 #include "circuit/database/ModesAndResults.h"
 #include "circuit/database/ObjectRecord.h"
 #include "circuit/database/PendingFSMFile.h"
+#include "circuit/database/PinTables.h"
 #include "circuit/database/PlacementResult.h"
 #include "circuit/database/SegmentSets.h"
 #include "circuit/database/Selection.h"
@@ -54,16 +56,6 @@ class TLookupIndex;
 
 class TCircuitDatabase : public TDocumentBase {
  public:
-  using TOnRepaintRect = std::function<void(TCircuitDatabase& sender, TGridRect& rect)>;
-  using TOnNotify = std::function<void(TCircuitDatabase& sender)>;
-  using TOnSelectionCount = std::function<void(TCircuitDatabase& sender, int count)>;
-  using TOnCheckMessage = std::function<void(TCircuitDatabase& sender, const std::string& text, int32_t number)>;
-  using TOnBoardStep = std::function<void(TCircuitDatabase& sender, int64_t id)>;
-  using TOnFSMConflict = std::function<void(TCircuitDatabase& sender, const TFSMConflict& conflict)>;
-  using TOnFSMMessage = std::function<void(TCircuitDatabase& sender, TFSMFileCode code, const std::string& name)>;
-  using TOnCopyToClipboard = std::function<void(TCircuitDatabase& sender, std::vector<uint8_t>* stream)>;
-  using TOnPasteFromClipboard = std::function<void(TCircuitDatabase& sender, std::vector<uint8_t>& stream)>;
-
   explicit TCircuitDatabase(TCircuitHost& host = NullCircuitHost());
   ~TCircuitDatabase() override;
 
@@ -82,15 +74,9 @@ class TCircuitDatabase : public TDocumentBase {
   // Clear, with the nets, sets and labels dropped before the objects go.
   void ClearCircuitAndNetlist();
 
-  // --- Pin tables and identifiers -------------------------------------------
-  void InitPinTables();
-  void FreePinTables();
-  const TCompPinTable& GetPinTable(int kind) const;
-  std::string GetKindName(int kind) const;
-  std::string GetKindNameOfID(int64_t id) const;
-  bool IsOutputPin(int32_t pin, int kind) const;
+  // --- Pin tables and identifiers (PinTables.h) -------------------------------
+  const TPinTables& PinTables() const { return pinTables_; }
   int64_t MakePinID(const TDigitComp& object, int32_t pin) const;
-  int64_t MakePinIDOfKind(int kind, int32_t pin, int64_t id) const;
 
   // --- Records ---------------------------------------------------------------
   int32_t GetPinCount(const TDigitComp& object) const;
@@ -100,8 +86,6 @@ class TCircuitDatabase : public TDocumentBase {
   void FreeInputVectors(TDigitComp& object);
 
   // --- Geometry ---------------------------------------------------------------
-  static uint8_t SegmentDirection(TGridPoint a, TGridPoint b, TGridPoint& low, TGridPoint& high);
-  static void RotateRect(const TGridRect& rect, TGridPoint origin, TGridRect& out, uint8_t orientation);
   void UpdateBoundingRect(TDigitComp& object);
   void OffsetObject(TDigitComp& object, TGridPoint offset);
   // Tells the lookup indexes that the geometry of an object changed.
@@ -177,7 +161,6 @@ class TCircuitDatabase : public TDocumentBase {
   TDigitComp* ComponentAtPoint(TGridPoint p) const;
   TDigitComp* ComponentOrBusAtPoint(TGridPoint p) const;
   TDigitComp* NodeAtPoint(TGridPoint p) const;
-  static bool PointInBusLabel(int32_t x, int32_t y, const TDigitComp& object);
   TDigitComp* SegmentInteriorAt(TGridPoint p) const;
   // The first wire segment holding the point, else the first bus segment.
   TDigitComp* SegmentAtPoint(TGridPoint p) const;
@@ -193,10 +176,8 @@ class TCircuitDatabase : public TDocumentBase {
   bool FirstSelected(TSelectedKinds kinds, TDigitComp*& object) const;
   int CountClockSources() const;
   void GetObjectInfoAtPoint(TGridPoint p, TDigitComp*& object, std::string& text) const;
-  static TPinAssignList CopyPinAssignList(const TPinAssignList* source);
+  // Moves Source's items into Target; the circuit is modified.
   void StorePinAssignList(TPinAssignList& source, TPinAssignList& target);
-  static void FreePinAssignItems(TPinAssignList* list);
-  static void FreePinAssignList(TPinAssignList* list);
 
   // --- Nets, sets and super-sets ---------------------------------------------------------
   TCircuitNetlist& Netlist() { return netlist_; }
@@ -334,10 +315,8 @@ class TCircuitDatabase : public TDocumentBase {
   TCircuitFileCodec& FileCodec() { return *fileCodec_; }
   const TCircuitFileCodec& FileCodec() const { return *fileCodec_; }
 
-  // --- Global error check (ErrorCheck.cpp) ----------------------------------------------
-  // Index < 0: reports every issue through OnCheckMessage; else selects the
-  // objects of issue Index + 1.  The counts cover the issues walked.
-  void GlobalErrorCheck(int32_t& errors, int32_t& warnings, int32_t index);
+  // --- Global error check (ErrorCheck.h) ----------------------------------------------
+  // Selects the objects of issue Index + 1 alone, as one selection entry.
   void SelectErrorItem(int32_t index);
 
   // --- Moving the selection and pasting (CircuitDatabaseMove.cpp, CircuitDatabasePaste.cpp) -------
@@ -346,25 +325,8 @@ class TCircuitDatabase : public TDocumentBase {
   TPlacementResult MoveSelectedObjects(TGridPoint offset, const TGridRect& margins);
   TPlacementResult PasteObjectGroup(TGridPoint offset, const TGridRect& margins);
 
-  // --- Events ---------------------------------------------------------------------------
-  void DoRepaintRect(TGridRect rect);
-  void DoRepaintAll() { DoRepaintRect({-2, -2, -2, -2}); }
-  void DoPaperChange();
-  void DoSelectionCount(int count);
-  void DoFSMConflict(const TFSMConflict& conflict);
-  void DoFSMMessage(TFSMFileCode code, const std::string& name);
-  void FireCheckMessage(const std::string& text, int32_t number);
-  void DoBoardStep(int64_t id);
-
-  TOnCheckMessage OnCheckMessage;
-  TOnBoardStep OnBoardStep;
-  TOnFSMConflict OnFSMConflict;
-  TOnFSMMessage OnFSMMessage;
-  TOnRepaintRect OnRepaintRect;
-  TOnNotify OnPaperChange;
-  TOnSelectionCount OnSelectionCount;
-  TOnCopyToClipboard OnCopyToClipboard;
-  TOnPasteFromClipboard OnPasteFromClipboard;
+  // --- Events (CircuitEvents.h) -----------------------------------------------------------
+  TCircuitEvents& Events() { return events_; }
 
   // Checks that the lookup indexes agree with the item list (for tests).
   bool LookupIndexConsistent() const;
@@ -410,7 +372,8 @@ class TCircuitDatabase : public TDocumentBase {
   void RelinkSlot(TDigitComp& object, int slot, TInfoPinDel& info);
 
   TCircuitHost& circuitHost_;
-  TCompPinTables pinTables_;
+  TPinTables pinTables_;
+  TCircuitEvents events_{*this};
   int32_t paperFormat_ = 0;
   std::array<std::vector<TDigitComp*>, kCategoryCount> categories_;
   std::unique_ptr<TDigitComp> placementRecord_;

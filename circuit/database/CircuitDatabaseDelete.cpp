@@ -252,7 +252,7 @@ void TCircuitDatabase::DeleteOneComponent(TDigitComp* comp) {
     DetachComponentAuxData(*info->Component, info->FSMFile);
     RebuildNetsWithNameRecovery(info->NewlyNamed);
     PushUndoComponentDelete(undo_, std::move(info));
-    DoRepaintAll();
+    Events().RepaintAll();
   } catch (const std::exception& e) {
     ReportException(TTraceSite::CircuitDatabaseDeleteOneComponent, e);
     // Nothing was recorded: what was taken out goes back.
@@ -275,7 +275,7 @@ void TCircuitDatabase::DeleteOneSegment(TDigitComp* seg) {
     info->Segment = UnconnectSegment(*seg, info->Ends);
     RebuildNetsWithNameRecovery(info->NewlyNamed);
     PushUndoSegmentDelete(undo_, std::move(info));
-    DoRepaintAll();
+    Events().RepaintAll();
   } catch (const std::exception& e) {
     ReportException(TTraceSite::CircuitDatabaseDeleteOneSegment, e);
     if (info && info->Segment) {

@@ -82,7 +82,7 @@ void TCircuitDatabase::SetupNewObject(int kind, int width, int lowestIndex, cons
   t.P1 = t.P2 = {-1, -1};
   t.Bounds = t.LabelRect = {};
   t.Name = name;
-  t.PinTable = GetPinTable(kind);
+  t.PinTable = pinTables_.GetPinTable(kind);
   t.PinCount = GetPinCount(t);
   t.NodeDegree = -1;
   t.SegmentSet = nullptr;
@@ -171,7 +171,7 @@ std::unique_ptr<TDigitComp> BlankRecord(int64_t id, int kind) {
 std::unique_ptr<TDigitComp> TCircuitDatabase::NewComponent(const TComponentRecipe& recipe, const TFSMPinCounts* fsm) {
   const int kind = recipe.Kind;
   auto o = BlankRecord(NewID(kind), kind);
-  o->PinTable = GetPinTable(kind);
+  o->PinTable = pinTables_.GetPinTable(kind);
   o->PinCount = GetPinCount(*o);
   o->BusFormat = recipe.BusFormat;
   o->Name = recipe.Name;
@@ -246,7 +246,7 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::NewObject(int kind, TGridPoint a, 
 std::unique_ptr<TDigitComp> TCircuitDatabase::CreatePreviewComponent(TGridPoint p, int kind) const {
   auto o = std::make_unique<TDigitComp>();
   o->Kind = static_cast<uint8_t>(kind);
-  o->PinTable = GetPinTable(kind);
+  o->PinTable = pinTables_.GetPinTable(kind);
   o->P1 = p;
   return o;
 }

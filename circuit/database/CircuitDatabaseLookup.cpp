@@ -169,10 +169,6 @@ TDigitComp* TCircuitDatabase::NodeAtPoint(TGridPoint p) const {
   return o ? o : FirstAtPoint(catBusNodes, p, [&](const TDigitComp* o) { return Holds(*o, p); });
 }
 
-bool TCircuitDatabase::PointInBusLabel(int32_t x, int32_t y, const TDigitComp& o) {
-  return o.Kind == kindBus && o.LabelRect.Left != -1 && PointInRect(x, y, o.LabelRect);
-}
-
 TDigitComp* TCircuitDatabase::SegmentAtPoint(TGridPoint p) const {
   TDigitComp* s = FirstAtPoint(catWireSegments, p, [&](const TDigitComp* o) { return Holds(*o, p); });
   return s ? s : FirstAtPoint(catBusSegments, p, [&](const TDigitComp* o) { return Holds(*o, p); });
@@ -365,7 +361,7 @@ void TCircuitDatabase::GetObjectInfoAtPoint(TGridPoint p, TDigitComp*& object, s
     return;
   }
   const std::string n = std::to_string(GetIDNumber(object->ID));
-  const std::string k = GetKindName(object->Kind);
+  const std::string k = TPinTables::GetKindName(object->Kind);
   if (object->Kind == kindWire) {
     if (!object->Nets.empty() && object->Nets[0])
       text = Format(">>  %s  [id=%s, net=%s]", k, n, std::to_string(object->Nets[0]->Number));
@@ -399,23 +395,11 @@ void TCircuitDatabase::GetObjectInfoAtPoint(TGridPoint p, TDigitComp*& object, s
 
 // --- FPGA pin assignments --------------------------------------------------------------
 
-TPinAssignList TCircuitDatabase::CopyPinAssignList(const TPinAssignList* source) {
-  return source ? *source : TPinAssignList();
-}
-
 void TCircuitDatabase::StorePinAssignList(TPinAssignList& source, TPinAssignList& target) {
   target.clear();
   if (!source.empty()) target = std::move(source);
   source.clear();
   SetModified(true);
-}
-
-void TCircuitDatabase::FreePinAssignItems(TPinAssignList* list) {
-  if (list) list->clear();
-}
-
-void TCircuitDatabase::FreePinAssignList(TPinAssignList* list) {
-  if (list) list->clear();
 }
 
 }  // namespace zelk

@@ -165,7 +165,7 @@ void TUndoPlayer::UndoMoveSelectedObjects(TGridPoint offset, TUndoJournal& subJo
   // Each object is relinked at its old place, the last cut first.
   while (!subJournal.empty()) UndoOneStep(subJournal);
   db_.RebuildSelectionList();
-  db_.DoSelectionCount(db_.SelectionCount());
+  db_.Events().SelectionCount(db_.SelectionCount());
   db_.RebuildNetsAndRenumber();
 }
 

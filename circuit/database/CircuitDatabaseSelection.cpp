@@ -32,14 +32,14 @@ void TCircuitDatabase::RebuildSelectionList() {
     TDigitComp* o = ItemAt(i);
     if (o->Selected) selection_.Add(o);
   }
-  DoSelectionCount(SelectionCount());
+  Events().SelectionCount(SelectionCount());
 }
 
 int TCircuitDatabase::ClearSelection() {
   const int former = selection_.DeselectAll();
   // Flags set without listing are cleared too.
   for (int i = 0; i < ItemCount(); ++i) ItemAt(i)->Selected = false;
-  DoSelectionCount(0);
+  Events().SelectionCount(0);
   return former;
 }
 
@@ -101,7 +101,7 @@ bool TCircuitDatabase::SelectInRect(const TGridRect& rect, TSelectMode mode) {
     added = 0;
   }
   const bool result = mode == TSelectMode::Replace ? (wasSelected || !selection_.empty()) : added > 0;
-  DoSelectionCount(SelectionCount());
+  Events().SelectionCount(SelectionCount());
   PushUndoSelection(undo_, SelectionCount());
   return result;
 }
@@ -112,7 +112,7 @@ bool TCircuitDatabase::SelectAtPoint(TGridPoint p, TSelectMode mode, TDigitComp*
     object = nullptr;
     bool result = false;
     if (mode == TSelectMode::Replace) result = selection_.DeselectAll() > 0;
-    DoSelectionCount(SelectionCount());
+    Events().SelectionCount(SelectionCount());
     return result;
   }
   if (mode == TSelectMode::Replace) {
@@ -121,7 +121,7 @@ bool TCircuitDatabase::SelectAtPoint(TGridPoint p, TSelectMode mode, TDigitComp*
   } else {
     selection_.Toggle(object);
   }
-  DoSelectionCount(SelectionCount());
+  Events().SelectionCount(SelectionCount());
   return true;
 }
 
@@ -147,7 +147,7 @@ bool TCircuitDatabase::SelectSegmentSet(TGridPoint p, TDigitComp* object, bool w
       }
     }
   }
-  DoSelectionCount(SelectionCount());
+  Events().SelectionCount(SelectionCount());
   return !selection_.empty();
 }
 
@@ -289,8 +289,8 @@ void TCircuitDatabase::DeleteSelectedObjectsGroup() {
     }
   }
   selection_.DeselectAll();
-  DoSelectionCount(0);
-  DoRepaintAll();
+  Events().SelectionCount(0);
+  Events().RepaintAll();
 }
 
 }  // namespace zelk

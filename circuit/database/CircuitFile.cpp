@@ -620,7 +620,7 @@ bool TCircuitFileCodec::Read_SetupAuxData_MSF(TDigitComp& block, int version, co
     if (s == TFSMFileCode::Ready) s = TFSMFileCode::Failed;
   }
   if (s != TFSMFileCode::Ready) {
-    db_.DoFSMMessage(s, name);
+    db_.Events().FSMMessage(s, name);
     return false;
   }
   return true;
@@ -644,7 +644,7 @@ bool TCircuitFileCodec::ReadZLKObject(TDigitComp& o, TStreamReader& r, std::stri
     if (id < 0 || (id & (kNetMemberPinMask | kObjectMarker)) != kObjectMarker) return false;
     o.ID = id;
     o.Kind = static_cast<uint8_t>(kind);
-    o.PinTable = db_.GetPinTable(kind);
+    o.PinTable = db_.PinTables().GetPinTable(kind);
     o.PinCount = db_.GetPinCount(o);
     o.NodeDegree = -1;
     const bool node = o.IsNode();

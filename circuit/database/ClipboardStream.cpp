@@ -85,7 +85,7 @@ bool TCircuitFileCodec::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstre
     if (!file.Contents || file.Contents->empty()) {
       s = 6;
     } else if (entry && (entry->FileDate != file.FileDate || entry->Size != file.Size)) {
-      db_.DoFSMConflict({true, file.Name, file.FileDate, file.Size, entry->FileDate, entry->Size});
+      db_.Events().FSMConflict({true, file.Name, file.FileDate, file.Size, entry->FileDate, entry->Size});
       s = 8;
     } else {
       // The block keeps its own copy of the file until the paste is
@@ -168,12 +168,8 @@ bool TCircuitFileCodec::DuplicatePasteSelection(TGridRect& rect, int& count) {
   }
 }
 
-void TCircuitFileCodec::DoCopyToClipboard(std::vector<uint8_t>* stream) {
-  if (db_.OnCopyToClipboard) db_.OnCopyToClipboard(db_, stream);
-}
+void TCircuitFileCodec::DoCopyToClipboard(std::vector<uint8_t>* stream) { db_.Events().CopyToClipboard(stream); }
 
-void TCircuitFileCodec::DoPasteFromClipboard(std::vector<uint8_t>& stream) {
-  if (db_.OnPasteFromClipboard) db_.OnPasteFromClipboard(db_, stream);
-}
+void TCircuitFileCodec::DoPasteFromClipboard(std::vector<uint8_t>& stream) { db_.Events().PasteFromClipboard(stream); }
 
 }  // namespace zelk

@@ -1,7 +1,4 @@
-// The global error check: nets without a driver, with several drivers or
-// driving nothing, floating inputs and boards without a program.  One walk
-// either reports every issue (counting mode) or selects the objects of one
-// issue (selection mode), so both agree on the numbering.
+#include "circuit/database/ErrorCheck.h"
 
 #include <cstdio>
 
@@ -35,7 +32,7 @@ bool FSMInputUnused(const TDigitComp& block, size_t slot) {
 
 }  // namespace
 
-void TCircuitDatabase::GlobalErrorCheck(int32_t& errors, int32_t& warnings, int32_t index) {
+void GlobalErrorCheck(TCircuitDatabase& db, int32_t& errors, int32_t& warnings, int32_t index) {
   errors = 0;
   warnings = 0;
   try {
@@ -45,7 +42,7 @@ void TCircuitDatabase::GlobalErrorCheck(int32_t& errors, int32_t& warnings, int3
       (error ? errors : warnings) += 1;
       const int32_t number = errors + warnings;
       if (!selecting) {
-        FireCheckMessage(text, number);
+        db.Events().CheckMessage(text, number);
         return false;
       }
       if (number != index + 1) return false;
@@ -53,33 +50,33 @@ void TCircuitDatabase::GlobalErrorCheck(int32_t& errors, int32_t& warnings, int3
       return true;
     };
 
-    for (const auto& net : netlist_.Nets()) {
+    for (const auto& net : db.Netlist().Nets()) {
       if (!net) continue;
       int drivers = 0;
       int loads = 0;
       for (const TNetMember& m : net->Members) {
-        if (IsOutputPinID(m.MemberID)) ++drivers;
-        if (m.Object && !m.Object->IsSegment() && IsInputPinID(m.MemberID)) ++loads;
+        if (TBasicObject::IsOutputPinID(m.MemberID)) ++drivers;
+        if (m.Object && !m.Object->IsSegment() && TBasicObject::IsInputPinID(m.MemberID)) ++loads;
       }
       TNetRecord& n = *net;
       if (drivers == 0) {
-        if (issue(false, Format("Warning: netlist (%d) is floating", n.Number), [&] { SelectNetSegments(n); }))
+        if (issue(false, Format("Warning: netlist (%d) is floating", n.Number), [&] { db.SelectNetSegments(n); }))
           return;
       } else if (drivers > 1) {
         if (issue(true, Format("Error: Two or more outputs connected to the same netlist (%d)", n.Number), [&] {
-              SelectNetSegments(n);
-              SelectNetDrivers(n);
+              db.SelectNetSegments(n);
+              db.SelectNetDrivers(n);
             }))
           return;
       } else if (loads == 0) {
         if (issue(false, Format("Warning: netlist (%d) is unuseful, it drives no component", n.Number),
-                  [&] { SelectNetSegments(n); }))
+                  [&] { db.SelectNetSegments(n); }))
           return;
       }
     }
 
-    for (TDigitComp* c : categories_[catComponents]) {
-      auto selectIt = [&] { SelectObject(c); };
+    for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components)) {
+      auto selectIt = [&] { db.SelectObject(c); };
       if (c->Kind == kindVEX8) {
         if (TVEX8Computer* window = BoardWindowOf(*c))
           if (!window->IsProgramLoaded() || window->GetInstructionCount() == 0)
@@ -95,7 +92,7 @@ void TCircuitDatabase::GlobalErrorCheck(int32_t& errors, int32_t& warnings, int3
         if (c->Kind == kindFSM && FSMInputUnused(*c, slot)) continue;
         if (issue(false,
                   Format("Warning: input pin (%d) of component (%d) is floating", static_cast<int>(slot),
-                         GetIDNumber(c->ID)),
+                         TBasicObject::GetIDNumber(c->ID)),
                   selectIt))
           return;
       }
@@ -105,12 +102,14 @@ void TCircuitDatabase::GlobalErrorCheck(int32_t& errors, int32_t& warnings, int3
   }
 }
 
+// The selection list is emptied without an event: the only count reported
+// is that of the issue's objects.
 void TCircuitDatabase::SelectErrorItem(int32_t index) {
   selection_.Clear();
   for (int i = 0; i < ItemCount(); ++i) ItemAt(i)->Selected = false;
   int32_t errors = 0, warnings = 0;
-  GlobalErrorCheck(errors, warnings, index);
-  DoSelectionCount(SelectionCount());
+  GlobalErrorCheck(*this, errors, warnings, index);
+  Events().SelectionCount(SelectionCount());
   PushUndoSelection(undo_, SelectionCount());
 }
 

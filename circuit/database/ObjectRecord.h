@@ -35,6 +35,14 @@ struct TPinAssignItem {
   friend bool operator==(const TPinAssignItem&, const TPinAssignItem&) = default;
 };
 using TPinAssignList = std::vector<TPinAssignItem>;
+// The list behind Source, or an empty one.
+inline TPinAssignList CopyPinAssignList(const TPinAssignList* source) { return source ? *source : TPinAssignList(); }
+inline void FreePinAssignItems(TPinAssignList* list) {
+  if (list) list->clear();
+}
+inline void FreePinAssignList(TPinAssignList* list) {
+  if (list) list->clear();
+}
 
 // Input and output counts of the state machine of an FSM block.
 struct TFSMPinCounts {
@@ -156,5 +164,10 @@ struct TDigitComp {
   bool IsSegment() const { return Kind == kindWire || Kind == kindBus; }
   bool IsNode() const { return Kind == kindWireNode || Kind == kindBusNode; }
 };
+
+// Whether the point is on the drawn label of a bus segment.
+inline bool PointInBusLabel(int32_t x, int32_t y, const TDigitComp& object) {
+  return object.Kind == kindBus && object.LabelRect.Left != -1 && TBasicObject::PointInRect(x, y, object.LabelRect);
+}
 
 }  // namespace zelk

@@ -255,7 +255,7 @@ bool ChangeCompProperties(TCircuitDatabase& db, TDigitComp* component, const std
   component->InitialValue = initialValue;
   RenewBoardCaption(*component);
   db.SetModified(true);
-  db.DoRepaintAll();
+  db.Events().RepaintAll();
   return true;
 }
 

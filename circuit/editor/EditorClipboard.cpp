@@ -87,8 +87,10 @@ namespace {
 
 // The clipboard events of the database lead to the editor of its window.
 void HookClipboard(TZELKEditor& editor, TCircuitDatabase& db) {
-  db.OnCopyToClipboard = [&editor](TCircuitDatabase&, std::vector<uint8_t>* stream) { editor.OnCopyToClipboard(stream); };
-  db.OnPasteFromClipboard = [&editor](TCircuitDatabase&, std::vector<uint8_t>& stream) {
+  db.Events().OnCopyToClipboard = [&editor](TCircuitDatabase&, std::vector<uint8_t>* stream) {
+    editor.OnCopyToClipboard(stream);
+  };
+  db.Events().OnPasteFromClipboard = [&editor](TCircuitDatabase&, std::vector<uint8_t>& stream) {
     editor.OnPasteFromClipboard(stream);
   };
 }

@@ -122,7 +122,7 @@ void TTextBoxArrowMode::Hover(TGridPoint q) {
     editor_.SetFeedbackKind(TFeedbackKind::TextBoxArrow);
     editor_.DrawFeedback();
     editor_.PlacePointer(pointer);
-    editor_.ShowStatus("Text Box points to a... \"" + db.GetKindNameOfID(target->ID) + "\"");
+    editor_.ShowStatus("Text Box points to a... \"" + db.PinTables().GetKindNameOfID(target->ID) + "\"");
     return;
   }
   // The status text is the hover's own only while one was shown.

@@ -56,7 +56,7 @@ void TSelectionMode::ShowSelectionCount() {
 bool TSelectionMode::PointInLabel(TPixelPoint p, const TDigitComp& segment) const {
   // The label rectangle is kept in paint-box pixels.
   const TPixelPoint b = editor_.PaintBoxPixel(p);
-  return TCircuitDatabase::PointInBusLabel(b.X, b.Y, segment);
+  return PointInBusLabel(b.X, b.Y, segment);
 }
 
 // --- Press ---------------------------------------------------------------------------------------

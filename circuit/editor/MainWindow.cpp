@@ -321,15 +321,17 @@ void TZELKMainForm::BindInBracket(QAction* action, std::function<void()> work) {
 
 void TZELKMainForm::WireDocumentEvents() {
   TCircuitDatabase& db = Database();
-  db.OnRepaintRect = [this](TCircuitDatabase&, TGridRect& rect) {
+  db.Events().OnRepaintRect = [this](TCircuitDatabase&, TGridRect& rect) {
     if (!editor_ || !editor_->InvalidateRect(rect)) InvalidateGridRect(rect);
   };
-  db.OnPaperChange = [this](TCircuitDatabase&) { OnDatabaseExtentChanged(); };
+  db.Events().OnPaperChange = [this](TCircuitDatabase&) { OnDatabaseExtentChanged(); };
   circuitDocument_->OnChange = [this](TDocumentBase& sender, bool modified) { OnModifiedChanged(sender, modified); };
-  db.OnSelectionCount = [this](TCircuitDatabase&, int count) { OnSelectionChanged(count); };
-  db.OnCheckMessage = [this](TCircuitDatabase&, const std::string& text, int32_t number) { OnCheckMessage(text, number); };
-  db.OnFSMConflict = [this](TCircuitDatabase&, const TFSMConflict& conflict) { OnFSMNameConflict(conflict); };
-  db.OnFSMMessage = [this](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
+  db.Events().OnSelectionCount = [this](TCircuitDatabase&, int count) { OnSelectionChanged(count); };
+  db.Events().OnCheckMessage = [this](TCircuitDatabase&, const std::string& text, int32_t number) {
+    OnCheckMessage(text, number);
+  };
+  db.Events().OnFSMConflict = [this](TCircuitDatabase&, const TFSMConflict& conflict) { OnFSMNameConflict(conflict); };
+  db.Events().OnFSMMessage = [this](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
     OnFSMLoadError(code, name);
   };
   Simulator().OnMessage = [this](TSimulator&, const std::string& text, int64_t objectID, int32_t node, int64_t time,

@@ -90,7 +90,7 @@ void TZELKMainForm::WireBoardEvents() {
   TZELKBoardWindow::KeepClear = [self = QPointer<TZELKMainForm>(this)] {
     return self ? KeepClearOf(*self) : TZELKBoardWindow::TKeepClear{};
   };
-  Database().OnBoardStep = [this](TCircuitDatabase&, int64_t id) { OnVEX8BoardClick(id); };
+  Database().Events().OnBoardStep = [this](TCircuitDatabase&, int64_t id) { OnVEX8BoardClick(id); };
   // Loading a board's program edits the circuit.
   if (QAction* a = Action("SimVEX8LoadFlashROM")) a->setEnabled(EditingAllowed());
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ErrorCheck.h"
 #include "circuit/document/CircuitDocument.h"
 #include "circuit/editor/Editor.h"
 #include "circuit/editor/MainWindow.h"
@@ -269,7 +270,7 @@ int TZELKMainForm::ExecuteErrorCheck(TCheckReport report) {
       QStringList*& Target;
       ~TCollectBack() { Target = nullptr; }
     } back{collectingChecks_};
-    Database().GlobalErrorCheck(errors, warnings, -1);
+    GlobalErrorCheck(Database(), errors, warnings, -1);
     collectingChecks_ = nullptr;
     checkMessages_->addItems(lines);
     if (checkCount_ > 0) checkMessages_->setCurrentRow(checkCount_ - 1);
@@ -314,7 +315,7 @@ void TZELKMainForm::CheckMessagesClick(int row) {
   auto* editor = TZELKEditor::Of(*this);
   if (editor) editor->ClearSelectionFrame();
   int32_t errors = 0, warnings = 0;
-  Database().GlobalErrorCheck(errors, warnings, row);
+  GlobalErrorCheck(Database(), errors, warnings, row);
   if (Database().SelectionCount() > 0 && editor) {
     editor->FrameSelection();
     editor->ShowFrame(true);

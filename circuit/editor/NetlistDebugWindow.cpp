@@ -346,7 +346,7 @@ void TFrmDebug::AddObjectRow(const TDigitComp& o) {
   std::vector<std::string> cells(21);
   cells[0] = FullID(o.ID);
   cells[1] = ShortID(o.ID) + (o.Selected ? " S" : "");
-  std::string name = db.GetKindName(o.Kind);
+  std::string name = db.PinTables().GetKindName(o.Kind);
   if (o.Kind == kindBus) {
     const TBusFormat& f = o.BusFormat;
     name += "[" + Dec2(f.Width) + ":" + Dec2(f.LowestIndex) + ".." + Dec2(f.LowestIndex + f.Width - 1) + "]";
@@ -508,7 +508,7 @@ void TFrmDebug::FillNetlist(TNetlistView view) {
       std::string form = MemberID(id);
       if (!objectItself) form += std::string(IsInputID(id) ? "-In" : "-Out") + "-" + std::to_string(id & 0x3FF);
       const TDigitComp* o = db.FindObjectByID(id);
-      std::string comp = o ? db.GetKindName(o->Kind) : std::string("Err");
+      std::string comp = o ? db.PinTables().GetKindName(o->Kind) : std::string("Err");
       const int memberPin = static_cast<int>((static_cast<uint64_t>(id) >> 12) & 0xFF);
       if (o && o->Kind == kindBus) {
         const TBusFormat& f = o->BusFormat;
@@ -570,7 +570,8 @@ void TFrmDebug::FillSegmentSets() {
         continue;
       }
       AddRow(LowerGrid,
-             {"", std::to_string(i), db.GetKindName(s->Kind), MemberID(s->ID), s == holder ? "NameHolder" : ""},
+             {"", std::to_string(i), db.PinTables().GetKindName(s->Kind), MemberID(s->ID),
+              s == holder ? "NameHolder" : ""},
              s->ID);
     }
     // The sets joined with this one.

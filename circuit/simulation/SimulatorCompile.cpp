@@ -309,7 +309,7 @@ void TSimulator::LinkMember(int32_t node, int32_t nodePin, TDigitComp& c, int64_
   }
   // Every other kind: its one kernel object, at the kernel pin its pin table
   // names (for a bus pin the record of the member's wire).
-  const TCompPinTable& table = c.PinTable ? c.PinTable : Components.GetPinTable(kind);
+  const TCompPinTable& table = c.PinTable ? c.PinTable : Components.PinTables().GetPinTable(kind);
   if (!table || pin < 0 || static_cast<size_t>(pin) >= table->size()) LinkError();
   const TCompPinRecord& record = (*table)[static_cast<size_t>(pin)];
   int32_t kernelPin = 0;

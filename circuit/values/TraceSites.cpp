@@ -98,7 +98,7 @@ constexpr std::array kRows = {
               "TCircuitFileCodec::ReadObjectsFromClipBoard"},
     TTraceRow{CircuitDatabaseDuplicatePasteSelection, "TOComponenti.DuplicatePasteSelection",
               "TCircuitFileCodec::DuplicatePasteSelection"},
-    TTraceRow{CircuitDatabaseGlobalErrorCheck, "TOComponenti.GlobalErrorCheck", "TCircuitDatabase::GlobalErrorCheck"},
+    TTraceRow{CircuitDatabaseGlobalErrorCheck, "TOComponenti.GlobalErrorCheck", "zelk::GlobalErrorCheck"},
     TTraceRow{CircuitDatabaseAssemblyLoadVEX8FirmWare, "TOComponenti.AssemblyLoadVEX8FirmWare",
               "zelk::AssemblyLoadVEX8FirmWare"},
     TTraceRow{CircuitDatabaseLoadVEX8FlashRom, "TOComponenti.LoadVEX8FlashRom", "zelk::LoadVEX8FlashRom"},

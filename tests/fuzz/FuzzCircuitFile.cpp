@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ErrorCheck.h"
 #include "circuit/database/CircuitFileCodec.h"
 
 namespace {
@@ -34,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.FileCodec().WriteCircuitImage(second);
   if (first != second) std::abort();
   int32_t errors = 0, warnings = 0;
-  again.GlobalErrorCheck(errors, warnings, -1);
+  GlobalErrorCheck(again, errors, warnings, -1);
   return 0;
 }

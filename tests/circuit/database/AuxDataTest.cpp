@@ -259,7 +259,7 @@ TEST_F(AuxData, BoardWindowEvents) {
 
   std::vector<int64_t> steps;
   WindowOf(*c)->OnStepRequest(*WindowOf(*c), c->ID);  // unassigned event: nothing happens
-  db.OnBoardStep = [&](TCircuitDatabase&, int64_t id) { steps.push_back(id); };
+  db.Events().OnBoardStep = [&](TCircuitDatabase&, int64_t id) { steps.push_back(id); };
   WindowOf(*c)->OnStepRequest(*WindowOf(*c), c->ID);
   EXPECT_EQ(steps, std::vector<int64_t>{c->ID});
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/circuit/database/FileTestKit.h"
+#include "circuit/database/ErrorCheck.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ struct TFindings {
 
 TFindings Check(TCircuitDatabase& db) {
   TFindings f;
-  db.OnCheckMessage = [&](TCircuitDatabase&, const std::string& text, int32_t number) {
+  db.Events().OnCheckMessage = [&](TCircuitDatabase&, const std::string& text, int32_t number) {
     f.lines.push_back("(" + std::to_string(number) + ") " + text);
   };
-  db.GlobalErrorCheck(f.errors, f.warnings, -1);
-  db.OnCheckMessage = nullptr;
+  GlobalErrorCheck(db, f.errors, f.warnings, -1);
+  db.Events().OnCheckMessage = nullptr;
   return f;
 }
 
@@ -73,7 +74,7 @@ TEST(CheckError, NetsWithoutDriverWithTwoAndWithoutLoad) {
   int index = 0;
   while (expected[static_cast<size_t>(index)].first != NetOf(shorted)) ++index;
   int counted = -1;
-  db.OnSelectionCount = [&](TCircuitDatabase&, int n) { counted = n; };
+  db.Events().OnSelectionCount = [&](TCircuitDatabase&, int n) { counted = n; };
   db.SelectErrorItem(index);
   std::set<int> kinds;
   for (TDigitComp* s : db.SelectionList()) kinds.insert(s->Kind);

@@ -138,7 +138,7 @@ TEST(DatabaseCore, ClearReturnsToAnEmptyCircuit) {
   db.TapCounter().NextIndex = 9;
   db.ChangePaperFormat(5);
   std::vector<int> counts;
-  db.OnSelectionCount = [&](TCircuitDatabase&, int n) { counts.push_back(n); };
+  db.Events().OnSelectionCount = [&](TCircuitDatabase&, int n) { counts.push_back(n); };
 
   db.Clear();
   EXPECT_TRUE(db.IsEmpty());
@@ -285,7 +285,7 @@ TEST(DatabaseCore, PaperFormatAndItsUndo) {
   db.SetPaperFormat(4);
   EXPECT_EQ(db.PaperFormatCode(), 12);
   int paperChanges = 0;
-  db.OnPaperChange = [&](TCircuitDatabase&) { ++paperChanges; };
+  db.Events().OnPaperChange = [&](TCircuitDatabase&) { ++paperChanges; };
   db.ChangePaperFormat(1);
   EXPECT_EQ(db.PaperFormatCode(), 4);
   EXPECT_TRUE(db.Modified());

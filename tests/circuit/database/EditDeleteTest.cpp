@@ -29,7 +29,7 @@ TEST_F(Deletion, ComponentInTheMiddleOfAWireLeavesOneWire) {
   ASSERT_EQ(Count(TIterCategory::WireSegments), 4u);
   const std::string inserted = Dump(db);
   int repaints = 0;
-  db.OnRepaintRect = [&](TCircuitDatabase&, TGridRect& r) {
+  db.Events().OnRepaintRect = [&](TCircuitDatabase&, TGridRect& r) {
     EXPECT_EQ(r.Right, -2);
     ++repaints;
   };

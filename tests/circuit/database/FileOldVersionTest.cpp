@@ -45,7 +45,7 @@ std::map<int64_t, int64_t> PythonConvert(int version, const std::vector<int64_t>
 }
 
 int SlotOfDirection(TCircuitDatabase& db, int kind, TPinDirection direction) {
-  const TCompPinTable& table = db.GetPinTable(kind);
+  const TCompPinTable& table = db.PinTables().GetPinTable(kind);
   for (size_t i = 0; i < table->size(); ++i)
     if ((*table)[i].Direction == direction && (*table)[i].HasPosition()) return static_cast<int>(i);
   return -1;
@@ -146,7 +146,7 @@ TEST_P(FileOldVersion, IsReadAndConverted) {
   }
 
   std::vector<std::string> fsmMessages;
-  db.OnFSMMessage = [&](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
+  db.Events().OnFSMMessage = [&](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
     fsmMessages.push_back(std::to_string(static_cast<int>(code)) + " " + name);
   };
   ASSERT_TRUE(db.LoadFromFile(path.string())) << db.FileCodec().FileErrorDetail();

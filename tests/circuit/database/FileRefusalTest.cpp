@@ -331,7 +331,7 @@ TEST(FileRefusal, OldFilesNameOnlyPlainFilesBesideTheCircuit) {
     TFileHost host;
     TCircuitDatabase db(host);
     std::vector<std::string> messages;
-    db.OnFSMMessage = [&](TCircuitDatabase&, TFSMFileCode code, const std::string& n) {
+    db.Events().OnFSMMessage = [&](TCircuitDatabase&, TFSMFileCode code, const std::string& n) {
       messages.push_back(std::to_string(static_cast<int>(code)) + " " + n);
     };
     const std::string json =

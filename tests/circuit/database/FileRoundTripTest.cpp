@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/circuit/database/FileTestKit.h"
+#include "circuit/database/ErrorCheck.h"
 #include "circuit/database/CircuitFileCodec.h"
 
 namespace {
@@ -179,11 +180,11 @@ TEST(FileRoundTrip, PbsToolResavesChecksAndRefuses) {
   TCircuitDatabase db(host);
   ASSERT_TRUE(db.LoadFromFile(source.string()));
   std::string expected;
-  db.OnCheckMessage = [&](TCircuitDatabase&, const std::string& text, int32_t number) {
+  db.Events().OnCheckMessage = [&](TCircuitDatabase&, const std::string& text, int32_t number) {
     expected += "(" + std::to_string(number) + ") :> " + text + "\n";
   };
   int32_t errors = 0, warnings = 0;
-  db.GlobalErrorCheck(errors, warnings, -1);
+  GlobalErrorCheck(db, errors, warnings, -1);
   expected += "errors=" + std::to_string(errors) + " warnings=" + std::to_string(warnings) + "\n";
   EXPECT_EQ(check, expected);
   // A refused file: status 1 and its message on standard error.

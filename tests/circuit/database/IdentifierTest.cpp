@@ -104,14 +104,14 @@ TEST(Identifiers, PinIdentifiersCarryTheInputBitOnlyOnComponentInputs) {
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << int(c.object->Kind) << " pin " << c.pin);
     EXPECT_EQ(db.MakePinID(*c.object, c.pin), c.expected) << "pin " << c.pin;
-    EXPECT_EQ(db.MakePinIDOfKind(c.object->Kind, c.pin, c.object->ID), c.expected) << "pin " << c.pin;
+    EXPECT_EQ(db.PinTables().MakePinIDOfKind(c.object->Kind, c.pin, c.object->ID), c.expected) << "pin " << c.pin;
   }
-  EXPECT_TRUE(db.IsOutputPin(-1, kindAnd2));
-  EXPECT_FALSE(db.IsOutputPin(2, kindAnd2));
-  EXPECT_TRUE(db.IsOutputPin(2, kindBus));
-  EXPECT_EQ(db.GetKindNameOfID(0), "Unknown Comp");
-  EXPECT_EQ(db.GetKindNameOfID(gate->ID), "AND (2 Inputs)");
-  EXPECT_EQ(db.GetKindNameOfID(Id(3, 0xEEE, 0xFFF)), "Unknown Comp");
+  EXPECT_TRUE(db.PinTables().IsOutputPin(-1, kindAnd2));
+  EXPECT_FALSE(db.PinTables().IsOutputPin(2, kindAnd2));
+  EXPECT_TRUE(db.PinTables().IsOutputPin(2, kindBus));
+  EXPECT_EQ(db.PinTables().GetKindNameOfID(0), "Unknown Comp");
+  EXPECT_EQ(db.PinTables().GetKindNameOfID(gate->ID), "AND (2 Inputs)");
+  EXPECT_EQ(db.PinTables().GetKindNameOfID(Id(3, 0xEEE, 0xFFF)), "Unknown Comp");
 }
 
 TEST(Geometry, PointsOnTheBorderAreInside) {
@@ -177,6 +177,64 @@ TEST(Geometry, SegmentsOrderedByLengthKeepTheGivenOrderOnTies) {
   a->BusFormat = {8, 4, 100, 0x0F0F};
   c->BusFormat = {16, 0, -5, 0x00FF};
   EXPECT_EQ(TBasicObject::MergeBusFormat(*a, *c), (TBusFormat{8, 4, 0, 0x000F}));
+}
+
+TEST(Geometry, SegmentDirectionOrdersTheEndsOfStraightSegments) {
+  struct TCase {
+    TGridPoint a, b;
+    uint8_t direction;
+    TGridPoint low, high;
+  };
+  const TCase cases[] = {
+      {{1, 3}, {5, 3}, 4, {1, 3}, {5, 3}},     {{5, 3}, {1, 3}, 4, {1, 3}, {5, 3}}, {{2, 1}, {2, 9}, 5, {2, 1}, {2, 9}},
+      {{2, 9}, {2, 1}, 5, {2, 1}, {2, 9}},     {{7, 7}, {7, 7}, 4, {7, 7}, {7, 7}},  // one point counts as horizontal
+      {{3, 4}, {0, 0}, 6, {3, 4}, {0, 0}},                                           // slanted: the ends as given
+      {{-4, 0}, {0, -4}, 6, {-4, 0}, {0, -4}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.a.X << "," << c.a.Y << " - " << c.b.X << "," << c.b.Y);
+    TGridPoint low{99, 99}, high{99, 99};
+    EXPECT_EQ(SegmentDirection(c.a, c.b, low, high), c.direction);
+    EXPECT_EQ(low, c.low);
+    EXPECT_EQ(high, c.high);
+  }
+}
+
+TEST(Geometry, RotateRectTurnsByQuarterTurnsAroundTheOrigin) {
+  const TGridRect outline{-2, -7, 10, -1};
+  const TGridPoint origin{100, 50};
+  const TGridRect expected[] = {
+      {98, 43, 110, 49},
+      {93, 40, 99, 52},
+      {90, 51, 102, 57},
+      {101, 48, 107, 60},
+  };
+  TGridRect turned{};
+  for (uint8_t orientation = 0; orientation < 4; ++orientation) {
+    RotateRect(outline, origin, turned, orientation);
+    EXPECT_EQ(turned, expected[orientation]) << int(orientation);
+    // As many single quarter turns about (0, 0) give the same rectangle.
+    TGridRect stepped = outline;
+    for (int i = 0; i < orientation; ++i) RotateRect(TGridRect(stepped), {0, 0}, stepped, 1);
+    RotateRect(stepped, origin, turned, 0);
+    EXPECT_EQ(turned, expected[orientation]) << int(orientation);
+  }
+}
+
+TEST(Geometry, PointInBusLabelOnlyOnTheShownLabelOfABus) {
+  TDigitComp bus;
+  bus.Kind = kindBus;
+  bus.LabelRect = {10, 20, 30, 26};
+  EXPECT_TRUE(PointInBusLabel(10, 20, bus));
+  EXPECT_TRUE(PointInBusLabel(30, 26, bus));
+  EXPECT_FALSE(PointInBusLabel(31, 26, bus));
+  EXPECT_FALSE(PointInBusLabel(20, 19, bus));
+  TDigitComp wire;
+  wire.Kind = kindWire;
+  wire.LabelRect = bus.LabelRect;
+  EXPECT_FALSE(PointInBusLabel(20, 22, wire));
+  bus.LabelRect = {-1, 20, 30, 26};  // no label shown
+  EXPECT_FALSE(PointInBusLabel(20, 22, bus));
 }
 
 }  // namespace

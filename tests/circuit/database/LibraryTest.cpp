@@ -29,7 +29,7 @@ struct TConflict {
 class Library : public ::testing::Test {
  protected:
   Library() : db(host) {
-    db.OnFSMConflict = [this](TCircuitDatabase&, const TFSMConflict& c) {
+    db.Events().OnFSMConflict = [this](TCircuitDatabase&, const TFSMConflict& c) {
       conflicts.push_back({c.Pasting, c.Name, c.NewDate, c.NewSize, c.OldDate, c.OldSize});
     };
   }

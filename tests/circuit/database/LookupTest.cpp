@@ -206,8 +206,8 @@ TEST(Lookups, BusDescriptionNamesTheBusAndItsNets) {
 TEST(Lookups, PinAssignmentLists) {
   TCircuitDatabase db;
   TPinAssignList source{{1, 2, 3, 4, 5, 6}, {2, 0, 0, 0, 0, 1}};
-  EXPECT_EQ(TCircuitDatabase::CopyPinAssignList(&source), source);
-  EXPECT_TRUE(TCircuitDatabase::CopyPinAssignList(nullptr).empty());
+  EXPECT_EQ(CopyPinAssignList(&source), source);
+  EXPECT_TRUE(CopyPinAssignList(nullptr).empty());
   TPinAssignList target{{4, 4, 4, 4, 4, 4}};
   db.StorePinAssignList(source, target);
   EXPECT_EQ(target.size(), 2u);

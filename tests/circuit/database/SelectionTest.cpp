@@ -15,7 +15,7 @@ using namespace dbtest;
 class Selection : public ::testing::Test {
  protected:
   void SetUp() override {
-    db.OnSelectionCount = [this](TCircuitDatabase&, int n) { counts.push_back(n); };
+    db.Events().OnSelectionCount = [this](TCircuitDatabase&, int n) { counts.push_back(n); };
     gate = AddComponent(db, kindAnd2, {10, 20});        // bounds (8,11)-(24,21)
     wire = AddSegment(db, kindWire, {30, 0}, {30, 40});
     node = AddNode(db, kindBusNode, {60, 60});
@@ -200,7 +200,7 @@ TEST_F(Selection, ByKernelElementNetsComeFirst) {
 
 TEST_F(Selection, DeletingAnEmptySelectionRecordsNothing) {
   std::vector<TGridRect> repaints;
-  db.OnRepaintRect = [&](TCircuitDatabase&, TGridRect& r) { repaints.push_back(r); };
+  db.Events().OnRepaintRect = [&](TCircuitDatabase&, TGridRect& r) { repaints.push_back(r); };
   db.DeleteSelectedObjectsGroup();
   EXPECT_TRUE(db.UndoListIsEmpty());
   EXPECT_EQ(counts.back(), 0);

@@ -37,7 +37,7 @@ TEST(StreamClipboard, CopyWritesNoNodes) {
   db.SelectObject(node);
   std::vector<uint8_t> stream;
   int events = 0;
-  db.OnCopyToClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>* s) {
+  db.Events().OnCopyToClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>* s) {
     ++events;
     ASSERT_NE(s, nullptr);
     stream = *s;
@@ -47,7 +47,7 @@ TEST(StreamClipboard, CopyWritesNoNodes) {
   ASSERT_GE(stream.size(), 4u);
   EXPECT_EQ(CountOf(stream), 2);
   // The picture of the whole circuit is asked for with no stream.
-  db.OnCopyToClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>* s) { EXPECT_EQ(s, nullptr); };
+  db.Events().OnCopyToClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>* s) { EXPECT_EQ(s, nullptr); };
   db.FileCodec().SaveCircuitImageToClipboard();
 }
 
@@ -70,7 +70,7 @@ TEST(StreamClipboard, EveryKindGoesThroughTheStreamIntoThePasteGroup) {
   // The clipboard may hand back a longer block: reading stops after the
   // counted objects.
   stream.resize(stream.size() + 100, 0xEE);
-  db.OnPasteFromClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>& s) { s = stream; };
+  db.Events().OnPasteFromClipboard = [&](TCircuitDatabase&, std::vector<uint8_t>& s) { s = stream; };
   TGridRect rect;
   int count = 0;
   ASSERT_TRUE(db.FileCodec().ReadObjectsFromClipBoard(rect, count));
@@ -215,7 +215,7 @@ TEST(StreamClipboard, AStateMachineThatClashesWithTheLibraryAbortsThePaste) {
   ASSERT_EQ(target.PrepareFSMFile((dir.path() / "other" / "COUNTER.fsm").string()), TFSMFileCode::Ready);
   Insert(target, kindFSM, {200, 200});
   std::vector<std::string> conflicts;
-  target.OnFSMConflict = [&](TCircuitDatabase&, const TFSMConflict& c) {
+  target.Events().OnFSMConflict = [&](TCircuitDatabase&, const TFSMConflict& c) {
     conflicts.push_back(std::string(c.Pasting ? "paste " : "insert ") + c.Name + " " + std::to_string(c.NewSize) + " " +
                         std::to_string(c.OldSize));
   };

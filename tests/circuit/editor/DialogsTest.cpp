@@ -1014,7 +1014,7 @@ TEST_F(TextBoxArrows, RubberBandRunsFromTheBoxToTheComponentOrThePointer) {
 
 TEST_F(TextBoxArrows, HoverShowsWhereABoxPoints) {
   ASSERT_TRUE(Db().SetTextBoxArrow(Centre(gate_), box_));
-  const std::string shown = "Text Box points to a... \"" + Db().GetKindNameOfID(gate_->ID) + "\"";
+  const std::string shown = "Text Box points to a... \"" + Db().PinTables().GetKindNameOfID(gate_->ID) + "\"";
   const TGridPoint empty{110, 160};
   Move(empty);
   const QImage plain = Screen();

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ErrorCheck.h"
 #include "tests/common/TestPaths.h"
 #include "circuit/editor/MainWindow.h"
 #include "circuit/settings/Settings.h"
@@ -101,8 +102,8 @@ TEST(LessonCircuit, SwitchesFeedTheGatesAndLampsShowWhatTheyGive) {
   EXPECT_EQ(used.size(), switchOf.size()) << "a switch feeds no gate";
   int32_t errors = -1, warnings = -1;
   std::vector<std::string> said;
-  db.OnCheckMessage = [&said](TCircuitDatabase&, const std::string& text, int32_t) { said.push_back(text); };
-  db.GlobalErrorCheck(errors, warnings, -1);
+  db.Events().OnCheckMessage = [&said](TCircuitDatabase&, const std::string& text, int32_t) { said.push_back(text); };
+  GlobalErrorCheck(db, errors, warnings, -1);
   EXPECT_EQ(errors, 0);
   EXPECT_EQ(warnings, 0) << (said.empty() ? std::string() : said.front());
 }

@@ -177,7 +177,9 @@ TEST_F(DocumentFaults, AFailedErrorCheckIsNoLicenceToStart) {
   zelktest::Insert(Db(), kindSwitch, {20, 30}, 0, "S");
   zelktest::Insert(Db(), kindBitDisplay, {80, 30}, 0, "Y");
   // A finding whose report fails makes the check fail.
-  Db().OnCheckMessage = [](TCircuitDatabase&, const std::string&, int32_t) { throw std::runtime_error("no memory"); };
+  Db().Events().OnCheckMessage = [](TCircuitDatabase&, const std::string&, int32_t) {
+    throw std::runtime_error("no memory");
+  };
   EXPECT_EQ(Form().ExecuteErrorCheck(TCheckReport::Always), -1);
   Boxes().Boxes.clear();
   Form().Action("SimStartAnimation")->trigger();

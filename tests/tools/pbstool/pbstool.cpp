@@ -13,6 +13,7 @@
 #include <string>
 
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/ErrorCheck.h"
 #include "platform/SafeFile.h"
 #include "circuit/database/CircuitFileCodec.h"
 
@@ -89,11 +90,11 @@ int main(int argc, char** argv) {
     } else if (command == "resave") {
       db.SaveToFile(argv[3]);
     } else {
-      db.OnCheckMessage = [](TCircuitDatabase&, const std::string& text, int32_t number) {
+      db.Events().OnCheckMessage = [](TCircuitDatabase&, const std::string& text, int32_t number) {
         std::cout << "(" << number << ") :> " << text << "\n";
       };
       int32_t errors = 0, warnings = 0;
-      db.GlobalErrorCheck(errors, warnings, -1);
+      GlobalErrorCheck(db, errors, warnings, -1);
       std::cout << "errors=" << errors << " warnings=" << warnings << "\n";
     }
   } catch (const std::exception& e) {
