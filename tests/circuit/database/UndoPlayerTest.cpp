@@ -86,10 +86,10 @@ TEST_F(UndoPlayer, EachKindRevertsToTheCircuitBeforeTheEdit) {
        [](TCircuitDatabase& d, TBase& b) { ASSERT_TRUE(ChangeCompProperties(d, b.inv, "U7", 3, 1)); }},
       {"label flags", TUndoKind::BusLabelFlags,
        [](TCircuitDatabase& d, TBase& b) {
-         ASSERT_TRUE(d.ChangeBusLabelFlags(b.bus, {8, 0, 40, 0}));
+         ASSERT_TRUE(ChangeBusLabelFlags(d, b.bus, {8, 0, 40, 0}));
        }},
       {"label position", TUndoKind::BusLabelPosition,
-       [](TCircuitDatabase& d, TBase& b) { d.ChangeBusLabelPosition(b.bus, 120); }},
+       [](TCircuitDatabase& d, TBase& b) { ChangeBusLabelPosition(d, b.bus, 120); }},
       {"paper", TUndoKind::PaperFormat, [](TCircuitDatabase& d, TBase&) { d.ChangePaperFormat(3); }},
       {"timing", TUndoKind::TimingGroup,
        [](TCircuitDatabase& d, TBase& b) {
