@@ -26,12 +26,6 @@ int32_t TTapCounter::Next() {
 
 namespace {
 
-// Reported as the database reports a failed edit: through the host, with the
-// trace text of the operation.
-void ReportException(TCircuitDatabase& db, TTraceSite site, const std::exception& e) {
-  db.CircuitHost().ShowException(platform::WithTrace(TraceText(site), e.what()));
-}
-
 // The bus segment a bus-side link names: the segment itself, or the first bus
 // segment linked to the bus node it names.
 TDigitComp* BusOfLink(const TCircuitDatabase& db, int64_t link) {
@@ -140,7 +134,7 @@ bool UpdateBusTap(TCircuitDatabase& db, TDigitComp* tap, bool autoIncrement, int
     }
     return true;
   } catch (const std::exception& e) {
-    ReportException(db, TTraceSite::CircuitDatabaseUpdateBusTap, e);
+    db.ReportException(TTraceSite::CircuitDatabaseUpdateBusTap, e);
     return written;
   }
 }
@@ -191,7 +185,7 @@ bool UpdateSelectedTapIndexes(TCircuitDatabase& db, int direction, bool& upAllow
     }
     return true;
   } catch (const std::exception& e) {
-    ReportException(db, TTraceSite::CircuitDatabaseUpdateSelectedTapIndexes, e);
+    db.ReportException(TTraceSite::CircuitDatabaseUpdateSelectedTapIndexes, e);
     return false;
   }
 }
@@ -210,7 +204,7 @@ bool SaveUndoSelectedTapIndexes(TCircuitDatabase& db, TTapGroupArray& taps) {
     db.SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(db, TTraceSite::CircuitDatabaseSaveUndoSelectedTapIndexes, e);
+    db.ReportException(TTraceSite::CircuitDatabaseSaveUndoSelectedTapIndexes, e);
     return false;
   }
 }
@@ -225,7 +219,7 @@ void UndoTapsGroupUpdate(TCircuitDatabase& db, TTapGroupArray& taps) {
     }
     taps.clear();
   } catch (const std::exception& e) {
-    ReportException(db, TTraceSite::CircuitDatabaseUndoTapsGroupUpdate, e);
+    db.ReportException(TTraceSite::CircuitDatabaseUndoTapsGroupUpdate, e);
   }
 }
 
@@ -249,7 +243,7 @@ bool ChangeBusSegmentSetIndexes(TCircuitDatabase& db, TDigitComp* bus, const TBu
     db.SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(db, TTraceSite::CircuitDatabaseChangeBusSegmentSetIndexes, e);
+    db.ReportException(TTraceSite::CircuitDatabaseChangeBusSegmentSetIndexes, e);
     return false;
   }
 }
@@ -279,7 +273,7 @@ bool ChangeBusLabelFlags(TCircuitDatabase& db, TDigitComp* bus, const TBusFormat
     db.SetModified(true);
     return true;
   } catch (const std::exception& e) {
-    ReportException(db, TTraceSite::CircuitDatabaseChangeBusLabelFlags, e);
+    db.ReportException(TTraceSite::CircuitDatabaseChangeBusLabelFlags, e);
     return false;
   }
 }
@@ -291,7 +285,7 @@ void ChangeBusLabelPosition(TCircuitDatabase& db, TDigitComp* bus, int16_t posit
     bus->BusFormat.LabelPosition = position;
     db.SetModified(true);
   } catch (const std::exception& e) {
-    ReportException(db, TTraceSite::CircuitDatabaseChangeBusLabelPosition, e);
+    db.ReportException(TTraceSite::CircuitDatabaseChangeBusLabelPosition, e);
   }
 }
 

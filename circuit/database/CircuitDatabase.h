@@ -1,11 +1,15 @@
 #pragma once
 // The in-memory circuit: one TDigitComp (ObjectRecord.h) per object in the
-// ordered item list, threaded into five categories, the state of the circuit as a whole and the
-// events through which the database reports to its owner.  The undo journal,
-// its payloads, the selection, the state-machine library, the netlist and the
-// codec of the circuit file and clipboard stream are parts of their own
-// (UndoJournal.h, UndoPayloads.h, UndoPushes.h, Selection.h, StateMachineLibrary.h,
-// NetList.h, CircuitFileCodec.h).
+// ordered item list, threaded into five categories, and the state of the
+// circuit as a whole.  What it owns are parts of their own: the undo journal
+// and its payloads (UndoJournal.h, UndoPayloads.h), filled by UndoPushes.h and
+// played back by UndoPlayer.h; the selection (Selection.h); the events to its
+// owner (CircuitEvents.h); the kinds' pin tables (PinTables.h); the netlist
+// (NetList.h); the state-machine library and the file of the next block
+// (StateMachineLibrary.h, PendingFSMFile.h); the tap counter (BusTaps.h); and
+// the codec of the circuit file and clipboard stream (CircuitFileCodec.h).
+// Edits that need only the public interface are free functions beside them
+// (BusTaps.h, AuxData.h, Firmware.h, ErrorCheck.h).
 //
 // Lookups by identifier, point and rectangle answer what a walk of the item
 // list in ascending identifier order would find first, but go through
@@ -14,15 +18,10 @@
 // points or pin coordinates of an object that is in the list calls
 // UpdateBoundingRect, OffsetObject or ReindexObject afterwards.
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <span>
 #include <string>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "circuit/database/BasicObject.h"
@@ -327,6 +326,8 @@ class TCircuitDatabase : public TDocumentBase {
 
   // --- Events (CircuitEvents.h) -----------------------------------------------------------
   TCircuitEvents& Events() { return events_; }
+  // A failed edit goes to the host with the trace text of its operation.
+  void ReportException(TTraceSite site, const std::exception& e);
 
   // Checks that the lookup indexes agree with the item list (for tests).
   bool LookupIndexConsistent() const;
@@ -349,7 +350,6 @@ class TCircuitDatabase : public TDocumentBase {
   template <class Pred>
   TDigitComp* FirstOverlapping(int itemCategory, const TGridRect& rect, Pred pred) const;
   bool PassesFilter(const TDigitComp& object, TIterFilter filter) const;
-  void ReportException(TTraceSite site, const std::exception& e);
   // Editing helpers.  Objects of a category filed near the rectangle, in
   // list order.
   void CandidatesInRect(int itemCategory, const TGridRect& rect, std::vector<TDigitComp*>& out) const;

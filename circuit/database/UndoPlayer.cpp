@@ -6,7 +6,6 @@
 #include "circuit/database/UndoPlayer.h"
 
 #include "circuit/values/TraceSites.h"
-#include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
 
@@ -142,7 +141,7 @@ void TUndoPlayer::UndoOneStep(TUndoJournal& journal) {
         db_.RebuildNetsAndRenumber();
       }
     } catch (const std::exception& e) {
-      db_.CircuitHost().ShowException(platform::WithTrace(TraceText(TTraceSite::CircuitDatabaseUndoOneStep), e.what()));
+      db_.ReportException(TTraceSite::CircuitDatabaseUndoOneStep, e);
     }
   }
   // The entry goes whatever happened; a revert that removed entries below it
