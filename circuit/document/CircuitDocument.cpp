@@ -23,7 +23,7 @@ TCircuitDocument::TCircuitDocument(TCircuitHost& host) {
   calls.SyncMicroComputerTime = [simulator](TDigitComp& c) { return simulator->SyncMicroComputerTime(c); };
   calls.GetVerticalList = [simulator](TVerticalList& list) { simulator->GetVerticalList(list); };
   calls.StoreVerticalList = [simulator](const TVerticalList& list) { simulator->StoreVerticalList(list); };
-  simulator_->OnRunState = [this](TSimulator& sender, uint8_t state) { DoRunStateChange(sender, state); };
+  simulator_->OnRunState = [this](TSimulator& sender, TRunState state) { DoRunStateChange(sender, state); };
 }
 
 TCircuitDocument::~TCircuitDocument() {
@@ -56,9 +56,9 @@ TRunMode TCircuitDocument::GetRunMode() const { return simulator_->RunMode; }
 
 void TCircuitDocument::SetRunMode(TRunMode mode) { simulator_->RunMode = mode; }
 
-uint8_t TCircuitDocument::GetRunState() const { return simulator_->RunState; }
+TRunState TCircuitDocument::GetRunState() const { return simulator_->RunState; }
 
-void TCircuitDocument::SetRunState(uint8_t state) { simulator_->SetRunState(state); }
+void TCircuitDocument::SetRunState(TRunState state) { simulator_->SetRunState(state); }
 
 bool TCircuitDocument::SelectObjectByID(int32_t node, int64_t id) {
   if (!database_->ObjectSelectByID(node, id)) {
@@ -72,7 +72,7 @@ void TCircuitDocument::DoChange(TDocumentBase& sender, bool modified) {
   if (OnChange) OnChange(sender, modified);
 }
 
-void TCircuitDocument::DoRunStateChange(TSimulator& sender, uint8_t state) {
+void TCircuitDocument::DoRunStateChange(TSimulator& sender, TRunState state) {
   if (OnRunStateChange) OnRunStateChange(sender, state);
 }
 

@@ -29,7 +29,7 @@ class TTimingDiagram;
 class TCircuitDocument {
  public:
   using TOnChange = std::function<void(TDocumentBase& sender, bool modified)>;
-  using TOnRunStateChange = std::function<void(TSimulator& sender, uint8_t state)>;
+  using TOnRunStateChange = std::function<void(TSimulator& sender, TRunState state)>;
 
   // The parts are created in this order: database, drawing engine,
   // transition store, simulator, timing-diagram model; freed in reverse.
@@ -46,14 +46,15 @@ class TCircuitDocument {
   void SetZoom(int32_t pitch);
   TRunMode GetRunMode() const;
   void SetRunMode(TRunMode mode);
-  uint8_t GetRunState() const;
-  void SetRunState(uint8_t state);
+  TRunState GetRunState() const;
+  bool IsRunning() const { return GetRunState() == TRunState::Running; }
+  void SetRunState(TRunState state);
   // Selects the object or pin with that identifier, else the object behind
   // kernel entry Node; true when the selection is not empty afterwards.
   bool SelectObjectByID(int32_t node, int64_t id);
 
   void DoChange(TDocumentBase& sender, bool modified);
-  void DoRunStateChange(TSimulator& sender, uint8_t state);
+  void DoRunStateChange(TSimulator& sender, TRunState state);
 
   TCircuitDatabase& Database() const { return *database_; }
   TDrawingEngine& Engine() const { return *engine_; }

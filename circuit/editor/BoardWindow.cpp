@@ -406,7 +406,8 @@ void TZELKBoardWindow::RefreshStayOnTopChecks() {
 
 void TZELKBoardWindow::ShowWindow(int kind) {
   static const int kWindowOfKind[8] = {0, 1, 1, 1, 3, 2, 4, 5};
-  if (kind < 0 || kind > 7) return;
+  const std::optional<vex8::TBoardWindowKind> named = vex8::BoardWindowKindFromCode(kind);
+  if (!named) return;
   const auto window = static_cast<size_t>(kWindowOfKind[kind]);
   // Shown for the first time: a place beside the windows on the screen,
   // off the bars and the circuit as they are now.
@@ -414,7 +415,7 @@ void TZELKBoardWindow::ShowWindow(int kind) {
     ArrangeUnplacedWindows();
     placed_[window] = true;
   }
-  Emulator->ShowFloatingWindow(kind);
+  Emulator->ShowFloatingWindow(*named);
   // A window is fitted into the screen each time it is shown.
   if (vex8::ui::TFloatingWindow* w = Floating(kWindowOfKind[kind])) {
     suite::KeepOnScreen(w);

@@ -397,7 +397,7 @@ bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
     case Qt::Key_Escape:
       if (mode_ >= TEditorMode::ZoomIn && mode_ <= TEditorMode::Panning) {
         SetEditorMode(TEditorMode::Select);
-      } else if (form_.CircuitDocument().GetRunState() == 0) {
+      } else if (!form_.CircuitDocument().IsRunning()) {
         form_.ResetEditorState();
       } else if (form_.CircuitDocument().GetRunMode() == TRunMode::Animation) {
         if (QAction* stop = form_.Action("SimStopAnimation")) stop->trigger();
@@ -444,10 +444,10 @@ void TZELKEditor::SelectEditorTool(TEditorTool tool) {
   EraseFeedback();
   if (!IsViewTool(tool)) {
     // Only the view tools leave a run alone; the others end it properly.
-    if (form_.CircuitDocument().GetRunState() != 0) form_.StopSimulation();
+    if (form_.CircuitDocument().IsRunning()) form_.StopSimulation();
     form_.SetRunning(false);
     form_.ResetEditorState();
-    form_.UpdateSimulationControls(0);
+    form_.UpdateSimulationControls(TRunState::Stopped);
   }
   MarkEditorTool(tool);
   if (tool != TEditorTool::Pointer && !IsViewTool(tool)) ClearSelectionFrame();

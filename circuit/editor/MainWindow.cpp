@@ -138,7 +138,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   // 9. Zoom of new circuits.
   circuitDocument_->SetZoom(settings_.DefaultZoomLevel);
   // 10, 11. Run state events and the simulation kind: animation.
-  circuitDocument_->OnRunStateChange = [this](TSimulator&, uint8_t state) { OnSimulationStateChanged(state); };
+  circuitDocument_->OnRunStateChange = [this](TSimulator&, TRunState state) { OnSimulationStateChanged(state); };
   circuitDocument_->SetRunMode(TRunMode::Animation);
   if (QAction* a = Action("SimAnimationMode")) a->setChecked(true);
   if (QAction* a = Action("SimTimingMode")) a->setChecked(false);
@@ -361,7 +361,7 @@ TDrawingEngine& TZELKMainForm::Engine() const { return circuitDocument_->Engine(
 TSimulator& TZELKMainForm::Simulator() const { return circuitDocument_->Simulator(); }
 
 bool TZELKMainForm::EditingAllowed() const {
-  return circuitDocument_ && circuitDocument_->GetRunState() == 0 && circuitDocument_->GetRunMode() != TRunMode::Timing;
+  return circuitDocument_ && !circuitDocument_->IsRunning() && circuitDocument_->GetRunMode() != TRunMode::Timing;
 }
 
 // --- Busy bracket, status, editor reset ------------------------------------------------------
@@ -604,7 +604,7 @@ bool TZELKMainForm::FormCloseQuery() {
     return false;
   }
   try {
-    if (circuitDocument_->GetRunState() != 0) StopSimulation();
+    if (circuitDocument_->IsRunning()) StopSimulation();
     SetRunning(false);
     ResetEditorState();
     if (!CloseTimingWindow()) canClose = false;
@@ -717,7 +717,7 @@ void TZELKMainForm::CopyToolBarRects(bool fromSettings) {
 }
 
 void TZELKMainForm::ShowAboutBox() {
-  circuitDocument_->SetRunState(0);
+  circuitDocument_->SetRunState(TRunState::Stopped);
   SetRunning(false);
   NotifyDialogPending();
   suite::ShowAboutBox(ZELKAboutInfo(), this);

@@ -345,7 +345,7 @@ class TZELKMainForm : public QMainWindow {
   void OnModifiedChanged(TDocumentBase& sender, bool modified);
   void OnSelectionChanged(int count);
   void OnDatabaseExtentChanged();
-  void OnSimulationStateChanged(uint8_t state);
+  void OnSimulationStateChanged(TRunState state);
 
   // Files dropped on the window: the first one opens when it is a circuit.
   void FilesDropped(const QList<QUrl>& urls);
@@ -376,7 +376,7 @@ class TZELKMainForm : public QMainWindow {
   void CompileCircuit();
   void StartSimulation();
   void StopSimulation();
-  void UpdateSimulationControls(uint8_t state);
+  void UpdateSimulationControls(TRunState state);
   void ToggleClockAnimation();
   void CycleClockMultiplier();
   void OnClockSpeedChanged();

@@ -32,7 +32,7 @@ class TZELKMainForm::TDocumentsHost final : public TCircuitDocuments::THost {
   explicit TDocumentsHost(TZELKMainForm& form) : form_(form) {}
 
   void EndRun() override { form_.simulation_->EndRun(); }
-  void ShowStoppedControls() override { form_.UpdateSimulationControls(0); }
+  void ShowStoppedControls() override { form_.UpdateSimulationControls(TRunState::Stopped); }
   void ClearRunMessages() override { form_.ClearAnimationMessages(); }
   void HideCheckList() override { form_.HideCheckList(); }
   void ResetEditor() override { form_.ResetEditorState(); }

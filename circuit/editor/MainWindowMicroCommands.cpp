@@ -96,7 +96,7 @@ void TZELKMainForm::WireBoardEvents() {
 }
 
 void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
-  if (GetSimulationKind() != TRunMode::Animation || circuitDocument_->GetRunState() != 1 || id <= 0 ||
+  if (GetSimulationKind() != TRunMode::Animation || !circuitDocument_->IsRunning() || id <= 0 ||
       !IsBoard(Database().FindObjectByID(id)))
     return;
   const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);

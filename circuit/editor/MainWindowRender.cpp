@@ -323,7 +323,7 @@ void TZELKMainForm::SaveImage(bool direct) {
 
 void TZELKMainForm::PaperSetup() {
   try {
-    if (circuitDocument_->GetRunState() != 0) StopSimulation();
+    if (circuitDocument_->IsRunning()) StopSimulation();
     SetRunning(false);
     ResetEditorState();
     TCircuitDatabase& db = Database();

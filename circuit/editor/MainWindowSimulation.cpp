@@ -132,11 +132,11 @@ void TZELKMainForm::StartSimulation() { simulation_->Start(); }
 void TZELKMainForm::StopSimulation() { simulation_->Stop(); }
 
 // The document may still report while the window is being freed.
-void TZELKMainForm::OnSimulationStateChanged(uint8_t state) {
+void TZELKMainForm::OnSimulationStateChanged(TRunState state) {
   if (simulation_) simulation_->OnStateChanged(state);
 }
 
-void TZELKMainForm::UpdateSimulationControls(uint8_t state) {
+void TZELKMainForm::UpdateSimulationControls(TRunState state) {
   if (simulation_) simulation_->UpdateControls(state);
 }
 

@@ -49,15 +49,15 @@ void ClampClockSettings(TProgramOptions& options) {
 
 int32_t ValidClockMultiplier(int32_t multiplier) { return ValidMultiplier(multiplier); }
 
-TSimulationControlStates SimulationControlStatesFor(uint8_t shown, uint8_t run, bool timing, bool clockSources) {
+TSimulationControlStates SimulationControlStatesFor(TRunState shown, TRunState run, bool timing, bool clockSources) {
   TSimulationControlStates s;
-  s.Editable = run == 0 && !timing;
-  s.StartEnabled = !(shown == 1 || timing);
-  s.StartChecked = shown == 1;
-  s.StopEnabled = !(shown == 0 || timing);
-  s.StopChecked = shown == 0;
-  s.KindEnabled = shown == 0;
-  s.ClockControls = !timing && !(shown == 1 && !clockSources);
+  s.Editable = run == TRunState::Stopped && !timing;
+  s.StartEnabled = !(shown == TRunState::Running || timing);
+  s.StartChecked = shown == TRunState::Running;
+  s.StopEnabled = !(shown == TRunState::Stopped || timing);
+  s.StopChecked = shown == TRunState::Stopped;
+  s.KindEnabled = shown == TRunState::Stopped;
+  s.ClockControls = !timing && !(shown == TRunState::Running && !clockSources);
   return s;
 }
 
@@ -112,7 +112,7 @@ void TSimulationControl::SetKind(TRunMode kind) {
   if (kind != Kind()) {
     Stop();
     document_.SetRunMode(kind);
-    UpdateControls(0);
+    UpdateControls(TRunState::Stopped);
     host_.ClearSelectionFrame();
   }
   host_.ShowKind(kind);
@@ -159,7 +159,7 @@ void TSimulationControl::Start() {
     struct TCursorBack {
       ~TCursorBack() { QApplication::restoreOverrideCursor(); }
     } back;
-    document_.SetRunState(1);
+    document_.SetRunState(TRunState::Running);
     if (CompileNeeded()) {
       SetCompileNeeded(false);
       Simulator().CompileNetwork();
@@ -178,7 +178,7 @@ void TSimulationControl::Start() {
   } catch (const std::exception& e) {
     host_.ReportFailure("AvviaSimulazione", e);
     StopClock();
-    document_.SetRunState(0);
+    document_.SetRunState(TRunState::Stopped);
     running_ = false;
     SetCompileNeeded(true);
     host_.ClearRunMessages();
@@ -186,7 +186,7 @@ void TSimulationControl::Start() {
       Simulator().EndSimulation();
     } catch (const std::exception&) {
     }
-    UpdateControls(0);
+    UpdateControls(TRunState::Stopped);
     host_.Repaint();
     ReportStop(TStopState::Failure);
   }
@@ -195,13 +195,13 @@ void TSimulationControl::Start() {
 void TSimulationControl::Stop() {
   try {
     StopClock();
-    document_.SetRunState(0);
+    document_.SetRunState(TRunState::Stopped);
     running_ = false;
     SetCompileNeeded(true);
     host_.ShowStatus("Simulation Stopped");
     host_.ClearRunMessages();
     Simulator().EndSimulation();
-    UpdateControls(0);
+    UpdateControls(TRunState::Stopped);
     host_.ClearSelectionAndRepaint();
     host_.Repaint();
   } catch (const std::exception& e) {
@@ -210,21 +210,21 @@ void TSimulationControl::Stop() {
 }
 
 void TSimulationControl::EndRun() {
-  if (document_.GetRunState() != 0) Stop();
+  if (document_.IsRunning()) Stop();
   running_ = false;
-  UpdateControls(0);
+  UpdateControls(TRunState::Stopped);
 }
 
-void TSimulationControl::OnStateChanged(uint8_t state) {
+void TSimulationControl::OnStateChanged(TRunState state) {
   UpdateControls(state);
   host_.SelectMode();
-  running_ = state != 0;
+  running_ = state != TRunState::Stopped;
 }
 
-void TSimulationControl::UpdateControls(uint8_t state) {
+void TSimulationControl::UpdateControls(TRunState state) {
   const bool timing = Kind() == TRunMode::Timing;
   // The circuit is searched for clocks only where the answer counts.
-  const bool clockSources = timing || state != 1 || Database().CountClockSources() != 0;
+  const bool clockSources = timing || state != TRunState::Running || Database().CountClockSources() != 0;
   host_.ShowControls(SimulationControlStatesFor(state, document_.GetRunState(), timing, clockSources));
 }
 
@@ -298,7 +298,7 @@ void TSimulationControl::StartClock() { clock_.start(20); }
 void TSimulationControl::StopClock() { clock_.stop(); }
 
 void TSimulationControl::Tick() {
-  if (!clock_.isActive() || Kind() != TRunMode::Animation || document_.GetRunState() != 1) return;
+  if (!clock_.isActive() || Kind() != TRunMode::Animation || !document_.IsRunning()) return;
   try {
     const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
     uint8_t clockOn = settings_.ClockAnimated ? 1 : 0;

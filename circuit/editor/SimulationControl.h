@@ -57,10 +57,10 @@ struct TSimulationControlStates {
   bool ClockControls = false;
 };
 
-// Shown: the run state the controls show (0 stopped, 1 running); Run: the
-// document's; Timing: the timing-diagram kind; ClockSources: the circuit
-// has a clock source (it counts only while running).
-TSimulationControlStates SimulationControlStatesFor(uint8_t shown, uint8_t run, bool timing, bool clockSources);
+// Shown: the run state the controls show; Run: the document's; Timing: the
+// timing-diagram kind; ClockSources: the circuit has a clock source (it
+// counts only while running).
+TSimulationControlStates SimulationControlStatesFor(TRunState shown, TRunState run, bool timing, bool clockSources);
 
 class TSimulationControl {
  public:
@@ -120,9 +120,9 @@ class TSimulationControl {
   // Stops a run if one goes on and shows the stopped controls.
   void EndRun();
   // The simulator's run state changed.
-  void OnStateChanged(uint8_t state);
+  void OnStateChanged(TRunState state);
   // The controls for a shown run state.
-  void UpdateControls(uint8_t state);
+  void UpdateControls(TRunState state);
   // The box that tells why a run stopped.
   void ReportStop(TStopState code);
   // A message of the simulator: listed by the kind that runs; Stop is set

@@ -10,6 +10,9 @@ namespace zelk {
 // diagram's input sequences.
 enum class TRunMode : uint8_t { Animation, Timing };
 
+// Whether a run is on; the editor locks the circuit while it is.
+enum class TRunState : uint8_t { Stopped, Running };
+
 // Why a run stopped.  ByUser comes from the timing window's stop question,
 // Failure from the main window when a start throws; the simulator itself
 // sets the others.  The numbers are those the stop report always used.

@@ -250,7 +250,7 @@ void TSimulator::ShowMicroComputers() {
       if (TVEX8Computer* window = BoardWindowOf(*entry->Component)) window->RefreshViews();
 }
 
-void TSimulator::SetRunState(uint8_t state) {
+void TSimulator::SetRunState(TRunState state) {
   const bool changed = state != RunState;
   RunState = state;
   SetEditLock(EditLocked());

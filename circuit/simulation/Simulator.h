@@ -11,7 +11,7 @@
 // Everything runs on the main thread.  Between a compile and the next
 // ClearNetwork the circuit must not change: the kernel component table, the
 // observed list and the kernel slots hold references into it.  While a run
-// is in progress (RunState 1, or a timing run that yields to the message
+// is in progress (RunState Running, or a timing run that yields to the message
 // loop) the simulator locks the database against edits.
 
 #include <cstdint>
@@ -85,7 +85,7 @@ class TSimulator : public TBasicObject, public TSimulationShared {
  public:
   using TOnProgress = std::function<void(TSimulator& sender, int32_t percent)>;
   using TOnNotify = std::function<void(TSimulator& sender)>;
-  using TOnRunState = std::function<void(TSimulator& sender, uint8_t state)>;
+  using TOnRunState = std::function<void(TSimulator& sender, TRunState state)>;
   using TOnMessage = std::function<void(TSimulator& sender, const std::string& text, int64_t objectID,
                                         int32_t kernelId, int64_t time, int32_t& count, bool& abort)>;
   using TOnEndTime = std::function<void(TSimulator& sender, bool reached, int64_t& endTime, int64_t newStart)>;
@@ -147,7 +147,7 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   // Pressed is the push button's held state, which a press flips.
   TToggleResult ToggleInput(TObservedSignal* entry, int32_t pin, bool refuseClocks, int32_t speed, uint8_t& pressed);
   TToggleResult ToggleMicroClock(bool busy, int32_t speed, int64_t componentID);
-  void SetRunState(uint8_t state);
+  void SetRunState(TRunState state);
 
   // --- Timing mode -----------------------------------------------------------
   TStopState StartSimulationTiming();
@@ -158,9 +158,9 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   void ResetCursors();
 
   // --- Edit lock -------------------------------------------------------------
-  // True while the circuit must not be edited: the run state is 1 or a
+  // True while the circuit must not be edited: a run is on or a
   // timing run is in progress (also while it yields to the message loop).
-  bool EditLocked() const { return RunState != 0 || timingRunActive_; }
+  bool EditLocked() const { return RunState != TRunState::Stopped || timingRunActive_; }
 
   // --- Access ----------------------------------------------------------------
   TKernelCircuit& Kernel() { return *Circuit; }
@@ -178,7 +178,7 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   TOnProgress OnProgress;
   TOnNotify OnRunPulse;
   TRunMode RunMode = TRunMode::Animation;
-  uint8_t RunState = 0;
+  TRunState RunState = TRunState::Stopped;
   TOnRunState OnRunState;
   std::unique_ptr<TKernelCircuit> Circuit;
   TCircuitDatabase& Components;

@@ -72,7 +72,7 @@ TStopState TSimulator::SettleNetwork() {
       StopState = TStopState::Oscillation;
     }
   } while (StopState == TStopState::None && !Circuit->IsQueueEmpty());
-  if (StopState != TStopState::None) SetRunState(0);
+  if (StopState != TStopState::None) SetRunState(TRunState::Stopped);
   return StopState;
 }
 
@@ -192,7 +192,7 @@ TStopState TSimulator::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& b
           }
         } while (StopState == TStopState::None && pending);
       } while (StopState == TStopState::None && !(done && idle));
-      if (StopState != TStopState::None) SetRunState(0);
+      if (StopState != TStopState::None) SetRunState(TRunState::Stopped);
       result = StopState;
     }
   }

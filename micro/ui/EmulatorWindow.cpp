@@ -1244,19 +1244,19 @@ void TVEX8Emulator::CreateFloatingWindows() {
     auto* popup = new QMenu(page);
     QMenu* sub = popup->addMenu(QStringLiteral("VEX8 Debugger"));
     sub->setToolTip(QStringLiteral("Show VEX8 debugger tools"));
-    auto show = [this, sub](const char* text, int kind) {
+    auto show = [this, sub](const char* text, TBoardWindowKind kind) {
       connect(sub->addAction(QString::fromLatin1(text)), &QAction::triggered, this,
               [this, kind] { ShowFloatingWindow(kind); });
     };
-    show("Show Object Code", 5);
-    show("Show Registers", 0);
-    show("Show Memory", 1);
-    show("Show I/O Ports", 4);
+    show("Show Object Code", TBoardWindowKind::ObjectCode);
+    show("Show Registers", TBoardWindowKind::Registers);
+    show("Show Memory", TBoardWindowKind::Memory);
+    show("Show I/O Ports", TBoardWindowKind::Ports);
     sub->addSeparator();
     if (page == symbolPage_) {
-      show("Show Source Code", 7);
+      show("Show Source Code", TBoardWindowKind::Source);
     } else {
-      show("Show Symbol Table", 6);
+      show("Show Symbol Table", TBoardWindowKind::Symbols);
     }
     page->setContextMenuPolicy(Qt::CustomContextMenu);
     for (QWidget* w : page->findChildren<QAbstractScrollArea*>()) w->setContextMenuPolicy(Qt::NoContextMenu);
@@ -1284,14 +1284,14 @@ TFloatingWindow* TVEX8Emulator::FloatingWindow(int window) const {
   return window >= 0 && window < 6 ? floating_[static_cast<size_t>(window)] : nullptr;
 }
 
-void TVEX8Emulator::ShowFloatingWindow(int kind) {
-  // Eight kinds over six windows; anything else names no window.
+void TVEX8Emulator::ShowFloatingWindow(TBoardWindowKind kind) {
+  // Eight kinds over six windows.
   static const int kWindowOfKind[8] = {0, 1, 1, 1, 3, 2, 4, 5};
-  if (kind < 0 || kind > 7 || !floating_[0]) return;
-  TFloatingWindow* w = floating_[static_cast<size_t>(kWindowOfKind[kind])];
+  if (!floating_[0]) return;
+  TFloatingWindow* w = floating_[static_cast<size_t>(kWindowOfKind[BoardWindowKindCode(kind)])];
   w->ShowFrame();
-  if (kind == 2) GoToMemoryAddress(0x0000);
-  if (kind == 3) GoToMemoryAddress(kRamStart);
+  if (kind == TBoardWindowKind::MemoryAtRom) GoToMemoryAddress(0x0000);
+  if (kind == TBoardWindowKind::MemoryAtRam) GoToMemoryAddress(kRamStart);
 }
 
 void TVEX8Emulator::SetSourceText(const QString& text) {

@@ -34,6 +34,7 @@
 
 #include "platform/qt/QtHost.h"
 #include "micro/Assembler.h"
+#include "micro/BoardWindowKinds.h"
 #include "micro/ui/CodeViews.h"
 #include "micro/Vex8Cpu.h"
 #include "micro/ui/Frames.h"
@@ -279,9 +280,7 @@ class TVEX8Emulator : public QWidget {
   void RefreshMemoryView();
   void GoToMemoryAddress(int32_t address);
   void ViewStackArea();
-  // Kinds 0 registers, 1 memory, 2 memory at 0000h, 3 memory at 8000h,
-  // 4 ports, 5 object code, 6 symbol table, 7 source; others are ignored.
-  void ShowFloatingWindow(int kind);
+  void ShowFloatingWindow(TBoardWindowKind kind);
   TFloatingWindow* FloatingWindow(int window) const;
   void ShowAnimStepButton(bool show);
   void ShowTimingStepButton(bool show);

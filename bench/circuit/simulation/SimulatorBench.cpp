@@ -260,7 +260,7 @@ void BM_KernelOnlyCounterChain(benchmark::State& state) {
 // settles after each.  The time per tick must stay well below 20 ms.
 void BM_AnimationTickAtFullSpeed(benchmark::State& state) {
   TLoaded c(CounterFile(static_cast<int>(state.range(0))));
-  c.sim.SetRunState(1);
+  c.sim.SetRunState(TRunState::Running);
   c.sim.CompileNetwork();
   c.host.tick = 1000;
   if (c.sim.StartInteractive() != TStopState::None) state.SkipWithError("start failed");

@@ -453,7 +453,7 @@ void TTimingDiagramForm::FormShow() {
 void TTimingDiagramForm::InitTimingDiagram(int kind) {
   try {
     creationFailed_ = false;
-    circuitDocument_.SetRunState(0);
+    circuitDocument_.SetRunState(TRunState::Stopped);
     EndTimeMeterPlacement();
     host_->SetCompileNeeded(true);
     BindSimulatorEvents();
@@ -542,7 +542,7 @@ void TTimingDiagramForm::BindMicroStep() {
   // The step button of a board's window: its track becomes the step
   // reference for one instruction, and a run starts (never inside one).
   Simulator().OnMicroInstruction = [this](TSimulator&, int64_t componentID) {
-    if (circuitDocument_.GetRunState() == 1) return;
+    if (circuitDocument_.IsRunning()) return;
     EndTimeMeterPlacement();
     Diagram().SelectFetchStep(componentID);
     trackPanel_->LayoutControls();
@@ -618,7 +618,7 @@ std::string TTimingDiagramForm::StatusText(int panel) const {
 }
 
 void TTimingDiagramForm::UpdateActions() {
-  const bool running = circuitDocument_.GetRunState() == 1;
+  const bool running = circuitDocument_.IsRunning();
   const bool E = modes_ & PointerModeBit(TPointerMode::EndMoving),
              H = modes_ & PointerModeBit(TPointerMode::HomeMoving),
              V = modes_ & PointerModeBit(TPointerMode::ValuePlacing);
@@ -728,7 +728,7 @@ void TTimingDiagramForm::TracksChanged() {
 void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
-      if (circuitDocument_.GetRunState() != 0) {
+      if (circuitDocument_.IsRunning()) {
         if (Action("SimStopAction")->isEnabled()) Action("SimStopAction")->trigger();
       } else {
         CancelPointerMode();
@@ -743,7 +743,7 @@ void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
       if (TrackKey(event)) return;
       break;
     case Qt::Key_Space:
-      if (circuitDocument_.GetRunState() != 1 && Diagram().StepModeKind != TStepKind::Off) {
+      if (!circuitDocument_.IsRunning() && Diagram().StepModeKind != TStepKind::Off) {
         int track = -1;
         if (Diagram().GetStepTrack(track) && Diagram().StepButtonClick(track)) {
           EndTimeMeterPlacement();
@@ -777,7 +777,7 @@ void TTimingDiagramForm::wheelEvent(QWheelEvent* event) {
 
 bool TTimingDiagramForm::FormCloseQuery() {
   CancelPointerMode();
-  if (circuitDocument_.GetRunState() == 1) {
+  if (circuitDocument_.IsRunning()) {
     AskStopSimulation();
     return false;
   }

@@ -57,7 +57,7 @@ using namespace timingwindow;
 // --- Pointer modes ------------------------------------------------------------------------------------
 
 bool TTimingDiagramForm::CanEditInputs() const {
-  return circuitDocument_.GetRunState() != 1 &&
+  return !circuitDocument_.IsRunning() &&
          !(modes_ & (PointerModeBit(TPointerMode::EndMoving) | PointerModeBit(TPointerMode::HomeMoving) |
                      PointerModeBit(TPointerMode::ValuePlacing) | PointerModeBit(TPointerMode::MeterI) |
                      PointerModeBit(TPointerMode::MeterII)));
@@ -184,7 +184,7 @@ void TTimingDiagramForm::SetPointerShape(Qt::CursorShape shape) {
 
 bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   // While a run holds the circuit the pointer does nothing here.
-  if (circuitDocument_.GetRunState() != 0) return true;
+  if (circuitDocument_.IsRunning()) return true;
   if (!Diagram().HasTracks() || event->button() != Qt::LeftButton) return false;
   TTimingDiagram& d = Diagram();
   TSimulator& sim = Simulator();
@@ -303,7 +303,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
 }
 
 bool TTimingDiagramForm::CanvasMove(QMouseEvent* event) {
-  if (circuitDocument_.GetRunState() != 0) return false;
+  if (circuitDocument_.IsRunning()) return false;
   TTimingDiagram& d = Diagram();
   const int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
   const int64_t t = d.DiagramXToTime(x);
@@ -412,7 +412,7 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
     labelSequence_->resize(trackPanel_->width(), kRulerHeight);
   if (watched == trackPanel_ && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::RightButton && circuitDocument_.GetRunState() != 1) {
+    if (mouse->button() == Qt::RightButton && !circuitDocument_.IsRunning()) {
       SetCurrentTrackAt(static_cast<int>(mouse->position().y()) - kRulerHeight);
       if (CurrentTrack() >= 0) Popup(trackMenu_, mouse->globalPosition().toPoint());
       return true;
@@ -425,7 +425,7 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         canvas_->SetPointerOverlay({});
         const bool taken = CanvasPress(mouse);
-        if (circuitDocument_.GetRunState() == 0) {
+        if (!circuitDocument_.IsRunning()) {
           const QPoint p = mouse->position().toPoint();
           UpdatePointerOverlay(p.x(), p.y(), Diagram().DiagramXToTime(p.x()));
         }
@@ -437,7 +437,7 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseMove:
         return CanvasMove(static_cast<QMouseEvent*>(event));
       case QEvent::MouseButtonRelease: {
-        if (circuitDocument_.GetRunState() != 0) return true;
+        if (circuitDocument_.IsRunning()) return true;
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
           CancelPointerMode();

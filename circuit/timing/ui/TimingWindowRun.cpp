@@ -64,7 +64,7 @@ bool TTimingDiagramForm::IsDiagramBlank() const {
 void TTimingDiagramForm::Start_Simulation() {
   // The run holds the busy bracket from start to end; a run or a command
   // already under way makes this start do nothing.
-  if (circuitDocument_.GetRunState() == 1) return;
+  if (circuitDocument_.IsRunning()) return;
   if (host_->BeginBusy()) return;
   struct TRunBracket {
     TTimingWindowHost& Host;
@@ -73,7 +73,7 @@ void TTimingDiagramForm::Start_Simulation() {
   if (!Diagram().HasTracks()) return;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   try {
-    circuitDocument_.SetRunState(1);
+    circuitDocument_.SetRunState(TRunState::Running);
     ShowStatusMessage("Simulating... ");
     statusPanels_[2]->setText(Q(Diagram().ScaleText()));
     statusPanels_[1]->clear();
@@ -88,7 +88,7 @@ void TTimingDiagramForm::Start_Simulation() {
       code = sim.StartSimulationTiming();
     }
     if (code == TStopState::None) code = sim.ContinueSimulationTiming();
-    circuitDocument_.SetRunState(0);
+    circuitDocument_.SetRunState(TRunState::Stopped);
     if (code == TStopState::None && sim.StopState == TStopState::ByUser) code = TStopState::ByUser;
     RepaintDiagram();
     host_->RepaintCanvas();
@@ -96,7 +96,7 @@ void TTimingDiagramForm::Start_Simulation() {
     LayoutWarningGrid(true);
     statusPanels_[0]->clear();
   } catch (const std::exception& e) {
-    circuitDocument_.SetRunState(0);
+    circuitDocument_.SetRunState(TRunState::Stopped);
     host_->Services().ShowException(
         platform::WithTrace(TraceText(TTraceSite::TimingDiagramFormStartSimulation), e.what()));
   }
@@ -105,7 +105,7 @@ void TTimingDiagramForm::Start_Simulation() {
 }
 
 bool TTimingDiagramForm::AskStopSimulation() {
-  if (circuitDocument_.GetRunState() != 1) return true;
+  if (!circuitDocument_.IsRunning()) return true;
   raise();
   host_->NotifyDialogPending();
   if (Ask(kStopQuestion, kQuestion) == platform::IDYES) Simulator().SetStopState(TStopState::ByUser);

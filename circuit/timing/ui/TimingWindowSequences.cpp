@@ -189,7 +189,7 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
 }
 
 void TTimingDiagramForm::ExecuteInputSequenceDialog(int mode) {
-  if (circuitDocument_.GetRunState() == 1) return;
+  if (circuitDocument_.IsRunning()) return;
   if (mode == 0) {
     if (!AskClearResults(kResultsCleared)) return;
     if (!AskSaveSequences(

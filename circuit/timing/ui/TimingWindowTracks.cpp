@@ -141,7 +141,7 @@ void TTimingDiagramForm::PrepareStepMenu() {
                                                      {"OneStepUntilNext", TStepKind::AnyEdge},
                                                      {"OneStepUntilChange", TStepKind::DataChange},
                                                      {"OneStepUntilFetch", TStepKind::Fetch}};
-  const bool running = circuitDocument_.GetRunState() == 1;
+  const bool running = circuitDocument_.IsRunning();
   for (const auto& [name, kind] : steps) {
     bool visible = false, enabled = false;
     Diagram().StepActionState(track, kind, visible, enabled);
@@ -295,7 +295,7 @@ void TTimingDiagramForm::ShowMicroWindow(int index) {
 }
 
 void TTimingDiagramForm::OnTrackStepClick(int track) {
-  if (circuitDocument_.GetRunState() == 1) return;
+  if (circuitDocument_.IsRunning()) return;
   TTimingDiagram& d = Diagram();
   SetCurrentTrack(track);
   int reference = -1;

@@ -24,7 +24,7 @@ class Animation : public TEditorFixture {
   }
   void ExpectStopped(const std::string& how) {
     EXPECT_FALSE(Form().ClockTimerActive()) << how;
-    EXPECT_EQ(Form().CircuitDocument().GetRunState(), 0) << how;
+    EXPECT_EQ(Form().CircuitDocument().GetRunState(), TRunState::Stopped) << how;
     EXPECT_FALSE(Form().Running()) << how;
     EXPECT_TRUE(Form().CompileNeeded()) << how;
     EXPECT_TRUE(Form().Simulator().ObservedList.empty()) << how << ": the network stays built";

@@ -228,13 +228,13 @@ TEST_F(Dialogs, DoubleClickOpensTheDialogAndARunRefusesIt) {
   EXPECT_EQ(sw->InitialValue, 1);
 
   // While a run holds the circuit nothing opens and nothing changes.
-  Form().CircuitDocument().SetRunState(1);
+  Form().CircuitDocument().SetRunState(TRunState::Running);
   auto none = std::make_shared<int>(0);
   Answer<TCompPropertiesDLG>([](TCompPropertiesDLG& d) { d.reject(); }, none, 5);
   TZELKDialogCommands::Of(Form())->EditComponentProperties(sw);
   Pump();
   EXPECT_EQ(*none, 0);
-  Form().CircuitDocument().SetRunState(0);
+  Form().CircuitDocument().SetRunState(TRunState::Stopped);
 }
 
 TEST_F(Dialogs, PropertiesSetupsListsAndResults) {

@@ -522,7 +522,7 @@ TEST_F(EditorMouse, DuringTheAnimationClicksDriveTheInputs) {
   ASSERT_TRUE(sw && button && gate);
   TSimulator& sim = Form().Simulator();
   sim.CompileNetwork();
-  Form().CircuitDocument().SetRunState(1);
+  Form().CircuitDocument().SetRunState(TRunState::Running);
   Form().SetRunning(true);
   ASSERT_EQ(sim.StartInteractive(), TStopState::None);
   auto centre = [](const TDigitComp* o) {
@@ -543,7 +543,7 @@ TEST_F(EditorMouse, DuringTheAnimationClicksDriveTheInputs) {
   EXPECT_EQ(button->LogicLevel, rest);
   Click(centre(gate));
   EXPECT_EQ(Form().StatusMessage(), "No valid input component to switch!");
-  Form().CircuitDocument().SetRunState(0);
+  Form().CircuitDocument().SetRunState(TRunState::Stopped);
   Form().SetRunning(false);
 }
 

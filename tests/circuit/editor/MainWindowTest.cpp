@@ -655,22 +655,22 @@ TEST_F(MainWindow, DocumentContainerForwardsItsEvents) {
   TTestWindow w;
   TCircuitDocument& circuitDocument = w.Form().CircuitDocument();
   std::vector<bool> modified;
-  std::vector<uint8_t> states;
+  std::vector<TRunState> states;
   circuitDocument.OnChange = [&](TDocumentBase& sender, bool m) {
     EXPECT_EQ(&sender, static_cast<TDocumentBase*>(&circuitDocument.Database()));
     modified.push_back(m);
   };
-  circuitDocument.OnRunStateChange = [&](TSimulator& sender, uint8_t s) {
+  circuitDocument.OnRunStateChange = [&](TSimulator& sender, TRunState s) {
     EXPECT_EQ(&sender, &circuitDocument.Simulator());
     states.push_back(s);
   };
   circuitDocument.Database().SetModified(true);
-  circuitDocument.SetRunState(1);
-  circuitDocument.SetRunState(1);  // no change, no event
-  circuitDocument.SetRunState(0);
+  circuitDocument.SetRunState(TRunState::Running);
+  circuitDocument.SetRunState(TRunState::Running);  // no change, no event
+  circuitDocument.SetRunState(TRunState::Stopped);
   circuitDocument.Clear();
   EXPECT_EQ(modified, (std::vector<bool>{true, false}));
-  EXPECT_EQ(states, (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(states, (std::vector<TRunState>{TRunState::Running, TRunState::Stopped}));
   EXPECT_FALSE(circuitDocument.SelectObjectByID(-1, 0x12345000FFFLL));
   circuitDocument.OnChange = nullptr;
   circuitDocument.Database().SetModified(true);  // nothing assigned: only the flag changes

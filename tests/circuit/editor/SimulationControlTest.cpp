@@ -89,7 +89,7 @@ class SimulationControl : public ::testing::Test {
   SimulationControl() {
     zelktest::App();
     // The window hears of run-state changes the same way.
-    document.OnRunStateChange = [this](TSimulator&, uint8_t state) { control.OnStateChanged(state); };
+    document.OnRunStateChange = [this](TSimulator&, TRunState state) { control.OnStateChanged(state); };
   }
   ~SimulationControl() override {
     control.Stop();
@@ -119,19 +119,20 @@ class SimulationControl : public ::testing::Test {
 TEST_F(SimulationControl, EachRunStateEnablesItsControls) {
   struct TCase {
     const char* What;
-    uint8_t Shown, Run;
+    TRunState Shown, Run;
     bool Timing, ClockSources;
     bool Editable, StartEnabled, StartChecked, StopEnabled, StopChecked, KindEnabled, ClockControls;
   };
+  constexpr TRunState S = TRunState::Stopped, R = TRunState::Running;
   const TCase cases[] = {
-      {"animation stopped", 0, 0, false, true, true, true, false, false, true, true, true},
-      {"animation stopped, no clocks", 0, 0, false, false, true, true, false, false, true, true, true},
-      {"animation running", 1, 1, false, true, false, false, true, true, false, false, true},
-      {"animation running, no clocks", 1, 1, false, false, false, false, true, true, false, false, false},
-      {"timing stopped", 0, 0, true, true, false, false, false, false, true, true, false},
-      {"timing running", 1, 1, true, true, false, false, true, false, false, false, false},
+      {"animation stopped", S, S, false, true, true, true, false, false, true, true, true},
+      {"animation stopped, no clocks", S, S, false, false, true, true, false, false, true, true, true},
+      {"animation running", R, R, false, true, false, false, true, true, false, false, true},
+      {"animation running, no clocks", R, R, false, false, false, false, true, true, false, false, false},
+      {"timing stopped", S, S, true, true, false, false, false, false, true, true, false},
+      {"timing running", R, R, true, true, false, false, true, false, false, false, false},
       // The tools follow the document's state, the run buttons the shown one.
-      {"shown stopped while the document runs", 0, 1, false, true, false, true, false, false, true, true, true},
+      {"shown stopped while the document runs", S, R, false, true, false, true, false, false, true, true, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -150,7 +151,7 @@ TEST_F(SimulationControl, StartRunsTheClockAndStopEndsTheRunForTheNextStart) {
   ReadyCircuit();
   control.Start();
   ASSERT_TRUE(host.Failures.empty()) << host.Failures.front();
-  EXPECT_EQ(document.GetRunState(), 1);
+  EXPECT_EQ(document.GetRunState(), TRunState::Running);
   EXPECT_TRUE(control.Running());
   EXPECT_TRUE(control.ClockActive());
   EXPECT_FALSE(control.CompileNeeded());
@@ -171,7 +172,7 @@ TEST_F(SimulationControl, StartRunsTheClockAndStopEndsTheRunForTheNextStart) {
   EXPECT_TRUE(host.Failures.empty());
 
   control.Stop();
-  EXPECT_EQ(document.GetRunState(), 0);
+  EXPECT_EQ(document.GetRunState(), TRunState::Stopped);
   EXPECT_FALSE(control.Running());
   EXPECT_FALSE(control.ClockActive());
   EXPECT_TRUE(control.CompileNeeded());
@@ -193,7 +194,7 @@ TEST_F(SimulationControl, StartRunsTheClockAndStopEndsTheRunForTheNextStart) {
 
   // The next start compiles again and runs.
   control.Start();
-  EXPECT_EQ(document.GetRunState(), 1);
+  EXPECT_EQ(document.GetRunState(), TRunState::Running);
   EXPECT_FALSE(control.CompileNeeded());
 }
 
@@ -220,7 +221,7 @@ TEST_F(SimulationControl, StartIsRefusedWithoutACircuitAnAgreedSaveOrAClearCheck
     host.MayGoOn = c.MayGoOn;
     host.Errors = c.Errors;
     control.Start();
-    EXPECT_EQ(document.GetRunState(), 0);
+    EXPECT_EQ(document.GetRunState(), TRunState::Stopped);
     EXPECT_FALSE(control.ClockActive());
     EXPECT_FALSE(control.Running());
     EXPECT_EQ(host.SaveQuestions, c.Modified ? 1 : 0);
@@ -255,7 +256,7 @@ TEST_F(SimulationControl, TheTimingKindNeedsACheckedCircuitAndItsWindow) {
   EXPECT_FALSE(host.Shown->ClockControls);
   // The animation's start does not run the timing kind here.
   control.Start();
-  EXPECT_EQ(document.GetRunState(), 0);
+  EXPECT_EQ(document.GetRunState(), TRunState::Stopped);
 
   control.ChooseKind(TRunMode::Animation);
   EXPECT_EQ(control.Kind(), TRunMode::Animation);

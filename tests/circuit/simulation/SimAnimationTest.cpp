@@ -14,7 +14,7 @@ namespace {
 struct TAnimBench : TBench {
   // Compiles and starts the animation at tick Start.
   TStopState Start(uint32_t start = 1000) {
-    sim.SetRunState(1);
+    sim.SetRunState(TRunState::Running);
     sim.CompileNetwork();
     host.tick = start;
     return sim.StartInteractive();
@@ -281,8 +281,8 @@ TEST(SimAnimation, RingOscillatorStops) {
   TDigitComp* led = b.Add(kindBitDisplay, "L");
   b.Net({{en, 0}, {nand, 2}});
   b.Net({{nand, 0}, {nand, 3}, {led, 1}});
-  std::vector<uint8_t> states;
-  b.sim.OnRunState = [&](TSimulator&, uint8_t s) { states.push_back(s); };
+  std::vector<TRunState> states;
+  b.sim.OnRunState = [&](TSimulator&, TRunState s) { states.push_back(s); };
   EXPECT_EQ(b.Start(), TStopState::None);
   EXPECT_EQ(led->LogicLevel, 1);
   const TToggleResult toggled = b.sim.ToggleInput(b.Entry(en), 0, false, 1, b.pressed);
@@ -290,8 +290,8 @@ TEST(SimAnimation, RingOscillatorStops) {
   EXPECT_EQ(toggled.Stop, TStopState::Oscillation);
   EXPECT_EQ(b.sim.StopState, TStopState::Oscillation);
   EXPECT_EQ(b.sim.BusyCount, kOscillationSteps + 1);
-  EXPECT_EQ(b.sim.RunState, 0);
-  EXPECT_EQ(states, (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(b.sim.RunState, TRunState::Stopped);
+  EXPECT_EQ(states, (std::vector<TRunState>{TRunState::Running, TRunState::Stopped}));
 }
 
 // Clock ticks end at the message limit (TStopState::Abort); the count starts
@@ -309,12 +309,12 @@ TEST(SimAnimation, MessageLimitStopsTheClocks) {
   EXPECT_GE(perTick, 50u);
   EXPECT_LT(perTick, 500u);
   EXPECT_EQ(b.messages.Entries.size(), 20 * perTick);
-  EXPECT_EQ(b.sim.RunState, 1);
+  EXPECT_EQ(b.sim.RunState, TRunState::Running);
   // 5000 ms: 12500 periods; the 500th warning of the tick stops it.
   EXPECT_EQ(b.Tick(5000, 5000), TStopState::Abort);
   EXPECT_EQ(b.messages.Entries.size(), 20 * perTick + 500);
   EXPECT_EQ(b.sim.MessageCount, 500);
-  EXPECT_EQ(b.sim.RunState, 0);
+  EXPECT_EQ(b.sim.RunState, TRunState::Stopped);
 }
 
 // The instruction step of a board stops at the end of an instruction, or

@@ -75,15 +75,15 @@ TEST(SimLifecycle, StoreVerticalList) {
 
 TEST(SimLifecycle, RunStateFiresOnChangeOnly) {
   TBench b;
-  std::vector<uint8_t> seen;
-  b.sim.OnRunState = [&](TSimulator&, uint8_t s) { seen.push_back(s); };
-  b.sim.SetRunState(1);
-  b.sim.SetRunState(1);
+  std::vector<TRunState> seen;
+  b.sim.OnRunState = [&](TSimulator&, TRunState s) { seen.push_back(s); };
+  b.sim.SetRunState(TRunState::Running);
+  b.sim.SetRunState(TRunState::Running);
   EXPECT_TRUE(b.db.EditLocked());
-  b.sim.SetRunState(0);
-  b.sim.SetRunState(0);
+  b.sim.SetRunState(TRunState::Stopped);
+  b.sim.SetRunState(TRunState::Stopped);
   EXPECT_FALSE(b.db.EditLocked());
-  EXPECT_EQ(seen, (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(seen, (std::vector<TRunState>{TRunState::Running, TRunState::Stopped}));
   EXPECT_EQ(b.sim.FindKernelEntry(1), nullptr);
 }
 

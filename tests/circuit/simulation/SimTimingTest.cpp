@@ -213,9 +213,9 @@ TEST(SimTiming, StopRequestWhileYieldingAndTheEditLock) {
   EXPECT_LT(b.sim.StartTime, 1000000000);
   EXPECT_GT(b.sim.StartTime, 0);
   // The run state of the window locks the circuit too.
-  b.sim.SetRunState(1);
+  b.sim.SetRunState(TRunState::Running);
   EXPECT_TRUE(b.db.EditLocked());
-  b.sim.SetRunState(0);
+  b.sim.SetRunState(TRunState::Stopped);
   EXPECT_FALSE(b.db.EditLocked());
 }
 

@@ -39,7 +39,9 @@ TEST(Screenshot, DebuggerPageAndFloatingWindows) {
   hosted.E().ShowCodeNotAssembled(true);
   const char* const names[6] = {"vorp-float-registers.png", "vorp-float-memory.png", "vorp-float-code.png",
                                 "vorp-float-ports.png", "vorp-float-symbols.png", "vorp-float-source.png"};
-  const int kinds[6] = {0, 3, 5, 4, 6, 7};
+  using TKind = vex8::TBoardWindowKind;
+  const TKind kinds[6] = {TKind::Registers, TKind::MemoryAtRam, TKind::ObjectCode,
+                          TKind::Ports,     TKind::Symbols,     TKind::Source};
   for (int i = 0; i < 6; ++i) {
     hosted.E().ShowFloatingWindow(kinds[i]);
     save(hosted.E().FloatingWindow(i), names[i]);

@@ -21,7 +21,7 @@ TEST(SourceEditor, GutterClickTogglesTheLinesBreakpoint) {
   for (const std::string& l : CallProgram()) text += QString::fromStdString(l) + QLatin1Char('\n');
   editor->setPlainText(text.chopped(1));
   ASSERT_TRUE(d.Load(editor->Lines()));
-  d.E().ShowFloatingWindow(7);
+  d.E().ShowFloatingWindow(vex8::TBoardWindowKind::Source);
   ASSERT_TRUE(editor->isVisible());
   auto clickLine = [&](int line) {
     QTextCursor c(editor->document()->findBlockByNumber(line));

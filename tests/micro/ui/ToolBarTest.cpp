@@ -279,7 +279,7 @@ TEST(FloatingWindows, SourceAndSymbolPanels) {
   EXPECT_EQ(symbols->Value(2)->text(), QStringLiteral("4"));
 
   // The source window's popup leads to the symbol window.
-  d.E().ShowFloatingWindow(7);
+  d.E().ShowFloatingWindow(vex8::TBoardWindowKind::Source);
   QWidget* page = d.E().FloatingWindow(5)->Frame();
   auto* popup = page->findChild<QMenu*>();
   ASSERT_NE(popup, nullptr);

@@ -266,11 +266,12 @@ TEST(Views, PortAddressDialogKeepsItselfOpenOnDuplicateInputs) {
 
 TEST(Views, FloatingWindowKindsOutsideTheEightAreIgnored) {
   TDebugger d(true);
-  for (int kind : {-1, 8, 9, 1000}) d.E().ShowFloatingWindow(kind);
+  for (int kind : {-1, 8, 9, 1000})
+    if (const auto named = vex8::BoardWindowKindFromCode(kind)) d.E().ShowFloatingWindow(*named);
   for (int w = 0; w < 6; ++w) EXPECT_FALSE(d.E().FloatingWindow(w)->isVisible()) << w;
   const std::pair<int, int> shows[] = {{0, 0}, {3, 1}, {4, 3}, {5, 2}, {6, 4}, {7, 5}};
   for (auto [kind, window] : shows) {
-    d.E().ShowFloatingWindow(kind);
+    d.E().ShowFloatingWindow(vex8::BoardWindowKindFromCode(kind).value());
     EXPECT_TRUE(d.E().FloatingWindow(window)->isVisible()) << kind;
   }
   EXPECT_EQ(d.E().FloatingWindow(6), nullptr);
@@ -301,7 +302,7 @@ TEST(Views, ObjectCodeWindowStepButtonsAndSpace) {
   std::vector<std::string> steps;
   d.E().OnAnimStep = [&](uint64_t) { steps.push_back("anim"); };
   d.E().OnTimingStep = [&](uint64_t) { steps.push_back("timing"); };
-  d.E().ShowFloatingWindow(5);
+  d.E().ShowFloatingWindow(vex8::TBoardWindowKind::ObjectCode);
   vex8::ui::TFloatingWindow* w = d.E().FloatingWindow(2);
   QTest::keyClick(w, Qt::Key_Space);  // both panels hidden: nothing
   EXPECT_TRUE(steps.empty());

@@ -112,9 +112,9 @@ TEST_F(TimingBoard, BoardStepRunsOneInstruction) {
   EXPECT_TRUE(W().HasSimulationResults());
   const int64_t first = Form().Simulator().StartTime;
   // Never inside a run: a step asked for while one holds the circuit waits.
-  Form().CircuitDocument().SetRunState(1);
+  Form().CircuitDocument().SetRunState(TRunState::Running);
   Window()->TimingStep();
-  Form().CircuitDocument().SetRunState(0);
+  Form().CircuitDocument().SetRunState(TRunState::Stopped);
   EXPECT_EQ(Form().Simulator().StartTime, first);
   // The board's step button in the timing window steps again.
   W().OnTrackStepClick(BoardTrack());

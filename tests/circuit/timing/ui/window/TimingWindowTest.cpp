@@ -97,7 +97,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   EXPECT_NEAR(static_cast<double>(endSet), static_cast<double>(end), static_cast<double>(P) / 4);
   QTest::keyClick(W().Canvas(), Qt::Key_F9);
   QApplication::processEvents();
-  EXPECT_EQ(Form().CircuitDocument().GetRunState(), 0);
+  EXPECT_EQ(Form().CircuitDocument().GetRunState(), TRunState::Stopped);
   EXPECT_TRUE(W().HasSimulationResults());
   const TValueList run1 = LedValues();
   EXPECT_EQ(run1, RunAlone(file_, endSet, released));
@@ -212,14 +212,14 @@ TEST_F(TimingScenario, ZeroMagnifierFactorAndNarrowSignalPanelAreCheckedAtShow) 
 TEST_F(TimingScenario, ClosingDuringARunNeverClosesAndTheOrderQuestionDecides) {
   OpenTiming();
   // A close while the run state is 1 asks the stop question and never closes.
-  Form().CircuitDocument().SetRunState(1);
+  Form().CircuitDocument().SetRunState(TRunState::Running);
   for (int answer : {platform::IDYES, platform::IDNO}) {
     Boxes().Answers = {answer};
     EXPECT_FALSE(Form().CloseTimingWindow());
     EXPECT_NE(Form().TimingWindow(), nullptr);
     EXPECT_TRUE(Boxes().Saw("Timing simulation is active!\r\r     Would you stop it?"));
   }
-  Form().CircuitDocument().SetRunState(0);
+  Form().CircuitDocument().SetRunState(TRunState::Stopped);
   Sim().SetStopState(TStopState::None);
   // Cancel to the order question keeps the window and the flag.
   W().SetTrackOrderModified(true);
@@ -259,7 +259,7 @@ TEST_F(TimingScenario, EscDuringARunAsksAndNoLetsItGoOn) {
   OpenTiming();
   const int64_t P = Period();
   std::string progress;
-  int runState = -1;
+  TRunState runState = TRunState::Stopped;
   Boxes().OnBox = [&](const std::string& text) {
     if (text.find("Would you stop it?") == std::string::npos) return;
     progress = W().StatusText(0);
@@ -272,10 +272,10 @@ TEST_F(TimingScenario, EscDuringARunAsksAndNoLetsItGoOn) {
   QCoreApplication::postEvent(W().Canvas(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   RunTo(20000 * P);
   EXPECT_TRUE(Boxes().Saw("Timing simulation is active!\r\r     Would you stop it?"));
-  EXPECT_EQ(runState, 1);
+  EXPECT_EQ(runState, TRunState::Running);
   EXPECT_EQ(progress.rfind("Simulating... ", 0), 0u) << progress;
   // No: the run went on to the end cursor.
-  EXPECT_EQ(Form().CircuitDocument().GetRunState(), 0);
+  EXPECT_EQ(Form().CircuitDocument().GetRunState(), TRunState::Stopped);
   EXPECT_GE(Sim().StartTime, 20000 * P - P);
   // The progress event shows its percentage.
   Sim().OnProgress(Sim(), 42);
@@ -319,13 +319,13 @@ TEST_F(TimingScenario, StartRefusesWhileBusyAndSequenceCommandsAreOffDuringARun)
   Trigger("SimStartAction");
   EXPECT_FALSE(W().HasSimulationResults());
   Form().EndBusy();
-  Form().CircuitDocument().SetRunState(1);
+  Form().CircuitDocument().SetRunState(TRunState::Running);
   W().UpdateActions();
   for (const char* name : {"VectorsNew", "VectorsLoad", "VectorsStore", "VectorsStoreAs", "VectorsDelete",
                            "SimStartAction", "TimeEditEdge", "CloseTimingWindow"})
     EXPECT_FALSE(W().Action(name)->isEnabled()) << name;
   EXPECT_TRUE(W().Action("SimStopAction")->isEnabled());
-  Form().CircuitDocument().SetRunState(0);
+  Form().CircuitDocument().SetRunState(TRunState::Stopped);
   W().UpdateActions();
   // A start with every command quiet runs.
   Trigger("SimStartAction");

@@ -193,10 +193,10 @@ TEST_F(TimingButtons, StepButtonOpensItsMenuThenSteps) {
   ClickButton("CK", TTrackButton::Step);
   EXPECT_EQ(Sim().StartTime, first + P);
   // Off while a run holds the circuit.
-  Form().CircuitDocument().SetRunState(1);
+  Form().CircuitDocument().SetRunState(TRunState::Running);
   W().UpdateActions();
   EXPECT_FALSE(step->isEnabled());
-  Form().CircuitDocument().SetRunState(0);
+  Form().CircuitDocument().SetRunState(TRunState::Stopped);
   W().UpdateActions();
   EXPECT_TRUE(step->isEnabled());
 }
