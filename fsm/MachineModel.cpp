@@ -67,22 +67,22 @@ bool TMachineModel::PrepareTable(platform::THostServices& host) {
   }
 }
 
-uint8_t TMachineModel::LoadFromFile(const std::string& fileName) {
+TLoadResult TMachineModel::LoadFromFile(const std::string& fileName) {
   Chart.ClearChart();
   Signals.Clear();
-  const uint8_t r = Table.LoadFromFile(fileName);
-  if (r <= kLoadCodesCut) {
+  const TLoadResult r = Table.LoadFromFile(fileName);
+  if (r <= TLoadResult::CodesCut) {
     Chart.UpdateIDCounter();
     Chart.AnalyzeChart();
   }
   return r;
 }
 
-uint8_t TMachineModel::LoadFromImage(std::span<const uint8_t> image, const std::string& name) {
+TLoadResult TMachineModel::LoadFromImage(std::span<const uint8_t> image, const std::string& name) {
   Chart.ClearChart();
   Signals.Clear();
-  const uint8_t r = Table.LoadFromStream(image, name, false);
-  if (r <= kLoadCodesCut) {
+  const TLoadResult r = Table.LoadFromStream(image, name, false);
+  if (r <= TLoadResult::CodesCut) {
     Chart.UpdateIDCounter();
     Chart.AnalyzeChart();
   }
@@ -133,9 +133,9 @@ bool TMachineModel::WriteFile(const std::string& fileName, platform::THostServic
 int32_t TMachineModel::ConvertImageToVHDL(std::span<const uint8_t> image, const std::string& entityName,
                                           std::string& text, platform::THostServices& host) {
   text.clear();
-  const uint8_t r = LoadFromImage(image, entityName);
-  if (r >= kLoadNotFsm) return -5;
-  if (r == kLoadNoValidTable) return -1;
+  const TLoadResult r = LoadFromImage(image, entityName);
+  if (r >= TLoadResult::NotFsm) return -5;
+  if (r == TLoadResult::NoValidTable) return -1;
   if (Chart.CheckChart() != kCheckOk) return -1;
   try {
     if (!PrepareTable(host)) return -3;

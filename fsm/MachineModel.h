@@ -33,8 +33,8 @@ class TMachineModel {
 
   // Empties the chart and the signal lists, reads the file and, when it was
   // read (results 0 to 2), updates the ID counter and analyses the chart.
-  uint8_t LoadFromFile(const std::string& fileName);
-  uint8_t LoadFromImage(std::span<const uint8_t> image, const std::string& name);
+  TLoadResult LoadFromFile(const std::string& fileName);
+  TLoadResult LoadFromImage(std::span<const uint8_t> image, const std::string& name);
 
   // Checks the chart, builds the table when the chart is sound, keeps the old
   // file under the backup name (".fsm" -> ".~fsm") and writes the file.

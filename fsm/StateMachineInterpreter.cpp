@@ -78,30 +78,31 @@ void TStateMachineInterpreter::ClearNames() {
 
 void TStateMachineInterpreter::SetResetCode(int32_t code) { ResetCode = static_cast<int16_t>(code & StateMask); }
 
-uint8_t TStateMachineInterpreter::LoadFromFile(const std::string& name) {
+TLoadResult TStateMachineInterpreter::LoadFromFile(const std::string& name) {
   const std::filesystem::path path(name);
   const std::string baseName = path.filename().string();
-  if (baseName.empty()) return kLoadNoName;
+  if (baseName.empty()) return TLoadResult::NoName;
   try {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxImageBytes) return kLoadFailed;
+    if (ec || size > kMaxImageBytes) return TLoadResult::Failed;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return kLoadFailed;
+    if (!in) return TLoadResult::Failed;
     std::vector<uint8_t> image(static_cast<size_t>(size));
     in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (in.gcount() != static_cast<std::streamsize>(image.size())) return kLoadFailed;
+    if (in.gcount() != static_cast<std::streamsize>(image.size())) return TLoadResult::Failed;
     return LoadFromStream(image, baseName, false);
   } catch (...) {
-    return kLoadFailed;
+    return TLoadResult::Failed;
   }
 }
 
-uint8_t TStateMachineInterpreter::LoadFromStream(std::span<const uint8_t> image, const std::string& name, bool headerOnly) {
+TLoadResult TStateMachineInterpreter::LoadFromStream(std::span<const uint8_t> image, const std::string& name,
+                                                     bool headerOnly) {
   try {
     TByteReader reader(image);
     const int version = SignatureVersion(reader.ReadBytes(kSignatureField));
-    if (version < 0) return kLoadNotFsm;
+    if (version < 0) return TLoadResult::NotFsm;
 
     uint8_t tableValid = 1;
     int32_t formatMarker = 0;
@@ -151,12 +152,12 @@ uint8_t TStateMachineInterpreter::LoadFromStream(std::span<const uint8_t> image,
     }
     SetSizes(s, i, o);
     FileName = name;
-    if (TableValid == 0 || rowCount == 0) return kLoadNoValidTable;
-    if (CutCodeCount > 0) return kLoadCodesCut;
-    return kLoadOk;
+    if (TableValid == 0 || rowCount == 0) return TLoadResult::NoValidTable;
+    if (CutCodeCount > 0) return TLoadResult::CodesCut;
+    return TLoadResult::Ok;
   } catch (...) {
     DiscardChartData();
-    return kLoadFailed;
+    return TLoadResult::Failed;
   }
 }
 

@@ -33,14 +33,15 @@ struct TStateNameEntry {
 // 2 (unknown) or 3 (high impedance).  Only 1 counts as set.
 using TMSFInputVector = std::array<uint8_t, 10>;
 
-// Results of LoadFromStream and LoadFromFile.
-enum : uint8_t {
-  kLoadOk = 0,            // read; table valid and at least one row
-  kLoadNoValidTable = 1,  // read, but the table is not valid or has no rows
-  kLoadCodesCut = 2,      // read; state codes of the chart were cut to S bits
-  kLoadNotFsm = 3,        // neither signature: nothing changed
-  kLoadNoName = 4,        // empty file name
-  kLoadFailed = 9,        // short or damaged image, or the file cannot be read
+// Results of LoadFromStream and LoadFromFile.  The numbers are the circuit
+// database's FSM file codes too; the ones up to CodesCut mean the table was read.
+enum class TLoadResult : uint8_t {
+  Ok = 0,            // read; table valid and at least one row
+  NoValidTable = 1,  // read, but the table is not valid or has no rows
+  CodesCut = 2,      // read; state codes of the chart were cut to S bits
+  NotFsm = 3,        // neither signature: nothing changed
+  NoName = 4,        // empty file name
+  Failed = 9,        // short or damaged image, or the file cannot be read
 };
 
 inline constexpr char kSignatureV1[] = "GANT File Version 1.000";
@@ -94,10 +95,10 @@ class TStateMachineInterpreter {
   void SetResetCode(int32_t code);
 
   // Reads a whole .fsm file.  Results as above; never raises.
-  uint8_t LoadFromFile(const std::string& name);
+  TLoadResult LoadFromFile(const std::string& name);
   // Reads an image starting at its first byte.  A failed read changes
   // nothing; HeaderOnly reads the counts and names only.  Never raises.
-  uint8_t LoadFromStream(std::span<const uint8_t> image, const std::string& name, bool headerOnly);
+  TLoadResult LoadFromStream(std::span<const uint8_t> image, const std::string& name, bool headerOnly);
   // Writes the current-version image; true when at least one row was written
   // (and then FileName := Name).  The file is written beside the old one and
   // renamed over it, so a failed save keeps the previous file.  File system

@@ -273,7 +273,8 @@ TPlacementCode SetupFSMBlockRecord(TCircuitDatabase& db, TDigitComp* o, TFSMstre
     if (!file->Contents) return TPlacementCode::FSMUnreadable;
     // Keep the contents alive while reading, whatever the library does.
     const std::shared_ptr<std::vector<uint8_t>> contents = file->Contents;
-    if (record->Interpreter->LoadFromStream(*contents, file->Name, false) != gant::kLoadOk) return TPlacementCode::FSMUnreadable;
+    if (record->Interpreter->LoadFromStream(*contents, file->Name, false) != gant::TLoadResult::Ok)
+      return TPlacementCode::FSMUnreadable;
     db.FSMLibrary().Register(*file);
     if (o->Name.empty()) o->Name = record->Interpreter->FileName;
     o->AuxData = std::move(record);

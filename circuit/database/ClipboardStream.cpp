@@ -80,23 +80,20 @@ bool TCircuitFileCodec::Paste_SetupAuxData_VEX8(TDigitComp& board, const TVEX8Fi
 
 bool TCircuitFileCodec::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstream& file) {
   try {
-    uint8_t s = 0;
     const TFSMstream* entry = db_.FSMLibrary().Lookup(file.Name);
-    if (!file.Contents || file.Contents->empty()) {
-      s = 6;
-    } else if (entry && (entry->FileDate != file.FileDate || entry->Size != file.Size)) {
+    if (!file.Contents || file.Contents->empty()) return false;
+    if (entry && (entry->FileDate != file.FileDate || entry->Size != file.Size)) {
       db_.Events().FSMConflict({true, file.Name, file.FileDate, file.Size, entry->FileDate, entry->Size});
-      s = 8;
-    } else {
-      // The block keeps its own copy of the file until the paste is
-      // placed; the header is enough to draw it.
-      auto record = std::make_unique<TFSMBlockData>();
-      record->FileCopy = std::make_unique<TFSMstream>(file);
-      record->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
-      s = record->Interpreter->LoadFromStream(*file.Contents, file.Name, true);
-      if (s == 0) block.AuxData = std::move(record);
+      return false;
     }
-    return s == 0;
+    // The block keeps its own copy of the file until the paste is
+    // placed; the header is enough to draw it.
+    auto record = std::make_unique<TFSMBlockData>();
+    record->FileCopy = std::make_unique<TFSMstream>(file);
+    record->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
+    if (record->Interpreter->LoadFromStream(*file.Contents, file.Name, true) != gant::TLoadResult::Ok) return false;
+    block.AuxData = std::move(record);
+    return true;
   } catch (...) {
     platform::RethrowWithTrace(TraceText(TTraceSite::CircuitDatabasePasteSetupAuxDataMSF));
   }

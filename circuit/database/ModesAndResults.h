@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace gant {
+enum class TLoadResult : uint8_t;  // fsm/StateMachineInterpreter.h
+}  // namespace gant
+
 namespace zelk {
 
 // Why an object gets its auxiliary record: it is placed new, brought back
@@ -80,6 +84,6 @@ enum class TFSMFileCode : uint8_t {
 };
 
 // The code of an interpreter's load as a file code (the numbers agree).
-constexpr TFSMFileCode FSMFileCodeOfLoad(uint8_t loadCode) { return static_cast<TFSMFileCode>(loadCode); }
+constexpr TFSMFileCode FSMFileCodeOfLoad(gant::TLoadResult load) { return static_cast<TFSMFileCode>(load); }
 
 }  // namespace zelk

@@ -11,12 +11,12 @@
 namespace zelk {
 
 // The interpreter's load codes pass through as file codes unchanged.
-static_assert(FSMFileCodeOfLoad(gant::kLoadOk) == TFSMFileCode::Ready);
-static_assert(FSMFileCodeOfLoad(gant::kLoadNoValidTable) == TFSMFileCode::NoValidTable);
-static_assert(FSMFileCodeOfLoad(gant::kLoadCodesCut) == TFSMFileCode::CodesCut);
-static_assert(FSMFileCodeOfLoad(gant::kLoadNotFsm) == TFSMFileCode::NotFSM);
-static_assert(FSMFileCodeOfLoad(gant::kLoadNoName) == TFSMFileCode::NoName);
-static_assert(FSMFileCodeOfLoad(gant::kLoadFailed) == TFSMFileCode::Failed);
+static_assert(FSMFileCodeOfLoad(gant::TLoadResult::Ok) == TFSMFileCode::Ready);
+static_assert(FSMFileCodeOfLoad(gant::TLoadResult::NoValidTable) == TFSMFileCode::NoValidTable);
+static_assert(FSMFileCodeOfLoad(gant::TLoadResult::CodesCut) == TFSMFileCode::CodesCut);
+static_assert(FSMFileCodeOfLoad(gant::TLoadResult::NotFsm) == TFSMFileCode::NotFSM);
+static_assert(FSMFileCodeOfLoad(gant::TLoadResult::NoName) == TFSMFileCode::NoName);
+static_assert(FSMFileCodeOfLoad(gant::TLoadResult::Failed) == TFSMFileCode::Failed);
 
 TPendingFSMFile::TPendingFSMFile() = default;
 TPendingFSMFile::~TPendingFSMFile() = default;
@@ -50,8 +50,8 @@ TFSMFileCode TPendingFSMFile::Prepare(const std::string& path, const TStateMachi
 
     interpreter_.reset();
     auto interpreter = std::make_unique<gant::TStateMachineInterpreter>();
-    const uint8_t result = interpreter->LoadFromStream(*file_.Contents, file_.Name, true);
-    if (result == gant::kLoadOk) {
+    const gant::TLoadResult result = interpreter->LoadFromStream(*file_.Contents, file_.Name, true);
+    if (result == gant::TLoadResult::Ok) {
       interpreter_ = std::move(interpreter);
     } else {
       file_.Contents.reset();

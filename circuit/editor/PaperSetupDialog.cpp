@@ -167,7 +167,7 @@ void TPreviewFrame::SetFilename(const std::string& name) {
   std::error_code ec;
   if (!name.empty() && std::filesystem::is_regular_file(name, ec)) {
     auto machine = std::make_unique<gant::TStateMachineInterpreter>();
-    if (machine->LoadFromFile(name) == 0) {
+    if (machine->LoadFromFile(name) == gant::TLoadResult::Ok) {
       componentName_ = std::filesystem::path(name).stem().string();
       interpreter_ = std::move(machine);
     }

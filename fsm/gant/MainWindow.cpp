@@ -891,15 +891,17 @@ void TSimMSF::OpenDownLoadFile(const std::string& name, suite::TOpenRequest requ
 bool TSimMSF::LoadWithMessages(const std::string& fileName, bool noOwnName, bool notify) {
   if (!CloseChart()) return false;
   const suite::TTitleNotice notice = notify ? suite::TTitleNotice::TellBrowser : suite::TTitleNotice::Quiet;
-  const uint8_t r = model_.LoadFromFile(fileName);
-  if (r >= kLoadNotFsm) {
+  const TLoadResult r = model_.LoadFromFile(fileName);
+  if (r >= TLoadResult::NotFsm) {
     noOwnName_ = false;
     model_.Chart.ClearChart();
     model_.Signals.Clear();
     SetTitle(std::string(), notice);
     std::string text;
-    if (r == kLoadNotFsm) text = "Error: \"" + fileName + "\" is not a valid FSM file!";
-    else if (r == kLoadNoName) text = "Error: file has no name!";
+    if (r == TLoadResult::NotFsm)
+      text = "Error: \"" + fileName + "\" is not a valid FSM file!";
+    else if (r == TLoadResult::NoName)
+      text = "Error: file has no name!";
     else text = "Error loading file \"" + fileName + "\"";
     Box(text, platform::MB_OK | platform::MB_ICONERROR);
     return false;
@@ -914,7 +916,7 @@ bool TSimMSF::LoadWithMessages(const std::string& fileName, bool noOwnName, bool
   SetTitle(fileName, notice);
   noOwnName_ = noOwnName;
   if (!noOwnName) options_.LastPathUsed = fs::path(fileName).parent_path().string();
-  if (r == kLoadCodesCut) {
+  if (r == TLoadResult::CodesCut) {
     SetModified(true);
     Box("Errors in state codes detected!\r\nThe m-Gnt will try now to fix them automatically.\r\n\r\nIn any case, we "
         "suggest to check the re-assigned state codes!",

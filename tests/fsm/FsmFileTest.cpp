@@ -123,7 +123,7 @@ TEST(FsmFile, RoundTripKeepsChartListsAndTable) {
   ASSERT_TRUE(m.WriteFile(file, host));
 
   TMachineModel r;
-  ASSERT_EQ(r.LoadFromFile(file), kLoadOk);
+  ASSERT_EQ(r.LoadFromFile(file), TLoadResult::Ok);
   EXPECT_EQ(r.Table.FileName, "toggle.fsm");
   EXPECT_EQ(r.Table.Rows(), m.Table.Rows());
   EXPECT_EQ(r.Chart.PaperCode, 129);
@@ -228,7 +228,7 @@ TEST(FsmFile, ReadsTheOldSignatureFromItsOwnOffsets) {
   m.Table.ResetCode = 3;
   m.Table.TableValid = 0;
   m.Table.FormatMarker = 77;
-  ASSERT_EQ(m.LoadFromImage(w.Bytes(), "old"), kLoadOk);
+  ASSERT_EQ(m.LoadFromImage(w.Bytes(), "old"), TLoadResult::Ok);
   EXPECT_EQ(m.Table.TableValid, 1);
   EXPECT_EQ(m.Table.FormatMarker, 0);
   EXPECT_EQ(m.Table.ResetCode, 3);  // version 0 has none
@@ -244,7 +244,7 @@ TEST(FsmFile, ResultCodes) {
     auto b = image;
     b[32] = 0;
     TMachineModel m;
-    EXPECT_EQ(m.LoadFromImage(b, "x"), kLoadNoValidTable);
+    EXPECT_EQ(m.LoadFromImage(b, "x"), TLoadResult::NoValidTable);
     EXPECT_EQ(m.Table.Rows().size(), 16u);
     EXPECT_FALSE(m.Chart.Objects().empty());
   }
@@ -255,7 +255,7 @@ TEST(FsmFile, ResultCodes) {
     std::vector<uint8_t> b;
     m.Table.SaveToBytes(b);
     TMachineModel r;
-    EXPECT_EQ(r.LoadFromImage(b, "x"), kLoadCodesCut);
+    EXPECT_EQ(r.LoadFromImage(b, "x"), TLoadResult::CodesCut);
     EXPECT_EQ(r.Chart.Objects()[1]->Code, 1);
     EXPECT_EQ(r.Table.CutCodeCount, 1);
   }
@@ -265,14 +265,14 @@ TEST(FsmFile, ResultCodes) {
     TMachineModel m;
     MakeToggle(m);
     const auto rows = m.Table.Rows();
-    EXPECT_EQ(m.Table.LoadFromStream(b, "x", false), kLoadNotFsm);
+    EXPECT_EQ(m.Table.LoadFromStream(b, "x", false), TLoadResult::NotFsm);
     EXPECT_EQ(m.Table.Rows(), rows);
     EXPECT_TRUE(m.Table.FileName.empty());
   }
   {  // header only: counts and names, no rows, reset code untouched
     TStateMachineInterpreter t;
     t.ResetCode = 1;
-    EXPECT_EQ(t.LoadFromStream(image, "hdr", true), kLoadOk);
+    EXPECT_EQ(t.LoadFromStream(image, "hdr", true), TLoadResult::Ok);
     EXPECT_TRUE(t.Rows().empty());
     EXPECT_EQ(t.ResetCode, 1);
     EXPECT_EQ(t.InputCount, 2);
@@ -281,13 +281,13 @@ TEST(FsmFile, ResultCodes) {
   }
   {  // the interpreter alone ignores the chart part
     TStateMachineInterpreter t;
-    EXPECT_EQ(t.LoadFromStream(image, "plain", false), kLoadOk);
+    EXPECT_EQ(t.LoadFromStream(image, "plain", false), TLoadResult::Ok);
     EXPECT_EQ(t.Rows().size(), 16u);
   }
   TStateMachineInterpreter t;
-  EXPECT_EQ(t.LoadFromFile(""), kLoadNoName);
-  EXPECT_EQ(t.LoadFromFile("/tmp/"), kLoadNoName);
-  EXPECT_EQ(t.LoadFromFile("/nonexistent/folder/file.fsm"), kLoadFailed);
+  EXPECT_EQ(t.LoadFromFile(""), TLoadResult::NoName);
+  EXPECT_EQ(t.LoadFromFile("/tmp/"), TLoadResult::NoName);
+  EXPECT_EQ(t.LoadFromFile("/nonexistent/folder/file.fsm"), TLoadResult::Failed);
 }
 
 // Every count and text length is checked against its limit and the bytes
@@ -348,7 +348,7 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
       b.at(p.at) = static_cast<uint8_t>(p.value);
     else
       Put32(b, p.at, p.value);
-    EXPECT_EQ(m.Table.LoadFromStream(b, "bad", false), kLoadFailed) << p.what;
+    EXPECT_EQ(m.Table.LoadFromStream(b, "bad", false), TLoadResult::Failed) << p.what;
     unchanged(p.what);
   }
 
@@ -360,7 +360,7 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
     for (size_t c = boundary - 2; c < boundary; ++c) cuts.push_back(c);
   for (size_t c : cuts) {
     std::vector<uint8_t> b(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c));
-    EXPECT_EQ(m.Table.LoadFromStream(b, "cut", false), kLoadFailed) << "cut at " << c;
+    EXPECT_EQ(m.Table.LoadFromStream(b, "cut", false), TLoadResult::Failed) << "cut at " << c;
   }
   unchanged("cuts");
 
@@ -369,7 +369,7 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
   const auto file = dir.path() / "short.fsm";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 4000);
   TStateMachineInterpreter t;
-  EXPECT_EQ(t.LoadFromFile(file.string()), kLoadFailed);
+  EXPECT_EQ(t.LoadFromFile(file.string()), TLoadResult::Failed);
 }
 
 TEST(FsmFile, SizesMasksAndDefaultRows) {
@@ -421,7 +421,7 @@ TEST(FsmFile, SavingWithoutRowsWritesTheFileButAnswersFalse) {
   EXPECT_EQ(t.FileName, "old.fsm");
   EXPECT_EQ(std::filesystem::file_size(file), 4663u);
   TStateMachineInterpreter r;
-  EXPECT_EQ(r.LoadFromFile(file.string()), kLoadNoValidTable);
+  EXPECT_EQ(r.LoadFromFile(file.string()), TLoadResult::NoValidTable);
 
   t.Rows().push_back({1, 2});
   EXPECT_TRUE(t.SaveToFile(file.string()));
@@ -457,8 +457,8 @@ TEST(FsmFile, MutatedImagesAreHandledSafely) {
     }
     TMachineModel m;
     testing_support::TRecordingHost host;
-    const uint8_t r = m.LoadFromImage(b, "mutant");
-    if (r > kLoadCodesCut) continue;
+    const TLoadResult r = m.LoadFromImage(b, "mutant");
+    if (r > TLoadResult::CodesCut) continue;
     ++accepted;
     m.Chart.CheckChart();
     if (m.PrepareTable(host)) {
@@ -467,7 +467,7 @@ TEST(FsmFile, MutatedImagesAreHandledSafely) {
       g.BuildSaveVHDLFile("mutant", m.Signals.Inputs, &text, m.Signals.StateVars, m.Signals.Outputs, host);
     }
     TStateMachineInterpreter t;
-    if (t.LoadFromStream(b, "mutant", false) <= kLoadCodesCut) {
+    if (t.LoadFromStream(b, "mutant", false) <= TLoadResult::CodesCut) {
       TMSFInputVector levels{};
       t.Reset(levels);
       for (uint8_t v = 0; v < 4; ++v) {

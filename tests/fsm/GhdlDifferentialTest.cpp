@@ -121,7 +121,7 @@ TEST(StateMachineGhdl, RandomChartsSimulateLikeTheirTable) {
 
     // Our stepping of the file as the circuit simulator reads it.
     TStateMachineInterpreter t;
-    ASSERT_EQ(t.LoadFromFile(fsm.string()), kLoadOk);
+    ASSERT_EQ(t.LoadFromFile(fsm.string()), TLoadResult::Ok);
     TMSFInputVector levels{};
     t.Reset(levels);
     std::vector<std::string> expected;

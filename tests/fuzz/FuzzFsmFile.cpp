@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   {
     gant::TMachineModel m;
-    if (m.LoadFromImage(image, "fuzz") <= gant::kLoadCodesCut) {
+    if (m.LoadFromImage(image, "fuzz") <= gant::TLoadResult::CodesCut) {
       TQuietHost host;
       m.Chart.CheckChart();
       m.PrepareTable(host);
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   header.LoadFromStream(image, "fuzz", true);
 
   gant::TStateMachineInterpreter t;
-  if (t.LoadFromStream(image, "fuzz", false) > gant::kLoadCodesCut) return 0;
+  if (t.LoadFromStream(image, "fuzz", false) > gant::TLoadResult::CodesCut) return 0;
   gant::TMSFInputVector levels{};
   t.ForceUndefined();
   t.Reset(levels);
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> again;
   if (!t.SaveToBytes(again)) return 0;
   gant::TStateMachineInterpreter back;
-  if (back.LoadFromStream(again, "fuzz", false) > gant::kLoadCodesCut) std::abort();  // written, so it reads
+  if (back.LoadFromStream(again, "fuzz", false) > gant::TLoadResult::CodesCut) std::abort();  // written, so it reads
   if (back.Rows() != t.Rows() || back.StateVarCount != t.StateVarCount || back.InputCount != t.InputCount ||
       back.OutputCount != t.OutputCount)
     std::abort();

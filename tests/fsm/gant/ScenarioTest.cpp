@@ -155,7 +155,7 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
   w.Trigger("FileExportVHDL");
   ASSERT_TRUE(std::filesystem::exists(vhd));
   TMachineModel fresh;
-  ASSERT_EQ(fresh.LoadFromFile(file.string()), kLoadOk);
+  ASSERT_EQ(fresh.LoadFromFile(file.string()), TLoadResult::Ok);
   testing_support::TRecordingHost host;
   ASSERT_TRUE(fresh.PrepareTable(host));
   TVHDLGenerator generator(fresh.Chart);

@@ -78,7 +78,7 @@ TEST(GantSimulation, ScenarioTableStimulusAndCopy) {
   TAsmGrid* grid = f.sim->Table();
   ASSERT_NE(grid, nullptr);
   TMachineModel fresh;
-  ASSERT_EQ(fresh.LoadFromFile(f.file.string()), kLoadOk);
+  ASSERT_EQ(fresh.LoadFromFile(f.file.string()), TLoadResult::Ok);
   testing_support::TRecordingHost host;
   ASSERT_TRUE(fresh.PrepareTable(host));
   const TAsmGridModel expected(fresh.Table, fresh.Signals);
@@ -296,7 +296,7 @@ TEST(GantSimulation, StateNamesCutToThreeCharacters) {
   ASSERT_NE(f.sim, nullptr);
   auto render = [&](const std::string& name) {
     TMachineModel m;
-    EXPECT_EQ(m.LoadFromFile(f.file.string()), kLoadOk);
+    EXPECT_EQ(m.LoadFromFile(f.file.string()), TLoadResult::Ok);
     testing_support::TRecordingHost host;
     EXPECT_TRUE(m.PrepareTable(host));
     const_cast<TObjRecord*>(m.Chart.FindStateByCode(0))->Name = name;

@@ -36,8 +36,8 @@ int Usage() {
 }
 
 bool Load(TMachineModel& m, const std::string& file) {
-  const uint8_t r = m.LoadFromFile(file);
-  if (r <= kLoadCodesCut) return true;
+  const TLoadResult r = m.LoadFromFile(file);
+  if (r <= TLoadResult::CodesCut) return true;
   std::cerr << "fsmtool: \"" << file << "\" not read (result " << int(r) << ")\n";
   return false;
 }
@@ -79,8 +79,8 @@ char Level(uint8_t level) { return level == 0 ? '0' : level == 1 ? '1' : 'X'; }
 
 int Step(const std::string& file, const std::string& stimulus) {
   TStateMachineInterpreter t;
-  const uint8_t r = t.LoadFromFile(file);
-  if (r != kLoadOk) {
+  const TLoadResult r = t.LoadFromFile(file);
+  if (r != TLoadResult::Ok) {
     std::cerr << "fsmtool: \"" << file << "\" not loaded (result " << int(r) << ")\n";
     return kUnreadable;
   }
