@@ -422,7 +422,7 @@ int32_t TAssemblyRun::EvaluateDisplacement(std::string_view text) const {
 
 void TAssemblyRun::DefineLabel(const std::string& name, int32_t address) {
   if (Owner.FindSymbol(name)) Fail(eDuplicate);
-  Owner.AddSymbol(name, address, 0);
+  Owner.AddSymbol(name, address, TSymbolKind::Label);
 }
 
 // Only lines that produce bytes are kept for the second pass: memory grows
@@ -553,7 +553,7 @@ void TAssemblyRun::AnalyseLine(TLine& line, const std::string& source) {
     case kLineEqu: {
       if (Owner.FindSymbol(label)) Fail(eDuplicate);
       const int32_t value = EvaluateValue(row.ValueText);
-      Owner.AddSymbol(label, value, 1);
+      Owner.AddSymbol(label, value, TSymbolKind::Equ);
       break;
     }
     case kLineOrg: {
@@ -1022,7 +1022,7 @@ const TSymbolTableRow* TVEX8Assembler::FindSymbol(std::string_view name) const {
   return added != AddedSymbols.end() ? &added->second : nullptr;
 }
 
-void TVEX8Assembler::AddSymbol(const std::string& upperName, int32_t value, uint8_t kind) {
+void TVEX8Assembler::AddSymbol(const std::string& upperName, int32_t value, TSymbolKind kind) {
   AddedSymbols.emplace(upperName, TSymbolTableRow{upperName, value, kind});
 }
 

@@ -92,7 +92,7 @@ class TVEX8Assembler {
   void MergeAddedSymbols() const;
 
   void Progress(TProgressKind kind, const std::string& text, int32_t value);
-  void AddSymbol(const std::string& upperName, int32_t value, uint8_t kind);
+  void AddSymbol(const std::string& upperName, int32_t value, TSymbolKind kind);
 
   friend class TAssemblyRun;
 };

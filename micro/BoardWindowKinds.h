@@ -27,4 +27,26 @@ constexpr std::optional<TBoardWindowKind> BoardWindowKindFromCode(int code) {
 
 constexpr int BoardWindowKindCode(TBoardWindowKind kind) { return static_cast<int>(kind); }
 
+// The debugger's floating window that shows a kind (0 registers, 1 memory,
+// 2 object code, 3 ports, 4 symbols, 5 source): eight kinds over six windows.
+constexpr int FloatingWindowOfKind(TBoardWindowKind kind) {
+  switch (kind) {
+    case TBoardWindowKind::Registers:
+      return 0;
+    case TBoardWindowKind::Memory:
+    case TBoardWindowKind::MemoryAtRom:
+    case TBoardWindowKind::MemoryAtRam:
+      return 1;
+    case TBoardWindowKind::ObjectCode:
+      return 2;
+    case TBoardWindowKind::Ports:
+      return 3;
+    case TBoardWindowKind::Symbols:
+      return 4;
+    case TBoardWindowKind::Source:
+      return 5;
+  }
+  return 0;
+}
+
 }  // namespace vex8

@@ -54,11 +54,13 @@ struct TInstructionListRow {
   bool Breakpoint = false;
 };
 
+enum class TSymbolKind : uint8_t { Label, Equ };
+
 // One symbol of the assembler.
 struct TSymbolTableRow {
   std::string Name;  // upper case
   int32_t Value = 0;
-  uint8_t Kind = 0;  // 0 label, 1 EQU symbol
+  TSymbolKind Kind = TSymbolKind::Label;
 };
 
 // Line kinds of TInstructionRow::Kind.

@@ -59,15 +59,16 @@ void TVEX8Cpu::ForceUndefined() {
   SyncBounds();
 }
 
-void TVEX8Cpu::DefineState(bool inputsToo, bool inputsUndefined) {
+void TVEX8Cpu::DefineState(TInputLevels inputs) {
   Undefined = false;
   ResetOutput = kLevelLow;
   IntAcknowledge = kLevelHigh;
   Sync = kLevelHigh;
   Strobes.fill(kLevelHigh);
   for (int i = kFirstOutputPort; i < kPortCount; ++i) Ports[i].Levels.fill(kLevelLow);
-  if (inputsToo) {
-    for (int i = 0; i < kFirstOutputPort; ++i) Ports[i].Levels.fill(inputsUndefined ? kLevelUndefined : kLevelLow);
+  if (inputs != TInputLevels::Kept) {
+    const uint8_t level = inputs == TInputLevels::Undefined ? kLevelUndefined : kLevelLow;
+    for (int i = 0; i < kFirstOutputPort; ++i) Ports[i].Levels.fill(level);
   }
   SyncBounds();
 }
@@ -98,7 +99,7 @@ void TVEX8Cpu::SetResetLine(uint8_t level, bool hosted) {
   } else if (level == kLevelLow && ResetLevel != kLevelLow && StartUpCounter == 0) {
     ResetCounters();
     // Stand-alone the inputs are cleared; in a circuit they stay driven.
-    DefineState(!hosted, false);
+    DefineState(hosted ? TInputLevels::Kept : TInputLevels::Low);
   }
   ResetLevel = level;
   ResetOutput = StartUpCounter != 0 ? kLevelLow : level;
@@ -300,36 +301,36 @@ bool TVEX8Cpu::SamePortLevels(const TPortLevels& a, const TPortLevels& b) { retu
 // ---------------------------------------------------------------------------
 // Run control
 
-void TVEX8Cpu::StartRun() { RunMode = kRunRun; }
+void TVEX8Cpu::StartRun() { RunMode = TCpuRunMode::Run; }
 
 void TVEX8Cpu::StartAnimate() {
   ArmStepOver();
-  RunMode = kRunAnimate;
+  RunMode = TCpuRunMode::Animate;
 }
 
 void TVEX8Cpu::StartStep() {
   ArmStepOver();
-  RunMode = kRunStep;
+  RunMode = TCpuRunMode::Step;
 }
 
-void TVEX8Cpu::StopRun() { RunMode = kRunStopped; }
+void TVEX8Cpu::StopRun() { RunMode = TCpuRunMode::Stopped; }
 
 void TVEX8Cpu::Pause() {
   switch (RunMode) {
-    case kRunRun:
+    case TCpuRunMode::Run:
       // The current instruction completes, then execution stops.
-      RunMode = kRunStep;
+      RunMode = TCpuRunMode::Step;
       StepOverTarget = -1;
       break;
-    case kRunAnimate:
+    case TCpuRunMode::Animate:
       if (IsStepOverArmed()) {
-        RunMode = kRunStep;
+        RunMode = TCpuRunMode::Step;
         StepOverTarget = -1;
       } else {
-        RunMode = kRunStopped;
+        RunMode = TCpuRunMode::Stopped;
       }
       break;
-    case kRunStep:
+    case TCpuRunMode::Step:
       if (IsStepOverArmed()) StepOverTarget = -1;
       break;
     default:
@@ -358,7 +359,7 @@ std::string TVEX8Cpu::FormatCount(uint64_t value) {
 void TVEX8Cpu::ShowCounters(std::string& totalText, std::string& partialText, std::string& lastText) const {
   totalText = FormatCount(TotalCycles);
   partialText = FormatCount(GetPartialCycles());
-  lastText = RunMode == kRunRun ? std::string() : std::to_string(TStates);
+  lastText = RunMode == TCpuRunMode::Run ? std::string() : std::to_string(TStates);
 }
 
 void TVEX8Cpu::ReportEvent(int32_t flags, const std::string& text) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "micro/InstructionRecords.h"
+#include "micro/InstructionTextForm.h"
 
 namespace vex8 {
 
@@ -86,11 +87,12 @@ constexpr int32_t evUndefinedInput = 0x8000000;
 constexpr int32_t kBurstStopMask = 0x0F700E02;
 constexpr int32_t kRunStopMask = 0x0F700A00;
 
-// Run modes.
-constexpr uint8_t kRunStopped = 0;
-constexpr uint8_t kRunRun = 1;
-constexpr uint8_t kRunAnimate = 2;
-constexpr uint8_t kRunStep = 3;
+// How the stand-alone debugger runs the processor.
+enum class TCpuRunMode : uint8_t { Stopped, Run, Animate, Step };
+
+// What DefineState does with the input ports: leaves them as they are (a
+// circuit drives them), clears them to low, or makes them undefined.
+enum class TInputLevels : uint8_t { Kept, Low, Undefined };
 
 // Row index of the interrupt acknowledge sequence, and of no row.
 constexpr int32_t kRowInterrupt = -2;
@@ -184,7 +186,7 @@ class TVEX8Cpu {
   void SetDefaultPortAddresses();
   void ClearRegisters();
   void ForceUndefined();
-  void DefineState(bool inputsToo, bool inputsUndefined);
+  void DefineState(TInputLevels inputs);
   void ResetCounters();
   void SetResetLine(uint8_t level, bool hosted);
   uint8_t SetIntLine(uint8_t level);
@@ -254,7 +256,7 @@ class TVEX8Cpu {
   void GetStateTexts(std::string& stateText, std::string& cycleText) const;
   // The three texts of one row for trace labels (-2: the interrupt sequence).
   void GetInstructionTexts(int32_t row, std::string& addressText, std::string& mnemonic, std::string& operands,
-                           bool compact) const;
+                           TInstructionTextForm form) const;
 
   // --- Batched edges of a board in a circuit (used by the circuit's timing run) ---
   // Hosted half-periods from Level on, alternating, at most Edges of them,
@@ -353,7 +355,7 @@ class TVEX8Cpu {
   void Pause();
   void ArmStepOver();
   bool IsStepOverArmed() const;
-  uint8_t GetRunMode() const { return RunMode; }
+  TCpuRunMode GetRunMode() const { return RunMode; }
   int32_t GetStepOverTarget() const { return StepOverTarget; }
   // Plain settings of the session controller.
   bool StepOverMode = false;
@@ -506,7 +508,7 @@ class TVEX8Cpu {
   int32_t CallTarget = -1;
   bool ReturnPending = false;
   bool EIPending = false;
-  uint8_t RunMode = kRunStopped;
+  TCpuRunMode RunMode = TCpuRunMode::Stopped;
   int32_t StepOverTarget = -1;
 
   // Flags of the edge being processed (the executors add to them).

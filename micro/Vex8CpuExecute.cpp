@@ -934,7 +934,7 @@ int32_t TVEX8Cpu::FinishInstruction(bool hosted) { return FinishInstructionInlin
       RestartTStates();
       EdgeFlags |= evNoNextRow;
       ReportAddressEvent(evNoNextRow, "No user-defined instruction at the next address ", pc, "");
-    } else if (CurrentOp->Breakpoint && (RunMode != kRunStep || IsStepOverArmed())) [[unlikely]] {
+    } else if (CurrentOp->Breakpoint && (RunMode != TCpuRunMode::Step || IsStepOverArmed())) [[unlikely]] {
       EdgeFlags |= evBreakpoint;
       // In a circuit the breakpoint was reported when its row was fetched.
       if (!hosted) ReportAddressEvent(evBreakpoint, "", pc, " User Break-Point encountered");

@@ -268,8 +268,9 @@ void TVEX8Cpu::GetStateTexts(std::string& stateText, std::string& cycleText) con
   }
 }
 
-void TVEX8Cpu::GetInstructionTexts(int32_t row, std::string& addressText, std::string& mnemonic,
-                                        std::string& operands, bool compact) const {
+void TVEX8Cpu::GetInstructionTexts(int32_t row, std::string& addressText, std::string& mnemonic, std::string& operands,
+                                   TInstructionTextForm form) const {
+  const bool compact = form == TInstructionTextForm::Compact;
   const TInstructionListRow* r = row >= 0 ? GetRow(row) : nullptr;
   if (row == kRowInterrupt) {
     addressText = compact ? " ==>" : "==>";

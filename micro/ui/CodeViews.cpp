@@ -85,7 +85,7 @@ const TInstructionListRow* TObjCodeModel::RowInstruction(int row, int32_t& index
 QString TObjCodeModel::Label(int32_t address) const {
   for (int32_t i = 0; i < assembler_.GetSymbolCount(); ++i) {
     const TSymbolTableRow& s = assembler_.GetSymbol(i);
-    if (s.Kind == 0 && s.Value == address) return QString::fromStdString(s.Name);
+    if (s.Kind == TSymbolKind::Label && s.Value == address) return QString::fromStdString(s.Name);
   }
   return {};
 }
@@ -100,7 +100,7 @@ int TObjCodeModel::WidestText(int column, const QFontMetricsF& metrics) const {
       if (const TInstructionListRow* r = cpu_.GetRow(i)) starts.insert(r->Address);
     for (int32_t i = 0; i < assembler_.GetSymbolCount(); ++i) {
       const TSymbolTableRow& s = assembler_.GetSymbol(i);
-      if (s.Kind == 0 && starts.count(s.Value))
+      if (s.Kind == TSymbolKind::Label && starts.count(s.Value))
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(s.Name)));
     }
     return static_cast<int>(std::ceil(widest));

@@ -228,7 +228,7 @@ int TCaptionedValue::StackedWidth() const { return std::max(LaidOutWidth(caption
 
 // --- Information panels ----------------------------------------------------------------------
 
-TInfoPanel::TInfoPanel(const std::vector<QString>& captions, bool pictures, QWidget* parent) : QWidget(parent) {
+TInfoPanel::TInfoPanel(const std::vector<QString>& captions, TPictures pictures, QWidget* parent) : QWidget(parent) {
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(4, 2, 4, 2);
   int row = 0;
@@ -241,7 +241,7 @@ TInfoPanel::TInfoPanel(const std::vector<QString>& captions, bool pictures, QWid
     ++row;
   }
   grid->setColumnStretch(1, 1);
-  if (pictures) {
+  if (pictures == TPictures::ErrorAndInfo) {
     // Both pictures share one place; one of them shows.
     imageError_ = new QLabel(this);
     imageError_->setPixmap(style()->standardPixmap(QStyle::SP_MessageBoxCritical).scaled(24, 24));
@@ -559,7 +559,7 @@ void TVEX8Emulator::BuildToolBar() {
   resetButton_ = button("ResetButton", QStringLiteral("Reset"), QStringLiteral("Reset Board (Ctrl+F2)"),
                         DebuggerIcon(TDebuggerPicture::Reset));
   connect(resetButton_, &QToolButton::pressed, this, [this] { ResetDown(); });
-  connect(resetButton_, &QToolButton::released, this, [this] { ResetUp(false); });
+  connect(resetButton_, &QToolButton::released, this, [this] { ResetUp(TResetPress::Short); });
   intButton_ = button("IntButton", QStringLiteral("Int"), QStringLiteral("Interrupt Request (F2)"),
                       DebuggerIcon(TDebuggerPicture::Interrupt));
   intButton_->setCheckable(true);
@@ -678,9 +678,9 @@ void TVEX8Emulator::BuildViews(QVBoxLayout* layout) {
   symbolLayout->setContentsMargins(0, 0, 0, 0);
   symbolView_ = new TSymbolGrid(symbolPage_);
   symbolView_->setModel(symbolModel_.get());
-  symbolInfo_ = new TInfoPanel({QStringLiteral("Source lines:"), QStringLiteral("Istructions:"),
-                                QStringLiteral("Symbols:")},
-                               false, symbolPage_);
+  symbolInfo_ =
+      new TInfoPanel({QStringLiteral("Source lines:"), QStringLiteral("Istructions:"), QStringLiteral("Symbols:")},
+                     TInfoPanel::TPictures::None, symbolPage_);
   symbolLayout->addWidget(symbolView_, 1);
   symbolLayout->addWidget(symbolInfo_);
   sourcePage_ = new QWidget(this);
@@ -690,9 +690,9 @@ void TVEX8Emulator::BuildViews(QVBoxLayout* layout) {
   sourceView_ = new TSourceEditor(sourcePage_);
   sourceView_->setReadOnly(true);
   sourceView_->setToolTip(QStringLiteral("Source File View"));
-  sourceInfo_ = new TInfoPanel({QStringLiteral("Source lines:"), QStringLiteral("Program File:"), QStringLiteral("Date:"),
-                                QStringLiteral("Time:"), QStringLiteral("Size:")},
-                               true, sourcePage_);
+  sourceInfo_ = new TInfoPanel({QStringLiteral("Source lines:"), QStringLiteral("Program File:"),
+                                QStringLiteral("Date:"), QStringLiteral("Time:"), QStringLiteral("Size:")},
+                               TInfoPanel::TPictures::ErrorAndInfo, sourcePage_);
   sourceInfo_->setToolTip(QStringLiteral("Source File Informations"));
   sourceLayout->addWidget(sourceView_, 1);
   sourceLayout->addWidget(sourceInfo_);
@@ -719,8 +719,8 @@ void TVEX8Emulator::BuildTimers() {
   });
 }
 
-void TVEX8Emulator::Initialize(bool hosted, uint64_t hostId) {
-  hosted_ = hosted;
+void TVEX8Emulator::Initialize(THosting hosting, uint64_t hostId) {
+  hosted_ = hosting == THosting::Hosted;
   hostId_ = hostId;
   assembled_ = assembledOnce_ = false;
   instructionCount_ = 0;
@@ -734,13 +734,13 @@ void TVEX8Emulator::Initialize(bool hosted, uint64_t hostId) {
     }
   };
   ClearMachine();
-  if (hosted) {
+  if (hosted_) {
     CreateFloatingWindows();
     ports_->SetReadOnly(true);
     RefreshViews(TViewRefresh::Full);
   }
   ClearInfo();
-  if (!hosted) cpu_->AnimationInterval = AnimationInterval(speedBar_->value());
+  if (!hosted_) cpu_->AnimationInterval = AnimationInterval(speedBar_->value());
   ApplyRegisterHexView();
   codeModel_->SetRowCount(0, CodeExtended());
   UpdateButtons();
@@ -854,7 +854,7 @@ void TVEX8Emulator::ToggleStepOverMode() {
   UpdateButtons();
 }
 
-bool TVEX8Emulator::IsStopped() const { return cpu_->GetRunMode() == kRunStopped; }
+bool TVEX8Emulator::IsStopped() const { return cpu_->GetRunMode() == TCpuRunMode::Stopped; }
 
 void TVEX8Emulator::ResetDown() {
   stepTimer_->stop();
@@ -867,7 +867,7 @@ void TVEX8Emulator::ResetDown() {
   ClearInfo();
 }
 
-void TVEX8Emulator::ResetUp(bool longPress) {
+void TVEX8Emulator::ResetUp(TResetPress press) {
   cpu_->SetResetLine(kLevelHigh, hosted_);
   cpu_->SetIntLine(intButton_->isChecked() ? kLevelLow : kLevelHigh);
   counters_[0]->setText(QStringLiteral("0"));
@@ -875,20 +875,20 @@ void TVEX8Emulator::ResetUp(bool longPress) {
   counters_[2]->clear();
   RefreshViews(TViewRefresh::RunState);
   stepTimer_->stop();
-  stepTimer_->setInterval(longPress ? 1000 : 100);
-  if (cpu_->GetRunMode() == kRunRun || cpu_->GetRunMode() == kRunAnimate) stepTimer_->start();
+  stepTimer_->setInterval(press == TResetPress::Long ? 1000 : 100);
+  if (cpu_->GetRunMode() == TCpuRunMode::Run || cpu_->GetRunMode() == TCpuRunMode::Animate) stepTimer_->start();
 }
 
 void TVEX8Emulator::ResetBoard() {
   resetButton_->setDown(true);
   ResetDown();
-  ResetUp(true);
+  ResetUp(TResetPress::Long);
   resetButton_->setDown(false);
 }
 
 void TVEX8Emulator::ResetPulse() {
   ResetDown();
-  ResetUp(false);
+  ResetUp(TResetPress::Short);
 }
 
 void TVEX8Emulator::ToggleIntButton() { intButton_->toggle(); }
@@ -918,13 +918,13 @@ void TVEX8Emulator::StepTimerWork() {
   if (!cpu_) return;
   stepTimer_->stop();
   resetButton_->setDown(false);
-  const uint8_t mode = cpu_->GetRunMode();
-  if (mode == kRunStopped) {
+  const TCpuRunMode mode = cpu_->GetRunMode();
+  if (mode == TCpuRunMode::Stopped) {
     RefreshViews(TViewRefresh::Changed);
     UpdateButtons();
     return;
   }
-  const bool single = (mode == kRunAnimate || mode == kRunStep) && !cpu_->IsStepOverArmed();
+  const bool single = (mode == TCpuRunMode::Animate || mode == TCpuRunMode::Step) && !cpu_->IsStepOverArmed();
   if (!single) RefreshViews(TViewRefresh::Changed);
 
   uint8_t level = kLevelHigh;
@@ -965,8 +965,10 @@ void TVEX8Emulator::StepTimerWork() {
     ShowCounters();
   };
   switch (cpu_->GetRunMode()) {
-    case kRunStopped: stop(false); break;
-    case kRunRun:
+    case TCpuRunMode::Stopped:
+      stop(false);
+      break;
+    case TCpuRunMode::Run:
       if (flags & kRunStopMask) {
         stop(true);
       } else {
@@ -978,7 +980,7 @@ void TVEX8Emulator::StepTimerWork() {
         UpdateButtons();
       }
       break;
-    case kRunAnimate:
+    case TCpuRunMode::Animate:
       if (flags & kRunStopMask) {
         stop(true);
       } else {
@@ -993,7 +995,7 @@ void TVEX8Emulator::StepTimerWork() {
         if (!cpu_->IsResetActive()) ShowCounters();
       }
       break;
-    case kRunStep:
+    case TCpuRunMode::Step:
       if (cpu_->IsStepOverArmed()) {
         stepTimer_->start(1);
       } else {
@@ -1034,14 +1036,15 @@ void TVEX8Emulator::RefreshViews(TViewRefresh kind) {
       ports_->ShowPortsUndefined(cpu_->GetPorts(), hexAddresses);
       memoryModel_->RefreshAll();
     } else {
-      registers_->UpdateRegisters(RegisterValues(), kind != TViewRefresh::Changed);
-      ports_->UpdatePorts(cpu_->GetPorts(), kind != TViewRefresh::Changed, hexAddresses);
+      const TFrameRedraw redraw = kind == TViewRefresh::Changed ? TFrameRedraw::Changed : TFrameRedraw::All;
+      registers_->UpdateRegisters(RegisterValues(), redraw);
+      ports_->UpdatePorts(cpu_->GetPorts(), redraw, hexAddresses);
       memoryModel_->RefreshAll();
       codeView_->ShowCurrent(cpu_->GetRegister(rPC), cpu_->GetCurrentRowIndex());
     }
     return;
   }
-  const bool running = cpu_->GetRunMode() == kRunRun || cpu_->IsStepOverArmed();
+  const bool running = cpu_->GetRunMode() == TCpuRunMode::Run || cpu_->IsStepOverArmed();
   if (running != shownRunning_ || kind == TViewRefresh::RunState) {
     shownRunning_ = running;
     if (running) {
@@ -1049,18 +1052,19 @@ void TVEX8Emulator::RefreshViews(TViewRefresh kind) {
       memoryView_->SetEditable(false);
       codeModel_->SetRunning(true);
       codeView_->setEnabled(false);
-      ports_->UpdatePorts(cpu_->GetPorts(), false, hexAddresses);
+      ports_->UpdatePorts(cpu_->GetPorts(), TFrameRedraw::Changed, hexAddresses);
     } else {
-      registers_->UpdateRegisters(RegisterValues(), true);
+      registers_->UpdateRegisters(RegisterValues(), TFrameRedraw::All);
       memoryView_->SetEditable(true);
       memoryModel_->RefreshAll();
-      ports_->UpdatePorts(cpu_->GetPorts(), true, hexAddresses);
+      ports_->UpdatePorts(cpu_->GetPorts(), TFrameRedraw::All, hexAddresses);
       codeView_->ShowCurrent(cpu_->GetRegister(rPC), cpu_->GetCurrentRowIndex());
     }
   } else if (!running || kind == TViewRefresh::ResetHeld) {
-    registers_->UpdateRegisters(RegisterValues(), kind == TViewRefresh::ResetHeld);
-    registers_->SetPCEnabled(cpu_->GetRunMode() != kRunAnimate);
-    ports_->UpdatePorts(cpu_->GetPorts(), kind == TViewRefresh::ResetHeld, hexAddresses);
+    const TFrameRedraw redraw = kind == TViewRefresh::ResetHeld ? TFrameRedraw::All : TFrameRedraw::Changed;
+    registers_->UpdateRegisters(RegisterValues(), redraw);
+    registers_->SetPCEnabled(cpu_->GetRunMode() != TCpuRunMode::Animate);
+    ports_->UpdatePorts(cpu_->GetPorts(), redraw, hexAddresses);
     memoryModel_->RefreshAll();
     if (kind == TViewRefresh::ResetHeld) {
       codeModel_->SetCurrentRow(-2);
@@ -1068,26 +1072,26 @@ void TVEX8Emulator::RefreshViews(TViewRefresh kind) {
       codeView_->ShowCurrent(cpu_->GetRegister(rPC), cpu_->GetCurrentRowIndex());
     }
   } else {
-    ports_->UpdatePorts(cpu_->GetPorts(), false, hexAddresses);
+    ports_->UpdatePorts(cpu_->GetPorts(), TFrameRedraw::Changed, hexAddresses);
   }
 }
 
 void TVEX8Emulator::UpdateButtons() {
   if (hosted_ || !cpu_) return;
   if (assembled_) {
-    const uint8_t mode = cpu_->GetRunMode();
-    const bool running = mode == kRunRun || mode == kRunAnimate || cpu_->IsStepOverArmed();
+    const TCpuRunMode mode = cpu_->GetRunMode();
+    const bool running = mode == TCpuRunMode::Run || mode == TCpuRunMode::Animate || cpu_->IsStepOverArmed();
     Action("Animate")->setEnabled(!running);
     Action("Run")->setEnabled(!running);
     Action("Step")->setEnabled(!running);
     Action("Pause")->setEnabled(running);
-    Action("Over")->setEnabled(mode != kRunRun);
+    Action("Over")->setEnabled(mode != TCpuRunMode::Run);
     Action("Over")->setChecked(cpu_->StepOverMode);
     resetButton_->setEnabled(true);
     intButton_->setEnabled(true);
-    if (mode == kRunRun || mode == kRunAnimate) {
+    if (mode == TCpuRunMode::Run || mode == TCpuRunMode::Animate) {
       clock_->Loop();
-    } else if (mode == kRunStep) {
+    } else if (mode == TCpuRunMode::Step) {
       clock_->PlayCycle();
     } else {
       clock_->PlayOnce();
@@ -1111,9 +1115,9 @@ void TVEX8Emulator::ApplyRegisterHexView() {
 }
 
 void TVEX8Emulator::RefreshPortsAndRegisters() {
-  ports_->UpdatePorts(cpu_->GetPorts(), true, GetIOAddressHex());
+  ports_->UpdatePorts(cpu_->GetPorts(), TFrameRedraw::All, GetIOAddressHex());
   registers_->FillPCList(cpu_->GetRowCount());
-  registers_->UpdateRegisters(RegisterValues(), true);
+  registers_->UpdateRegisters(RegisterValues(), TFrameRedraw::All);
 }
 
 void TVEX8Emulator::RedrawObjectCode(bool extended) {
@@ -1213,7 +1217,7 @@ void TVEX8Emulator::RegisterEdited(int index, int32_t value) {
   // The model keeps every word inside its width: a value it stored
   // otherwise is shown as stored.  A value it took as typed leaves the box
   // alone, so typing goes on.
-  if (cpu_->GetRegister(index) != value) registers_->UpdateRegisters(RegisterValues(), true);
+  if (cpu_->GetRegister(index) != value) registers_->UpdateRegisters(RegisterValues(), TFrameRedraw::All);
   if (cpu_->GetRegister(rPC) != oldPC) {
     RefreshViews(TViewRefresh::Changed);
     UpdateButtons();
@@ -1285,10 +1289,8 @@ TFloatingWindow* TVEX8Emulator::FloatingWindow(int window) const {
 }
 
 void TVEX8Emulator::ShowFloatingWindow(TBoardWindowKind kind) {
-  // Eight kinds over six windows.
-  static const int kWindowOfKind[8] = {0, 1, 1, 1, 3, 2, 4, 5};
   if (!floating_[0]) return;
-  TFloatingWindow* w = floating_[static_cast<size_t>(kWindowOfKind[BoardWindowKindCode(kind)])];
+  TFloatingWindow* w = floating_[static_cast<size_t>(FloatingWindowOfKind(kind))];
   w->ShowFrame();
   if (kind == TBoardWindowKind::MemoryAtRom) GoToMemoryAddress(0x0000);
   if (kind == TBoardWindowKind::MemoryAtRam) GoToMemoryAddress(kRamStart);

@@ -147,7 +147,8 @@ class TCaptionedValue : public QWidget {
 // value rows, and for the source its error and information pictures.
 class TInfoPanel : public QWidget {
  public:
-  TInfoPanel(const std::vector<QString>& captions, bool pictures, QWidget* parent = nullptr);
+  enum class TPictures : uint8_t { None, ErrorAndInfo };
+  TInfoPanel(const std::vector<QString>& captions, TPictures pictures, QWidget* parent = nullptr);
   QLabel* Value(int row) const { return values_[static_cast<size_t>(row)]; }
   QLabel* ImageError() const { return imageError_; }
   QLabel* ImageInfo() const { return imageInfo_; }
@@ -239,7 +240,10 @@ class TVEX8Emulator : public QWidget {
   std::function<void(uint64_t hostId)> OnTimingStep;
 
   // --- Life cycle ---
-  void Initialize(bool hosted, uint64_t hostId = 0);
+  // Stand-alone the debugger runs its own clock; hosted a circuit's board
+  // (HostId) supplies it.
+  enum class THosting : uint8_t { StandAlone, Hosted };
+  void Initialize(THosting hosting, uint64_t hostId = 0);
   // Stops the timers, then frees the model and the assembler.
   void Finalize();
   // True once the window has closed for good: the machine is gone.
@@ -260,7 +264,9 @@ class TVEX8Emulator : public QWidget {
   void ToggleStepOverMode();
   bool IsStopped() const;
   void ResetDown();
-  void ResetUp(bool longPress);
+  // After a long press the run goes on a second later, else a tenth.
+  enum class TResetPress : uint8_t { Short, Long };
+  void ResetUp(TResetPress press);
   void ResetBoard();
   void ResetPulse();
   void ToggleIntButton();

@@ -197,30 +197,30 @@ void TVEX8RegisterFrame::SetEditLengths(bool hex) {
 
 void TVEX8RegisterFrame::SetPCEnabled(bool enabled) { pcBox_->setEnabled(enabled); }
 
-void TVEX8RegisterFrame::UpdateRegisters(const std::array<int32_t, kRegisterCount>& values, bool force) {
+void TVEX8RegisterFrame::UpdateRegisters(const std::array<int32_t, kRegisterCount>& values, TFrameRedraw redraw) {
   for (int i = 0; i < kRegisterCount; ++i) {
-    if (!force && values[static_cast<size_t>(i)] == shown_[static_cast<size_t>(i)]) continue;
-    RefreshRegister(i, values[static_cast<size_t>(i)], 2);
+    if (redraw == TFrameRedraw::Changed && values[static_cast<size_t>(i)] == shown_[static_cast<size_t>(i)]) continue;
+    RefreshRegister(i, values[static_cast<size_t>(i)], TValueRedraw::Both);
     shown_[static_cast<size_t>(i)] = values[static_cast<size_t>(i)];
   }
 }
 
 void TVEX8RegisterFrame::SetUndefined() {
-  for (int i = 0; i < kRegisterCount; ++i) RefreshRegister(i, 0, 3);
+  for (int i = 0; i < kRegisterCount; ++i) RefreshRegister(i, 0, TValueRedraw::Undefined);
 }
 
-void TVEX8RegisterFrame::RefreshRegister(int index, int32_t value, int state) {
+void TVEX8RegisterFrame::RefreshRegister(int index, int32_t value, TValueRedraw what) {
   if (index == rHALT) {
     halted_->setVisible(value != 0);
     return;
   }
   if (index == rPC) {
     filling_ = true;
-    if (state == 3) {
+    if (what == TValueRedraw::Undefined) {
       pcBox_->setEnabled(false);
       pcBox_->setPlaceholderText(QStringLiteral("----"));
       pcBox_->setCurrentIndex(-1);
-    } else if (state != 0) {
+    } else if (what != TValueRedraw::Bits) {
       const QString text = Format(rPC, value);
       int found = pcBox_->findText(text);
       if (found < 0) {
@@ -238,18 +238,18 @@ void TVEX8RegisterFrame::RefreshRegister(int index, int32_t value, int state) {
   for (int bit = 0; bit < width; ++bit) {
     QToolButton* b = bits_[static_cast<size_t>(index)][static_cast<size_t>(bit)];
     if (!b) continue;
-    if (state == 3) {
+    if (what == TValueRedraw::Undefined) {
       ShowLevel(b, -1, false);
-    } else if (state == 0 || state == 2) {
+    } else if (what == TValueRedraw::Bits || what == TValueRedraw::Both) {
       ShowLevel(b, (value >> bit) & 1, true);
     }
   }
   QLineEdit* edit = edits_[static_cast<size_t>(index)];
   if (!edit) return;
-  if (state == 3) {
+  if (what == TValueRedraw::Undefined) {
     edit->setEnabled(false);
     edit->setText(QStringLiteral("xx"));
-  } else if (state == 1 || state == 2) {
+  } else if (what == TValueRedraw::Text || what == TValueRedraw::Both) {
     edit->setText(Format(index, value));
     edit->setEnabled(true);
   }
@@ -261,7 +261,7 @@ void TVEX8RegisterFrame::ToggleBit(int index, int bit) {
   const int32_t word = shown_[static_cast<size_t>(index)] ^ (1 << bit);
   ShowLevel(b, (word >> bit) & 1, true);
   shown_[static_cast<size_t>(index)] = word;
-  RefreshRegister(index, word, 1);
+  RefreshRegister(index, word, TValueRedraw::Text);
   if (OnRegisterEdited) OnRegisterEdited(index, word);
 }
 
@@ -278,7 +278,7 @@ void TVEX8RegisterFrame::ApplyEdit(int index) {
     return;
   }
   if (value == shown_[static_cast<size_t>(index)]) return;
-  RefreshRegister(index, value, 0);
+  RefreshRegister(index, value, TValueRedraw::Bits);
   shown_[static_cast<size_t>(index)] = value;
   if (OnRegisterEdited) OnRegisterEdited(index, value);
 }
@@ -381,12 +381,13 @@ void TVEX8InOutPortsFrame::ShowPortAddresses(const TVEX8Ports& ports, bool hex) 
   }
 }
 
-void TVEX8InOutPortsFrame::UpdatePorts(const TVEX8Ports& ports, bool force, bool hexAddresses) {
+void TVEX8InOutPortsFrame::UpdatePorts(const TVEX8Ports& ports, TFrameRedraw redraw, bool hexAddresses) {
   for (int p = 0; p < kPortCount; ++p) {
-    if (!force && TVEX8Cpu::SamePortLevels(ports[static_cast<size_t>(p)].Levels, copy_[static_cast<size_t>(p)].Levels))
+    if (redraw == TFrameRedraw::Changed &&
+        TVEX8Cpu::SamePortLevels(ports[static_cast<size_t>(p)].Levels, copy_[static_cast<size_t>(p)].Levels))
       continue;
     copy_[static_cast<size_t>(p)].Levels = ports[static_cast<size_t>(p)].Levels;
-    ShowPort(p, 2);
+    ShowPort(p, TValueRedraw::Both);
   }
   ShowPortAddresses(ports, hexAddresses);
 }
@@ -394,29 +395,29 @@ void TVEX8InOutPortsFrame::UpdatePorts(const TVEX8Ports& ports, bool force, bool
 void TVEX8InOutPortsFrame::ShowPortsUndefined(const TVEX8Ports& ports, bool hexAddresses) {
   for (int p = 0; p < kPortCount; ++p) {
     copy_[static_cast<size_t>(p)].Levels = ports[static_cast<size_t>(p)].Levels;
-    ShowPort(p, 3);
+    ShowPort(p, TValueRedraw::Undefined);
   }
   ShowPortAddresses(ports, hexAddresses);
 }
 
-void TVEX8InOutPortsFrame::ShowPort(int port, int mode) {
+void TVEX8InOutPortsFrame::ShowPort(int port, TValueRedraw what) {
   const TPortLevels& levels = copy_[static_cast<size_t>(port)].Levels;
   const bool clickable = port < kFirstOutputPort && !readOnly_;
   for (int line = 0; line < 8; ++line) {
     QToolButton* b = buttons_[static_cast<size_t>(port)][static_cast<size_t>(line)];
-    if (mode == 3) {
+    if (what == TValueRedraw::Undefined) {
       ShowLevel(b, -1, false);
-    } else if (mode == 0 || mode == 2) {
+    } else if (what == TValueRedraw::Bits || what == TValueRedraw::Both) {
       const uint8_t level = levels[static_cast<size_t>(line)];
       ShowLevel(b, level == kLevelUndefined ? -1 : level, clickable);
     }
   }
   QLineEdit* edit = edits_[static_cast<size_t>(port)];
   filling_ = true;
-  if (mode == 3) {
+  if (what == TValueRedraw::Undefined) {
     edit->setEnabled(false);
     edit->setText(QStringLiteral("xx"));
-  } else if (mode == 1 || mode == 2) {
+  } else if (what == TValueRedraw::Text || what == TValueRedraw::Both) {
     const int32_t value = TVEX8Cpu::PortLevelsToByte(levels);
     if (value < 0) {
       edit->setEnabled(false);
@@ -434,7 +435,7 @@ void TVEX8InOutPortsFrame::ClickLine(int port, int line) {
   uint8_t& level = copy_[static_cast<size_t>(port)].Levels[static_cast<size_t>(line)];
   level = level == kLevelLow ? kLevelHigh : kLevelLow;
   ShowLevel(buttons_[static_cast<size_t>(port)][static_cast<size_t>(line)], level, true);
-  ShowPort(port, 1);
+  ShowPort(port, TValueRedraw::Text);
   if (OnPortChanged) OnPortChanged(port, copy_[static_cast<size_t>(port)].Levels);
 }
 
@@ -446,12 +447,12 @@ void TVEX8InOutPortsFrame::Commit(int port) {
   if (!ConvertValue(edit->text(), Hex(), 0xFF, value)) {
     QApplication::beep();
     // The refused text does not stay: the box shows the port's value again.
-    ShowPort(port, 1);
+    ShowPort(port, TValueRedraw::Text);
     return;
   }
   if (value == present) return;
   TVEX8Cpu::PortBitsToLevels(value, copy_[static_cast<size_t>(port)].Levels);
-  ShowPort(port, 0);
+  ShowPort(port, TValueRedraw::Bits);
   if (OnPortChanged) OnPortChanged(port, copy_[static_cast<size_t>(port)].Levels);
 }
 

@@ -18,6 +18,15 @@
 
 namespace vex8::ui {
 
+// What a frame redraws: the values that changed since it last showed them,
+// or all of them.
+enum class TFrameRedraw : uint8_t { Changed, All };
+
+// What of a register or a port is shown again: its bit buttons (its value
+// was typed), its value text (a bit was clicked), both (a refresh), or both
+// as undefined.
+enum class TValueRedraw : uint8_t { Bits, Text, Both, Undefined };
+
 // --- Registers ---------------------------------------------------------------------------
 
 class TVEX8RegisterFrame : public QWidget {
@@ -29,14 +38,13 @@ class TVEX8RegisterFrame : public QWidget {
   std::function<bool(int index, int32_t value)> OnRegisterEdited;
   std::function<bool()> OnGetHexView;
 
-  void UpdateRegisters(const std::array<int32_t, kRegisterCount>& values, bool force);
+  void UpdateRegisters(const std::array<int32_t, kRegisterCount>& values, TFrameRedraw redraw);
   void SetUndefined();
   void FillPCList(int32_t count);
   void SetEditLengths(bool hex);
   void SetPCEnabled(bool enabled);
 
-  // State 0 typed, 1 bit clicked, 2 refresh, 3 undefined.
-  void RefreshRegister(int index, int32_t value, int state);
+  void RefreshRegister(int index, int32_t value, TValueRedraw what);
 
   QLineEdit* Edit(int index) const { return edits_[static_cast<size_t>(index)]; }
   QToolButton* BitButton(int index, int bit) const;
@@ -71,7 +79,7 @@ class TVEX8InOutPortsFrame : public QWidget {
   std::function<bool()> OnGetHexView;
   std::function<void(int port, const TPortLevels& levels)> OnPortChanged;
 
-  void UpdatePorts(const TVEX8Ports& ports, bool force, bool hexAddresses);
+  void UpdatePorts(const TVEX8Ports& ports, TFrameRedraw redraw, bool hexAddresses);
   void ShowPortsUndefined(const TVEX8Ports& ports, bool hexAddresses);
   void ShowPortAddresses(const TVEX8Ports& ports, bool hex);
   void SetHexView(bool hex);
@@ -84,8 +92,7 @@ class TVEX8InOutPortsFrame : public QWidget {
 
  private:
   bool Hex() const { return OnGetHexView ? OnGetHexView() : true; }
-  // Mode 0 typed, 1 line clicked, 2 refresh, 3 undefined.
-  void ShowPort(int port, int mode);
+  void ShowPort(int port, TValueRedraw what);
   void ClickLine(int port, int line);
   void Commit(int port);
   bool eventFilter(QObject* object, QEvent* event) override;

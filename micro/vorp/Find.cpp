@@ -22,7 +22,8 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
   grid->addWidget(cancel, 1, 2);
   connect(cancel, &QPushButton::clicked, this, &QDialog::close);
   connect(find_, &QPushButton::clicked, this, [this] {
-    if (OnFind && !text_->text().isEmpty()) OnFind(text_->text(), matchCase_->isChecked(), wholeWord_->isChecked());
+    if (OnFind && !text_->text().isEmpty())
+      OnFind(text_->text(), {.MatchCase = matchCase_->isChecked(), .WholeWord = wholeWord_->isChecked()});
   });
 }
 

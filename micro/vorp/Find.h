@@ -10,10 +10,16 @@
 
 namespace vex8::vorp {
 
+// How the text is matched.
+struct TFindOptions {
+  bool MatchCase = false;
+  bool WholeWord = false;
+};
+
 class TFindDialog : public QDialog {
  public:
   explicit TFindDialog(QWidget* parent = nullptr);
-  std::function<void(const QString& text, bool matchCase, bool wholeWord)> OnFind;
+  std::function<void(const QString& text, TFindOptions options)> OnFind;
   // Shows the dialog with Text to find.
   void Start(const QString& text);
   QLineEdit* TextEdit() const { return text_; }

@@ -173,7 +173,7 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   emulator_->GetViewIOAddressHex = [this] { return options_.ViewIOAddressHex; };
   emulator_->SetViewIOAddressHex = [this](bool hex) { options_.ViewIOAddressHex = hex; };
   emulator_->GetViewCodeExtended = [this] { return options_.ViewCodeExtended; };
-  emulator_->Initialize(false);
+  emulator_->Initialize(vex8::ui::TVEX8Emulator::THosting::StandAlone);
   // The Emulation menu holds the run, reset and interrupt keys.
   emulator_->UseOwnShortcuts(false);
   emulator_->OnButtonsChanged = [this](bool assembled) { UpdateEmulationMenu(assembled); };
@@ -259,11 +259,12 @@ QAction* TVORPMainForm::Action(const std::string& name) const {
 }
 
 QAction* TVORPMainForm::AddAction(const std::string& name, const QString& text, const QKeySequence& keys,
-                                  std::function<void()> run, bool busy) {
+                                  std::function<void()> run, TActionBracket bracket) {
   auto* a = new QAction(text, this);
   a->setObjectName(QString::fromStdString(name));
   if (!keys.isEmpty()) a->setShortcut(keys);
   if (run) {
+    const bool busy = bracket == TActionBracket::Busy;
     connect(a, &QAction::triggered, this, [this, run = std::move(run), busy] {
       if (busy && BeginBusy()) return;
       try {
@@ -298,15 +299,18 @@ void TVORPMainForm::BuildActions() {
   AddAction("FileNew", QStringLiteral("&New"), QKeySequence::New, [this] { New(); });
   AddAction("FileOpen", QStringLiteral("&Open..."), QKeySequence::Open,
             [this] { OpenDownLoadFile({}, {.AskName = true, .NotifyTitle = true}); });
-  AddAction("FileSave", QStringLiteral("&Save"), QKeySequence::Save, [this] { SaveVX8File(true); });
-  AddAction("FileSaveAs", QStringLiteral("Save &As..."), {}, [this] { SaveVX8File(false); });
+  AddAction("FileSave", QStringLiteral("&Save"), QKeySequence::Save, [this] { SaveVX8File(TSaveKind::Save); });
+  AddAction("FileSaveAs", QStringLiteral("Save &As..."), {}, [this] { SaveVX8File(TSaveKind::SaveAs); });
   AddAction("FileSaveAll", QStringLiteral("Sa&ve All"), {}, [] {})->setVisible(false);
   AddAction("FileClose", QStringLiteral("&Close"), {}, [this] { CloseDocument(); });
   AddAction("FilePrint", QStringLiteral("&Print"), QKeySequence::Print, [this] { PrintSource(); });
   for (int n = 1; n <= 8; ++n)
-    AddAction("FileRecent" + std::to_string(n), QStringLiteral("&%1").arg(n), {}, [this, n] { OpenRecentFile(n); },
-              false);
-  AddAction("FileExit", QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")), [this] { close(); }, false);
+    AddAction(
+        "FileRecent" + std::to_string(n), QStringLiteral("&%1").arg(n), {}, [this, n] { OpenRecentFile(n); },
+        TActionBracket::Plain);
+  AddAction(
+      "FileExit", QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")), [this] { close(); },
+      TActionBracket::Plain);
   // Edit: the standard commands on the focused editor.
   AddAction("EditUndo", QStringLiteral("&Undo"), QKeySequence::Undo, [this] { editor_->undo(); });
   AddAction("EditCut", QStringLiteral("Cu&t"), QKeySequence::Cut, [this] { editor_->cut(); });
@@ -322,9 +326,7 @@ void TVORPMainForm::BuildActions() {
   AddAction("EditFind", QStringLiteral("&Find"), QKeySequence::Find, [this] {
     if (!findDialog_) {
       auto* dialog = new TFindDialog(this);
-      dialog->OnFind = [this](const QString& text, bool matchCase, bool wholeWord) {
-        FindNext(text, matchCase, wholeWord);
-      };
+      dialog->OnFind = [this](const QString& text, TFindOptions options) { FindNext(text, options); };
       findDialog_ = dialog;
     }
     static_cast<TFindDialog*>(findDialog_.data())->Start(editor_->textCursor().selectedText());
@@ -358,8 +360,9 @@ void TVORPMainForm::BuildActions() {
             [this] { RunEmulation(TRunKind::Animate); });
   AddAction("EmuRun", QStringLiteral("Run"), {}, [this] { RunEmulation(TRunKind::Run); });
   AddAction("EmuPause", QStringLiteral("Pause"), QKeySequence(Qt::Key_Escape), [this] { emulator_->Pause(); });
-  AddAction("EmuStepOver", QStringLiteral("Step Over Mode"), QKeySequence(QStringLiteral("Ctrl+F8")),
-            [this] { emulator_->ToggleStepOverMode(); }, false)
+  AddAction(
+      "EmuStepOver", QStringLiteral("Step Over Mode"), QKeySequence(QStringLiteral("Ctrl+F8")),
+      [this] { emulator_->ToggleStepOverMode(); }, TActionBracket::Plain)
       ->setCheckable(true);
   AddAction("EmuReset", QStringLiteral("Reset Board"), QKeySequence(QStringLiteral("Ctrl+F2")),
             [this] { emulator_->ResetBoard(); });
@@ -385,24 +388,36 @@ void TVORPMainForm::BuildActions() {
   // Options: no configuration dialog.
   AddAction("OptionsConfiguration", QStringLiteral("&Configuration"))->setEnabled(false);
   // View.
-  AddAction("ViewMessageArea", QStringLiteral("&Message Area"), {}, [this] {
-    options_.ViewMessagesArea = !options_.ViewMessagesArea;
-    messages_->setVisible(options_.ViewMessagesArea);
-    Action("ViewMessageArea")->setChecked(options_.ViewMessagesArea);
-  }, false)->setCheckable(true);
-  AddAction("ViewSymbolTable", QStringLiteral("&Simbol Table"), QKeySequence(Qt::Key_F12), [this] { ShowSymbolTable(); },
-            false)
+  AddAction(
+      "ViewMessageArea", QStringLiteral("&Message Area"), {},
+      [this] {
+        options_.ViewMessagesArea = !options_.ViewMessagesArea;
+        messages_->setVisible(options_.ViewMessagesArea);
+        Action("ViewMessageArea")->setChecked(options_.ViewMessagesArea);
+      },
+      TActionBracket::Plain)
       ->setCheckable(true);
-  AddAction("ViewHex", QStringLiteral("&Hex View"), {}, [this] { SetNumberBase(true); }, false)->setCheckable(true);
-  AddAction("ViewDec", QStringLiteral("&Dec View"), {}, [this] { SetNumberBase(false); }, false)->setCheckable(true);
-  AddAction("ViewCompact", QStringLiteral("&Compact View"), {}, [this] { SetCodeLayout(false); }, false)
+  AddAction(
+      "ViewSymbolTable", QStringLiteral("&Simbol Table"), QKeySequence(Qt::Key_F12), [this] { ShowSymbolTable(); },
+      TActionBracket::Plain)
       ->setCheckable(true);
-  AddAction("ViewExtended", QStringLiteral("&Extended View"), {}, [this] { SetCodeLayout(true); }, false)
+  AddAction(
+      "ViewHex", QStringLiteral("&Hex View"), {}, [this] { SetNumberBase(true); }, TActionBracket::Plain)
+      ->setCheckable(true);
+  AddAction(
+      "ViewDec", QStringLiteral("&Dec View"), {}, [this] { SetNumberBase(false); }, TActionBracket::Plain)
+      ->setCheckable(true);
+  AddAction(
+      "ViewCompact", QStringLiteral("&Compact View"), {}, [this] { SetCodeLayout(false); }, TActionBracket::Plain)
+      ->setCheckable(true);
+  AddAction(
+      "ViewExtended", QStringLiteral("&Extended View"), {}, [this] { SetCodeLayout(true); }, TActionBracket::Plain)
       ->setCheckable(true);
   // Help.
   AddAction("HelpIndex", QStringLiteral("&Index"))->setEnabled(false);
-  AddAction("HelpGuide", QStringLiteral("VEX8 Short Guide"), QKeySequence(QStringLiteral("Ctrl+F1")),
-            [this] { ShowGuide(); }, false)
+  AddAction(
+      "HelpGuide", QStringLiteral("VEX8 Short Guide"), QKeySequence(QStringLiteral("Ctrl+F1")), [this] { ShowGuide(); },
+      TActionBracket::Plain)
       ->setToolTip(QStringLiteral("Show a synthetic VEX8 Guide (Architecture, Assembly Instructions)"));
   AddAction("HelpLicense", QStringLiteral("&License Agreement"), {},
             [this] { ShowNamedDocument("License", "License Agreement"); });
@@ -925,12 +940,12 @@ void TVORPMainForm::PastePlain() {
   if (!text.isEmpty()) editor_->insertPlainText(text);
 }
 
-bool TVORPMainForm::FindNext(const QString& text, bool matchCase, bool wholeWord) {
+bool TVORPMainForm::FindNext(const QString& text, TFindOptions options) {
   QTextCursor c = editor_->textCursor();
   const int from = c.hasSelection() ? c.selectionStart() + 1 : c.position();
   QTextDocument::FindFlags flags;
-  if (matchCase) flags |= QTextDocument::FindCaseSensitively;
-  if (wholeWord) flags |= QTextDocument::FindWholeWords;
+  if (options.MatchCase) flags |= QTextDocument::FindCaseSensitively;
+  if (options.WholeWord) flags |= QTextDocument::FindWholeWords;
   const QTextCursor found = editor_->document()->find(text, from, flags);
   if (found.isNull()) {
     Box("End of document reached!", MB_OK | MB_ICONINFORMATION);

@@ -28,6 +28,7 @@
 #include "platform/qt/QtHost.h"
 #include "platform/qt/RecentFiles.h"
 #include "micro/ui/EmulatorWindow.h"
+#include "micro/vorp/Find.h"
 #include "micro/vorp/Settings.h"
 #include "suite/Channel.h"
 #include "suite/ui/Download.h"
@@ -117,7 +118,10 @@ class TVORPMainForm : public QMainWindow {
   bool Assemble();
   void DebugSession();
   void New();
-  bool SaveVX8File(bool asSave);
+  // Save keeps the document's name unless it has none or was downloaded;
+  // Save As always asks for one.
+  enum class TSaveKind : uint8_t { Save, SaveAs };
+  bool SaveVX8File(TSaveKind kind);
   void CloseDocument();
   void PrintSource();
   void OpenDownLoadFile(const std::string& name, suite::TOpenRequest request);
@@ -127,7 +131,7 @@ class TVORPMainForm : public QMainWindow {
   void AddRecentFile(const std::string& name, bool downloaded);
   bool AskSaveIfModified();
   // Finds Text from the selection (or caret) to the end; false when absent.
-  bool FindNext(const QString& text, bool matchCase, bool wholeWord);
+  bool FindNext(const QString& text, TFindOptions options);
   void PastePlain();
   void ShowGuide();
   void OpenDroppedFiles(const QStringList& files);
@@ -153,8 +157,11 @@ class TVORPMainForm : public QMainWindow {
   void BuildPopups();
   void ShowNamedDocument(const char* resource, const char* caption);
   void ShowAbout();
+  // Busy: the command runs inside the busy bracket (skipped while another
+  // runs); Plain: it runs whatever else is running.
+  enum class TActionBracket : uint8_t { Busy, Plain };
   QAction* AddAction(const std::string& name, const QString& text, const QKeySequence& keys = {},
-                     std::function<void()> run = {}, bool busy = true);
+                     std::function<void()> run = {}, TActionBracket bracket = TActionBracket::Busy);
   bool BeginBusy();
   void EndBusy();
   void NotifyDialogPending();

@@ -54,7 +54,7 @@ bool TVORPMainForm::AskSaveIfModified() {
   const int answer =
       Box("File \"" + shown + "\" has been modified. Do you want to save changes?", MB_YESNOCANCEL | MB_ICONWARNING);
   if (answer == platform::IDCANCEL) return false;
-  if (answer == platform::IDYES) return SaveVX8File(true);
+  if (answer == platform::IDYES) return SaveVX8File(TSaveKind::Save);
   return true;
 }
 
@@ -87,10 +87,10 @@ void TVORPMainForm::CloseDocument() {
   editor_->setFocus();
 }
 
-bool TVORPMainForm::SaveVX8File(bool asSave) {
-  if (!asSave && !SetPage(kEditorPage)) return true;
+bool TVORPMainForm::SaveVX8File(TSaveKind kind) {
+  if (kind == TSaveKind::SaveAs && !SetPage(kEditorPage)) return true;
   std::string target = fileName_;
-  if (downloaded_ || !asSave || fileName_.empty()) {
+  if (downloaded_ || kind == TSaveKind::SaveAs || fileName_.empty()) {
     std::string name = fileName_.empty() ? std::string("Unnamed") : BaseName(fileName_);
     if (!ChooseFile(name, true)) return false;
     target = name;
@@ -176,7 +176,7 @@ bool TVORPMainForm::OpenAssemblerFileByName(const std::string& name, const std::
                                  "another name, before reverting it to the previously saved version?",
                              MB_YESNOCANCEL | MB_ICONWARNING);
       if (answer == platform::IDCANCEL) return false;
-      if (answer == platform::IDYES) SaveVX8File(false);
+      if (answer == platform::IDYES) SaveVX8File(TSaveKind::SaveAs);
     }
   }
   bool loaded = false;

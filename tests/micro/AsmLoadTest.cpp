@@ -151,8 +151,12 @@ TEST(AsmLoad, SymbolTableIsSortedByName) {
   const struct {
     const char* name;
     int32_t value;
-    uint8_t kind;
-  } symbols[] = {{"ALPHA", -5, 1}, {"B1", 0x41, 1}, {"MID", 3, 0}, {"ZETA", 0, 0}, {"_TAIL", 4, 0}};
+    TSymbolKind kind;
+  } symbols[] = {{"ALPHA", -5, TSymbolKind::Equ},
+                 {"B1", 0x41, TSymbolKind::Equ},
+                 {"MID", 3, TSymbolKind::Label},
+                 {"ZETA", 0, TSymbolKind::Label},
+                 {"_TAIL", 4, TSymbolKind::Label}};
   ASSERT_EQ(run.assembler.GetSymbolCount(), 5);
   EXPECT_EQ(run.symbols, 5);
   for (int i = 0; i < 5; ++i) {
@@ -190,7 +194,7 @@ TEST(AsmLoad, ManySymbolsInAnyOrderAreSortedAndFound) {
     const TSymbolTableRow* label = run.assembler.FindSymbol("s" + std::to_string(n));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->Value, 3 + i);
-    EXPECT_EQ(label->Kind, 0);
+    EXPECT_EQ(label->Kind, TSymbolKind::Label);
     const TSymbolTableRow* value = run.assembler.FindSymbol("E" + std::to_string(n));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->Value, n);

@@ -40,7 +40,7 @@ class Board : public ::testing::Test {
   void PowerUp() {
     Cpu.StartUpSequence();
     Cpu.ResetCounters();
-    Cpu.DefineState(true, true);
+    Cpu.DefineState(vex8::TInputLevels::Undefined);
     Cpu.SetResetLine(kLevelHigh, true);
     Cpu.SetIntLine(kLevelHigh);
     Level = kLevelHigh;
@@ -212,7 +212,7 @@ TEST_F(Board, RowAddressesAndInstructionTexts) {
                          TText{1, false, "0003", "H: LD  ", " A,(IX+5)"}, TText{2, true, "XXXX", "", ""},
                          TText{-1, false, "XXXX", "", ""}}) {
     std::string a = "?", m = "?", o = "?";
-    Cpu.GetInstructionTexts(t.Row, a, m, o, t.Compact);
+    Cpu.GetInstructionTexts(t.Row, a, m, o, t.Compact ? TInstructionTextForm::Compact : TInstructionTextForm::Padded);
     EXPECT_EQ(a, t.Address) << t.Row << t.Compact;
     EXPECT_EQ(m, t.Mnemonic) << t.Row << t.Compact;
     EXPECT_EQ(o, t.Operands) << t.Row << t.Compact;

@@ -563,7 +563,7 @@ TEST_F(Clock, HostedUndefinedLinesForceTheUndefinedState) {
   // shows when the sequence ends.
   Cpu.StartUpSequence();
   Cpu.ResetCounters();
-  Cpu.DefineState(true, true);
+  Cpu.DefineState(vex8::TInputLevels::Undefined);
   Cpu.SetResetLine(kLevelUndefined, true);
   EXPECT_FALSE(Cpu.IsUndefined());
   for (int i = 0; i < 16; ++i) EXPECT_EQ(Edge(), evResetHeld);

@@ -250,16 +250,16 @@ TEST(CpuRunControl, PauseByRunMode) {
   TVEX8Cpu cpu;
   cpu.StartRun();
   cpu.Pause();
-  EXPECT_EQ(cpu.GetRunMode(), kRunStep);
+  EXPECT_EQ(cpu.GetRunMode(), TCpuRunMode::Step);
   cpu.StartAnimate();
   cpu.Pause();
-  EXPECT_EQ(cpu.GetRunMode(), kRunStopped);
+  EXPECT_EQ(cpu.GetRunMode(), TCpuRunMode::Stopped);
   cpu.StartStep();
   cpu.Pause();
-  EXPECT_EQ(cpu.GetRunMode(), kRunStep);
+  EXPECT_EQ(cpu.GetRunMode(), TCpuRunMode::Step);
   cpu.StopRun();
   cpu.Pause();
-  EXPECT_EQ(cpu.GetRunMode(), kRunStopped);
+  EXPECT_EQ(cpu.GetRunMode(), TCpuRunMode::Stopped);
 }
 
 TEST(CpuCounters, FormatCountGroupsThousands) {

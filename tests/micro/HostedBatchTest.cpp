@@ -80,7 +80,7 @@ struct TMachine {
     // As a circuit board powers up and its lines are driven.
     if (c.StartUp) Cpu.StartUpSequence();
     Cpu.ResetCounters();
-    Cpu.DefineState(true, true);
+    Cpu.DefineState(vex8::TInputLevels::Undefined);
     Cpu.SetResetLine(kLevelHigh, true);
     Cpu.SetIntLine(kLevelHigh);
     for (int port = 0; port < kFirstOutputPort; ++port)
