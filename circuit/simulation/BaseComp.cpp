@@ -73,11 +73,11 @@ int32_t TKernelComponent::Key() const {
   return Id;
 }
 
-std::string TKernelComponent::TraceLabel(bool) const { return ""; }
+std::string TKernelComponent::TraceLabel(TTraceStyle) const { return ""; }
 
-void TKernelComponent::DumpTrace(bool compact, std::ostream& out) const {
-  out << TraceLabel(compact);
-  if (!compact) {
+void TKernelComponent::DumpTrace(TTraceStyle style, std::ostream& out) const {
+  out << TraceLabel(style);
+  if (style != TTraceStyle::Compact) {
     out << " id: #" << Id << " pins:" << PinCount << " -> " << (IsSwitching() ? "Switching" : "Stabile") << "\n";
     for (int32_t i = 1; i <= PinCount; ++i) {
       const TPinType& p = Pins[static_cast<size_t>(i)];

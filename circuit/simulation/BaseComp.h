@@ -94,7 +94,7 @@ class TKernelComponent : public TAbstractComponent {
   bool IsGreater(const TObjectWithEquality* other) const override;
   bool IsLess(const TObjectWithEquality* other) const override;
   int32_t Key() const override;
-  void DumpTrace(bool compact, std::ostream& out) const override;
+  void DumpTrace(TTraceStyle style, std::ostream& out) const override;
 
   bool Reset() override;
   using TAbstractComponent::HandleMessage;
@@ -256,7 +256,7 @@ class TKernelComponent : public TAbstractComponent {
     return true;
   }
   // Label written in front of the trace ("" for none).
-  virtual std::string TraceLabel(bool compact) const;
+  virtual std::string TraceLabel(TTraceStyle style) const;
 
   // Field order is chosen for the cache: what the kernel reads at every
   // event (the flags, the manager, the pin array with its first pins and

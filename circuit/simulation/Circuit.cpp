@@ -28,7 +28,9 @@ bool TInPort::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) {
   }
 }
 
-std::string TInPort::TraceLabel(bool compact) const { return compact ? "In  " : " ---> Ingresso interattivo "; }
+std::string TInPort::TraceLabel(TTraceStyle style) const {
+  return style == TTraceStyle::Compact ? "In  " : " ---> Ingresso interattivo ";
+}
 
 TOutPort::TOutPort(int32_t id) : TKernelComponent(id, 1) {}
 
@@ -46,7 +48,9 @@ bool TOutPort::HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) 
   }
 }
 
-std::string TOutPort::TraceLabel(bool compact) const { return compact ? "Out " : " ---> Uscita "; }
+std::string TOutPort::TraceLabel(TTraceStyle style) const {
+  return style == TTraceStyle::Compact ? "Out " : " ---> Uscita ";
+}
 
 // ---------------------------------------------------------------- circuit
 
@@ -140,7 +144,9 @@ int32_t TKernelCircuit::AddDecoder(TDecoderType decoderType) {
   return Adopt(std::make_unique<TADecoder>(NextId(), decoderType));
 }
 
-int32_t TKernelCircuit::AddEncoder(uint8_t encoderType) { return Adopt(std::make_unique<TEncoder>(NextId(), encoderType)); }
+int32_t TKernelCircuit::AddEncoder(TEncoderType encoderType) {
+  return Adopt(std::make_unique<TEncoder>(NextId(), encoderType));
+}
 
 int32_t TKernelCircuit::AddShiftRegister(TRegisterType registerType, int32_t width) {
   return Adopt(std::make_unique<TAShiftReg>(NextId(), registerType, width));

@@ -18,6 +18,7 @@ namespace zelk {
 enum class TFlipFlopFunction : uint8_t;
 enum class TFlipFlopTrigger : uint8_t;
 enum class TDecoderType : uint8_t;
+enum class TEncoderType : uint8_t;
 enum class TRegisterType : uint8_t;
 enum class TCountCode : uint8_t;
 enum class TCounterType : uint8_t;
@@ -36,7 +37,7 @@ class TInPort : public TKernelComponent {
   std::string InstanceName() const override { return "In_1"; }
 
  protected:
-  std::string TraceLabel(bool compact) const override;
+  std::string TraceLabel(TTraceStyle style) const override;
 };
 
 // Output port: one input pin; every delivered value is reported.
@@ -50,7 +51,7 @@ class TOutPort : public TKernelComponent {
   std::string InstanceName() const override { return "Out_1"; }
 
  protected:
-  std::string TraceLabel(bool compact) const override;
+  std::string TraceLabel(TTraceStyle style) const override;
 };
 
 class TKernelCircuit : public TKernelEvents {
@@ -82,7 +83,7 @@ class TKernelCircuit : public TKernelEvents {
   int32_t AddMultiplexer(int32_t selects);
   int32_t AddDemultiplexer(int32_t selects);
   int32_t AddDecoder(TDecoderType decoderType);
-  int32_t AddEncoder(uint8_t encoderType);
+  int32_t AddEncoder(TEncoderType encoderType);
   int32_t AddShiftRegister(TRegisterType registerType, int32_t width);
   int32_t AddCounter(TCountCode code, TCounterType counterType, int32_t width);
 

@@ -8,12 +8,12 @@ namespace zelk {
 
 // ---------------------------------------------------------------- encoder
 
-TEncoder::TEncoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay, TKernelTime riseDelay)
-    : TDevice(id, encoderType == 0 ? 14 : 0),
+TEncoder::TEncoder(int32_t id, TEncoderType encoderType, TKernelTime fallDelay, TKernelTime riseDelay)
+    : TDevice(id, encoderType == TEncoderType::Chip147 ? 14 : 0),
       EncoderType(encoderType),
       Delays(riseDelay, fallDelay) {
   Roles.assign(20, 0);
-  if (EncoderType == 0) {
+  if (EncoderType == TEncoderType::Chip147) {
     for (int32_t j = 0; j < OutputCount; ++j) {
       Roles[static_cast<size_t>(1 + j)] = 1 + j;
       Pins[static_cast<size_t>(1 + j)].Direction = TKernelPinDirection::Output;
@@ -28,7 +28,7 @@ bool TEncoder::SetDelay(TDelayType delayType, TKernelTime delay) { return Delays
 TKernelTime TEncoder::GetDelay(TDelayType delayType) const { return Delays.Get(delayType); }
 
 void TEncoder::Evaluate() {
-  if (EncoderType != 0) return;
+  if (EncoderType != TEncoderType::Chip147) return;
   const TKernelTime now = Now();
   int32_t code = 0;
   for (int32_t role = 19; role >= 11; --role) {

@@ -9,15 +9,19 @@
 
 namespace zelk {
 
-// Active-low priority encoder; type 0 ("Enc147") is the only one with pins.
+// Encoder types: the 147 is the only one with pins; any other number of the
+// kind table makes an encoder without pins.
+enum class TEncoderType : uint8_t { Chip147 = 0 };
+
+// Active-low priority encoder.
 class TEncoder : public TDevice {
  public:
   // Delays of 0 become 10 ps.
-  TEncoder(int32_t id, uint8_t encoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
+  TEncoder(int32_t id, TEncoderType encoderType, TKernelTime fallDelay = 0, TKernelTime riseDelay = 0);
 
   std::string ClassName() const override { return "Aencoder"; }
   TKernelCategory Category() const override { return TKernelCategory::Encoder; }
-  std::string InstanceName() const override { return EncoderType == 0 ? "Enc147" : "Enc_??"; }
+  std::string InstanceName() const override { return EncoderType == TEncoderType::Chip147 ? "Enc147" : "Enc_??"; }
   // Inputs (roles 10..19, input 0 without a pin) and outputs of type 0.
   int32_t GetInputCount() const { return InputCount; }
   int32_t GetOutputCount() const { return OutputCount; }
@@ -25,12 +29,14 @@ class TEncoder : public TDevice {
   TKernelTime GetDelay(TDelayType delayType) const override;
 
  protected:
-  std::string TraceLabel(bool compact) const override { return compact ? "Enc" : " ---> Buffer "; }
+  std::string TraceLabel(TTraceStyle style) const override {
+    return style == TTraceStyle::Compact ? "Enc" : " ---> Buffer ";
+  }
 
  private:
   void Evaluate() override;
 
-  uint8_t EncoderType;
+  TEncoderType EncoderType;
   int32_t InputCount = 10;
   int32_t OutputCount = 4;
   TEdgeDelays Delays;
@@ -58,7 +64,9 @@ class TADecoder : public TDevice {
   TLogicState Scheduled(int32_t i) const { return ScheduledOf(MapPin(drY0 + i)); }
 
  protected:
-  std::string TraceLabel(bool compact) const override { return compact ? "Dmux" : " ---> Buffer "; }
+  std::string TraceLabel(TTraceStyle style) const override {
+    return style == TTraceStyle::Compact ? "Dmux" : " ---> Buffer ";
+  }
 
  private:
   void SetAll(TLogicState v);
@@ -83,7 +91,9 @@ class TDemultiplexer : public TSelector {
   int32_t GetSelected() const { return Selected; }
 
  protected:
-  std::string TraceLabel(bool compact) const override { return compact ? "Dmux" : " ---> Buffer "; }
+  std::string TraceLabel(TTraceStyle style) const override {
+    return style == TTraceStyle::Compact ? "Dmux" : " ---> Buffer ";
+  }
   bool WakesOn(int32_t pin, TLogicState value) override;
 
  private:

@@ -92,7 +92,9 @@ std::string TCounter::InstanceName() const {
   return std::string(type) + code + "_" + std::to_string(Width);
 }
 
-std::string TCounter::TraceLabel(bool compact) const { return compact ? "Cnt" : " ---> Buffer "; }
+std::string TCounter::TraceLabel(TTraceStyle style) const {
+  return style == TTraceStyle::Compact ? "Cnt" : " ---> Buffer ";
+}
 
 bool TCounter::SetDelay(TDelayType delayType, TKernelTime delay) {
   if (delay <= 0) return false;

@@ -47,7 +47,7 @@ class TCounter : public TDevice {
   TLogicState GetTC() const { return TC; }
 
  protected:
-  std::string TraceLabel(bool compact) const override;
+  std::string TraceLabel(TTraceStyle style) const override;
   bool WakesOn(int32_t pin, TLogicState value) override;
 
  private:

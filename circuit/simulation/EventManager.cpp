@@ -50,7 +50,7 @@ int32_t TEventKind::Key() const {
   return static_cast<int32_t>(static_cast<uint32_t>(Time));
 }
 
-void TEventKind::DumpTrace(bool, std::ostream& out) const {
+void TEventKind::DumpTrace(TTraceStyle, std::ostream& out) const {
   const int32_t id = Target ? Target->GetId() : 0;
   out << Time;
   switch (Kind) {

@@ -43,7 +43,7 @@ class TEventKind : public TComparableObject {
   bool IsLess(const TObjectWithEquality* other) const override;
   // Low 32 bits of the time; a time beyond them is a range error.
   int32_t Key() const override;
-  void DumpTrace(bool compact, std::ostream& out) const override;
+  void DumpTrace(TTraceStyle style, std::ostream& out) const override;
 
  private:
   TKernelTime Time;

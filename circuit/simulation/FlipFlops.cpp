@@ -96,10 +96,10 @@ std::string TFlipFlop::InstanceName() const {
   return std::string("FF_") + f + t;
 }
 
-std::string TFlipFlop::TraceLabel(bool compact) const {
+std::string TFlipFlop::TraceLabel(TTraceStyle style) const {
   const char* f = Function <= TFlipFlopFunction::E ? kFunctionLabels[static_cast<size_t>(Function)] : "";
   const char* t = Trigger <= TFlipFlopTrigger::DataLockout ? kTriggerLabels[static_cast<size_t>(Trigger)] : "";
-  return std::string(compact ? "" : " ---> FliFlop ") + f + t;
+  return std::string(style == TTraceStyle::Compact ? "" : " ---> FliFlop ") + f + t;
 }
 
 bool TFlipFlop::SetDelay(TDelayType delayType, TKernelTime delay) {

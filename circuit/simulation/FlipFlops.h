@@ -45,7 +45,7 @@ class TFlipFlop : public TKernelComponent {
   TFlipFlopTrigger GetTrigger() const { return Trigger; }
 
  protected:
-  std::string TraceLabel(bool compact) const override;
+  std::string TraceLabel(TTraceStyle style) const override;
 
  private:
   enum class TModel { None, DLatch, DRising, DFalling, ERising, EFalling, JK, RSAsync, RSLatch };

@@ -62,10 +62,10 @@ bool TLogicGate::Reset() {
 
 std::string TLogicGate::InstanceName() const { return std::string(GateWord(Kind)) + "_" + std::to_string(PinCount) + "_In"; }
 
-std::string TLogicGate::TraceLabel(bool compact) const {
+std::string TLogicGate::TraceLabel(TTraceStyle style) const {
   static const char* const words[] = {"And ", "Or  ", "Nand", "Nor ", "Nor ", "Not ", "Nor "};
   const char* word = Kind <= TGateKind::BUFFER ? words[static_cast<size_t>(Kind)] : "Nor ";
-  return compact ? std::string(" ---> Porta logica ") + word : std::string(word);
+  return style == TTraceStyle::Compact ? std::string(" ---> Porta logica ") + word : std::string(word);
 }
 
 bool TLogicGate::SetDelay(TDelayType delayType, TKernelTime delay) { return Delays.Set(delayType, delay); }
@@ -162,7 +162,9 @@ bool TMultiplexer::Reset() {
 
 std::string TMultiplexer::InstanceName() const { return "Mux_" + std::to_string(Selects) + "_Controls"; }
 
-std::string TMultiplexer::TraceLabel(bool compact) const { return compact ? "Mux" : " ---> Buffer "; }
+std::string TMultiplexer::TraceLabel(TTraceStyle style) const {
+  return style == TTraceStyle::Compact ? "Mux" : " ---> Buffer ";
+}
 
 int32_t TMultiplexer::MapPin(int32_t role) const {
   // Above 20 select inputs the multiplexer has no pins at all.
@@ -203,7 +205,9 @@ bool TKernelNode::Reset() {
 
 std::string TKernelNode::InstanceName() const { return "Nodo_" + std::to_string(PinCount) + "_fili"; }
 
-std::string TKernelNode::TraceLabel(bool compact) const { return compact ? "Nodo" : " ---> Nodo "; }
+std::string TKernelNode::TraceLabel(TTraceStyle style) const {
+  return style == TTraceStyle::Compact ? "Nodo" : " ---> Nodo ";
+}
 
 uint8_t TKernelNode::Resolve(uint8_t state, TLogicState driver) {
   return kResolveTable[state][LogicStateCode(driver > TLogicState::Error ? TLogicState::Unknown : driver)];

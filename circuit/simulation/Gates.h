@@ -84,7 +84,7 @@ class TLogicGate final : public TKernelComponent {
   TLogicState Compute() const;
 
  protected:
-  std::string TraceLabel(bool compact) const override;
+  std::string TraceLabel(TTraceStyle style) const override;
 
  private:
   friend class TEventManager;
@@ -150,7 +150,7 @@ class TMultiplexer : public TSelector {
   int32_t GetSelected() const { return Selected; }
 
  protected:
-  std::string TraceLabel(bool compact) const override;
+  std::string TraceLabel(TTraceStyle style) const override;
   bool WakesOn(int32_t pin, TLogicState value) override;
 
  private:
@@ -210,7 +210,7 @@ class TKernelNode final : public TKernelComponent {
   void ForgetArrival() { Arrival = 0; }
 
  protected:
-  std::string TraceLabel(bool compact) const override;
+  std::string TraceLabel(TTraceStyle style) const override;
 
  private:
   friend class TEventManager;

@@ -10,12 +10,16 @@
 
 namespace zelk {
 
+// The two forms of a debugging description: one block per object, or its
+// compact line.
+enum class TTraceStyle : uint8_t { Full, Compact };
+
 class TObjectWithEquality {
  public:
   virtual ~TObjectWithEquality() = default;
   virtual bool IsEqual(const TObjectWithEquality* other) const = 0;
   // Debugging aid: a description on Out.
-  virtual void DumpTrace(bool compact, std::ostream& out) const = 0;
+  virtual void DumpTrace(TTraceStyle style, std::ostream& out) const = 0;
 };
 
 class TComparableObject : public TObjectWithEquality {

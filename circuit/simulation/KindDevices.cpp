@@ -135,7 +135,7 @@ int32_t AddKindDevice(TKernelCircuit& circuit, const TKindDevice& d) {
     case TDeviceModel::Decoder:
       return circuit.AddDecoder(static_cast<TDecoderType>(d.Type));
     case TDeviceModel::Encoder:
-      return circuit.AddEncoder(d.Type);
+      return circuit.AddEncoder(static_cast<TEncoderType>(d.Type));
     case TDeviceModel::Counter:
       return circuit.AddCounter(static_cast<TCountCode>(d.Type), static_cast<TCounterType>(d.Variant), d.Size);
     default:
@@ -159,7 +159,7 @@ std::unique_ptr<TKernelComponent> MakeKindDevice(const TKindDevice& d, int32_t i
     case TDeviceModel::Decoder:
       return std::make_unique<TADecoder>(id, static_cast<TDecoderType>(d.Type));
     case TDeviceModel::Encoder:
-      return std::make_unique<TEncoder>(id, d.Type);
+      return std::make_unique<TEncoder>(id, static_cast<TEncoderType>(d.Type));
     case TDeviceModel::Counter:
       return std::make_unique<TCounter>(id, static_cast<TCountCode>(d.Type), static_cast<TCounterType>(d.Variant),
                                         d.Size);

@@ -143,7 +143,7 @@ std::string TAShiftReg::InstanceName() const {
   return std::string(word) + "_" + std::to_string(Cells.GetSize());
 }
 
-void TAShiftReg::DumpTrace(bool, std::ostream&) const {}
+void TAShiftReg::DumpTrace(TTraceStyle, std::ostream&) const {}
 
 bool TAShiftReg::SetDelay(TDelayType delayType, TKernelTime delay) {
   if (delayType != TDelayType::Output || delay <= 0) return false;

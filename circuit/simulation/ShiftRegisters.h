@@ -59,7 +59,7 @@ class TAShiftReg : public TDevice {
   std::string ClassName() const override { return "AshiftReg"; }
   TKernelCategory Category() const override { return TKernelCategory::ShiftReg; }
   std::string InstanceName() const override;
-  void DumpTrace(bool compact, std::ostream& out) const override;
+  void DumpTrace(TTraceStyle style, std::ostream& out) const override;
   bool SetDelay(TDelayType delayType, TKernelTime delay) override;
   TKernelTime GetDelay(TDelayType delayType) const override;
   // An open clock never rises; an open clear, and an open load, are passed

@@ -41,6 +41,7 @@ class TTransitions;
 class TVerticalList;
 class TVEX8Computer;
 class TVEX8CircuitBoard;
+enum class TBoardMessage : uint8_t;
 class TBoardData;
 
 // A failure of the compile (the kernel refused a port or a link).
@@ -86,8 +87,7 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   using TOnProgress = std::function<void(TSimulator& sender, int32_t percent)>;
   using TOnNotify = std::function<void(TSimulator& sender)>;
   using TOnRunState = std::function<void(TSimulator& sender, TRunState state)>;
-  using TOnMessage = std::function<void(TSimulator& sender, const std::string& text, int64_t objectID,
-                                        int32_t kernelId, int64_t time, int32_t& count, bool& abort)>;
+  using TOnMessage = std::function<void(TSimulator& sender, const TSimMessage& message, TMessageTally& tally)>;
   using TOnEndTime = std::function<void(TSimulator& sender, bool reached, int64_t& endTime, int64_t newStart)>;
   using TOnRunEnd = std::function<void(TSimulator& sender, int64_t& marker, int64_t newStart)>;
   using TOnMicroInstruction = std::function<void(TSimulator& sender, int64_t componentID)>;
@@ -132,7 +132,7 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   // Port at Time + Delay, never before the kernel's present time.
   void SetInputAt(uint8_t value, int32_t port, int64_t time, int64_t delay);
   void KernelWarning(TRunningError error, int32_t senderId);
-  void MicroMessage(TVEX8Computer& sender, uint8_t kind, int64_t componentID, const std::string& source,
+  void MicroMessage(TVEX8Computer& sender, TBoardMessage kind, int64_t componentID, const std::string& source,
                     const std::string& text);
   void MicroInstruction(TVEX8Computer& sender, int64_t componentID, int64_t duration);
   bool SyncMicroComputerTime(TDigitComp& component);
@@ -142,7 +142,8 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   TStopState StartInteractive();
   bool AdvanceAnimationTime(int32_t speed);
   TStopState SettleNetwork();
-  TStopState AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boardStopped);
+  // One tick of the main window's clock timer with the clocks on or off.
+  TClockTick AdvanceClocks(bool clockOn, int32_t speed);
   bool FindInputDevice(TObservedSignal*& entry, uint8_t& kind, int64_t componentID) const;
   // Pressed is the push button's held state, which a press flips.
   TToggleResult ToggleInput(TObservedSignal* entry, int32_t pin, bool refuseClocks, int32_t speed, uint8_t& pressed);
@@ -246,7 +247,8 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   std::vector<TBoardRun> BoardRuns;
   void TimerInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time, bool timing);
   void AdderInput(TDigitComp& component, int32_t pin, uint8_t value, int64_t time);
-  void DoMessage(const std::string& text, int64_t objectID, int32_t kernelId, int64_t time, bool& abort);
+  // Hands the message to the listener; true when it asks for an abort.
+  bool DoMessage(const TSimMessage& message);
   // Animation helpers.
   int64_t AnimationPostTime(int32_t port, int64_t time) const;
   int64_t HalfPeriodOf(const TObservedSignal& entry) const;

@@ -173,7 +173,7 @@ void TSimulator::CreateKernelComponent(TDigitComp& c) {
         if (!IsClockRateIndex(c.ClockRateIndex))
           throw ERangeError("Clock rate index " + std::to_string(c.ClockRateIndex) + " out of range");
         window->ClockPeriod = ClockRates[static_cast<size_t>(c.ClockRateIndex)].Period;
-        window->OnMessage = [this](TVEX8Computer& sender, uint8_t kind, int64_t id, const std::string& source,
+        window->OnMessage = [this](TVEX8Computer& sender, TBoardMessage kind, int64_t id, const std::string& source,
                                    const std::string& text) { MicroMessage(sender, kind, id, source, text); };
         window->OnInstruction = [this](TVEX8Computer& sender, int64_t id, int64_t duration) {
           MicroInstruction(sender, id, duration);

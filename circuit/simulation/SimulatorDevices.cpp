@@ -371,18 +371,19 @@ void TSimulator::AdderInput(TDigitComp& c, int32_t pin, uint8_t v, int64_t time)
   }
 }
 
-void TSimulator::DoMessage(const std::string& text, int64_t objectID, int32_t kernelId, int64_t time,
-                             bool& abort) {
-  if (OnMessage) OnMessage(*this, text, objectID, kernelId, time, MessageCount, abort);
+bool TSimulator::DoMessage(const TSimMessage& message) {
+  if (!OnMessage) return false;
+  TMessageTally tally{.Count = MessageCount};
+  OnMessage(*this, message, tally);
+  MessageCount = tally.Count;
+  return tally.Abort;
 }
 
 void TSimulator::KernelWarning(TRunningError error, int32_t senderId) {
   const int64_t now = Circuit->GetNow();
   if (now <= 0) return;
   MessageText = "Warning: " + RunningErrorText(error);
-  bool abort = false;
-  DoMessage(MessageText, 0, senderId, now, abort);
-  if (abort) StopState = TStopState::Abort;
+  if (DoMessage({.Text = MessageText, .ObjectID = 0, .KernelId = senderId, .Time = now})) StopState = TStopState::Abort;
 }
 
 int64_t TSimulator::BoardEventTime() const {
@@ -391,27 +392,26 @@ int64_t TSimulator::BoardEventTime() const {
   return BoardEdgeTime >= 0 ? BoardEdgeTime : Circuit->GetNow();
 }
 
-void TSimulator::MicroMessage(TVEX8Computer&, uint8_t kind, int64_t componentID, const std::string& source,
-                                const std::string& text) {
+void TSimulator::MicroMessage(TVEX8Computer&, TBoardMessage kind, int64_t componentID, const std::string& source,
+                              const std::string& text) {
   MessageText = "Warning: " + text + "  ( " + source + " )";
-  bool abort = false;
-  const int64_t now = BoardEventTime();
+  const auto report = [&] {
+    return DoMessage({.Text = MessageText, .ObjectID = componentID, .KernelId = -1, .Time = BoardEventTime()});
+  };
   switch (kind) {
-    case 1:
+    case TBoardMessage::Breakpoint:
       if (RunMode == TRunMode::Timing || (RunMode == TRunMode::Animation && ClockRunning)) {
-        DoMessage(MessageText, componentID, -1, now, abort);
-        if (abort) StopState = TStopState::Abort;
+        if (report()) StopState = TStopState::Abort;
         AbortRequest = 1;
       }
       break;
-    case 2:
+    case TBoardMessage::PauseExpired:
       AbortRequest = 1;
       break;
-    case 3:
-      DoMessage(MessageText, componentID, -1, now, abort);
-      StopState = abort ? TStopState::Abort : TStopState::BoardMessage;
+    case TBoardMessage::Fault:
+      StopState = report() ? TStopState::Abort : TStopState::BoardMessage;
       break;
-    default:
+    case TBoardMessage::Other:
       break;
   }
 }

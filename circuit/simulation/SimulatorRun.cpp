@@ -105,13 +105,12 @@ void TSimulator::ShowBoardStepButtons(bool animStep) {
   }
 }
 
-TStopState TSimulator::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& boardStopped) {
-  TStopState result = TStopState::None;
-  boardStopped = 0;
+TClockTick TSimulator::AdvanceClocks(bool clockOn, int32_t speed) {
+  TClockTick result{.ClockOn = clockOn};
   if (NoClock) speed = 1;
-  if ((clockOn != 0) != (ClockRunning != 0)) ShowBoardStepButtons(clockOn == 0);
+  if (clockOn != (ClockRunning != 0)) ShowBoardStepButtons(!clockOn);
   const bool advanced = AdvanceAnimationTime(speed);
-  if (advanced && clockOn == 1) {
+  if (advanced && clockOn) {
     if (!ClockRunning) {
       // The clocks were stopped: go on from now, without the edges of the pause.
       for (const auto& entry : ObservedList) {
@@ -184,19 +183,19 @@ TStopState TSimulator::AdvanceClocks(uint8_t& clockOn, int32_t speed, uint8_t& b
           if (AbortRequest) {
             pending = false;
             done = true;
-            if (clockOn == 1) {
+            if (result.ClockOn) {
               ShowBoardStepButtons(true);
-              clockOn = 0;
-              boardStopped = 1;
+              result.ClockOn = false;
+              result.BoardStopped = true;
             }
           }
         } while (StopState == TStopState::None && pending);
       } while (StopState == TStopState::None && !(done && idle));
       if (StopState != TStopState::None) SetRunState(TRunState::Stopped);
-      result = StopState;
+      result.Stop = StopState;
     }
   }
-  ClockRunning = clockOn;
+  ClockRunning = result.ClockOn ? 1 : 0;
   return result;
 }
 

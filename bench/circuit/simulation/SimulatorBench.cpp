@@ -272,8 +272,7 @@ void BM_AnimationTickAtFullSpeed(benchmark::State& state) {
   }
   for (auto _ : state) {
     c.host.tick += 20;
-    uint8_t clockOn = 1, boardStopped = 0;
-    if (c.sim.AdvanceClocks(clockOn, 5000, boardStopped) != TStopState::None) state.SkipWithError("animation stopped");
+    if (c.sim.AdvanceClocks(true, 5000).Stop != TStopState::None) state.SkipWithError("animation stopped");
   }
   state.counters["clock edges/tick"] = 100;
 }

@@ -73,7 +73,7 @@ TEST(Encoder147, MatchesThePublishedFunctionTableForEveryInput) {
       {"XLHHHHHHH", "HHLH"}, {"LHHHHHHHH", "HHHL"},
   };
   TDeviceBench b;
-  const int32_t enc = b.C.AddEncoder(0);
+  const int32_t enc = b.C.AddEncoder(TEncoderType::Chip147);
   std::vector<int32_t> inputs;
   for (int i = 1; i <= 9; ++i) inputs.push_back(10 + i);
   const std::vector<int32_t> outputs = {4, 3, 2, 1};  // D C B A
@@ -125,7 +125,7 @@ TEST(Encoder147, AnOpenInputAboveTheActiveOneMakesEveryOutputUnknown) {
   for (const TCaseType& k : cases) {
     SCOPED_TRACE(k.Name);
     TDeviceBench b;
-    const int32_t enc = b.C.AddEncoder(0);
+    const int32_t enc = b.C.AddEncoder(TEncoderType::Chip147);
     std::vector<int32_t> inputs;
     for (int i = 1; i <= 9; ++i) inputs.push_back(10 + i);
     b.Attach(enc, inputs, {1, 2, 3, 4});
@@ -135,7 +135,7 @@ TEST(Encoder147, AnOpenInputAboveTheActiveOneMakesEveryOutputUnknown) {
     b.Settle();
     for (int j = 0; j < 4; ++j) EXPECT_EQ(b.Q(1 + j), k.Out[j]) << k.Name << " output " << j;
   }
-  TEncoder other(1, 3);
+  TEncoder other(1, static_cast<TEncoderType>(3));
   EXPECT_EQ(other.GetPinCount(), 0);
   EXPECT_EQ(other.InstanceName(), "Enc_??");
 }

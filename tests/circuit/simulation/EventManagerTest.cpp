@@ -113,9 +113,9 @@ TEST(KernelEvents, CompareByTimeAndKeyOnTheLowWord) {
   EXPECT_THROW(TEventKind(TMessageKind::InputChanged, TLogicState::Low, 1, nullptr, -1).Key(), ERangeError);
 
   std::ostringstream out;
-  TEventKind(TMessageKind::InputChanged, TLogicState::HighZ, 4, &node, 7).DumpTrace(false, out);
-  TEventKind(TMessageKind::Evaluate, TLogicState::Low, 0, &node, 8).DumpTrace(false, out);
-  TEventKind(static_cast<TMessageKind>(9), TLogicState::Low, 0, &node, 9).DumpTrace(false, out);
+  TEventKind(TMessageKind::InputChanged, TLogicState::HighZ, 4, &node, 7).DumpTrace(TTraceStyle::Full, out);
+  TEventKind(TMessageKind::Evaluate, TLogicState::Low, 0, &node, 8).DumpTrace(TTraceStyle::Full, out);
+  TEventKind(static_cast<TMessageKind>(9), TLogicState::Low, 0, &node, 9).DumpTrace(TTraceStyle::Full, out);
   EXPECT_EQ(out.str(), "7 - Input Changed of #1 -> 4 to HiZ\n8 - EVAL of #1 -> 0\n9Messagio sconosciuto\n");
 }
 

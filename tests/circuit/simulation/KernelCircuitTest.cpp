@@ -250,8 +250,8 @@ TEST(KernelCircuit, DumpTraceDescribesPinsAndLinks) {
   const int32_t node = c.AddNode(2);
   ASSERT_TRUE(c.Link(node, 1, gate, 1));
   std::ostringstream full, compact;
-  c.Component(gate)->DumpTrace(false, full);
-  c.Component(gate)->DumpTrace(true, compact);
+  c.Component(gate)->DumpTrace(TTraceStyle::Full, full);
+  c.Component(gate)->DumpTrace(TTraceStyle::Compact, compact);
   EXPECT_EQ(full.str(),
             "And  id: #1 pins:3 -> Stabile\n"
             "    pin: 1 tipo: Out collegato a 2.1 valore: UNKNOWN\n"

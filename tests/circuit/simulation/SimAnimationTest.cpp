@@ -21,20 +21,17 @@ struct TAnimBench : TBench {
   }
   TObservedSignal* Entry(const TDigitComp* c) { return sim.ObservedList[static_cast<size_t>(c->ObservedIndex)].get(); }
   // One tick of the main window's clock timer, Ms after the last one.
-  TStopState Tick(uint32_t ms, int32_t speed, uint8_t clockOn = 1) {
+  TStopState Tick(uint32_t ms, int32_t speed, bool clockOn = true) {
     host.tick += ms;
-    uint8_t on = clockOn, boardStopped = 0;
-    lastResult = sim.AdvanceClocks(on, speed, boardStopped);
-    lastClockOn = on;
-    lastBoardStopped = boardStopped;
-    return lastResult;
+    lastTick = sim.AdvanceClocks(clockOn, speed);
+    return lastTick.Stop;
   }
   TToggleOutcome Toggle(const TDigitComp* c, int32_t pin = 0, bool refuseClocks = false, uint32_t ms = 20) {
     host.tick += ms;
     return sim.ToggleInput(Entry(c), pin, refuseClocks, 1, pressed).Outcome;
   }
-  TStopState lastResult = TStopState::None;
-  uint8_t lastClockOn = 0, lastBoardStopped = 0, pressed = 0;
+  TClockTick lastTick;
+  uint8_t pressed = 0;
 };
 
 // The pacing step: elapsed ms x speed x fastest period / 2000.
@@ -340,8 +337,8 @@ TEST(SimAnimation, BoardInstructionStep) {
   }
 }
 
-// Switching the clocks off shows the boards' step buttons; a board message
-// of kind 1 while they run stops them.
+// Switching the clocks off shows the boards' step buttons; a board's
+// breakpoint message while they run stops them.
 TEST(SimAnimation, BoardStepButtonsAndMessages) {
   TAnimBench b;
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);
@@ -351,16 +348,18 @@ TEST(SimAnimation, BoardStepButtonsAndMessages) {
   EXPECT_TRUE(window->animStepButton);
   b.Tick(20, 1, 1);
   EXPECT_FALSE(window->animStepButton);
-  window->onEdge = [&](uint8_t) { window->OnMessage(*window, 1, board->ID, "CPU", "Breakpoint"); };
+  window->onEdge = [&](uint8_t) {
+    window->OnMessage(*window, TBoardMessage::Breakpoint, board->ID, "CPU", "Breakpoint");
+  };
   EXPECT_EQ(b.Tick(20, 1000, 1), TStopState::None);
-  EXPECT_EQ(b.lastBoardStopped, 1);
-  EXPECT_EQ(b.lastClockOn, 0);
+  EXPECT_TRUE(b.lastTick.BoardStopped);
+  EXPECT_FALSE(b.lastTick.ClockOn);
   EXPECT_TRUE(window->animStepButton);
   ASSERT_EQ(b.messages.Entries.size(), 1u);
   EXPECT_EQ(b.messages.Entries[0].Text, "Warning: Breakpoint  ( CPU )");
-  // With the clocks stopped a kind-1 message is not reported.
+  // With the clocks stopped a breakpoint message is not reported.
   b.Tick(20, 1000, 0);
-  window->OnMessage(*window, 1, board->ID, "CPU", "Breakpoint");
+  window->OnMessage(*window, TBoardMessage::Breakpoint, board->ID, "CPU", "Breakpoint");
   EXPECT_EQ(b.messages.Entries.size(), 1u);
 }
 

@@ -256,19 +256,19 @@ TEST(SimDevices, BoardClockOutputsAndRecording) {
   EXPECT_EQ(TrackValues(b.Track(board, 16)).back(), (std::pair<int64_t, int32_t>{7500, 1}));
 }
 
-// Board messages: kind 3 stops the run; kind 2 aborts quietly; kind 1
-// reports and aborts while the run goes on; kind 0 is dropped.
+// Board messages: a fault stops the run; the pause counter aborts quietly; a
+// breakpoint reports and aborts while the run goes on; the rest are dropped.
 TEST(SimDevices, BoardMessagesStopTheRun) {
   struct TCaseType {
-    uint8_t kind;
+    TBoardMessage kind;
     TStopState stop;
     size_t reported;
     int64_t stoppedAt;
   };
-  const TCaseType cases[] = {{0, TStopState::None, 0, 10000},
-                             {1, TStopState::None, 1, 1500},
-                             {2, TStopState::None, 0, 1500},
-                             {3, TStopState::BoardMessage, 1, 1500}};
+  const TCaseType cases[] = {{TBoardMessage::Other, TStopState::None, 0, 10000},
+                             {TBoardMessage::Breakpoint, TStopState::None, 1, 1500},
+                             {TBoardMessage::PauseExpired, TStopState::None, 0, 1500},
+                             {TBoardMessage::Fault, TStopState::BoardMessage, 1, 1500}};
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind));
     TTimingBench b;

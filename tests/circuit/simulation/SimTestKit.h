@@ -53,11 +53,10 @@ struct TMessageLog {
   int32_t Limit = 500;
 
   void Attach(TSimulator& sim) {
-    sim.OnMessage = [this](TSimulator&, const std::string& text, int64_t objectID, int32_t kernelId, int64_t time,
-                           int32_t& count, bool& abort) {
-      Entries.push_back({text, objectID, kernelId, time});
-      ++count;
-      if (count >= Limit) abort = true;
+    sim.OnMessage = [this](TSimulator&, const TSimMessage& m, TMessageTally& tally) {
+      Entries.push_back({m.Text, m.ObjectID, m.KernelId, m.Time});
+      ++tally.Count;
+      if (tally.Count >= Limit) tally.Abort = true;
     };
   }
 };
@@ -87,7 +86,7 @@ class TScriptBoard : public TVEX8Computer {
   bool LoadFirmware(const TVEX8FirmWare&) override { return true; }
   bool IsProgramLoaded() const override { return true; }
   int32_t GetInstructionCount() const override { return 1; }
-  void ApplyViewOption(int) override {}
+  void ApplyViewOption(TBoardViewOption) override {}
 
   void PowerUp() override { ++powerUps; }
   void ShowAnimStepButton(bool visible) override { animStepButton = visible; }

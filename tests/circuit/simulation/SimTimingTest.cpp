@@ -230,7 +230,7 @@ TEST(SimTiming, BoardInstructionExtendsTheEndCursor) {
   b.sim.OnMicroInstruction = [&](TSimulator&, int64_t id) { instructions.push_back(id); };
   window->onEdge = [&](uint8_t) {
     if (window->edges.size() == 3) window->OnInstruction(*window, board->ID, -4000);  // none in progress
-    if (window->edges.size() == 4) window->OnMessage(*window, 3, board->ID, "CPU", "Stop");
+    if (window->edges.size() == 4) window->OnMessage(*window, TBoardMessage::Fault, board->ID, "CPU", "Stop");
   };
   std::vector<std::pair<bool, int64_t>> ends;
   b.sim.OnEndTime = [&](TSimulator&, bool reached, int64_t& end, int64_t) { ends.emplace_back(reached, end); };

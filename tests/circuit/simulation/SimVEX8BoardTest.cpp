@@ -47,10 +47,13 @@ TEST(VEX8Board, Caption) {
 TEST(VEX8Board, EventKinds) {
   struct TCase {
     int32_t Flags;
-    uint8_t Kind;
+    TBoardMessage Kind;
   };
-  for (const TCase& c : {TCase{0x10200, 3}, TCase{0x10000, 3}, TCase{static_cast<int32_t>(0x80000000u), 3},
-                         TCase{0x1200, 1}, TCase{0x200, 1}, TCase{0x1000, 2}, TCase{0x8, 0}, TCase{0x100, 0}})
+  for (const TCase& c :
+       {TCase{0x10200, TBoardMessage::Fault}, TCase{0x10000, TBoardMessage::Fault},
+        TCase{static_cast<int32_t>(0x80000000u), TBoardMessage::Fault}, TCase{0x1200, TBoardMessage::Breakpoint},
+        TCase{0x200, TBoardMessage::Breakpoint}, TCase{0x1000, TBoardMessage::PauseExpired},
+        TCase{0x8, TBoardMessage::Other}, TCase{0x100, TBoardMessage::Other}})
     EXPECT_EQ(TVEX8CircuitBoard::EventKind(c.Flags), c.Kind) << std::hex << c.Flags;
 }
 
@@ -89,8 +92,8 @@ TEST(VEX8Board, DurationIsAQueryAndTheTimingStepArmsThePause) {
   TVEX8CircuitBoard board;
   board.ClockPeriod = 10000;
   ASSERT_TRUE(board.LoadFirmware(BoardFirmware({"LD A,0", "OR A", "LOOP: CALL Z,SBR", "JP LOOP", "SBR: RET"})));
-  std::vector<std::pair<uint8_t, std::string>> messages;
-  board.OnMessage = [&](TVEX8Computer&, uint8_t kind, int64_t id, const std::string& source, const std::string&) {
+  std::vector<std::pair<TBoardMessage, std::string>> messages;
+  board.OnMessage = [&](TVEX8Computer&, TBoardMessage kind, int64_t id, const std::string& source, const std::string&) {
     EXPECT_EQ(id, 77);
     messages.emplace_back(kind, source);
   };
@@ -124,7 +127,7 @@ TEST(VEX8Board, DurationIsAQueryAndTheTimingStepArmsThePause) {
   EXPECT_GT(steps[0], 0);
   edges(40);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], (std::pair<uint8_t, std::string>{2, "CPU [prog.vx8]"}));
+  EXPECT_EQ(messages[0], (std::pair<TBoardMessage, std::string>{TBoardMessage::PauseExpired, "CPU [prog.vx8]"}));
   // A product beyond 64 bits is held at the largest time.
   board.ClockPeriod = std::numeric_limits<int64_t>::max() / 4;
   EXPECT_EQ(board.GetInstructionDuration() < 0 ? std::numeric_limits<int64_t>::min()
@@ -141,9 +144,9 @@ TEST(VEX8Board, StateTextsThroughTheBoard) {
   EXPECT_EQ(state, "<Start-up Sequence>");
   EXPECT_EQ(cycles, "0/8");
   std::string a = "x", m = "x", o = "x";
-  EXPECT_TRUE(board.GetInstructionTexts(1, a, m, o, true));
+  EXPECT_TRUE(board.GetInstructionTexts(1, a, m, o, vex8::TInstructionTextForm::Compact));
   EXPECT_EQ(a + m + o, "0002hOUT (0),A");
-  EXPECT_FALSE(board.GetInstructionTexts(9, a, m, o, true));
+  EXPECT_FALSE(board.GetInstructionTexts(9, a, m, o, vex8::TInstructionTextForm::Compact));
   EXPECT_EQ(a, "XXXX");
 }
 
