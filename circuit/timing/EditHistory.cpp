@@ -88,8 +88,9 @@ std::string TEditHistory::RedoCaptionOf(TEditKind kind) {
   }
 }
 
-void TEditHistory::Apply(TEditEntry& entry, bool undo) {
+void TEditHistory::Apply(TEditEntry& entry, TEditStep step) {
   TTransitions& s = store_;
+  const bool undo = step == TEditStep::Undo;
   switch (entry.Kind) {
     case TEditKind::InitValueBinary: {
       auto& r = std::get<TInitialValueRecord>(entry.Record);
@@ -146,7 +147,7 @@ const TEditEntry* TEditHistory::UndoOneStep() {
   // A failure leaves the entry where it was, so the lists keep describing
   // the tracks; the room for the move is there before anything changes.
   redo_.reserve(redo_.size() + 1);
-  Apply(undo_.back(), true);
+  Apply(undo_.back(), TEditStep::Undo);
   redo_.push_back(std::move(undo_.back()));
   undo_.pop_back();
   return &redo_.back();
@@ -155,7 +156,7 @@ const TEditEntry* TEditHistory::UndoOneStep() {
 const TEditEntry* TEditHistory::RedoOneStep() {
   if (redo_.empty()) return nullptr;
   undo_.reserve(undo_.size() + 1);
-  Apply(redo_.back(), false);
+  Apply(redo_.back(), TEditStep::Redo);
   undo_.push_back(std::move(redo_.back()));
   redo_.pop_back();
   return &undo_.back();

@@ -15,6 +15,9 @@
 
 namespace zelk {
 
+// A step through the edit history: back (undo) or forward again (redo).
+enum class TEditStep : uint8_t { Undo, Redo };
+
 // Entry kinds.
 enum class TEditKind : uint8_t {
   None = 0,
@@ -75,7 +78,7 @@ class TEditHistory {
   const std::vector<TEditEntry>& RedoList() const { return redo_; }
 
  private:
-  void Apply(TEditEntry& entry, bool undo);
+  void Apply(TEditEntry& entry, TEditStep step);
 
   TTransitions& store_;
   std::vector<TEditEntry> undo_;

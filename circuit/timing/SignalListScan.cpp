@@ -97,7 +97,7 @@ uint8_t TSignalList::GetClustersAround(int64_t time, int64_t& index, TTransition
   return code;
 }
 
-TValueAround TSignalList::GetValueAroundTimes(int64_t t, bool beyondEnd) {
+TValueAround TSignalList::GetValueAroundTimes(int64_t t, TCursorReach reach) {
   TValueAround result;
   result.Count = Count();
   if (listKind_ == TListKind::None) return result;
@@ -117,7 +117,7 @@ TValueAround TSignalList::GetValueAroundTimes(int64_t t, bool beyondEnd) {
     FindCluster(t, i);
     if (i < 0) return result;
     if (listKind_ == TListKind::Integer || entryType_ == TEntryType::Integers) {
-      if (!beyondEnd && t > scanEnd_) return result;
+      if (reach == TCursorReach::Recorded && t > scanEnd_) return result;
       result.Found = true;
       result.EntryIndex = i;
       result.EntryTime = EntryTime(i);
@@ -144,7 +144,7 @@ TValueAround TSignalList::GetValueAroundTimes(int64_t t, bool beyondEnd) {
       if (entry->Count <= 1) return result;
       const TObservedSignal* owner = GetOwnerEntry();
       const bool output = !owner || !owner->IsInput;
-      if (output && !beyondEnd && t > scanEnd_) return result;
+      if (output && reach == TCursorReach::Recorded && t > scanEnd_) return result;
       first = second = &entry->LastItem();
     } else if (t < next->Item(0).Time) {
       first = &entry->LastItem();
@@ -264,7 +264,7 @@ void TSignalList::AddPendingInputEvent(TPendingInputEvents& events, int64_t star
 // ---------------------------------------------------------------------------
 // Step-until search
 
-void TSignalList::FindNextEdgeStop(int edgeKind, int64_t time, int64_t& stopTime) {
+void TSignalList::FindNextEdgeStop(TStopEdge edge, int64_t time, int64_t& stopTime) {
   stopTime = -1;
   const bool clock = componentKind_ == kKindClock;
   int64_t i;
@@ -287,9 +287,9 @@ void TSignalList::FindNextEdgeStop(int edgeKind, int64_t time, int64_t& stopTime
     TClusterCopy copy;
     return clock ? ClockCluster(n)->Item(0).Time : ReadCluster(n, copy)->Item(0).Time;
   };
-  const bool directed = edgeKind == 1 || edgeKind == 2;
+  const bool directed = edge != TStopEdge::Any;
   if (!exists(i)) return;
-  if ((edgeKind == 1 && code(i) == tvLow) || (edgeKind == 2 && code(i) == tvHigh)) ++i;
+  if ((edge == TStopEdge::Rising && code(i) == tvLow) || (edge == TStopEdge::Falling && code(i) == tvHigh)) ++i;
   if (!exists(i)) return;
   if (startTime(i) - 1 <= time) i += directed ? 2 : 1;
   if (!exists(i)) return;

@@ -186,7 +186,7 @@ void TTimingDiagram::ComputePanes() {
 void TTimingDiagram::SetDecimalSeparator(const std::string& separator) { DecimalSeparatorStore() = separator; }
 const std::string& TTimingDiagram::DecimalSeparator() { return DecimalSeparatorStore(); }
 
-std::string TTimingDiagram::TimeText(int64_t t, bool full) {
+std::string TTimingDiagram::TimeText(int64_t t, TTimeTextForm form) {
   static constexpr int64_t kUnits[8] = {86400000000000000, 3600000000000000, 60000000000000, 1000000000000,
                                         1000000000,        1000000,          1000,           1};
   static constexpr const char* kFullSuffix[8] = {"d ", "h ", "' ", "\" ", "m ", "\xC2\xB5 ", "n ", "pS"};
@@ -200,7 +200,7 @@ std::string TTimingDiagram::TimeText(int64_t t, bool full) {
     rest %= static_cast<uint64_t>(kUnits[i]);
   }
   std::string text = negative ? "-" : "";
-  if (full) {
+  if (form == TTimeTextForm::Full) {
     bool started = false;
     for (int i = 0; i < 8; ++i) {
       if (!started && parts[i] == 0 && i < 7) continue;
@@ -236,7 +236,7 @@ std::string TTimingDiagram::TimeText(int64_t t, bool full) {
 }
 
 std::string TTimingDiagram::ScaleText() const {
-  if (View.Scale > 8) return TimeText(View.Scale / 8, false) + "/pixel      ";
+  if (View.Scale > 8) return TimeText(View.Scale / 8, TTimeTextForm::Compact) + "/pixel      ";
   return std::to_string(8 / std::max<int64_t>(1, View.Scale)) + " pixels/pS      ";
 }
 
@@ -289,8 +289,8 @@ bool TTimingDiagram::ViewHistoryForward() {
   return true;
 }
 
-void TTimingDiagram::StepViewHistory(int direction) {
-  const bool changed = direction == 0 ? ViewHistoryBack() : ViewHistoryForward();
+void TTimingDiagram::StepViewHistory(THistoryStep step) {
+  const bool changed = step == THistoryStep::Back ? ViewHistoryBack() : ViewHistoryForward();
   if (!changed) return;
   FitMagnifierToWidth();
   ComputePanes();
@@ -427,8 +427,8 @@ void TTimingDiagram::SyncScrollBar() {
 // ---------------------------------------------------------------------------
 // Zoom and pan
 
-void TTimingDiagram::Zoom(int direction) {
-  PushViewHistory(direction == 0 ? TViewHistoryKind::ZoomIn : TViewHistoryKind::ZoomOut);
+void TTimingDiagram::Zoom(TZoomStep step) {
+  PushViewHistory(step == TZoomStep::In ? TViewHistoryKind::ZoomIn : TViewHistoryKind::ZoomOut);
   const int32_t width = DiagramWidth();
   const int64_t home = simulator_.MarkerTime;
   // Only a set home cursor anchors the zoom.
@@ -442,7 +442,7 @@ void TTimingDiagram::Zoom(int direction) {
     ComputePanes();
     anchorX = TimeToDiagramX(home);
   }
-  if (direction == 0) {
+  if (step == TZoomStep::In) {
     if (View.Scale > 1) View.Scale /= 2;
     if (View.MagnifierShown && View.MagnifyFactor > View.Scale) View.MagnifyFactor = View.Scale;
   } else if (View.Scale < MaximumScale) {
@@ -494,29 +494,51 @@ int64_t TTimingDiagram::ViewAllResults() {
   return ViewAll(transitions_.LastTime());
 }
 
-void TTimingDiagram::Pan(int kind) {
-  PushViewHistory(kind == 0 || kind == 3 ? TViewHistoryKind::LittleStep : TViewHistoryKind::Pan);
+void TTimingDiagram::Pan(TPanKind kind) {
+  using enum TPanKind;
+  PushViewHistory(kind == LittleLeft || kind == LittleRight ? TViewHistoryKind::LittleStep : TViewHistoryKind::Pan);
   const int32_t width = DiagramWidth();
   const int64_t d = std::max<int64_t>(64, VisibleDuration());
   int64_t start = View.ViewStart;
   switch (kind) {
-    case 0: start -= d / 32; break;
-    case 1: start -= 8 * d / 32; break;
-    case 2: start -= 16 * d / 32; break;
-    case 3: start += d / 32; break;
-    case 4: start += 8 * d / 32; break;
-    case 5: start += 16 * d / 32; break;
-    case 6: break;
-    case 7: start = 0; break;
-    case 8: start = simulator_.StartTime - d / 8; break;
-    case 9: start += simulator_.StartTime - DiagramXToTime((width / 2) * 2 * 70 / 100); break;
-    case 10: start += simulator_.ValueCursorTime - DiagramXToTime(width / 2); break;
-    case 11: {
+    case LittleLeft:
+      start -= d / 32;
+      break;
+    case Left:
+      start -= 8 * d / 32;
+      break;
+    case HalfPageLeft:
+      start -= 16 * d / 32;
+      break;
+    case LittleRight:
+      start += d / 32;
+      break;
+    case Right:
+      start += 8 * d / 32;
+      break;
+    case HalfPageRight:
+      start += 16 * d / 32;
+      break;
+    case Zero:
+      start = 0;
+      break;
+    case Start:
+      start = simulator_.StartTime - d / 8;
+      break;
+    case StartFocus:
+      start += simulator_.StartTime - DiagramXToTime((width / 2) * 2 * 70 / 100);
+      break;
+    case ValueCursor:
+      start += simulator_.ValueCursorTime - DiagramXToTime(width / 2);
+      break;
+    case HomeWhenFar: {
       const int64_t s = simulator_.MarkerTime - d / 2;
       if (s - start > 3 * d / 8 || start - s > 3 * d / 8) start = s;
       break;
     }
-    default: start += simulator_.MarkerTime - DiagramXToTime(width / 2); break;
+    case Home:
+      start += simulator_.MarkerTime - DiagramXToTime(width / 2);
+      break;
   }
   if (start < 0) start = 0;
   if (start > kMaxSimulationTime - d) {
@@ -572,9 +594,9 @@ void TTimingDiagram::ClampMagnifierFactor() {
   if (View.MagnifierShown && View.MagnifyFactor > View.Scale) View.MagnifyFactor = View.Scale;
 }
 
-void TTimingDiagram::MagnifierZoom(int direction) {
+void TTimingDiagram::MagnifierZoom(TZoomStep step) {
   if (!View.MagnifierShown) return;
-  if (direction == 0) {
+  if (step == TZoomStep::In) {
     PushViewHistory(TViewHistoryKind::MagZoomIn);
     if (View.MagnifyFactor < View.Scale && View.MagnifyFactor < 512) View.MagnifyFactor *= 2;
   } else {
@@ -595,9 +617,9 @@ void TTimingDiagram::MagnifyAll() {
   SyncScrollBar();
 }
 
-void TTimingDiagram::MoveMagnifier(bool right) {
+void TTimingDiagram::MoveMagnifier(TMagnifierStep step) {
   PushViewHistory(TViewHistoryKind::MagStep);
-  if (right) {
+  if (step == TMagnifierStep::Right) {
     if (View.MagnifierLeft + View.MagnifierWidth < DiagramWidth() - 8) ++View.MagnifierLeft;
   } else if (View.MagnifierLeft > 8) {
     --View.MagnifierLeft;
@@ -605,16 +627,16 @@ void TTimingDiagram::MoveMagnifier(bool right) {
   ComputePanes();
 }
 
-void TTimingDiagram::DragMagnifierLeftEdge(int32_t x, bool noHistory) {
+void TTimingDiagram::DragMagnifierLeftEdge(int32_t x, TDragHistory history) {
   RestoreViewState();
-  if (!noHistory) PushViewHistory(TViewHistoryKind::MagLeftEdge);
+  if (history == TDragHistory::Record) PushViewHistory(TViewHistoryKind::MagLeftEdge);
   View.MagnifierLeft = x;
   if (!MagnifierKeepsWidth) View.MagnifierWidth = DragBackup.MagnifierLeft + DragBackup.MagnifierWidth - x;
   ComputePanes();
 }
 
-void TTimingDiagram::DragMagnifierRightEdge(int32_t x, bool noHistory) {
-  if (!noHistory) {
+void TTimingDiagram::DragMagnifierRightEdge(int32_t x, TDragHistory history) {
+  if (history == TDragHistory::Record) {
     RestoreViewState();
     PushViewHistory(TViewHistoryKind::MagRightEdge);
   }
@@ -681,10 +703,10 @@ int64_t TTimingDiagram::KeepTimeOnScreen(int64_t t) const {
   return DiagramXToTime(width / 2 - 80);
 }
 
-void TTimingDiagram::EnsureStartVisible(bool flag, int64_t t, int64_t& time) {
+void TTimingDiagram::EnsureStartVisible(bool reached, int64_t t, int64_t& time) {
   const int32_t width = DiagramWidth();
-  if (!(t > DiagramXToTime(0) && t < DiagramXToTime(width - 2))) Pan(8);
-  if (flag) time = DiagramXToTime(TimeToDiagramX(t) + width / 16);
+  if (!(t > DiagramXToTime(0) && t < DiagramXToTime(width - 2))) Pan(TPanKind::Start);
+  if (reached) time = DiagramXToTime(TimeToDiagramX(t) + width / 16);
 }
 
 }  // namespace zelk

@@ -91,6 +91,38 @@ struct TDiagramPane {
 
 // Step-until kinds.
 enum class TStepKind : uint8_t { Off = 0, Rise = 1, Fall = 2, AnyEdge = 3, DataChange = 4, Fetch = 5 };
+constexpr size_t kStepKindCount = static_cast<size_t>(TStepKind::Fetch) + 1;
+
+// A step through the view history.
+enum class THistoryStep : uint8_t { Back, Forward };
+// A zoom of the view or of the magnifier: in doubles the detail, out halves it.
+enum class TZoomStep : uint8_t { In, Out };
+// Where a pan moves the view: by 1/32, 1/4 or half of the visible time to
+// either side, to time zero, to just before the simulation start, to the
+// start cursor at 70% of the width (the start focus), or to centre the
+// value cursor or the home cursor (HomeWhenFar only when it is off the
+// middle by more than 3/8 of the visible time).
+enum class TPanKind : uint8_t {
+  LittleLeft,
+  Left,
+  HalfPageLeft,
+  LittleRight,
+  Right,
+  HalfPageRight,
+  Zero,
+  Start,
+  StartFocus,
+  ValueCursor,
+  HomeWhenFar,
+  Home
+};
+
+// A time text in full (every unit down to pS) or compact (two units).
+enum class TTimeTextForm : uint8_t { Compact, Full };
+// A one-pixel step of the magnifier.
+enum class TMagnifierStep : uint8_t { Left, Right };
+// Whether an edge drag of the magnifier enters the view history.
+enum class TDragHistory : uint8_t { Record, Skip };
 
 // The view actions in the window's order.
 enum class TViewAction : uint8_t {
@@ -303,7 +335,7 @@ class TTimingDiagram : public TBasicObject {
   static void ComputeRulerSteps(TDiagramPane& pane);
 
   // --- texts
-  static std::string TimeText(int64_t t, bool full);
+  static std::string TimeText(int64_t t, TTimeTextForm form);
   std::string ScaleText() const;
   static std::string StateCodeText(int64_t value, int digits);
   // Name of the first state whose code text is Value in decimal, else "No Name!".
@@ -320,7 +352,7 @@ class TTimingDiagram : public TBasicObject {
   void PushViewHistory(TViewHistoryKind kind);
   bool ViewHistoryBack();
   bool ViewHistoryForward();
-  void StepViewHistory(int direction);
+  void StepViewHistory(THistoryStep step);
   bool CanGoBack() const { return !viewUndo_.empty(); }
   bool CanGoForward() const { return !viewRedo_.empty(); }
   std::string BackHint() const;
@@ -341,18 +373,18 @@ class TTimingDiagram : public TBasicObject {
   static int32_t ScrollPositionOf(int64_t viewStart, int64_t total, int32_t max);
   static int64_t ViewStartOf(int32_t position, int64_t viewStart, int64_t total, int32_t max);
 
-  void Zoom(int direction);
+  void Zoom(TZoomStep step);
   void ResetZoom();
   int64_t ViewAll(int64_t duration);
   int64_t ViewAllResults();
-  void Pan(int kind);
+  void Pan(TPanKind kind);
 
   bool ToggleMagnifier();
-  void MagnifierZoom(int direction);
+  void MagnifierZoom(TZoomStep step);
   void MagnifyAll();
-  void MoveMagnifier(bool right);
-  void DragMagnifierLeftEdge(int32_t x, bool noHistory);
-  void DragMagnifierRightEdge(int32_t x, bool noHistory);
+  void MoveMagnifier(TMagnifierStep step);
+  void DragMagnifierLeftEdge(int32_t x, TDragHistory history);
+  void DragMagnifierRightEdge(int32_t x, TDragHistory history);
   bool ClampMagnifierEdge(TMarkerKind kind, int32_t& x) const;
   bool IsAwayFromMagnifierEdges(int32_t x) const;
   void FitMagnifierToWidth();
@@ -372,7 +404,9 @@ class TTimingDiagram : public TBasicObject {
   void UpdateViewActions(bool busy);
   int64_t DefaultCursorTime() const { return DiagramXToTime(60); }
   int64_t KeepTimeOnScreen(int64_t t) const;
-  void EnsureStartVisible(bool flag, int64_t t, int64_t& time);
+  // Scrolls the new start T into view; when the run reached its end time,
+  // the next end time lies a sixteenth of the width past it.
+  void EnsureStartVisible(bool reached, int64_t t, int64_t& time);
 
   // --- markers, switches, start values, step-until
   TMarkerKind HitTestMarker(int32_t x);
@@ -538,7 +572,7 @@ class TTimingDiagram : public TBasicObject {
 
  private:
   void Report(TTraceSite site, const std::exception& error) const;
-  void AfterEditStep(const TEditEntry* entry, bool undo);
+  void AfterEditStep(const TEditEntry* entry, TEditStep step);
   int64_t NextStopFor(const TTrackInfo& track, TStepKind kind) const;
   void RefreshValuePanel();
   void SetMarksFromStore();

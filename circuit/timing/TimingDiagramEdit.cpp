@@ -117,7 +117,7 @@ void TTimingDiagram::ToggleValueCursorFollow() {
 
 void TTimingDiagram::ToggleStartFocus() {
   StartFocus = StartFocus ? 0 : 1;
-  if (StartFocus) Pan(9);
+  if (StartFocus) Pan(TPanKind::StartFocus);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,8 +232,10 @@ void TTimingDiagram::ApplyInitialValues(TTrackInit mode) {
 // Step-until
 
 int64_t TTimingDiagram::NextStopFor(const TTrackInfo& track, TStepKind kind) const {
-  const int edgeKind = kind == TStepKind::Rise ? 1 : kind == TStepKind::Fall ? 2 : 0;
-  return transitions_.NextInputEdgeTime(track.EntryIndex, edgeKind, simulator_.StartTime);
+  const TStopEdge edge = kind == TStepKind::Rise   ? TStopEdge::Rising
+                         : kind == TStepKind::Fall ? TStopEdge::Falling
+                                                   : TStopEdge::Any;
+  return transitions_.NextInputEdgeTime(track.EntryIndex, edge, simulator_.StartTime);
 }
 
 void TTimingDiagram::SetStepMode(TStepKind kind, int track) {
@@ -945,8 +947,9 @@ bool TTimingDiagram::EditPreviewAt(TEditPreviewKind kind, int64_t t, int32_t wid
   return !preview.Empty();
 }
 
-void TTimingDiagram::AfterEditStep(const TEditEntry* entry, bool undo) {
+void TTimingDiagram::AfterEditStep(const TEditEntry* entry, TEditStep step) {
   if (!entry) return;
+  const bool undo = step == TEditStep::Undo;
   auto apply = [&](TDigitComp* component, int32_t value) {
     if (component && SimulatorCalls.SetInitialValue) SimulatorCalls.SetInitialValue(*component, value);
   };
@@ -968,7 +971,7 @@ void TTimingDiagram::Undo() {
   // Any edit ends a grab: the picked edge may have moved or gone.
   EndDrag();
   try {
-    AfterEditStep(edits_.UndoOneStep(), true);
+    AfterEditStep(edits_.UndoOneStep(), TEditStep::Undo);
   } catch (const std::exception& error) {
     Report(TTraceSite::TimingDiagramUndo, error);
   }
@@ -977,7 +980,7 @@ void TTimingDiagram::Undo() {
 void TTimingDiagram::Redo() {
   EndDrag();
   try {
-    AfterEditStep(edits_.RedoOneStep(), false);
+    AfterEditStep(edits_.RedoOneStep(), TEditStep::Redo);
   } catch (const std::exception& error) {
     Report(TTraceSite::TimingDiagramRedo, error);
   }
@@ -1016,7 +1019,8 @@ bool TTimingDiagram::PlaceValueCursor(int32_t /*x*/, int32_t y, int64_t time) {
   ClearValueCursorMarks();
   for (const TTrackRow& row : TrackRows) {
     if (row.Status != TRowStatus::Drawn || !(y + 3 >= row.Top && row.Bottom >= y - 5)) continue;
-    const TValueSelection selection = transitions_.SelectValueAt(0, row.Component, row.Track, row.RowK, time);
+    const TValueSelection selection =
+        transitions_.SelectValueAt(TCursorReach::Recorded, row.Component, row.Track, row.RowK, time);
     if (!selection.Found) {
       ClearValueCursorMarks();
       RefreshValuePanel();
@@ -1041,7 +1045,7 @@ bool TTimingDiagram::MoveValueCursorToTime(int64_t& newTime, int64_t t) {
     return false;
   }
   const TValueSelection selection =
-      transitions_.SelectValueAt(1, cursor.ComponentIndex, cursor.TrackNumber, cursor.RowK, t);
+      transitions_.SelectValueAt(TCursorReach::BeyondEnd, cursor.ComponentIndex, cursor.TrackNumber, cursor.RowK, t);
   if (!selection.Found) {
     ClearValueCursorMarks();
     return false;
@@ -1070,7 +1074,8 @@ void TTimingDiagram::RefreshValueCursor() {
     }
   }
   if (!found && first) {
-    const TValueSelection s = transitions_.SelectValueAt(0, first->Component, first->Track, first->RowK, cursor.Time);
+    const TValueSelection s =
+        transitions_.SelectValueAt(TCursorReach::Recorded, first->Component, first->Track, first->RowK, cursor.Time);
     if (s.Found) found = first;
   }
   if (!found) {
@@ -1192,7 +1197,8 @@ bool TTimingDiagram::ValueCellTexts(int32_t row, TValueCellTexts& texts) {
     TSignalList* list = transitions_.ValueCursor().Track;
     TVEX8Computer* board = list ? list->GetMicroComputer() : nullptr;
     // Without a board the row shows the raw row number.
-    if (!board || !board->GetInstructionTexts(value, texts.T1, texts.T2, texts.T3, false)) {
+    if (!board ||
+        !board->GetInstructionTexts(value, texts.T1, texts.T2, texts.T3, vex8::TInstructionTextForm::Padded)) {
       texts.T1 = value >= 0 ? std::to_string(value) : "?";
     }
     texts.X2 = 6;
@@ -1223,7 +1229,7 @@ bool TTimingDiagram::ValueCellTexts(int32_t row, TValueCellTexts& texts) {
     texts.X2 = 3;
     texts.X4 = texts.X2 + 6;
   }
-  texts.T4 = "t= " + TimeText(std::max<int64_t>(0, time), true);
+  texts.T4 = "t= " + TimeText(std::max<int64_t>(0, time), TTimeTextForm::Full);
   return true;
 }
 
@@ -1240,7 +1246,7 @@ bool TTimingDiagram::GetValueTimeAt(int32_t row, int64_t& time) {
 std::string TTimingDiagram::GetValueTimeText(int32_t row) {
   int64_t time = 0;
   if (!GetValueTimeAt(row, time)) return {};
-  return TimeText(time, true);
+  return TimeText(time, TTimeTextForm::Full);
 }
 
 bool TTimingDiagram::IsInstructionTrackSelected() const {

@@ -77,13 +77,13 @@ bool TTransitions::IsEmpty() const {
   return std::all_of(groups_.begin(), groups_.end(), [](const auto& group) { return group->IsEmpty(); });
 }
 
-int64_t TTransitions::NextInputEdgeTime(int component, int edgeKind, int64_t from) const {
+int64_t TTransitions::NextInputEdgeTime(int component, TStopEdge edge, int64_t from) const {
   const TItemManager* group = GroupOrNil(component);
   if (!group) return -1;
   const uint8_t kind = group->Kind();
   if (kind >= kKindClock && kind <= kKindPushButton) {
     int64_t stop = -1;
-    if (TSignalList* track = group->Track(0)) track->FindNextEdgeStop(edgeKind, from, stop);
+    if (TSignalList* track = group->Track(0)) track->FindNextEdgeStop(edge, from, stop);
     return stop;
   }
   if (const int bits = group->DipBits(); bits > 0) return group->NextBitChangeTime(1, bits, from);
@@ -253,7 +253,7 @@ void TTransitions::TakeClockEdges(int64_t count) {
 // ---------------------------------------------------------------------------
 // Value cursor
 
-TValueSelection TTransitions::SelectValueAt(int mode, int component, int track, int rowK, int64_t time) {
+TValueSelection TTransitions::SelectValueAt(TCursorReach reach, int component, int track, int rowK, int64_t time) {
   TValueSelection result;
   TSignalList* list = Track(component, track);
   const TValueCursor previous = cursor_;
@@ -261,7 +261,7 @@ TValueSelection TTransitions::SelectValueAt(int mode, int component, int track, 
     ClearValueCursor();
     return result;
   }
-  const TValueAround value = list->GetValueAroundTimes(time, mode == 1);
+  const TValueAround value = list->GetValueAroundTimes(time, reach);
   if (!value.Found) {
     ClearValueCursor();
     return result;
@@ -391,10 +391,9 @@ TEdgeNeighbours TTransitions::GetEdgeNeighbours(int component, int track, int64_
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TTransitions::SetPaintTrack(int component, int track, int64_t windowStart, int64_t windowEnd, int64_t drawnEnd,
-                                 int64_t step) {
+void TTransitions::SetPaintTrack(int component, int track, const TPaintWindow& window) {
   paintTrack_ = Track(component, track);
-  if (paintTrack_) paintTrack_->StartScan(step, drawnEnd, windowEnd, windowStart);
+  if (paintTrack_) paintTrack_->StartScan(window.Step, window.DrawnEnd, window.End, window.Start);
 }
 
 bool TTransitions::NextWavePoint(int64_t& entryTime, TTransitionItem& item) {
@@ -559,8 +558,9 @@ bool TTransitions::HasInputSequences() const {
   return false;
 }
 
-int TTransitions::FillSequenceNames(std::vector<TSequenceNameItem>& items, bool withNone, const std::string& select,
+int TTransitions::FillSequenceNames(std::vector<TSequenceNameItem>& items, TNoneEntry none, const std::string& select,
                                     int& selected) const {
+  const bool withNone = none == TNoneEntry::First;
   items.clear();
   selected = -1;
   std::vector<std::string> names;

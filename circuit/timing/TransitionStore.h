@@ -41,6 +41,15 @@ constexpr int64_t kInitialItemTime = -10000;
 // of a track that has one, or after its results were cleared.
 enum class TTrackInit : uint8_t { New, Refresh, AfterClear };
 
+// The edges a step-until search stops before: any change, low to high, or
+// high to low.
+enum class TStopEdge : uint8_t { Any, Rising, Falling };
+
+// How far a value cursor selection reads a track's values: up to the end
+// of its recorded results (a click), or beyond it (the cursor following a
+// run).
+enum class TCursorReach : uint8_t { Recorded, BeyondEnd };
+
 // The latest time a simulation, a view or a stored sequence may reach (48 hours).
 constexpr int64_t kMaxSimulationTime = 172800000000000000;
 // Largest number of items a cluster may hold.
@@ -423,7 +432,7 @@ class TSignalList : public TLargeList {
                        TTransitionCluster*& nextEntry) const;
   uint8_t GetClustersAround(int64_t time, int64_t& index, TTransitionCluster*& entry, TTransitionCluster*& before,
                             TTransitionCluster*& after, TTransitionCluster*& secondAfter) const;
-  TValueAround GetValueAroundTimes(int64_t time, bool beyondEnd);
+  TValueAround GetValueAroundTimes(int64_t time, TCursorReach reach);
 
   // --- walk
   void ResetCursor() { walkCursor_ = 0; }
@@ -465,9 +474,9 @@ class TSignalList : public TLargeList {
   int64_t InputScanStart() const { return inputScanStart_; }
   int64_t InputScanEnd() const { return inputScanEnd_; }
 
-  // --- step-until search: 1 low to high, 2 high to low, other any change;
-  // the stop time is 1 ps before the edge starts, -1 when there is none.
-  void FindNextEdgeStop(int edgeKind, int64_t time, int64_t& stopTime);
+  // --- step-until search: the stop time is 1 ps before the next edge of
+  // the kind starts, -1 when there is none.
+  void FindNextEdgeStop(TStopEdge edge, int64_t time, int64_t& stopTime);
 
   // --- paint scan
   void StartScan(int64_t step, int64_t end, int64_t limit, int64_t start);
@@ -779,6 +788,10 @@ struct TSequenceNameItem {
   int32_t Tag = 0;
 };
 
+// The "None" entry of a sequence-name list: a placeholder when there are no
+// names (the dialog's list), or always first as a choice of no sequence.
+enum class TNoneEntry : uint8_t { WhenEmpty, First };
+
 // The value cursor: the track and entry selected under a time.
 struct TValueCursor {
   int32_t ComponentIndex = -1;
@@ -866,6 +879,16 @@ struct TInputEvent {
   uint8_t Value = 0;  // trace value after the edge
 };
 
+// The time window a track's paint scan covers: the pane's start and end,
+// where the drawn results end (inputs run to the window's end) and the
+// time of one pixel.
+struct TPaintWindow {
+  int64_t Start = 0;
+  int64_t End = 0;
+  int64_t DrawnEnd = 0;
+  int64_t Step = 1;
+};
+
 // The debug listing's sixteen columns.
 using TDebugRow = std::array<std::string, 16>;
 
@@ -893,8 +916,8 @@ class TTransitions {
   void InitTracks(int component, TTrackInit mode);
   int64_t LastTime() const;
   bool IsEmpty() const;
-  // Edge kind 0 any, 1 low to high, 2 high to low; -1 when none.
-  int64_t NextInputEdgeTime(int component, int edgeKind, int64_t from) const;
+  // -1 when none.
+  int64_t NextInputEdgeTime(int component, TStopEdge edge, int64_t from) const;
 
   // --- recorders of the timing run
   // Inline: every output change of the run comes through here.
@@ -958,7 +981,7 @@ class TTransitions {
   void TakeClockEdges(int64_t count);
 
   // --- value cursor
-  TValueSelection SelectValueAt(int mode, int component, int track, int rowK, int64_t time);
+  TValueSelection SelectValueAt(TCursorReach reach, int component, int track, int rowK, int64_t time);
   bool GetValueCursor(TValueCursor& cursor) const;
   const TValueCursor& ValueCursor() const { return cursor_; }
   void ClearValueCursor();
@@ -984,8 +1007,7 @@ class TTransitions {
   TEdgeNeighbours GetEdgeNeighbours(int component, int track, int64_t edgeIndex) const;
 
   // --- drawing: select a track and start its paint scan, then step it
-  void SetPaintTrack(int component, int track, int64_t windowStart, int64_t windowEnd, int64_t drawnEnd,
-                     int64_t step);
+  void SetPaintTrack(int component, int track, const TPaintWindow& window);
   TSignalList* PaintTrack() const { return paintTrack_; }
   bool NextWavePoint(int64_t& entryTime, TTransitionItem& item);
   bool NextIntegerValue(int64_t& time, int32_t& value, bool& atEnd);
@@ -1030,7 +1052,7 @@ class TTransitions {
   const std::string& SequenceName() const { return sequenceName_; }
   void SetSequenceName(const std::string& name) { sequenceName_ = name; }
   bool HasInputSequences() const;
-  int FillSequenceNames(std::vector<TSequenceNameItem>& items, bool withNone, const std::string& select,
+  int FillSequenceNames(std::vector<TSequenceNameItem>& items, TNoneEntry none, const std::string& select,
                         int& selected) const;
   bool StoreInputSequences();
   int64_t LoadInputSequences(const std::string& name);

@@ -197,8 +197,9 @@ void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
     int32_t edge = x;
     model_.ClampMagnifierEdge(kind, edge);
     if (kind == TMarkerKind::MagLeft)
-      model_.DragMagnifierLeftEdge(edge, false);
-    else model_.DragMagnifierRightEdge(edge, false);
+      model_.DragMagnifierLeftEdge(edge, TDragHistory::Record);
+    else
+      model_.DragMagnifierRightEdge(edge, TDragHistory::Record);
     if (LensMoved) LensMoved(lensLeft_, lensRight_, model_.View.MagnifierLeft, model_.GetMagnifierRight());
   } else {
     ToggleOverlay();

@@ -66,16 +66,16 @@ TInputVectorDlg::TInputVectorDlg(TTransitions& store, std::function<int(const st
   connect(list_, &QListWidget::itemClicked, this, [this] { ListClick(); });
   connect(list_, &QListWidget::currentRowChanged, this, [this] { ListClick(); });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
-    if (mode_ == 0 && ok_->isEnabled()) accept();
+    if (command_ == TSequenceCommand::Load && ok_->isEnabled()) accept();
   });
   connect(edit_, &QLineEdit::textChanged, this, [this] { UpdateOK(); });
 }
 
-void TInputVectorDlg::Setup(int mode, const std::string& name) {
-  mode_ = mode;
+void TInputVectorDlg::Setup(TSequenceCommand command, const std::string& name) {
+  command_ = command;
   std::vector<TSequenceNameItem> items;
   int selected = -1;
-  store_.FillSequenceNames(items, false, name, selected);
+  store_.FillSequenceNames(items, TNoneEntry::WhenEmpty, name, selected);
   const QSignalBlocker quiet(list_);
   list_->clear();
   // The store's own placeholder (tag 1) is not a name.
@@ -85,8 +85,8 @@ void TInputVectorDlg::Setup(int mode, const std::string& name) {
   const bool none = list_->count() == 0;
   if (none) list_->addItem(QString::fromLatin1(kNone));
   edit_->clear();
-  switch (mode) {
-    case 0:
+  switch (command) {
+    case TSequenceCommand::Load:
       setWindowTitle(QStringLiteral(" Load Input Test Sequence"));
       listLabel_->setText(QStringLiteral("Available Input Test Sequences:"));
       editLabel_->setText(QStringLiteral("Sequence selected:"));
@@ -97,7 +97,7 @@ void TInputVectorDlg::Setup(int mode, const std::string& name) {
         edit_->setText(list_->item(0)->text());
       }
       break;
-    case 2:
+    case TSequenceCommand::StoreAs:
       setWindowTitle(QStringLiteral(" Store Input Test Sequence as"));
       listLabel_->setText(QStringLiteral("Existing Input Test Sequences:"));
       editLabel_->setText(QStringLiteral("Store Current Sequence As:"));
@@ -107,7 +107,7 @@ void TInputVectorDlg::Setup(int mode, const std::string& name) {
                                                            : QString::fromStdString(store_.SequenceName()));
       edit_->setFocus();
       break;
-    default:
+    case TSequenceCommand::Delete:
       setWindowTitle(QStringLiteral(" Delete an Input Test Sequence"));
       listLabel_->setText(QStringLiteral("Select a Test Sequence to Delete:"));
       editLabel_->setText(QStringLiteral("Sequence to Delete:"));
@@ -128,7 +128,7 @@ void TInputVectorDlg::ListClick() {
 
 void TInputVectorDlg::UpdateOK() {
   const QString text = edit_->text();
-  ok_->setEnabled(!text.isEmpty() && IsValidNameText(text) && (mode_ == 2 || Listed(text)));
+  ok_->setEnabled(!text.isEmpty() && IsValidNameText(text) && (command_ == TSequenceCommand::StoreAs || Listed(text)));
 }
 
 bool TInputVectorDlg::Listed(const QString& name) const {
@@ -145,17 +145,17 @@ void TInputVectorDlg::done(int result) {
     if (name.isEmpty() || !IsValidNameText(name)) return;
     const std::string quoted = name.toStdString();
     const unsigned question = platform::MB_YESNOCANCEL | platform::MB_ICONWARNING;
-    switch (mode_) {
-      case 0:
+    switch (command_) {
+      case TSequenceCommand::Load:
         if (!Listed(name)) return;
         break;
-      case 2:
+      case TSequenceCommand::StoreAs:
         if (Listed(name) &&
             ask_("Input sequence name already in use!\r\rWould you override the input sequence \"" + quoted + "\"?",
                  question) != platform::IDYES)
           return;
         break;
-      default:
+      case TSequenceCommand::Delete:
         if (!Listed(name)) return;
         if (ask_("Would you delete the input sequence \"" + quoted + "\"?", question) != platform::IDYES) return;
         break;

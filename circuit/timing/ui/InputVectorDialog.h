@@ -1,9 +1,10 @@
 #pragma once
 // The small modal dialog that picks or names an input sequence for the
-// timing window's Load (mode 0), Store As (2) and Delete (3) commands.  It
-// only collects and checks the name; the window carries out the command.
+// timing window's Load, Store As and Delete commands.  It only collects and
+// checks the name; the window carries out the command.
 
 #include <QDialog>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,13 +19,16 @@ class TTransitions;
 
 namespace zelk::ui {
 
+// The sequence command the dialog asks a name for.
+enum class TSequenceCommand : uint8_t { Load, StoreAs, Delete };
+
 class TInputVectorDlg : public QDialog {
  public:
   // Ask shows a question box (text, Windows flags) and answers IDYES ...
   TInputVectorDlg(TTransitions& store, std::function<int(const std::string&, unsigned)> ask,
                   QWidget* parent = nullptr);
-  void Setup(int mode, const std::string& name);
-  int Mode() const { return mode_; }
+  void Setup(TSequenceCommand command, const std::string& name);
+  TSequenceCommand Command() const { return command_; }
   std::string SequenceName() const;
   QLineEdit* SequenceNameEdit() const { return edit_; }
   QListWidget* TestSequencesListBox() const { return list_; }
@@ -44,7 +48,7 @@ class TInputVectorDlg : public QDialog {
 
   TTransitions& store_;
   std::function<int(const std::string&, unsigned)> ask_;
-  int mode_ = 0;
+  TSequenceCommand command_ = TSequenceCommand::Load;
   QWidget* editPanel_ = nullptr;
   QLabel* editLabel_ = nullptr;
   QLabel* listLabel_ = nullptr;

@@ -165,7 +165,8 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       const TObservedSignal* entry = store.Group(ref->EntryIndex) ? store.Group(ref->EntryIndex)->ObservedEntry()
                                                                    : nullptr;
       const int64_t drawnEnd = entry && entry->IsInput ? p.EndTime : sim.StartTime;
-      store.SetPaintTrack(ref->EntryIndex, track, p.StartTime, p.EndTime, drawnEnd, p.ReferenceStep);
+      store.SetPaintTrack(ref->EntryIndex, track,
+                          {.Start = p.StartTime, .End = p.EndTime, .DrawnEnd = drawnEnd, .Step = p.ReferenceStep});
       int64_t t = 0;
       uint8_t code = 0;
       bool dense = false;
@@ -224,7 +225,8 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
         PaintClockOrTrace(painter, track, row, p, static_cast<int>(bounds.right()) + 1);
         continue;
       }
-      store.SetPaintTrack(track.EntryIndex, trackIndex, p.StartTime, p.EndTime, drawnEnd, p.TraceStep);
+      store.SetPaintTrack(track.EntryIndex, trackIndex,
+                          {.Start = p.StartTime, .End = p.EndTime, .DrawnEnd = drawnEnd, .Step = p.TraceStep});
       TSignalList* list = store.PaintTrack();
       if (!list) continue;
       if (list->ListKind() == TListKind::Integer) {
@@ -436,7 +438,8 @@ void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& tra
   }
   const TDiagramPane& p = model_.Panes[static_cast<size_t>(model_.PaneAtX(left))];
   const int trackIndex = track.Kind == kKindMicro ? 0 : 0;
-  store.SetPaintTrack(track.EntryIndex, trackIndex, p.StartTime, p.EndTime, p.EndTime, step);
+  store.SetPaintTrack(track.EntryIndex, trackIndex,
+                      {.Start = p.StartTime, .End = p.EndTime, .DrawnEnd = p.EndTime, .Step = step});
   if (store.PaintTrack()) PaintBitTrace(painter, row, left, right);
 }
 
@@ -519,7 +522,9 @@ void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, const TR
       } else if (kind == kKindMicro && track == 1) {
         std::string address, mnemonic, operands;
         // Without a board the row shows no label.
-        if (board && board->GetInstructionTexts(prevValue, address, mnemonic, operands, false) && !address.empty()) {
+        if (board &&
+            board->GetInstructionTexts(prevValue, address, mnemonic, operands, vex8::TInstructionTextForm::Padded) &&
+            !address.empty()) {
           const QFontMetrics metrics(painter.font());
           const int64_t space = x2 - std::max<int64_t>(x1, 0) - 6;
           const QString all = QString::fromStdString(address + " " + mnemonic + " " + operands);
@@ -597,7 +602,8 @@ void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
   const int x2 = marker(TMarkerKind::CursorII, sim.CursorIITime, false);
   if (model_.TimeMeterOn && sim.CursorITime >= 0 && sim.CursorIITime >= 0 && x1 != -1 && x2 != -1) {
     // The time between the two cursors, measured at the bottom.
-    meterText_ = QString::fromStdString(" " + TTimingDiagram::TimeText(sim.CursorIITime - sim.CursorITime, true) + " ");
+    meterText_ = QString::fromStdString(
+        " " + TTimingDiagram::TimeText(sim.CursorIITime - sim.CursorITime, TTimeTextForm::Full) + " ");
     const TMeterColours colours{Colours.Marker(TMarkerKind::CursorI), Colours.MeterLabelBack, Colours.MeterLabelText};
     meterLabel_ =
         TDiagramOverlay::TimeMeter(painter, x1, x2, QSize(model_.DiagramWidth(), boxHeight), meterText_, colours);
@@ -643,7 +649,8 @@ void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
       const int64_t spacing = std::max<int64_t>(1, PaneX(t + s) - PaneX(t));
       int widest = 0;
       for (int64_t u = t; u < end && PaneX(u) <= p.RightX; u += s)
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(TTimingDiagram::TimeText(u, false))));
+        widest = std::max(widest, metrics.horizontalAdvance(
+                                      QString::fromStdString(TTimingDiagram::TimeText(u, TTimeTextForm::Compact))));
       for (const int64_t step : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}) {
         every = step;
         if (step * spacing >= widest + kRulerLabelGap) break;
@@ -668,7 +675,7 @@ void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
           if (const int64_t xi = PaneX(t + i * s2 / 5); xi >= p.LeftX) tick(xi, 1);
       t += s2;
       if (x >= p.LeftX && p.RulerFlags[3] && (t0 / s) % every == 0) {
-        const QString label = QString::fromStdString(TTimingDiagram::TimeText(t0, false));
+        const QString label = QString::fromStdString(TTimingDiagram::TimeText(t0, TTimeTextForm::Compact));
         const int w = metrics.horizontalAdvance(label);
         if (x + 3 + w - 1 < p.RightX && x + 3 >= labelsEnd + kRulerLabelGap) {
           painter.setPen(Colours.Text);

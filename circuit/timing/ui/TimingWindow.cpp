@@ -447,10 +447,10 @@ void TTimingDiagramForm::FormShow() {
   loading_ = false;
   valuePanel_->hide();
   show();
-  InitTimingDiagram(0);
+  InitTimingDiagram(TDiagramInit::Shown);
 }
 
-void TTimingDiagramForm::InitTimingDiagram(int kind) {
+void TTimingDiagramForm::InitTimingDiagram(TDiagramInit init) {
   try {
     creationFailed_ = false;
     circuitDocument_.SetRunState(TRunState::Stopped);
@@ -461,15 +461,15 @@ void TTimingDiagramForm::InitTimingDiagram(int kind) {
     d.ClearEditLists();
     TSimulator& sim = Simulator();
     const int64_t start = sim.StartTime;
-    if (kind == 0 || kind == 1) {
+    if (init != TDiagramInit::ResultsOnly) {
       labelSequence_->clear();
       sequencesModified_ = false;
-      if (kind == 0) trackOrderModified_ = false;
+      if (init == TDiagramInit::Shown) trackOrderModified_ = false;
       d.PutMagnifierShown(false);
       d.SetTimeMeterActive(false);
       d.HomeCursorEnabled = 0;
       d.ClearStepMode();
-      if (kind == 0) d.LoadTrackOrder();
+      if (init == TDiagramInit::Shown) d.LoadTrackOrder();
       BuildTracks();
     } else {
       sim.ClearSimulationResults();
@@ -483,10 +483,11 @@ void TTimingDiagramForm::InitTimingDiagram(int kind) {
     sim.PrevStartTime = 0;
     sim.StartTime = 0;
     const int32_t w = DiagramWidth();
-    if (kind == 2 && start > d.DiagramXToTime(2) && start < d.DiagramXToTime(w - 2)) {
+    const bool resultsOnly = init == TDiagramInit::ResultsOnly;
+    if (resultsOnly && start > d.DiagramXToTime(2) && start < d.DiagramXToTime(w - 2)) {
       sim.EndTime = start;
     } else {
-      sim.EndTime = kind == 2 ? d.DiagramXToTime(w / 2 - 80) : d.DiagramXToTime(60);
+      sim.EndTime = resultsOnly ? d.DiagramXToTime(w / 2 - 80) : d.DiagramXToTime(60);
     }
     UpdateActions();
   } catch (...) {

@@ -53,6 +53,7 @@ namespace zelk::ui {
 
 struct TProgramOptions;
 class TTimingRuler;
+enum class TSequenceCommand : uint8_t;
 
 inline constexpr char kTimingCaption[] = "m-Zlk  -  Simulation Timing Diagram";
 
@@ -77,6 +78,16 @@ constexpr uint16_t PointerModeBit(TPointerMode mode) {
 
 // What a click on an input row does: nothing, insert or move edges, or delete them.
 enum class TEditMode : uint8_t { Off, EditEdges, DeleteEdges };
+
+// How much a fresh start of the diagram forgets: at the window's show
+// everything (the track order is read again), for a new or loaded input
+// sequence the inputs and results, when the results are cleared only them.
+enum class TDiagramInit : uint8_t { Shown, NewInputs, ResultsOnly };
+
+// A track's height one zoom step up or down.
+enum class TTrackScale : uint8_t { Taller, Shorter };
+// Opening or closing a track's sub-tracks.
+enum class TTrackFold : uint8_t { Expand, Collapse };
 
 // A tool window that is a main window, so that its two tool bars dock
 // and float through the suite's tool-bar handler.
@@ -121,7 +132,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   bool FormCloseQuery();
   // The close itself: saves the settings, ends the run, frees the network.
   void FormClose();
-  void InitTimingDiagram(int kind);
+  void InitTimingDiagram(TDiagramInit init);
   void AdjustLayout();
   bool CreationFailed() const { return creationFailed_; }
 
@@ -165,7 +176,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   bool TrackOrderModified() const { return trackOrderModified_; }
   void SetTrackOrderModified(bool modified) { trackOrderModified_ = modified; }
   bool StoreCurrentSequences();
-  void ExecuteInputSequenceDialog(int mode);
+  void ExecuteInputSequenceDialog(TSequenceCommand command);
   // The component properties dialog for a track; true when the diagram
   // took a change.  Read-only while results are present.
   bool ExecutePropertiesDialog(int track);
@@ -183,14 +194,14 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   QMenu* TrackMenu() const { return trackMenu_; }
   // A click on a button of a track widget (true: handled here).
   bool TrackButtonClicked(int track, TTrackButton button);
-  // 0 expand, 1 collapse, else toggle; only for the kinds with sub-tracks.
-  void ExpandTrack(int how);
-  void ScaleTrackVertically(bool reduce);
+  // Only for the kinds with sub-tracks.
+  void ExpandTrack(TTrackFold fold);
+  void ScaleTrackVertically(TTrackScale scale);
   void ToggleTrackGrid();
   void SetEdgeLines(TReferenceEdges edges);
   // One of the board's windows (0 registers, 1 memory, 4 ports, 5 object
   // code, 6 symbols, 7 source) for the current track's board.
-  void ShowMicroWindow(int index);
+  void ShowMicroWindow(vex8::TBoardWindowKind kind);
   // The step button of a track: a step when it is the step reference,
   // else its step menu.
   void OnTrackStepClick(int track);
@@ -252,7 +263,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   void ToggleHomeCursor();
   void ToggleTimeMeter();
   void ToggleMagnifier();
-  void EditUndoRedo(bool undo);
+  void EditUndoRedo(TEditStep step);
   void MarkModified();
   // Pointer over the diagram.
   bool CanvasPress(QMouseEvent* event);

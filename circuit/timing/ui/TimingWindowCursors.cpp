@@ -118,7 +118,7 @@ void TTimingDiagramForm::SetHomeCursorAt(const std::string& text, int64_t time) 
   Simulator().MarkerTime = time;
   Diagram().HomeCursorEnabled = 1;
   const int64_t centre = Diagram().DiagramXToTime(DiagramWidth() / 2);
-  if (std::abs(time - centre) >= 3 * Diagram().VisibleDuration() / 8) Diagram().Pan(11);
+  if (std::abs(time - centre) >= 3 * Diagram().VisibleDuration() / 8) Diagram().Pan(TPanKind::HomeWhenFar);
   SetEditMode(TEditMode::Off);
   RepaintDiagram();
   ShowStatusMessage(text);
@@ -307,7 +307,7 @@ bool TTimingDiagramForm::CanvasMove(QMouseEvent* event) {
   TTimingDiagram& d = Diagram();
   const int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
   const int64_t t = d.DiagramXToTime(x);
-  statusPanels_[1]->setText(Q(TTimingDiagram::TimeText(t, false) + "  [t] "));
+  statusPanels_[1]->setText(Q(TTimingDiagram::TimeText(t, TTimeTextForm::Compact) + "  [t] "));
   UpdatePointerOverlay(x, y, t);
   return false;
 }

@@ -11,6 +11,7 @@
 
 #include "circuit/simulation/RunStates.h"
 #include "circuit/timing/ui/FSMTraceSetup.h"
+#include "micro/BoardWindowKinds.h"
 
 class QDialog;
 class QWidget;
@@ -71,9 +72,8 @@ class TTimingWindowHost {
   virtual void HighlightMessageObject(int32_t node, int64_t objectID) = 0;
   // The circuit changed (its stored sequences or track order).
   virtual void MarkCircuitModified() = 0;
-  // One of a board's windows (0 registers, 1 memory, 4 ports, 5 object
-  // code, 6 symbols, 7 source).
-  virtual void ShowBoardWindow(int index, TDigitComp* component) = 0;
+  // One of a board's debugger windows.
+  virtual void ShowBoardWindow(vex8::TBoardWindowKind kind, TDigitComp* component) = 0;
   virtual void StopSimulation() = 0;
   virtual void SetSimulationKind(TRunMode kind) = 0;
   virtual std::unique_ptr<TTrackPropertiesDialog> NewPropertiesDialog(QWidget* parent) = 0;

@@ -117,7 +117,7 @@ bool TTimingDiagramForm::ClearDiagramResults() {
   if (Ask(kResultsCleared, kQuestion) != platform::IDYES) return false;
   HideValueWindow();
   ClearWarningMessages();
-  InitTimingDiagram(2);
+  InitTimingDiagram(TDiagramInit::ResultsOnly);
   RepaintDiagram();
   host_->RepaintCanvas();
   return true;
@@ -137,7 +137,7 @@ void TTimingDiagramForm::AddWarningMessage(int32_t node, const std::string& text
   timingMessages_->setRowCount(warningCount_);
   const int row = warningCount_ - 1;
   timingMessages_->setItem(row, 0, new QTableWidgetItem(QString::number(warningCount_)));
-  timingMessages_->setItem(row, 1, new QTableWidgetItem(Q(TTimingDiagram::TimeText(time, true))));
+  timingMessages_->setItem(row, 1, new QTableWidgetItem(Q(TTimingDiagram::TimeText(time, TTimeTextForm::Full))));
   timingMessages_->setItem(row, 2, new QTableWidgetItem(Q(text)));
   timingMessages_->selectRow(row);
   addingWarning_ = false;

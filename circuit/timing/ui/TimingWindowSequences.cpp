@@ -88,7 +88,7 @@ bool TTimingDiagramForm::AskSaveSequences(const std::string& text) {
   switch (Ask(text, kQuestion)) {
     case platform::IDNO: return true;
     case platform::IDYES:
-      if (!StoreCurrentSequences()) ExecuteInputSequenceDialog(2);
+      if (!StoreCurrentSequences()) ExecuteInputSequenceDialog(TSequenceCommand::StoreAs);
       return !sequencesModified_;
     default: return false;
   }
@@ -188,15 +188,15 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
   }
 }
 
-void TTimingDiagramForm::ExecuteInputSequenceDialog(int mode) {
+void TTimingDiagramForm::ExecuteInputSequenceDialog(TSequenceCommand command) {
   if (circuitDocument_.IsRunning()) return;
-  if (mode == 0) {
+  if (command == TSequenceCommand::Load) {
     if (!AskClearResults(kResultsCleared)) return;
     if (!AskSaveSequences(
             "Current input sequences modified!\r\r     Would you save them, before you load other sequences?"))
       return;
   }
-  if (mode == 3) {
+  if (command == TSequenceCommand::Delete) {
     // Deleting the loaded sequence clears the diagram: the questions of New come first.
     // (asked below, once the name is known)
   }
@@ -206,22 +206,22 @@ void TTimingDiagramForm::ExecuteInputSequenceDialog(int mode) {
     TInputVectorDlg dialog(store, [this](const std::string& text, unsigned flags) { return Ask(text, flags); }, this);
     dialog.setObjectName(QStringLiteral("InputVectorDlg"));
     dialog.move(vectorButton_->mapToGlobal(QPoint(vectorButton_->width(), 0)));
-    dialog.Setup(mode, std::string());
+    dialog.Setup(command, std::string());
     if (dialog.exec() != QDialog::Accepted) return;
     name = dialog.SequenceName();
   }
-  switch (mode) {
-    case 0:
+  switch (command) {
+    case TSequenceCommand::Load:
       LoadInputSequence(name);
       RepaintDiagram();
       break;
-    case 2:
+    case TSequenceCommand::StoreAs:
       store.SetSequenceName(name);
       StoreCurrentSequences();
       ShowSequenceName();
       UpdateActions();
       break;
-    default: {
+    case TSequenceCommand::Delete: {
       const bool current = QString::fromStdString(name).compare(Q(store.SequenceName()), Qt::CaseInsensitive) == 0;
       if (current) {
         if (!AskClearResults(kResultsCleared)) return;
@@ -240,7 +240,7 @@ void TTimingDiagramForm::ExecuteInputSequenceDialog(int mode) {
 
 void TTimingDiagramForm::ClearDiagram() {
   HideValueWindow();
-  InitTimingDiagram(1);
+  InitTimingDiagram(TDiagramInit::NewInputs);
   Diagram().ScrollCountTrackList();
   ClearWarningMessages();
   RepaintDiagram();
@@ -249,7 +249,7 @@ void TTimingDiagramForm::ClearDiagram() {
 
 void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
   HideValueWindow();
-  InitTimingDiagram(1);
+  InitTimingDiagram(TDiagramInit::NewInputs);
   Diagram().ScrollCountTrackList();
   ClearWarningMessages();
   TTransitions& store = Simulator().TransitionStore();
@@ -274,7 +274,8 @@ void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
   host_->RepaintCanvas();
 }
 
-void TTimingDiagramForm::EditUndoRedo(bool undo) {
+void TTimingDiagramForm::EditUndoRedo(TEditStep step) {
+  const bool undo = step == TEditStep::Undo;
   TTimingDiagram& d = Diagram();
   if (undo ? d.IsEditUndoListEmpty() : d.IsEditRedoListEmpty()) return;
   sequencesModified_ = true;

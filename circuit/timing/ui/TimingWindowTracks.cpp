@@ -212,12 +212,15 @@ bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
     }
     case TTrackButton::Expand:
       SetCurrentTrack(track);
-      RunGuarded([this, expanded = info->Expanded] { ExpandTrack(expanded ? 1 : 0); });
+      RunGuarded(
+          [this, expanded = info->Expanded] { ExpandTrack(expanded ? TTrackFold::Collapse : TTrackFold::Expand); });
       break;
     case TTrackButton::Taller:
     case TTrackButton::Shorter:
       SetCurrentTrack(track);
-      RunGuarded([this, reduce = button == TTrackButton::Shorter] { ScaleTrackVertically(reduce); });
+      RunGuarded([this, scale = button == TTrackButton::Shorter ? TTrackScale::Shorter : TTrackScale::Taller] {
+        ScaleTrackVertically(scale);
+      });
       break;
     case TTrackButton::Grid:
       SetCurrentTrack(track);
@@ -232,21 +235,22 @@ bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
   return true;
 }
 
-void TTimingDiagramForm::ExpandTrack(int how) {
+void TTimingDiagramForm::ExpandTrack(TTrackFold fold) {
   const int track = CurrentTrack();
   const TTrackInfo* info = Diagram().Track(track);
   if (!info || !IsExpandable(info->Kind)) return;
-  const bool expand = how == 0 ? true : how == 1 ? false : !info->Expanded;
+  const bool expand = fold == TTrackFold::Expand;
   Diagram().SetTrackExpanded(track, expand);
   Diagram().SaveTrackOrder();
   Diagram().ScrollCountTrackList();
   trackOrderModified_ = true;
 }
 
-void TTimingDiagramForm::ScaleTrackVertically(bool reduce) {
+void TTimingDiagramForm::ScaleTrackVertically(TTrackScale scale) {
   const int track = CurrentTrack();
   const TTrackInfo* info = Diagram().Track(track);
   if (!info) return;
+  const bool reduce = scale == TTrackScale::Shorter;
   if (reduce ? info->Zoom <= 1 : info->Zoom >= 16) return;
   if (reduce) Diagram().ShrinkTrack(track);
   else Diagram().GrowTrack(track);
@@ -286,12 +290,12 @@ void TTimingDiagramForm::SyncIconButtons() {
       c->SetTimeReferenceDown(i == d.ReferenceTrack && d.ReferenceMode != TReferenceEdges::Off);
 }
 
-void TTimingDiagramForm::ShowMicroWindow(int index) {
+void TTimingDiagramForm::ShowMicroWindow(vex8::TBoardWindowKind kind) {
   const TTrackInfo* info = Diagram().Track(CurrentTrack());
   if (!info || info->Kind != kKindMicro) return;
   TItemManager* group = Simulator().TransitionStore().Group(info->EntryIndex);
   TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
-  if (entry && entry->Component) host_->ShowBoardWindow(index, entry->Component);
+  if (entry && entry->Component) host_->ShowBoardWindow(kind, entry->Component);
 }
 
 void TTimingDiagramForm::OnTrackStepClick(int track) {

@@ -104,10 +104,10 @@ TTrackButtonLooks TTrackButtonLooks::Defaults() {
                  Glyph('>', 14)};
   looks.Hints = {"Show the signals", "Hide the signals", "Taller trace", "Lower trace", "Grid lines on/off",
                  "Properties", "Time reference"};
-  const char shapes[6] = {'P', 'S', 'R', 'F', 'N', 'C'};
-  const char* hints[6] = {"Properties", "Step: L->H", "Step: H->L", "Step: next edge", "Step: change",
-                          "Step: fetch"};
-  for (size_t i = 0; i < 6; ++i) {
+  const char shapes[kStepKindCount] = {'P', 'S', 'R', 'F', 'N', 'C'};
+  const char* hints[kStepKindCount] = {"Properties",      "Step: L->H",   "Step: H->L",
+                                       "Step: next edge", "Step: change", "Step: fetch"};
+  for (size_t i = 0; i < kStepKindCount; ++i) {
     looks.StepIcons[i] = Glyph(shapes[i], 14);
     looks.StepHints[i] = hints[i];
   }
@@ -149,14 +149,16 @@ int TSubTrackControl::LabelWidth(int panelWidth) const {
   return std::max(panelWidth - 99, QFontMetrics(font()).horizontalAdvance(text()) + 1);
 }
 
-void TSubTrackControl::Place(bool shown, int& y, int pitch, int panelHeight, bool first, int widgetBottom) {
-  shown_ = shown;
-  if (!shown) {
-    hide();
-    vertical_->hide();
-    horizontal_->hide();
-    return;
-  }
+void TSubTrackControl::Unplace() {
+  shown_ = false;
+  hide();
+  vertical_->hide();
+  horizontal_->hide();
+}
+
+void TSubTrackControl::Place(int& y, const TSubTrackRow& row) {
+  shown_ = true;
+  const int pitch = row.Pitch;
   const int parentWidth = parentWidget() ? parentWidget()->width() : 200;
   const int top = y + 8;
   const int half = labelHeight_ / 2;
@@ -166,15 +168,15 @@ void TSubTrackControl::Place(bool shown, int& y, int pitch, int panelHeight, boo
   int vTop = 0, vHeight = 0;
   if (y > 29 - pitch) {
     if (y >= 30) {
-      vTop = first ? widgetBottom + 1 : top + half - pitch;
-      vHeight = first ? top + half - vTop : pitch;
+      vTop = row.FirstShown ? row.WidgetBottom + 1 : top + half - pitch;
+      vHeight = row.FirstShown ? top + half - vTop : pitch;
     } else {
       vTop = 20;
       vHeight = top + half - 20;
     }
   }
   vertical_->setGeometry(45, vTop, 2, std::max(0, vHeight));
-  const bool visible = y > 28 && y <= panelHeight - 7;
+  const bool visible = y > 28 && y <= row.PanelHeight - 7;
   setVisible(visible);
   horizontal_->setVisible(visible);
   vertical_->setVisible(visible && vHeight > 0);
@@ -382,8 +384,11 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
     bool first = true;
     for (size_t n = 0; n < subTracks_.size(); ++n) {
       const bool shown = n < info->SubTrackShown.size() && info->SubTrackShown[n] != 0;
-      subTracks_[n]->Place(shown, y, pitch, panelHeight, first, widgetTop + height());
-      if (shown) {
+      if (!shown) {
+        subTracks_[n]->Unplace();
+      } else {
+        subTracks_[n]->Place(
+            y, {.Pitch = pitch, .PanelHeight = panelHeight, .FirstShown = first, .WidgetBottom = widgetTop + height()});
         first = false;
         lastShown = subTracks_[n];
       }
@@ -398,10 +403,7 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
   } else {
     expand_->setIcon(looks_.Icon(TButton::Expand));
     expand_->setToolTip(looks_.Hint(TButton::Expand));
-    for (TSubTrackControl* label : subTracks_) {
-      int unused = y;
-      label->Place(false, unused, pitch, panelHeight, false, 0);
-    }
+    for (TSubTrackControl* label : subTracks_) label->Unplace();
   }
 }
 
@@ -413,10 +415,7 @@ void TTrackControl::Layout() {
     for (QWidget* w : std::initializer_list<QWidget*>{timeReference_, expand_, taller_, shorter_, grid_, properties_,
                                                       box_, frame_})
       w->hide();
-    for (TSubTrackControl* label : subTracks_) {
-      int unused = 0;
-      label->Place(false, unused, 0, 0, false, 0);
-    }
+    for (TSubTrackControl* label : subTracks_) label->Unplace();
     return;
   }
   int y = info->Visible ? info->RowPosition : -1000000;

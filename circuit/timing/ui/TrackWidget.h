@@ -51,12 +51,22 @@ struct TTrackButtonLooks {
   const QIcon& Icon(TButton button) const { return Icons[Index(button)]; }
   const QString& Hint(TButton button) const { return Hints[Index(button)]; }
   // The properties button's look while its track is the target of a
-  // step-until command, by step kind 1..5.
-  std::array<QIcon, 6> StepIcons;
-  std::array<QString, 6> StepHints;
+  // step-until command, in TStepKind order (Off has the plain look).
+  std::array<QIcon, kStepKindCount> StepIcons;
+  std::array<QString, kStepKindCount> StepHints;
   const QIcon& StepIcon(TStepKind kind) const { return StepIcons[static_cast<size_t>(kind)]; }
   const QString& StepHint(TStepKind kind) const { return StepHints[static_cast<size_t>(kind)]; }
   static TTrackButtonLooks Defaults();
+};
+
+// Where a shown sub-track label goes: the row pitch, the height of the
+// panel, and whether it is the first shown label, whose vertical connector
+// starts below its widget's bottom.
+struct TSubTrackRow {
+  int Pitch = 0;
+  int PanelHeight = 0;
+  bool FirstShown = false;
+  int WidgetBottom = 0;
 };
 
 // One sub-track label (a bit, a port, a control signal) with its two tree
@@ -73,9 +83,10 @@ class TSubTrackControl : public QLabel {
   // Width in a panel PanelWidth wide: the panel's share, or the whole
   // caption when that is wider (a narrow panel must not cut a name short).
   int LabelWidth(int panelWidth) const;
-  // Places the label at row position Y of a panel PanelHeight high and
-  // advances Y by a row pitch when the label is shown.
-  void Place(bool shown, int& y, int pitch, int panelHeight, bool first, int widgetBottom);
+  // Places the label at row position Y and advances Y by the row pitch.
+  void Place(int& y, const TSubTrackRow& row);
+  // Hides the label and its connector lines.
+  void Unplace();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -182,17 +182,17 @@ TTranscript Queries(TSignalList& list) {
     bool dense;
     for (int n = 0; n < 100000 && list.NextEdge(time, code, dense); ++n) t.insert(t.end(), {time, code, dense});
     for (size_t k = 0; k < times.size(); k += 2) {
-      for (bool beyond : {false, true}) {
-        const TValueAround v = list.GetValueAroundTimes(times[k], beyond);
+      for (TCursorReach reach : {TCursorReach::Recorded, TCursorReach::BeyondEnd}) {
+        const TValueAround v = list.GetValueAroundTimes(times[k], reach);
         t.insert(t.end(), {v.Found, v.EntryTime, v.EntryIndex, v.Count, v.LevelA, v.LevelB});
       }
     }
   }
   // The step-until search and the timing run's input scan.
   for (size_t k = 0; k < times.size(); k += 3) {
-    for (int kind : {0, 1, 2}) {
+    for (TStopEdge edge : {TStopEdge::Any, TStopEdge::Rising, TStopEdge::Falling}) {
       int64_t stop = -7;
-      list.FindNextEdgeStop(kind, times[k], stop);
+      list.FindNextEdgeStop(edge, times[k], stop);
       t.push_back(stop);
     }
   }

@@ -325,7 +325,7 @@ TEST(InputSequences, NameLists) {
   std::vector<TSequenceNameItem> items;
   int selected = 0;
   EXPECT_FALSE(empty.store.HasInputSequences());
-  EXPECT_EQ(empty.store.FillSequenceNames(items, false, "", selected), 0);
+  EXPECT_EQ(empty.store.FillSequenceNames(items, TNoneEntry::WhenEmpty, "", selected), 0);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].Text, "-- None --");
   EXPECT_EQ(items[0].Tag, 1);
@@ -335,15 +335,15 @@ TEST(InputSequences, NameLists) {
     s.store.SetSequenceName(name);
     s.store.StoreInputSequences();
   }
-  EXPECT_EQ(s.store.FillSequenceNames(items, false, "", selected), 3);
+  EXPECT_EQ(s.store.FillSequenceNames(items, TNoneEntry::WhenEmpty, "", selected), 3);
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].Text, "Alpha");
   EXPECT_EQ(items[1].Text, "beta");
   EXPECT_EQ(items[2].Text, "gamma");
-  EXPECT_EQ(s.store.FillSequenceNames(items, true, "GAMMA", selected), 4);
+  EXPECT_EQ(s.store.FillSequenceNames(items, TNoneEntry::First, "GAMMA", selected), 4);
   EXPECT_EQ(items[0].Text, "------------------------ None ------------------------");
   EXPECT_EQ(selected, 3);
-  s.store.FillSequenceNames(items, true, "delta", selected);
+  s.store.FillSequenceNames(items, TNoneEntry::First, "delta", selected);
   EXPECT_EQ(selected, 0);
 }
 

@@ -107,17 +107,17 @@ TEST(SignalListQueries, ValueAroundATime) {
   out.list->StartScan(1, 150, 150, 0);
   struct TCaseType {
     int64_t t;
-    bool beyond;
+    TCursorReach reach;
     bool found;
     int64_t index;
     int32_t levelA;
   };
-  const TCaseType cases[] = {{120, false, true, 1, kHighLevel},
-                        {50, false, true, 0, 0},
-                        {250, false, false, 0, -1},   // after the drawn end of an output
-                        {250, true, true, 2, 0}};
+  const TCaseType cases[] = {{120, TCursorReach::Recorded, true, 1, kHighLevel},
+                             {50, TCursorReach::Recorded, true, 0, 0},
+                             {250, TCursorReach::Recorded, false, 0, -1},  // after the drawn end of an output
+                             {250, TCursorReach::BeyondEnd, true, 2, 0}};
   for (const TCaseType& c : cases) {
-    const TValueAround v = out.list->GetValueAroundTimes(c.t, c.beyond);
+    const TValueAround v = out.list->GetValueAroundTimes(c.t, c.reach);
     EXPECT_EQ(v.Found, c.found) << c.t;
     if (!c.found) continue;
     EXPECT_EQ(v.EntryIndex, c.index) << c.t;
@@ -133,14 +133,14 @@ TEST(SignalListQueries, ValueAroundATime) {
     int32_t level;
   } inside[] = {{105, kMidLevel + (kHighLevel - kMidLevel) * 5 / 10}, {95, kMidLevel * 5 / 10}, {90, 0}, {110, kHighLevel}};
   for (const auto& c : inside) {
-    const TValueAround v = sw.list->GetValueAroundTimes(c.t, true);
+    const TValueAround v = sw.list->GetValueAroundTimes(c.t, TCursorReach::BeyondEnd);
     ASSERT_TRUE(v.Found) << c.t;
     EXPECT_EQ(v.LevelA, c.level) << c.t;
   }
 
   // A band reports both levels.
   TRecordedWave band({{tvUnknown, 100}});
-  const TValueAround x = band.list->GetValueAroundTimes(150, true);
+  const TValueAround x = band.list->GetValueAroundTimes(150, TCursorReach::BeyondEnd);
   ASSERT_TRUE(x.Found);
   EXPECT_EQ(x.LevelA, 0);
   EXPECT_EQ(x.LevelB, kHighLevel);
@@ -150,7 +150,7 @@ TEST(SignalListQueries, ValueAroundATime) {
   const int ck = fx.Add(kKindClock, "Ck", 1, 0);  // 1 ns, starting high
   TSignalList clock(&fx.List, 0, "Ck", ck);
   clock.SetClockKind();
-  const TValueAround c = clock.GetValueAroundTimes(700, false);
+  const TValueAround c = clock.GetValueAroundTimes(700, TCursorReach::Recorded);
   ASSERT_TRUE(c.Found);
   EXPECT_EQ(c.EntryIndex, 1);
   EXPECT_EQ(c.EntryTime, 500);
@@ -163,13 +163,13 @@ TEST(SignalListQueries, ValueAroundATime) {
   value.InitFirstIntegerItem(-1, TTrackInit::New, kInitialItemTime);
   value.AddIntegerItem(3, 100);
   value.StartScan(1, 200, 200, 0);
-  const TValueAround i = value.GetValueAroundTimes(150, false);
+  const TValueAround i = value.GetValueAroundTimes(150, TCursorReach::Recorded);
   EXPECT_TRUE(i.Found);
   EXPECT_EQ(i.EntryIndex, 1);
   EXPECT_EQ(i.EntryTime, 100);
-  EXPECT_FALSE(value.GetValueAroundTimes(300, false).Found);
+  EXPECT_FALSE(value.GetValueAroundTimes(300, TCursorReach::Recorded).Found);
   TSignalList unset(&fx.List, 1, "L0", leds);
-  EXPECT_FALSE(unset.GetValueAroundTimes(0, true).Found);
+  EXPECT_FALSE(unset.GetValueAroundTimes(0, TCursorReach::BeyondEnd).Found);
 }
 
 TEST(SignalListQueries, Walk) {
@@ -383,25 +383,21 @@ TEST(SignalListInputScan, StepUntilStops) {
   TSwitchWave sw({100, 200, 300, 400});  // rises at 100 and 300
   const struct {
     TSignalList* list;
-    int kind;
+    TStopEdge edge;
     int64_t from;
     int64_t stop;
   } cases[] = {
-      {&clock, 1, 0, 999},       // skips the falling edge at 500
-      {&clock, 2, 0, 499},
-      {&clock, 0, 0, 499},
-      {&clock, 0, 499, 999},     // an edge 1 ps away is passed
-      {sw.list.get(), 1, 0, 99},
-      {sw.list.get(), 2, 0, 199},
-      {sw.list.get(), 1, 150, 299},
-      {sw.list.get(), 0, 250, 299},
-      {sw.list.get(), 1, 350, -1},
-      {sw.list.get(), 0, 400, -1},
+      {&clock, TStopEdge::Rising, 0, 999},  // skips the falling edge at 500
+      {&clock, TStopEdge::Falling, 0, 499},         {&clock, TStopEdge::Any, 0, 499},
+      {&clock, TStopEdge::Any, 499, 999},  // an edge 1 ps away is passed
+      {sw.list.get(), TStopEdge::Rising, 0, 99},    {sw.list.get(), TStopEdge::Falling, 0, 199},
+      {sw.list.get(), TStopEdge::Rising, 150, 299}, {sw.list.get(), TStopEdge::Any, 250, 299},
+      {sw.list.get(), TStopEdge::Rising, 350, -1},  {sw.list.get(), TStopEdge::Any, 400, -1},
   };
   for (const auto& c : cases) {
     int64_t stop = 0;
-    c.list->FindNextEdgeStop(c.kind, c.from, stop);
-    EXPECT_EQ(stop, c.stop) << c.list->Name() << " kind " << c.kind << " from " << c.from;
+    c.list->FindNextEdgeStop(c.edge, c.from, stop);
+    EXPECT_EQ(stop, c.stop) << c.list->Name() << " edge " << static_cast<int>(c.edge) << " from " << c.from;
   }
 }
 

@@ -515,15 +515,15 @@ TEST(TransitionStore, ValueCursorAndReadouts) {
   s.Build();
   s.store.Track(0, 0)->AddInputTransition(tvHigh, 100);
   s.store.Track(0, 0)->AddInputTransition(tvLow, 200);
-  s.store.SetPaintTrack(0, 0, 0, 1000, 1000, 1);
-  TValueSelection v = s.store.SelectValueAt(0, 0, 0, 0, 150);
+  s.store.SetPaintTrack(0, 0, {.Start = 0, .End = 1000, .DrawnEnd = 1000, .Step = 1});
+  TValueSelection v = s.store.SelectValueAt(TCursorReach::Recorded, 0, 0, 0, 150);
   ASSERT_TRUE(v.Found);
   EXPECT_TRUE(v.Changed);
   EXPECT_EQ(v.EntryIndex, 1);
   EXPECT_EQ(v.Count, 3);
   EXPECT_EQ(v.LevelA, kHighLevel);
   EXPECT_FALSE(v.Band);
-  EXPECT_FALSE(s.store.SelectValueAt(0, 0, 0, 0, 160).Changed);  // the same entry
+  EXPECT_FALSE(s.store.SelectValueAt(TCursorReach::Recorded, 0, 0, 0, 160).Changed);  // the same entry
   int64_t time;
   uint8_t code;
   ASSERT_TRUE(s.store.CursorBitItem(-1, time, code));
@@ -545,8 +545,8 @@ TEST(TransitionStore, ValueCursorAndReadouts) {
   s.store.RestoreValueCursor();
   EXPECT_TRUE(s.store.GetValueCursor(cursor));
   // A clock counts no entries and computes its rows.
-  s.store.SetPaintTrack(1, 0, 0, 5000, 5000, 1);
-  v = s.store.SelectValueAt(0, 1, 0, 0, 1200);
+  s.store.SetPaintTrack(1, 0, {.Start = 0, .End = 5000, .DrawnEnd = 5000, .Step = 1});
+  v = s.store.SelectValueAt(TCursorReach::Recorded, 1, 0, 0, 1200);
   ASSERT_TRUE(v.Found);
   EXPECT_EQ(v.Count, -1);
   EXPECT_EQ(v.EntryIndex, 2);
@@ -554,7 +554,7 @@ TEST(TransitionStore, ValueCursorAndReadouts) {
   EXPECT_EQ(time, 2500);
   EXPECT_EQ(code, 0);
   // A track that does not exist clears the cursor.
-  EXPECT_FALSE(s.store.SelectValueAt(0, 5, 0, 0, 10).Found);
+  EXPECT_FALSE(s.store.SelectValueAt(TCursorReach::Recorded, 5, 0, 0, 10).Found);
   EXPECT_FALSE(s.store.GetValueCursor(cursor));
 }
 
@@ -579,10 +579,10 @@ TEST(TransitionStore, EdgeSearchAndStepStops) {
   ASSERT_TRUE(around.Found);
   EXPECT_EQ(around.Next, nullptr);
   EXPECT_EQ(around.Previous, s.store.Track(0, 0)->Cluster(0));
-  EXPECT_EQ(s.store.NextInputEdgeTime(0, 0, 0), 99);
-  EXPECT_EQ(s.store.NextInputEdgeTime(1, 0, 0), 399);
-  EXPECT_EQ(s.store.NextInputEdgeTime(2, 1, 0), 499);
-  EXPECT_EQ(s.store.NextInputEdgeTime(3, 0, 0), -1);
+  EXPECT_EQ(s.store.NextInputEdgeTime(0, TStopEdge::Any, 0), 99);
+  EXPECT_EQ(s.store.NextInputEdgeTime(1, TStopEdge::Any, 0), 399);
+  EXPECT_EQ(s.store.NextInputEdgeTime(2, TStopEdge::Rising, 0), 499);
+  EXPECT_EQ(s.store.NextInputEdgeTime(3, TStopEdge::Any, 0), -1);
 }
 
 TEST(TransitionStore, PaintThroughTheStore) {
@@ -590,14 +590,14 @@ TEST(TransitionStore, PaintThroughTheStore) {
   s.fx.Add(kKindLed4, "L");
   s.Build();
   s.store.RecordArrayValue(0, 5, 100);
-  s.store.SetPaintTrack(0, 0, 0, 300, 300, 1);
+  s.store.SetPaintTrack(0, 0, {.Start = 0, .End = 300, .DrawnEnd = 300, .Step = 1});
   std::vector<std::pair<int64_t, int32_t>> points;
   int64_t time;
   int32_t value;
   bool atEnd;
   while (s.store.NextIntegerValue(time, value, atEnd)) points.emplace_back(time, value);
   EXPECT_EQ(points, (TValueList{{kInitialItemTime, -1}, {100, 5}, {300, 5}}));
-  s.store.SetPaintTrack(0, 9, 0, 300, 300, 1);
+  s.store.SetPaintTrack(0, 9, {.Start = 0, .End = 300, .DrawnEnd = 300, .Step = 1});
   EXPECT_FALSE(s.store.NextIntegerValue(time, value, atEnd));
 }
 

@@ -159,7 +159,7 @@ void BM_ValueCursor(benchmark::State& state) {
   for (auto _ : state) {
     t = (t * 7919 + 12345) % (int64_t{999999} * 1000000);
     // The pointer picks any time of the track as if a paint had reached it.
-    scene.store.SetPaintTrack(0, 0, 0, t + 1, t + 1, 1);
+    scene.store.SetPaintTrack(0, 0, {.Start = 0, .End = t + 1, .DrawnEnd = t + 1, .Step = 1});
     benchmark::DoNotOptimize(m.PlaceValueCursor(10, 20, t));
     TValueCellTexts texts;
     for (int row = 0; row < m.VisibleGridRows; ++row) benchmark::DoNotOptimize(m.ValueCellTexts(row, texts));

@@ -206,7 +206,7 @@ TEST(DiagramTracks, StepReferenceFollowsItsComponent) {
   EXPECT_EQ(track, 1);
   EXPECT_FALSE(d.model->StepButtonClick(0));
   EXPECT_TRUE(d.model->StepButtonClick(1));
-  EXPECT_EQ(d.sim.StepLimit, d.store.NextInputEdgeTime(0, 2, 6000));
+  EXPECT_EQ(d.sim.StepLimit, d.store.NextInputEdgeTime(0, TStopEdge::Falling, 6000));
   EXPECT_GT(d.sim.StepLimit, 6000);
   bool visible = false, enabled = false;
   d.model->StepActionState(1, TStepKind::Off, visible, enabled);
@@ -246,7 +246,7 @@ TEST(DiagramValuePanel, StateMachineWithoutInterpreterAndBoardlessInstructions) 
   d.store.Track(0, 0)->AddIntegerItem(2, 5000);
   d.model->TrackRows = {{0, 0, 0, 0, TRowStatus::Drawn, 30, 45}, {1, 1, 1, 0, TRowStatus::Drawn, 60, 75}};
   // The pointer selects only what a paint scan has reached.
-  d.store.SetPaintTrack(0, 0, 0, 1000000, 1000000, 4096);
+  d.store.SetPaintTrack(0, 0, {.Start = 0, .End = 1000000, .DrawnEnd = 1000000, .Step = 4096});
   ASSERT_TRUE(d.model->PlaceValueCursor(10, 35, 6000));
   EXPECT_EQ(d.view.caption, " State   (FSM Device)");
   TValueCellTexts texts;
@@ -257,7 +257,7 @@ TEST(DiagramValuePanel, StateMachineWithoutInterpreterAndBoardlessInstructions) 
   EXPECT_FALSE(d.model->ValueCellTexts(-1, texts));
   EXPECT_FALSE(d.model->ValueCellTexts(d.model->CursorGridRow + 50, texts));
   // The instruction row of a board that is not there.
-  d.store.SetPaintTrack(1, 1, 0, 1000000, 1000000, 4096);
+  d.store.SetPaintTrack(1, 1, {.Start = 0, .End = 1000000, .DrawnEnd = 1000000, .Step = 4096});
   ASSERT_TRUE(d.model->PlaceValueCursor(10, 65, 0));
   EXPECT_TRUE(d.model->IsInstructionTrackSelected());
   d.model->ShowObjectCodeAtRow(0);
@@ -292,7 +292,7 @@ TEST(DiagramValuePanel, StateMachineTextsComeFromItsInterpreter) {
   d.Build();
   d.store.Track(0, 0)->AddIntegerItem(2, 5000);
   d.model->TrackRows = {{0, 0, 0, 0, TRowStatus::Drawn, 30, 45}};
-  d.store.SetPaintTrack(0, 0, 0, 1000000, 1000000, 4096);
+  d.store.SetPaintTrack(0, 0, {.Start = 0, .End = 1000000, .DrawnEnd = 1000000, .Step = 4096});
   ASSERT_TRUE(d.model->PlaceValueCursor(10, 35, 6000));
   TValueCellTexts texts;
   ASSERT_TRUE(d.model->ValueCellTexts(d.model->CursorGridRow, texts));

@@ -26,11 +26,11 @@ TEST(DiagramTexts, TimeTextFullAndCompact) {
       {4096, "4n 096pS", "4.096 nS"},
   };
   for (const TCaseType& c : cases) {
-    EXPECT_EQ(TTimingDiagram::TimeText(c.t, true), c.full) << c.t;
-    EXPECT_EQ(TTimingDiagram::TimeText(c.t, false), c.compact) << c.t;
+    EXPECT_EQ(TTimingDiagram::TimeText(c.t, TTimeTextForm::Full), c.full) << c.t;
+    EXPECT_EQ(TTimingDiagram::TimeText(c.t, TTimeTextForm::Compact), c.compact) << c.t;
   }
   TTimingDiagram::SetDecimalSeparator(",");
-  EXPECT_EQ(TTimingDiagram::TimeText(1500000, false), "1,5 \xC2\xB5S");
+  EXPECT_EQ(TTimingDiagram::TimeText(1500000, TTimeTextForm::Compact), "1,5 \xC2\xB5S");
   TTimingDiagram::SetDecimalSeparator(".");
 }
 
@@ -125,7 +125,7 @@ TEST(DiagramHistory, CoalescingAndBack) {
   d.model->ScrollBarChanged(100);
   d.model->ScrollBarChanged(200);
   EXPECT_EQ(d.model->ViewUndoList().size(), 1u);
-  d.model->StepViewHistory(0);
+  d.model->StepViewHistory(THistoryStep::Back);
   EXPECT_EQ(d.model->View.ViewStart, before.ViewStart);
   EXPECT_EQ(d.model->View.Scale, before.Scale);
   EXPECT_TRUE(d.model->CanGoForward());
@@ -135,30 +135,30 @@ TEST(DiagramHistory, CoalescingAndBack) {
 
   TDiagram e;
   e.model->ComputePanes();
-  e.model->Pan(3);
-  e.model->Zoom(0);
-  e.model->Pan(3);
+  e.model->Pan(TPanKind::LittleRight);
+  e.model->Zoom(TZoomStep::In);
+  e.model->Pan(TPanKind::LittleRight);
   EXPECT_EQ(e.model->ViewUndoList().size(), 3u);
   EXPECT_EQ(e.model->BackHint(),
             "Undo the previous pan/scroll operation|Go back in the view history list and Scroll and Zoom the "
             "diagram accordingly");
-  e.model->StepViewHistory(0);
-  e.model->StepViewHistory(0);
+  e.model->StepViewHistory(THistoryStep::Back);
+  e.model->StepViewHistory(THistoryStep::Back);
   EXPECT_EQ(e.model->View.Scale, kDefaultTimeScale);
   // A coalesced kind after going back keeps the forward list; another kind clears it.
-  e.model->Pan(3);
+  e.model->Pan(TPanKind::LittleRight);
   EXPECT_TRUE(e.model->CanGoForward());
-  e.model->Zoom(1);
+  e.model->Zoom(TZoomStep::Out);
   EXPECT_FALSE(e.model->CanGoForward());
 }
 
 TEST(DiagramHistory, ZoomLimitsStillRecord) {
   TDiagram d;
   d.model->View.Scale = 1;
-  d.model->Zoom(0);
+  d.model->Zoom(TZoomStep::In);
   EXPECT_EQ(d.model->View.Scale, 1);
   d.model->View.Scale = d.model->MaximumScale;
-  d.model->Zoom(1);
+  d.model->Zoom(TZoomStep::Out);
   EXPECT_EQ(d.model->View.Scale, d.model->MaximumScale);
   EXPECT_EQ(d.model->ViewUndoList().size(), 2u);
 }
@@ -169,10 +169,10 @@ TEST(DiagramNavigation, ZoomAnchorsOnlyOnASetHomeCursor) {
   d.model->ComputePanes();
   d.model->HomeCursorEnabled = 1;
   d.sim.MarkerTime = 4096000 + 300 * 4096;  // x 300
-  d.model->Zoom(0);
+  d.model->Zoom(TZoomStep::In);
   EXPECT_EQ(d.model->TimeToDiagramX(d.sim.MarkerTime), 300);
-  d.model->Zoom(1);
-  d.model->Zoom(1);
+  d.model->Zoom(TZoomStep::Out);
+  d.model->Zoom(TZoomStep::Out);
   EXPECT_EQ(d.model->TimeToDiagramX(d.sim.MarkerTime), 300);
   // Shown but unset: the view start stays.
   TDiagram e;
@@ -180,18 +180,18 @@ TEST(DiagramNavigation, ZoomAnchorsOnlyOnASetHomeCursor) {
   e.model->ComputePanes();
   e.model->HomeCursorEnabled = 1;
   e.sim.MarkerTime = -1;
-  e.model->Zoom(0);
+  e.model->Zoom(TZoomStep::In);
   EXPECT_EQ(e.model->View.ViewStart, 4096000);
 }
 
 TEST(DiagramNavigation, PanLimits) {
   TDiagram d;
   d.model->ComputePanes();
-  d.model->Pan(0);
+  d.model->Pan(TPanKind::LittleLeft);
   EXPECT_EQ(d.model->View.ViewStart, 0);
   d.model->View.ViewStart = kMaxSimulationTime - 100;
   d.model->ComputePanes();
-  d.model->Pan(5);
+  d.model->Pan(TPanKind::HalfPageRight);
   ASSERT_EQ(d.view.infos.size(), 1u);
   EXPECT_EQ(d.view.infos[0], "Simulation time can't exceed 172800000000000 nS");
   EXPECT_EQ(d.model->View.ViewStart + d.model->VisibleDuration(), kMaxSimulationTime);
@@ -220,11 +220,11 @@ TEST(DiagramMagnifier, EdgeDragsAndClamps) {
   d.model->View.MagnifierLeft = 200;
   d.model->View.MagnifierWidth = 100;
   d.model->SaveViewState();
-  d.model->DragMagnifierLeftEdge(150, true);
+  d.model->DragMagnifierLeftEdge(150, TDragHistory::Skip);
   EXPECT_EQ(d.model->GetMagnifierRight(), 300);
   EXPECT_EQ(d.model->GetMagnifierWidth(), 150);
   d.model->MagnifierKeepsWidth = true;
-  d.model->DragMagnifierLeftEdge(150, false);
+  d.model->DragMagnifierLeftEdge(150, TDragHistory::Record);
   EXPECT_EQ(d.model->GetMagnifierWidth(), 100);
   int32_t x = 290;
   d.model->MagnifierKeepsWidth = false;
@@ -293,8 +293,8 @@ TEST(DiagramNavigation, ViewActionsFollowTheView) {
   EXPECT_FALSE(a[TViewAction::HistoryBack].enabled);
   EXPECT_EQ(a[TViewAction::HistoryBack].hint,
             "|Go back in the view history list and Scroll and Zoom the diagram accordingly");
-  d.model->Zoom(0);
-  d.model->Pan(4);
+  d.model->Zoom(TZoomStep::In);
+  d.model->Pan(TPanKind::Right);
   d.model->ToggleMagnifier();
   d.model->UpdateViewActions(false);
   EXPECT_TRUE(a[TViewAction::ScrollZero].enabled);

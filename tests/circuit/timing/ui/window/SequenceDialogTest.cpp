@@ -15,8 +15,9 @@ using SequenceDialog = TTimingWindowFixture;
 TEST_F(SequenceDialog, NoSequencesShowsNoneWithOkDisabled) {
   OpenTiming();
   TInputVectorDlg dialog(Store(), [](const std::string&, unsigned) { return platform::IDYES; });
-  for (int mode : {0, 3}) {
-    dialog.Setup(mode, {});
+  for (TSequenceCommand command : {TSequenceCommand::Load, TSequenceCommand::Delete}) {
+    const int mode = static_cast<int>(command);
+    dialog.Setup(command, {});
     ASSERT_EQ(dialog.TestSequencesListBox()->count(), 1) << mode;
     EXPECT_EQ(dialog.TestSequencesListBox()->item(0)->text(), QStringLiteral("-- None --"));
     EXPECT_FALSE(dialog.ButtonOK()->isEnabled()) << mode;
@@ -26,7 +27,7 @@ TEST_F(SequenceDialog, NoSequencesShowsNoneWithOkDisabled) {
     EXPECT_TRUE(dialog.SequenceNameEdit()->text().isEmpty()) << mode << dialog.SequenceNameEdit()->text().toStdString();
     EXPECT_FALSE(dialog.ButtonOK()->isEnabled());
   }
-  dialog.Setup(2, {});
+  dialog.Setup(TSequenceCommand::StoreAs, {});
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral(" Store Input Test Sequence as"));
   EXPECT_EQ(dialog.SequenceNameEdit()->text(), QStringLiteral("Default"));
   EXPECT_TRUE(dialog.ButtonOK()->isEnabled());
@@ -41,7 +42,7 @@ TEST_F(SequenceDialog, NoSequencesShowsNoneWithOkDisabled) {
 TEST_F(SequenceDialog, NamesAcceptOnlyLettersDigitsAndUnderscoreTypedOrPasted) {
   OpenTiming();
   TInputVectorDlg dialog(Store(), [](const std::string&, unsigned) { return platform::IDYES; });
-  dialog.Setup(2, {});
+  dialog.Setup(TSequenceCommand::StoreAs, {});
   QLineEdit* edit = dialog.SequenceNameEdit();
   edit->clear();
   QTest::keyClicks(edit, "a b-c_9");

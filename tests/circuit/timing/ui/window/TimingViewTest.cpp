@@ -461,7 +461,7 @@ TEST_F(GatesTiming, MarkersShowTheirSignsAndTheMeterItsTime) {
   // The meter reads the time between the cursors, on a label at the bottom.
   const zelk::TDiagramPainter& painter = W().Canvas()->Painter();
   EXPECT_EQ(painter.TimeMeterText().toStdString(),
-            " " + TTimingDiagram::TimeText(Sim().CursorIITime - Sim().CursorITime, true) + " ");
+            " " + TTimingDiagram::TimeText(Sim().CursorIITime - Sim().CursorITime, TTimeTextForm::Full) + " ");
   const QRect label = painter.TimeMeterLabel();
   ASSERT_FALSE(label.isEmpty());
   EXPECT_GT(label.top(), h - 20);

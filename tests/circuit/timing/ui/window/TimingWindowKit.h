@@ -32,8 +32,9 @@ namespace timingwindow {
 
 using namespace zelk;
 using namespace zelktest;
-using ui::TProgramOptions;
 using ui::TInputVectorDlg;
+using ui::TProgramOptions;
+using ui::TSequenceCommand;
 using ui::TTimingDiagramForm;
 
 struct TCounterCircuit {
@@ -89,7 +90,7 @@ class TTimingWindowFixture : public ::testing::Test {
     window_ = std::make_unique<TTestWindow>(true);
     if (beforeShow) beforeShow(Form());
     Form().show();
-    EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), false, false));
+    EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), {}));
   }
   ~TTimingWindowFixture() override {
     if (Form().TimingWindow()) Boxes().Answers.assign(8, platform::IDNO);

@@ -166,7 +166,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   EXPECT_TRUE(Form().Database().SaveToFile(file_.string()));
   Form().Database().SetModified(false);
   Boxes().Answers = {platform::IDNO, platform::IDNO};
-  EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), false, false));
+  EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), {}));
   EXPECT_EQ(Form().TimingWindow(), nullptr);
   OpenTiming();
   EXPECT_TRUE(W().Action("VectorsLoad")->isEnabled());
@@ -288,9 +288,9 @@ TEST_F(TimingScenario, FiveWarningsFillTheGridAndAClickGoesToTheSecond) {
   TDigitComp* counter = Component("CNT");
   ASSERT_NE(counter, nullptr);
   for (int i = 1; i <= 5; ++i) {
-    int32_t count = 0;
-    bool stop = false;
-    Sim().OnMessage(Sim(), "Warning " + std::to_string(i), counter->ID, -1, i * P, count, stop);
+    TMessageTally tally;
+    Sim().OnMessage(
+        Sim(), {.Text = "Warning " + std::to_string(i), .ObjectID = counter->ID, .KernelId = -1, .Time = i * P}, tally);
   }
   W().LayoutWarningGrid(true);
   QTableWidget* grid = W().WarningGrid();
