@@ -118,6 +118,34 @@ struct TPinNameLook {
   int32_t Room = 0;
 };
 
+// A gate's inputs, in the order each gate family of the catalogue numbers its
+// sizes.  Six and eight reach past the body on extension lines; three and
+// five take the middle input.
+enum class TGateInputs : uint8_t { Two, Three, Four, Five, Six, Eight };
+// The size step of a gate kind within its family (the kind less the
+// family's first kind, modulo six) and back.
+constexpr TGateInputs GateInputsFromStep(int step) { return static_cast<TGateInputs>(step); }
+constexpr int GateInputsStep(TGateInputs inputs) { return static_cast<int>(inputs); }
+constexpr int GateInputCount(TGateInputs inputs) {
+  return inputs == TGateInputs::Eight ? 8 : GateInputsStep(inputs) + 2;
+}
+
+// The two gates drawn on the OR outline.
+enum class TOrGate : uint8_t { Or, Xor };
+
+// How a box is drawn: a second line inside, a drop shadow, a filled inside.
+struct TBoxLook {
+  bool Double = false;
+  bool Shadow = false;
+  bool Fill = false;
+};
+// The box of a catalogue block, and the single-lined one of the inputs.
+inline constexpr TBoxLook kBlockBox{.Double = true, .Shadow = true, .Fill = true};
+inline constexpr TBoxLook kPanelBox{.Double = false, .Shadow = true, .Fill = true};
+
+// Whether a frame casts its shadow.
+enum class TDropShadow : uint8_t { Off, On };
+
 class TDrawingEngine : public TBasicObject {
  public:
   TDrawingEngine();
@@ -149,7 +177,7 @@ class TDrawingEngine : public TBasicObject {
   void DrawCaptionText(const std::string& text, int32_t x, int32_t y, TTextAlign align, int32_t limit, int32_t step);
   // Word-wrapped inside Box less the margin (half-grid units).
   void DrawTextBoxText(const std::string& text, const TPixelRect& box, const TTextBoxFont& font, int32_t margin,
-                       int32_t align);
+                       TTextAlign align);
 
   // A generous pixel rectangle that holds everything an object draws
   // (symbol, pins, names, caption); callers skip objects outside the area
@@ -212,19 +240,19 @@ class TDrawingEngine : public TBasicObject {
 
   // --- Gates -----------------------------------------------------------------
   void DrawBufferSymbol();
-  void DrawAndSymbol(bool sixInputs, bool eightInputs);
-  void DrawOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs);
+  void DrawAndSymbol(TGateInputs inputs);
+  void DrawOrSymbol(TOrGate gate, TGateInputs inputs);
   void DrawLegacyNotSymbol();
-  void DrawLegacyAndSymbol(bool sixInputs, bool eightInputs);
-  void DrawLegacyOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs);
+  void DrawLegacyAndSymbol(TGateInputs inputs);
+  void DrawLegacyOrSymbol(TOrGate gate, TGateInputs inputs);
 
   // --- Boxes, nodes, taps, splits, sources, text boxes ---------------------------
-  void DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool shadow, bool fill, TPixelRect& rect);
-  void DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool shadow, bool fill) {
+  void DrawBox(TGridPoint c1, TGridPoint c2, TBoxLook look, TPixelRect& rect);
+  void DrawBox(TGridPoint c1, TGridPoint c2, TBoxLook look) {
     TPixelRect r;
-    DrawBox(c1, c2, isDouble, shadow, fill, r);
+    DrawBox(c1, c2, look, r);
   }
-  void DrawLegacyBox(TGridPoint c1, TGridPoint c2, bool isDouble);
+  void DrawLegacyBox(TGridPoint c1, TGridPoint c2);
   void DrawClockMark(int32_t x, int32_t y);
   void DrawStateMachineClockMark(int32_t x, int32_t y);
   void DrawNode(const TDigitComp& obj);
@@ -241,9 +269,9 @@ class TDrawingEngine : public TBasicObject {
   void DrawDot(int32_t x4, int32_t y4, int32_t radius);
   void DrawStateGlyph(uint8_t value, int32_t size, int32_t dx, int32_t dy, TPixelPoint anchor);
   void DrawBitGlyph(uint8_t value, TPixelPoint anchor, int32_t dx, int32_t dy);
-  void DrawStateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool shadow, uint8_t value);
+  void DrawStateBox(TGridPoint c1, TGridPoint c2, TDropShadow shadow, uint8_t value);
   void DrawInputSwitch(uint8_t value);
-  void DrawSwitchLever(uint8_t value, TPixelPoint anchor, bool shadowOn, int32_t penWidth, int32_t dx, int32_t dy);
+  void DrawSwitchLever(uint8_t value, TPixelPoint anchor, TDropShadow shadow, int32_t penWidth, int32_t dx, int32_t dy);
   void DrawPushButton(uint8_t value, uint8_t restValue);
   void DrawButtonCap(uint8_t value, uint8_t restValue, int32_t penWidth, int32_t dx, int32_t dy, TPixelPoint anchor);
   void DrawDipSwitches(int count, int32_t bits);
@@ -267,7 +295,7 @@ class TDrawingEngine : public TBasicObject {
   void DrawVEX8Board(const TDigitComp& obj);
   void DrawVEX8Port(std::span<const TCompPinRecord> pins, int strobe, int last, int first);
   void DrawVEX8BoardPanels(TPixelPoint anchor);
-  void DrawShadowBox(int32_t left, int32_t top, int32_t right, int32_t bottom, bool shadow);
+  void DrawShadowBox(const TPixelRect& box, TDropShadow shadow);
   void DrawVEX8BoardButtons(uint8_t value);
   void DrawVEX8PortLabel(std::span<const TCompPinRecord> pins, int last, int first);
 
@@ -328,12 +356,12 @@ class TDrawingEngine : public TBasicObject {
   // Pixel of a point given in quarter-grid units (turned).
   TPixelPoint QuarterPoint(int32_t x4, int32_t y4) const;
   void GatePass(TGateFamily family, int work, int32_t offset);
-  void GateExtensions(bool sixInputs, bool eightInputs, int32_t offset);
+  void GateExtensions(TGateInputs inputs, int32_t offset);
   void DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint anchor, int32_t w);
   void DrawDipSwitchRow(int count, int32_t bits, TPixelPoint anchor, int32_t w);
   void DrawLedColumn(int count, const uint8_t* values, TPixelPoint anchor, int32_t w);
   void DrawLedRow(int count, const uint8_t* values, TPixelPoint anchor, int32_t w);
-  void DrawPortArrow(TPixelPoint reference, int style, TGridPoint pointing);
+  void DrawPortArrow(TPixelPoint reference, TGridPoint pointing);
   uint8_t ValueOf(const TDigitComp& obj) const;
   void MultiBitValues(const TDigitComp& obj, int count, uint8_t* values, bool& haveRecord) const;
 

@@ -111,7 +111,7 @@ void TDrawingEngine::DrawSevenSegmentDigit(int32_t value, TPixelPoint base) {
 void TDrawingEngine::DrawHexDisplay(int32_t value) {
   const TPixelPoint anchor = BoxCornerAt({4, -18, 16, -4});
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
-  DrawBox({1, 0}, {9, -10}, true, true, true);
+  DrawBox({1, 0}, {9, -10}, kBlockBox);
   DrawDot(5, -32, (Pitch + 1) / 2);
   DrawSevenSegmentDigit(value, anchor);
 }
@@ -139,7 +139,7 @@ void TDrawingEngine::DrawTwoDigitHexDisplay(const uint8_t* bits) {
       break;
   }
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
-  DrawBox({1, 0}, {9, -18}, true, true, true);
+  DrawBox({1, 0}, {9, -18}, kBlockBox);
   DrawDot(5, -64, (p + 1) / 2);
   const std::span<const uint8_t> span(bits, 8);
   DrawSevenSegmentDigit(NibbleFromBits(7, 4, span), high);
@@ -149,7 +149,7 @@ void TDrawingEngine::DrawTwoDigitHexDisplay(const uint8_t* bits) {
 void TDrawingEngine::DrawLegacyHexDisplay(int32_t value) {
   const TPixelPoint anchor = BoxCornerAt({2, -14, 14, -2});
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
-  DrawBox({0, 0}, {8, -8}, true, false, false);
+  DrawBox({0, 0}, {8, -8}, {.Double = true});
   DrawDot(0, -32, (Pitch + 1) / 2);
   DrawSevenSegmentDigit(value, anchor);
   if (GridVisible) DrawStarMark(4, -4, 2);
@@ -176,9 +176,10 @@ TGridPoint StyleDirection(int style) {
 
 }  // namespace
 
-void TDrawingEngine::DrawShadowBox(int32_t left, int32_t top, int32_t right, int32_t bottom, bool shadow) {
+void TDrawingEngine::DrawShadowBox(const TPixelRect& box, TDropShadow shadow) {
+  const int32_t left = box.Left, top = box.Top, right = box.Right, bottom = box.Bottom;
   canvas_.Polyline({{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}});
-  if (shadow) {
+  if (shadow == TDropShadow::On) {
     const int32_t e = WirePenWidth == 0 ? 1 : WirePenWidth;
     canvas_.Polyline({{right + e, top + e}, {right + e, bottom + e}, {left + e - 1, bottom + e}});
   }
@@ -198,8 +199,11 @@ void TDrawingEngine::DrawVEX8BoardPanels(TPixelPoint anchor) {
   const int32_t p = Pitch;
   for (int i = 0; i < 5; ++i) {
     const TGridRect& r = kPanels[i];
-    DrawShadowBox(anchor.X + r.Left * p / 2, anchor.Y + r.Top * p / 2, anchor.X + r.Right * p / 2,
-                  anchor.Y + r.Bottom * p / 2, i < 4 && CompleteDrawing);
+    // The fifth panel lies flat.
+    const TDropShadow shadow = i < 4 && CompleteDrawing ? TDropShadow::On : TDropShadow::Off;
+    DrawShadowBox(
+        {anchor.X + r.Left * p / 2, anchor.Y + r.Top * p / 2, anchor.X + r.Right * p / 2, anchor.Y + r.Bottom * p / 2},
+        shadow);
   }
 }
 
@@ -234,7 +238,7 @@ void TDrawingEngine::DrawVEX8Port(std::span<const TCompPinRecord> pins, int stro
     left = std::min(a.X, z.X) - p;
     right = std::max(a.X, z.X) + p;
   }
-  DrawShadowBox(left, topEdge, right, bottom, CompleteDrawing);
+  DrawShadowBox({left, topEdge, right, bottom}, CompleteDrawing ? TDropShadow::On : TDropShadow::Off);
 
   // Strobe link: from the edge facing the strobe pin, half a pitch in from the
   // inner corner, to the strobe's row, then along it to the pins' edge.
@@ -279,10 +283,10 @@ void TDrawingEngine::DrawVEX8Port(std::span<const TCompPinRecord> pins, int stro
       if (o == 2) r.X += 1;
       break;
   }
-  DrawPortArrow(r, pf.Style, pointing);
+  DrawPortArrow(r, pointing);
 }
 
-void TDrawingEngine::DrawPortArrow(TPixelPoint reference, int, TGridPoint u) {
+void TDrawingEngine::DrawPortArrow(TPixelPoint reference, TGridPoint u) {
   const int32_t p = Pitch;
   const TGridPoint v{-u.Y, u.X};
   auto at = [&](int32_t a, int32_t b) { return Add2(reference, u, a, v, b); };
@@ -295,8 +299,9 @@ void TDrawingEngine::DrawVEX8BoardButtons(uint8_t value) {
   const int32_t p = Pitch;
   DrawPulseIcon(value, {anchor.X + 42 * p / 2, anchor.Y - 40 * p / 2});
   auto frame = [&](const TGridRect& r) {
-    DrawShadowBox(anchor.X + r.Left * p / 2, anchor.Y + r.Top * p / 2, anchor.X + r.Right * p / 2,
-                  anchor.Y + r.Bottom * p / 2, false);
+    DrawShadowBox(
+        {anchor.X + r.Left * p / 2, anchor.Y + r.Top * p / 2, anchor.X + r.Right * p / 2, anchor.Y + r.Bottom * p / 2},
+        TDropShadow::Off);
   };
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::BoardButton]));
   frame(kButton1);

@@ -105,11 +105,11 @@ void TDrawingEngine::DrawBitGlyph(uint8_t value, TPixelPoint anchor, int32_t dx,
   }
 }
 
-void TDrawingEngine::DrawStateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool shadow, uint8_t value) {
+void TDrawingEngine::DrawStateBox(TGridPoint c1, TGridPoint c2, TDropShadow shadow, uint8_t value) {
   const int32_t p = Pitch;
   const int32_t t = BoxPenWidth == 0 ? 1 : std::max(1, 3 * BoxPenWidth / 4);
   const int32_t g = p < 3 ? t : 2 * t;
-  TPixelRect e = RotatedBoxEdges({x1, y1}, {x2, y2}, 0);
+  TPixelRect e = RotatedBoxEdges(c1, c2, 0);
   if (Orientation == 0 || Orientation == 2) {
     e.Top += t;
     e.Bottom -= g;
@@ -118,7 +118,7 @@ void TDrawingEngine::DrawStateBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2
     e.Right -= g;
   }
   SetPenWidth(BoxPenWidth);
-  if (p > 2 && shadow) {
+  if (p > 2 && shadow == TDropShadow::On) {
     SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
     canvas_.Polyline({{e.Right + t, e.Top + 2 * t}, {e.Right + t, e.Bottom + t}, {e.Left + t, e.Bottom + t}});
   }
@@ -152,8 +152,8 @@ void TDrawingEngine::DrawInputSwitch(uint8_t value) {
   const TPixelPoint anchor = BoxCornerAt({2, -16, 18, 0});
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   SetPenWidth(WirePenWidth);
-  DrawBox({1, 0}, {9, -8}, false, true, true);
-  DrawSwitchLever(value, anchor, true, WirePenWidth, 16, -8);
+  DrawBox({1, 0}, {9, -8}, kPanelBox);
+  DrawSwitchLever(value, anchor, TDropShadow::On, WirePenWidth, 16, -8);
   SetPenWidth(0);
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::SwitchGlyphShadow]));
   DrawStateGlyph(value, 40, 47, -17, anchor);
@@ -161,8 +161,8 @@ void TDrawingEngine::DrawInputSwitch(uint8_t value) {
   DrawStateGlyph(value, 40, 44, -20, anchor);
 }
 
-void TDrawingEngine::DrawSwitchLever(uint8_t value, TPixelPoint anchor, bool shadowOn, int32_t w, int32_t dx,
-                                      int32_t dy) {
+void TDrawingEngine::DrawSwitchLever(uint8_t value, TPixelPoint anchor, TDropShadow shadow, int32_t w, int32_t dx,
+                                     int32_t dy) {
   if (value > 1) return;
   const int32_t p = Pitch;
   const TPixelPoint b = Sixteenths(anchor, dx, dy, p);
@@ -170,7 +170,7 @@ void TDrawingEngine::DrawSwitchLever(uint8_t value, TPixelPoint anchor, bool sha
   auto pt = [&](int32_t x, int32_t y) { return Sixteenths(b, x, y, p); };
   auto plus = [](TPixelPoint q, int32_t x, int32_t y) { return TPixelPoint{q.X + x, q.Y + y}; };
   SetPenWidth(w);
-  if (shadowOn) {
+  if (shadow == TDropShadow::On) {
     SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
     canvas_.Polyline({plus(pt(40, -112), s, 2 * s), plus(pt(40, -4), s, s), plus(pt(-1, -4), 2 * s - 1, s)});
   }
@@ -215,7 +215,7 @@ void TDrawingEngine::DrawPushButton(uint8_t value, uint8_t restValue) {
   const TPixelPoint anchor = BoxCornerAt({2, -16, 18, 0});
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   SetPenWidth(WirePenWidth);
-  DrawBox({1, 0}, {9, -8}, false, true, true);
+  DrawBox({1, 0}, {9, -8}, kPanelBox);
   DrawButtonCap(value, restValue, WirePenWidth, 16, -8, anchor);
   SetPenWidth(0);
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::SwitchGlyphShadow]));
@@ -278,7 +278,7 @@ void TDrawingEngine::DrawDipSwitches(int count, int32_t bits) {
   const TGridRect rect = count == 4 ? TGridRect{0, -18, 16, -2} : TGridRect{0, -34, 16, -2};
   const TPixelPoint anchor = RectCornerAt(rect, Pitch, Orientation);
   canvas_.SetBrushSolid(true);
-  DrawBox({-1, 0}, {9, count == 4 ? -10 : -18}, false, true, true);
+  DrawBox({-1, 0}, {9, count == 4 ? -10 : -18}, kPanelBox);
   DrawDot(36, count == 4 ? -32 : -64, (Pitch + 1) / 2);
   SetPenWidth(WirePenWidth);
   if (Orientation == 0 || Orientation == 2)
@@ -396,7 +396,7 @@ void TDrawingEngine::DrawBitDisplay(uint8_t value) {
   const TPixelPoint anchor = BoxCornerAt({-4, -14, 8, -2});
   SetPenWidth(WirePenWidth);
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
-  DrawBox({-3, 0}, {5, -8}, true, true, true);
+  DrawBox({-3, 0}, {5, -8}, kBlockBox);
   SetPenWidth(0);
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
   DrawStateGlyph(value, 40, 3, 3, anchor);
@@ -407,7 +407,7 @@ void TDrawingEngine::DrawBitDisplay(uint8_t value) {
 void TDrawingEngine::DrawTestPoint(uint8_t value) {
   SetPenWidth(WirePenWidth);
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
-  DrawStateBox(1, 1, 4, -1, true, value);
+  DrawStateBox({1, 1}, {4, -1}, TDropShadow::On, value);
 }
 
 // --- LED arrays ----------------------------------------------------------------
@@ -420,7 +420,7 @@ void TDrawingEngine::DrawLedArray(int count, const uint8_t* values, int high) {
   canvas_.SetBrushSolid(true);
   SetPenWidth(WirePenWidth);
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
-  DrawBox({1, 0}, {9, count == 4 ? -10 : -18}, true, true, true);
+  DrawBox({1, 0}, {9, count == 4 ? -10 : -18}, kBlockBox);
   DrawDot(5, count == 4 ? -32 : -64, (Pitch + 1) / 2);
   canvas_.SetBrushSolid(true);
   if (Orientation == 0 || Orientation == 2)

@@ -108,43 +108,43 @@ void TDrawingEngine::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) 
     DrawBufferSymbol();
   } else if (kind <= 13) {
     const int n = (kind - 2) % 6;
-    DrawAndSymbol(n == 4, n == 5);
+    DrawAndSymbol(GateInputsFromStep(n));
   } else if (kind <= 25) {
     const int n = (kind - 14) % 6;
-    DrawOrSymbol(false, n == 1 || n == 3, n == 4, n == 5);
+    DrawOrSymbol(TOrGate::Or, GateInputsFromStep(n));
   } else if (kind <= 31) {
     const int n = kind - 26;
-    DrawOrSymbol(true, n == 1 || n == 3, n == 4, n == 5);
+    DrawOrSymbol(TOrGate::Xor, GateInputsFromStep(n));
   } else if (kind <= 39) {
     const int n = (kind - 32) % 4;
-    DrawBox({1, -1}, {muxRight[n], muxTop[n]}, true, true, true);
+    DrawBox({1, -1}, {muxRight[n], muxTop[n]}, kBlockBox);
   } else if (kind == 40) {
-    DrawBox({1, -1}, {11, -16}, true, true, true);
+    DrawBox({1, -1}, {11, -16}, kBlockBox);
   } else if (kind == 41 || kind == 43) {
-    DrawBox({1, -1}, {11, -24}, true, true, true);
+    DrawBox({1, -1}, {11, -24}, kBlockBox);
   } else if (kind == 42) {
-    DrawBox({1, -1}, {13, -40}, true, true, true);
+    DrawBox({1, -1}, {13, -40}, kBlockBox);
   } else if (kind == 44) {
-    DrawBox({1, -2}, {11, -22}, true, true, true);
+    DrawBox({1, -2}, {11, -22}, kBlockBox);
   } else if (kind <= 50) {
-    DrawBox({1, -1}, {11, -11}, true, true, true);
+    DrawBox({1, -1}, {11, -11}, kBlockBox);
     DrawClockMark(1, -6);
   } else if (kind <= 53) {
-    DrawBox({1, -1}, {11, -11}, true, true, true);
+    DrawBox({1, -1}, {11, -11}, kBlockBox);
   } else if (kind <= 61) {
-    DrawBox({1, -1}, {counterW[kind - 54], -13}, true, true, true);
+    DrawBox({1, -1}, {counterW[kind - 54], -13}, kBlockBox);
     DrawClockMark(1, -4);
   } else if (kind <= 69) {
-    DrawBox({1, -1}, {pipoW[kind - 62], -11}, true, true, true);
+    DrawBox({1, -1}, {pipoW[kind - 62], -11}, kBlockBox);
     DrawClockMark(1, -6);
   } else if (kind <= 77) {
-    DrawBox({1, -1}, {shiftW[kind - 70], -11}, true, true, true);
+    DrawBox({1, -1}, {shiftW[kind - 70], -11}, kBlockBox);
     DrawClockMark(1, -6);
   } else if (kind <= 85) {
-    DrawBox({1, -1}, {shiftW[kind - 78], -10}, true, true, true);
+    DrawBox({1, -1}, {shiftW[kind - 78], -10}, kBlockBox);
     DrawClockMark(1, -6);
   } else if (kind <= 93) {
-    DrawBox({1, -1}, {shiftW[kind - 86], -13}, true, true, true);
+    DrawBox({1, -1}, {shiftW[kind - 86], -13}, kBlockBox);
     DrawClockMark(1, -6);
   } else {
     switch (kind) {
@@ -207,11 +207,11 @@ void TDrawingEngine::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) 
         break;
       }
       case kindFSM:
-        DrawBox({-3, 3}, {15, -32}, true, true, true);
+        DrawBox({-3, 3}, {15, -32}, kBlockBox);
         DrawStateMachineClockMark(2, 3);
         break;
       case kindVEX8: {
-        DrawBox({1, -1}, {63, -71}, true, true, true);
+        DrawBox({1, -1}, {63, -71}, kBlockBox);
         DrawVEX8Board(obj);
         DrawPins(obj, interpreter);
         uint8_t clock = 0;
@@ -221,7 +221,7 @@ void TDrawingEngine::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) 
         break;
       }
       case kindTimer:
-        DrawBox({1, -1}, {11, -15}, true, true, true);
+        DrawBox({1, -1}, {11, -15}, kBlockBox);
         DrawClockMark(1, -6);
         break;
       case kindTextBox:
@@ -232,33 +232,33 @@ void TDrawingEngine::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) 
       default:
         if (kind >= 124 && kind <= 135) {
           const int n = (kind - 124) % 6;
-          DrawLegacyAndSymbol(n == 4, n == 5);
+          DrawLegacyAndSymbol(GateInputsFromStep(n));
         } else if (kind >= 136 && kind <= 153) {
           const int n = (kind - 136) % 6;
-          DrawLegacyOrSymbol(kind >= 148, n == 1 || n == 3, n == 4, n == 5);
+          DrawLegacyOrSymbol(kind >= 148 ? TOrGate::Xor : TOrGate::Or, GateInputsFromStep(n));
         } else if (kind >= 154 && kind <= 157) {
-          DrawLegacyBox({0, 0}, {12, -12}, true);
+          DrawLegacyBox({0, 0}, {12, -12});
           DrawClockMark(0, -6);
         } else if (kind == 158) {
-          DrawLegacyBox({0, 0}, {12, -12}, true);
+          DrawLegacyBox({0, 0}, {12, -12});
         } else if (kind >= 159 && kind <= 166) {
-          DrawLegacyBox({0, 0}, {12, -16}, true);
+          DrawLegacyBox({0, 0}, {12, -16});
         } else if (kind == 167 || kind == 168) {
-          DrawLegacyBox({0, 0}, {12, -20}, true);
+          DrawLegacyBox({0, 0}, {12, -20});
         } else if (kind >= 169 && kind <= 177) {
-          DrawLegacyBox({0, 0}, {20, -10}, true);
+          DrawLegacyBox({0, 0}, {20, -10});
           DrawClockMark(0, -4);
         } else if (kind >= 178 && kind <= 180) {
-          DrawLegacyBox({0, 0}, {20, -14}, true);
+          DrawLegacyBox({0, 0}, {20, -14});
           DrawClockMark(0, -4);
         } else if (kind >= 181 && kind <= 183) {
-          DrawLegacyBox({1, -1}, {24, -11}, true);
+          DrawLegacyBox({1, -1}, {24, -11});
           DrawClockMark(1, -8);
         } else if (kind >= 184 && kind <= 186) {
-          DrawLegacyBox({0, 0}, {20, -14}, true);
+          DrawLegacyBox({0, 0}, {20, -14});
           DrawClockMark(0, -10);
         } else if (kind == kindLegacyAdder) {
-          DrawBox({1, -1}, {25, -11}, true, true, true);
+          DrawBox({1, -1}, {25, -11}, kBlockBox);
         } else {
           pins = false;
         }
@@ -432,7 +432,7 @@ void TDrawingEngine::DrawCaptionText(const std::string& text, int32_t x, int32_t
 }
 
 void TDrawingEngine::DrawTextBoxText(const std::string& text, const TPixelRect& box, const TTextBoxFont& font,
-                                     int32_t margin, int32_t align) {
+                                     int32_t margin, TTextAlign align) {
   static constexpr const char* names[4] = {"Arial", "Courier New", "Times New Roman", "Symbol"};
   static constexpr int32_t sizes[14] = {10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 40, 48};
   const char* name = names[std::clamp(font.FaceIndex, 0, 3)];
@@ -445,7 +445,7 @@ void TDrawingEngine::DrawTextBoxText(const std::string& text, const TPixelRect& 
   QString s = text.empty() ? QString("-- Text Box --") : ToQ(text);
   s.remove('\r');
   const int32_t m = (margin * Pitch) / 2 + (WirePenWidth == 0 ? 2 : 2 * WirePenWidth);
-  canvas_.TextRect(box.Left + m, box.Top + m, box.Right - m, box.Bottom - m, s, StoredTextAlign(align));
+  canvas_.TextRect(box.Left + m, box.Top + m, box.Right - m, box.Bottom - m, s, align);
 }
 
 void TDrawingEngine::DrawCaptions(const TDigitComp& obj) {
@@ -479,7 +479,7 @@ void TDrawingEngine::DrawCaptions(const TDigitComp& obj) {
     if (const auto* data = dynamic_cast<const TTextBoxData*>(obj.AuxData.get()))
       DrawTextBoxText(data->Text, {ObjectX, ObjectY - obj.P2.Y * Pitch, ObjectX + obj.P2.X * Pitch, ObjectY},
                       {data->FontNameIndex, data->FontHeightIndex, data->FontColor, data->Bold, data->Italic},
-                      data->TextMargin, data->TextAlign);
+                      data->TextMargin, StoredTextAlign(data->TextAlign));
     return;
   }
   TGridPoint place{};

@@ -19,13 +19,13 @@ void TDrawingEngine::GatePass(TGateFamily family, int work, int32_t offset) {
   canvas_.Polygon(target);
 }
 
-void TDrawingEngine::GateExtensions(bool sixInputs, bool eightInputs, int32_t offset) {
-  if (!sixInputs && !eightInputs) return;
+void TDrawingEngine::GateExtensions(TGateInputs inputs, int32_t offset) {
+  if (inputs != TGateInputs::Six && inputs != TGateInputs::Eight) return;
   const TGatePointArray& e = GateOutlines.Family(TGateFamily::Extensions)[Orientation & 3];
   if (e.size() < 6) return;
   const int32_t dx = ObjectX + offset, dy = ObjectY + offset;
   auto line = [&](size_t a, size_t b) { canvas_.Line(e[a].X + dx, e[a].Y + dy, e[b].X + dx, e[b].Y + dy); };
-  if (sixInputs) {
+  if (inputs == TGateInputs::Six) {
     line(0, 2);
     line(3, 5);
   } else {
@@ -37,6 +37,8 @@ void TDrawingEngine::GateExtensions(bool sixInputs, bool eightInputs, int32_t of
 namespace {
 
 int32_t ShadowOffset(int32_t boxPenWidth) { return std::max(1, boxPenWidth >= 1 ? (boxPenWidth * 3) / 4 : 1); }
+
+bool HasMiddleInput(TGateInputs inputs) { return inputs == TGateInputs::Three || inputs == TGateInputs::Five; }
 
 }  // namespace
 
@@ -76,22 +78,22 @@ void TDrawingEngine::DrawBufferSymbol() {
   });
 }
 
-void TDrawingEngine::DrawAndSymbol(bool sixInputs, bool eightInputs) {
+void TDrawingEngine::DrawAndSymbol(TGateInputs inputs) {
   TwoPasses(*this, 2, [&](int32_t o) {
     GatePass(TGateFamily::And, 0, o);
-    GateExtensions(sixInputs, eightInputs, o);
+    GateExtensions(inputs, o);
   });
 }
 
-void TDrawingEngine::DrawOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs) {
+void TDrawingEngine::DrawOrSymbol(TOrGate gate, TGateInputs inputs) {
   TwoPasses(*this, 2, [&](int32_t o) {
-    if (isXor) {
+    if (gate == TOrGate::Xor) {
       GatePass(TGateFamily::XorBody, 2, o);
       GatePass(TGateFamily::XorBand, 3, o);
     } else {
       GatePass(TGateFamily::Or, 1, o);
     }
-    GateExtensions(sixInputs, eightInputs && !sixInputs, o);
+    GateExtensions(inputs, o);
   });
   SetPenWidth(WirePenWidth);
   const TGatePointArray& s = GateOutlines.Family(TGateFamily::OrStubs)[Orientation & 3];
@@ -100,7 +102,7 @@ void TDrawingEngine::DrawOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bo
   };
   stub(2);
   stub(4);
-  if (oddInputs) stub(0);
+  if (HasMiddleInput(inputs)) stub(0);
 }
 
 void TDrawingEngine::DrawLegacyNotSymbol() {
@@ -111,13 +113,13 @@ void TDrawingEngine::DrawLegacyNotSymbol() {
 
 namespace {
 
-void LegacyInputExtensions(TDrawingEngine& e, bool sixInputs, bool eightInputs) {
-  if (sixInputs) {
+void LegacyInputExtensions(TDrawingEngine& e, TGateInputs inputs) {
+  if (inputs == TGateInputs::Six) {
     e.SymbolMoveTo(0, -11);
     e.SymbolLineTo(0, -8);
     e.SymbolMoveTo(0, 3);
     e.SymbolLineTo(0, 0);
-  } else if (eightInputs) {
+  } else if (inputs == TGateInputs::Eight) {
     e.SymbolMoveTo(0, -13);
     e.SymbolLineTo(0, -8);
     e.SymbolMoveTo(0, 5);
@@ -127,17 +129,18 @@ void LegacyInputExtensions(TDrawingEngine& e, bool sixInputs, bool eightInputs) 
 
 }  // namespace
 
-void TDrawingEngine::DrawLegacyAndSymbol(bool sixInputs, bool eightInputs) {
+void TDrawingEngine::DrawLegacyAndSymbol(TGateInputs inputs) {
   SetPenWidth(GatePenWidth);
   const int32_t p = Pitch;
   const TPixelPoint c = Symbol(8, -4);
   canvas_.Arc({c.X - 4 * p, c.Y - 4 * p, c.X + 4 * p + 1, c.Y + 4 * p + 1}, Symbol(8, 1), Symbol(8, -9));
   canvas_.Polyline({Symbol(8, -8), Symbol(0, -8), Symbol(0, 0), Symbol(8, 0)});
-  LegacyInputExtensions(*this, sixInputs, eightInputs);
+  LegacyInputExtensions(*this, inputs);
   if (GridVisible) DrawStarMark(5, -4, 2);
 }
 
-void TDrawingEngine::DrawLegacyOrSymbol(bool isXor, bool oddInputs, bool sixInputs, bool eightInputs) {
+void TDrawingEngine::DrawLegacyOrSymbol(TOrGate gate, TGateInputs inputs) {
+  const bool isXor = gate == TOrGate::Xor;
   SetPenWidth(GatePenWidth);
   const int32_t p = Pitch;
   const TGridPoint d = Dir();
@@ -162,7 +165,7 @@ void TDrawingEngine::DrawLegacyOrSymbol(bool isXor, bool oddInputs, bool sixInpu
     const TPixelPoint corner = Symbol(0, y);
     canvas_.Line(corner.X, corner.Y, corner.X + xdx, corner.Y + xdy);
   }
-  LegacyInputExtensions(*this, sixInputs, eightInputs);
+  LegacyInputExtensions(*this, inputs);
   SetPenWidth(WirePenWidth);
   auto stub = [&](int32_t y, int32_t length) {
     const TPixelPoint s = Symbol(0, y);
@@ -170,20 +173,20 @@ void TDrawingEngine::DrawLegacyOrSymbol(bool isXor, bool oddInputs, bool sixInpu
   };
   stub(-2, p + 2);
   stub(-6, p + 2);
-  if (oddInputs) stub(-4, p + p / 5 + 3);
+  if (HasMiddleInput(inputs)) stub(-4, p + p / 5 + 3);
   if (GridVisible) DrawStarMark(5, -4, 2);
 }
 
 // --- Boxes and clock marks ------------------------------------------------------
 
-void TDrawingEngine::DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool shadow, bool fill, TPixelRect& rect) {
-  const int passes = isDouble && Pitch > 2 ? 2 : 1;
+void TDrawingEngine::DrawBox(TGridPoint c1, TGridPoint c2, TBoxLook look, TPixelRect& rect) {
+  const int passes = look.Double && Pitch > 2 ? 2 : 1;
   for (int pass = 0; pass < passes; ++pass) {
     const int32_t inset = pass == 0 ? 0 : (Pitch + 2) / 2;
     const TPixelRect e = RotatedBoxEdges(c1, c2, inset);
     if (pass == 0) {
       rect = e;
-      if (CompleteDrawing && fill && !FlatStyle) {
+      if (CompleteDrawing && look.Fill && !FlatStyle) {
         KeepColor = true;
         const TColor previous = canvas_.BrushColor();
         canvas_.SetBrushColor(EffectiveColor(Palette[TDrawingColorIndex::SymbolFill]));
@@ -194,7 +197,7 @@ void TDrawingEngine::DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool s
     }
     const int32_t width = pass == 0 ? BoxPenWidth : WirePenWidth;
     SetPenWidth(width);
-    if (CompleteDrawing && shadow && !FlatStyle && Pitch > 1 && (pass == 0 || Pitch > 3)) {
+    if (CompleteDrawing && look.Shadow && !FlatStyle && Pitch > 1 && (pass == 0 || Pitch > 3)) {
       SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
       const int32_t m = std::max(1, width == 0 ? 1 : (width * 3) / 4);
       canvas_.Polyline({{e.Right + m, e.Top + 2 * m}, {e.Right + m, e.Bottom + m}, {e.Left + 2 * m - 1, e.Bottom + m}});
@@ -208,9 +211,9 @@ void TDrawingEngine::DrawBox(TGridPoint c1, TGridPoint c2, bool isDouble, bool s
   }
 }
 
-void TDrawingEngine::DrawLegacyBox(TGridPoint c1, TGridPoint c2, bool isDouble) {
-  const int passes = isDouble ? 2 : 1;
-  for (int pass = 0; pass < passes; ++pass) {
+void TDrawingEngine::DrawLegacyBox(TGridPoint c1, TGridPoint c2) {
+  // Every legacy block has the inner line.
+  for (int pass = 0; pass < 2; ++pass) {
     const TPixelRect e = RotatedBoxEdges(c1, c2, pass * ((Pitch + 1) / 2));
     SetPenWidth(pass == 0 ? BoxPenWidth : WirePenWidth);
     canvas_.Polyline({{e.Left, e.Bottom}, {e.Left, e.Top}, {e.Right, e.Top}, {e.Right, e.Bottom}, {e.Left, e.Bottom}});
@@ -300,7 +303,7 @@ void TDrawingEngine::DrawLowSymbol() {
 void TDrawingEngine::DrawTextBox(const TDigitComp& obj) {
   const auto* data = dynamic_cast<const TTextBoxData*>(obj.AuxData.get());
   if (!data || PenMode != TPenMode::Copy) {
-    DrawBox({0, -obj.P2.Y}, {obj.P2.X, 0}, false, false, false);
+    DrawBox({0, -obj.P2.Y}, {obj.P2.X, 0}, TBoxLook{});
     return;
   }
   const int32_t w = WirePenWidth, e = w == 0 ? 1 : w;
@@ -386,7 +389,7 @@ void TDrawingEngine::DrawClockGenerator(uint8_t level) {
   const TPixelPoint ref = BoxCornerAt({2, -16, 18, 0});
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   SetPenWidth(WirePenWidth);
-  DrawBox({1, 0}, {9, -8}, false, true, true);
+  DrawBox({1, 0}, {9, -8}, kPanelBox);
   DrawCrystalIcon(ref);
   DrawPulseIcon(level, {ref.X + 15 * Pitch / 8, ref.Y - Pitch});
 }

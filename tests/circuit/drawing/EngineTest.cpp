@@ -134,7 +134,7 @@ TEST_F(EngineTest, BoxEdgesAndShadow) {
     e.ObjectY = 100;
     e.Orientation = 0;
     TPixelRect r;
-    e.DrawBox({1, -1}, {11, -11}, true, true, true, r);
+    e.DrawBox({1, -1}, {11, -11}, kBlockBox, r);
     EXPECT_EQ(r, (TPixelRect{104, 56, 144, 96}));
   });
   const QRgb black = Rgb(colors[TDrawingColorIndex::Symbol]), shadow = Rgb(colors[TDrawingColorIndex::Shadow]);
@@ -149,7 +149,7 @@ TEST_F(EngineTest, BoxEdgesAndShadow) {
     e.ObjectX = 100;
     e.ObjectY = 100;
     e.Orientation = 0;
-    e.DrawBox({1, -1}, {11, -11}, true, true, true);
+    e.DrawBox({1, -1}, {11, -11}, kBlockBox);
   });
   // One outline only at pitch 2: (102, 78)..(122, 98).
   EXPECT_EQ(At(small, 102, 90), black);

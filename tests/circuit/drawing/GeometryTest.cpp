@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "tests/circuit/drawing/DrawingTestKit.h"
 #include "tests/common/TestPaths.h"
@@ -207,6 +209,26 @@ TEST(DrawingConversions, PinTextSides) {
     for (int style = 0; style < 8; ++style) EXPECT_EQ(PinTextSide(o, style), table[o][style / 2]);
   EXPECT_EQ(PinTextSide(0, 8), Right);
   EXPECT_EQ(PinTextSide(4, 2), Right);
+}
+
+// A gate kind's size step within its family names its inputs: the kinds of
+// every gate family, new and legacy, have that many input pins.
+TEST(DrawingConversions, GateInputsFollowTheCatalogue) {
+  using enum TGateInputs;
+  const std::pair<int, TGateInputs> steps[] = {{0, Two}, {1, Three}, {2, Four}, {3, Five}, {4, Six}, {5, Eight}};
+  // First kinds of AND, NAND, OR, NOR and XOR, then of their legacy forms.
+  const int families[] = {2, 8, 14, 20, 26, 124, 130, 136, 142, 148};
+  for (const auto& [step, inputs] : steps) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(GateInputsFromStep(step), inputs);
+    EXPECT_EQ(GateInputsStep(inputs), step);
+    for (int first : families) {
+      const std::span<const TCompPinRecord> pins = CatalogPinRecords(first + step);
+      const auto count = std::count_if(pins.begin(), pins.end(),
+                                       [](const TCompPinRecord& r) { return r.Direction == TPinDirection::Input; });
+      EXPECT_EQ(count, GateInputCount(inputs)) << "kind " << first + step;
+    }
+  }
 }
 
 TEST(DrawingConversions, FontHeightTables) {
