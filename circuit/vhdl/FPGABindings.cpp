@@ -144,7 +144,8 @@ void TFPGABindingEditor::Push(TRecord r) {
   undo_.push_back(std::move(r));
 }
 
-void TFPGABindingEditor::Apply(const TRecord& r, bool undo) {
+void TFPGABindingEditor::Apply(const TRecord& r, TPlay play) {
+  const bool undo = play == TPlay::Undo;
   const auto removeItem = [this, &r](const TBoardPinItem& value) {
     if (TBoardPinList* list = PinList(r.New)) {
       auto it = std::find(list->rbegin(), list->rend(), value);
@@ -187,7 +188,7 @@ void TFPGABindingEditor::Undo() {
   if (undo_.empty()) return;
   TRecord r = std::move(undo_.back());
   undo_.pop_back();
-  Apply(r, true);
+  Apply(r, TPlay::Undo);
   modified_ = true;
   redo_.push_back(std::move(r));
 }
@@ -196,7 +197,7 @@ void TFPGABindingEditor::Redo() {
   if (redo_.empty()) return;
   TRecord r = std::move(redo_.back());
   redo_.pop_back();
-  Apply(r, false);
+  Apply(r, TPlay::Redo);
   modified_ = true;
   undo_.push_back(std::move(r));
 }

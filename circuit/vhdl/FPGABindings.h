@@ -17,12 +17,6 @@
 
 namespace zelk {
 
-// The circuit's inputs or its outputs: the expert's two tabs, in this order.
-enum class TIoSide : uint8_t { Inputs = 0, Outputs = 1 };
-// A tab index of the expert; any index but the outputs' reads as the inputs.
-constexpr TIoSide IoSideFromTab(int32_t tab) { return tab == 1 ? TIoSide::Outputs : TIoSide::Inputs; }
-constexpr int32_t IoSideTab(TIoSide side) { return static_cast<int32_t>(side); }
-
 // Who makes a selection: the user's own is an undo step, the expert's
 // (setting up, undoing, redoing) is not.
 enum class TSelectionOrigin : uint8_t { User, Expert };
@@ -46,8 +40,11 @@ class TFPGABindingEditor {
     return side == TIoSide::Inputs ? net_.Inputs : net_.Outputs;
   }
 
-  // Selects (tab, item, bit); RequestedBit -2 keeps the item's remembered
-  // bit.  A user selection that changes something is one undo step.
+  // An item or bit index that picks the one remembered for the tab or item.
+  static constexpr int32_t kRemembered = -2;
+  // Selects (tab, item, bit); item kRemembered takes the tab's remembered
+  // item, bit kRemembered keeps the item's remembered bit.  A user
+  // selection that changes something is one undo step.
   void Select(TIoSide tab, int32_t item, int32_t requestedBit, TSelectionOrigin origin);
   const TIoSelection& Selection() const { return sel_; }
   TInOutInfoItem* CurrentItem();
@@ -84,7 +81,9 @@ class TFPGABindingEditor {
   };
   TBoardPinList* PinList(const TIoSelection& s);
   void Push(TRecord r);
-  void Apply(const TRecord& r, bool undo);
+  // Which way a record is played.
+  enum class TPlay : uint8_t { Undo, Redo };
+  void Apply(const TRecord& r, TPlay play);
 
   TVHDLNetlist& net_;
   const TBoardTables* board_;

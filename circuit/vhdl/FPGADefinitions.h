@@ -219,6 +219,12 @@ struct TOutputDeviceItem {
   int32_t OffLevel = 0;  // 0 for LEDs, 1 for segments
 };
 
+// The circuit's inputs or its outputs: the expert's two tabs, in this order.
+enum class TIoSide : uint8_t { Inputs = 0, Outputs = 1 };
+// A tab index of the expert; any index but the outputs' reads as the inputs.
+constexpr TIoSide IoSideFromTab(int32_t tab) { return tab == 1 ? TIoSide::Outputs : TIoSide::Inputs; }
+constexpr int32_t IoSideTab(TIoSide side) { return static_cast<int32_t>(side); }
+
 // One circuit input or output component as the VHDL writer lists it.
 struct TInOutInfoItem {
   TDigitComp* Component = nullptr;

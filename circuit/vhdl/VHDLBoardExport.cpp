@@ -20,14 +20,14 @@ std::string PadTo(std::string s, size_t column) {
   return s;
 }
 
-std::string PortStart(const std::string& name, bool input) {
-  return PadTo("    " + name + ":", 17) + (input ? " IN  std_logic;" : " OUT std_logic;");
+std::string PortStart(const std::string& name, TIoSide side) {
+  return PadTo("    " + name + ":", 17) + (side == TIoSide::Inputs ? " IN  std_logic;" : " OUT std_logic;");
 }
 
 // The full layout of a bound port: pin, description, detail.
-std::string BoundPortLine(const std::string& name, bool input, const std::string& pin, const std::string& description,
+std::string BoundPortLine(const std::string& name, TIoSide side, const std::string& pin, const std::string& description,
                           const std::string& detail) {
-  std::string line = PadTo(PadTo(PortStart(name, input), 35) + "--> " + pin + ", ", 49) + description;
+  std::string line = PadTo(PadTo(PortStart(name, side), 35) + "--> " + pin + ", ", 49) + description;
   if (!detail.empty()) line += " " + detail;
   return line;
 }
@@ -100,7 +100,7 @@ void TVHDLBoardExport::UseSupportTemplate(TSupportTemplate code, const std::stri
   std::vector<std::string> lines;
   LoadVHDLTemplate(name, lines);
   std::string entity;
-  EntityToComponent(lines, false, entity, SupportDeclarations);
+  EntityToComponent(lines, TDeclarationEnd::Separator, entity, SupportDeclarations);
   SupportTemplateText.insert(SupportTemplateText.end(), lines.begin(), lines.end());
   SupportTemplateText.push_back("");
   SupportEntities[index] = entity;
@@ -117,8 +117,9 @@ void TVHDLBoardExport::MarkUsed(TDeviceGroup group, int32_t index, int32_t extra
     if (!e.Used) MarkUsedOutput(group, index, e, extra);
 }
 
-TVHDLBoardExport::TBitBinding TVHDLBoardExport::BindingOf(const TInOutInfoItem& item, int32_t bit, bool input,
+TVHDLBoardExport::TBitBinding TVHDLBoardExport::BindingOf(const TInOutInfoItem& item, int32_t bit, TIoSide side,
                                                           const std::string& what) {
+  const bool input = side == TIoSide::Inputs;
   TBitBinding b;
   if (!board_ || !item.PinItems) return b;
   for (const TBoardPinItem& p : *item.PinItems) {
@@ -139,11 +140,11 @@ TVHDLBoardExport::TBitBinding TVHDLBoardExport::BindingOf(const TInOutInfoItem& 
   return b;
 }
 
-void TVHDLBoardExport::LeaveInside(const std::string& name, bool input) {
+void TVHDLBoardExport::LeaveInside(const std::string& name, TIoSide side) {
   // A port without location lands on any pin, perhaps one wired to a board
   // device: the bit stays inside the FPGA instead.
   AddedSignals.push_back(name);
-  if (input) {
+  if (side == TIoSide::Inputs) {
     BoardStatements.DefaultOutputAssignments.push_back("  " + PadTo(name, 11) + " <= '0';");
     DeferredWarnings.push_back("(Warning) Input \"" + name + "\" not connected to the board: held at '0'!");
   } else {
@@ -158,7 +159,8 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
   if (!shared) {
     const std::string port = UniquePort("iCLOCK" + dev.PortName);
     ClaimPin(dev.Pin, port, port);
-    SharedInputs.push_back({dev.Pin, TSharedRole::Clock, port, {PadTo(PortStart(port, true), 35) + "--> " + dev.Pin}});
+    SharedInputs.push_back(
+        {dev.Pin, TSharedRole::Clock, port, {PadTo(PortStart(port, TIoSide::Inputs), 35) + "--> " + dev.Pin}});
     shared = &SharedInputs.back();
   }
   shared->Users.push_back(UserLine(bitName, dev.Description, dev.Detail));
@@ -185,7 +187,7 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
             portNames_.erase(Lower(port));
             return std::string();
           }
-          SharedInputs.push_back({a.Pin, role, port, {PadTo(PortStart(port, true), 35) + "--> " + a.Pin}});
+          SharedInputs.push_back({a.Pin, role, port, {PadTo(PortStart(port, TIoSide::Inputs), 35) + "--> " + a.Pin}});
           s = &SharedInputs.back();
         }
         s->Users.push_back(UserLine(bitName, a.Description, ""));
@@ -198,7 +200,7 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
         const TDeviceAssignItem& led = b.Info.Added[2];
         const std::string port = UniquePort("oCLOCK" + led.PortName);
         if (ClaimPin(led.Pin, port, bitName)) {
-          addedOutputs_.push_back(BoundPortLine(port, false, led.Pin, led.Description, ""));
+          addedOutputs_.push_back(BoundPortLine(port, TIoSide::Outputs, led.Pin, led.Description, ""));
           MarkUsed(TDeviceGroup::RedLed, led.Index, 0);
           names[5] = port;
         }
@@ -208,7 +210,7 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
           const TDeviceAssignItem& a = b.Info.Added[i];
           const std::string port = UniquePort("oDISPLAY" + a.PortName);
           if (!a.Pin.empty() && ClaimPin(a.Pin, port, bitName))
-            addedOutputs_.push_back(BoundPortLine(port, false, a.Pin, a.Description, ""));
+            addedOutputs_.push_back(BoundPortLine(port, TIoSide::Outputs, a.Pin, a.Description, ""));
           else
             AddedSignals.push_back(port);
           names[18 + (i - 3)] = port;
@@ -226,13 +228,13 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
   WriteTopLevelGlue(b.Info.ConnectionKind, b.Info.ClockMode, b.Info.SlowMode, names,
                     BoardStatements.AddedComponentMappings, AddedSignals);
   if (b.Info.ConnectionKind == TConnectionKind::ScaledClock && b.Info.ClockMode == TClockScalingMode::Direct)
-    LeaveInside(bitName, true);
+    LeaveInside(bitName, TIoSide::Inputs);
 }
 
 void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
   const bool micro = item.Component && item.Component->Kind == kindVEX8;
   const std::string bitName = micro ? "Clk_" + MicroName(item) : BitName(item, bit);
-  const TBitBinding b = BindingOf(item, bit, true, bitName);
+  const TBitBinding b = BindingOf(item, bit, TIoSide::Inputs, bitName);
   if (bit >= 0 && bit < 32) {
     const uint32_t mask = uint32_t{1} << bit;
     item.InvertedBits =
@@ -246,17 +248,17 @@ void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
   if ((kind == TConnectionKind::Direct || kind == TConnectionKind::InvertedButton) && !b.Info.Device.Pin.empty() &&
       ClaimPin(b.Info.Device.Pin, bitName, bitName)) {
     InputPortLines.push_back(
-        BoundPortLine(bitName, true, b.Info.Device.Pin, b.Info.Device.Description, b.Info.Device.Detail));
+        BoundPortLine(bitName, TIoSide::Inputs, b.Info.Device.Pin, b.Info.Device.Description, b.Info.Device.Detail));
     return;
   }
-  LeaveInside(bitName, true);
+  LeaveInside(bitName, TIoSide::Inputs);
 }
 
 void TVHDLBoardExport::AddOutputUnit(TInOutInfoItem& item) {
-  const TBitBinding b = BindingOf(item, -1, false, item.PortName);
+  const TBitBinding b = BindingOf(item, -1, TIoSide::Outputs, item.PortName);
   const TConnectionKind kind = b.Info.ConnectionKind;
   if (kind != TConnectionKind::HexDecoder && kind != TConnectionKind::DualDecoder) {
-    for (int32_t bit = item.Width - 1; bit >= 0; --bit) LeaveInside(BitName(item, bit), false);
+    for (int32_t bit = item.Width - 1; bit >= 0; --bit) LeaveInside(BitName(item, bit), TIoSide::Outputs);
     return;
   }
   UseSupportTemplate(b.Info.TemplateCode, b.Info.TemplateName);
@@ -273,7 +275,7 @@ void TVHDLBoardExport::AddOutputUnit(TInOutInfoItem& item) {
     const TDeviceAssignItem& a = b.Info.Added[k];
     const std::string port = UniquePort(item.PortName + a.PortName);
     if (ClaimPin(a.Pin, port, port))
-      OutputPortLines.push_back(BoundPortLine(port, false, a.Pin, a.Description, a.Detail));
+      OutputPortLines.push_back(BoundPortLine(port, TIoSide::Outputs, a.Pin, a.Description, a.Detail));
     else
       AddedSignals.push_back(port);
     names[static_cast<size_t>(item.Width) + 2 + k] = port;
@@ -284,21 +286,21 @@ void TVHDLBoardExport::AddOutputUnit(TInOutInfoItem& item) {
 
 void TVHDLBoardExport::AddOutputBit(TInOutInfoItem& item, int32_t bit) {
   const std::string bitName = BitName(item, bit);
-  const TBitBinding b = BindingOf(item, bit, false, bitName);
+  const TBitBinding b = BindingOf(item, bit, TIoSide::Outputs, bitName);
   const TConnectionKind kind = b.Info.ConnectionKind;
   if (b.Info.Warning == TBindingWarning::UndefinedSegment) {
     DeferredWarnings.push_back("(Warning) No display segment (a,b..g) specified for the output \"" + bitName + "\":");
-    LeaveInside(bitName, false);
+    LeaveInside(bitName, TIoSide::Outputs);
     return;
   }
   if ((kind == TConnectionKind::Direct || kind == TConnectionKind::SingleSegment) && !b.Info.Device.Pin.empty() &&
       ClaimPin(b.Info.Device.Pin, bitName, bitName)) {
     if (b.PinItem) MarkUsed(b.PinItem->Group, b.PinItem->Index, b.PinItem->Extra);
     OutputPortLines.push_back(
-        BoundPortLine(bitName, false, b.Info.Device.Pin, b.Info.Device.Description, b.Info.Device.Detail));
+        BoundPortLine(bitName, TIoSide::Outputs, b.Info.Device.Pin, b.Info.Device.Description, b.Info.Device.Detail));
     return;
   }
-  LeaveInside(bitName, false);
+  LeaveInside(bitName, TIoSide::Outputs);
 }
 
 void TVHDLBoardExport::BuildBoardPorts() {
@@ -377,7 +379,8 @@ void TVHDLBoardExport::BuildBoardPorts() {
     if (e.Used || e.Pin.empty()) continue;
     const std::string port = UniquePort("o" + e.Pin);
     if (!ClaimPin(e.Pin, port, port)) continue;
-    std::string line = PadTo(PortStart(port, false), 35) + "--> " + e.Pin + ", " + e.Prefix + TrimBlanks(e.DeviceText);
+    std::string line =
+        PadTo(PortStart(port, TIoSide::Outputs), 35) + "--> " + e.Pin + ", " + e.Prefix + TrimBlanks(e.DeviceText);
     if (e.Group == TDeviceGroup::Segment) line += " " + e.SegmentText;
     defaultOutputs_.push_back(line);
     BoardStatements.DefaultOutputAssignments.push_back("  " + PadTo(port, 11) + (e.OffLevel == 1 ? " <= '1';" : " <= '0';"));

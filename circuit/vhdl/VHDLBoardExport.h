@@ -53,7 +53,7 @@ class TVHDLBoardExport : public TVHDLExchangeExport {
     TAssignmentInfo Info;
     const TBoardPinItem* PinItem = nullptr;
   };
-  TBitBinding BindingOf(const TInOutInfoItem& item, int32_t bit, bool input, const std::string& what);
+  TBitBinding BindingOf(const TInOutInfoItem& item, int32_t bit, TIoSide side, const std::string& what);
   std::string UniquePort(const std::string& base);
   bool ClaimPin(const std::string& pin, const std::string& port, const std::string& what);
   void UseSupportTemplate(TSupportTemplate code, const std::string& name);
@@ -63,7 +63,7 @@ class TVHDLBoardExport : public TVHDLExchangeExport {
   void AddClockInput(const TInOutInfoItem& item, const std::string& bitName, const TBitBinding& b);
   void AddOutputUnit(TInOutInfoItem& item);
   void AddOutputBit(TInOutInfoItem& item, int32_t bit);
-  void LeaveInside(const std::string& name, bool input);
+  void LeaveInside(const std::string& name, TIoSide side);
   std::string MicroName(const TInOutInfoItem& item) const;
 
   const TBoardTables* board_ = nullptr;

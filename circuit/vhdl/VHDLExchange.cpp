@@ -76,7 +76,7 @@ TVHDLExchangeExport::TVHDLExchangeExport(platform::THostServices& host) : TVHDLE
 
 TVHDLExchangeExport::~TVHDLExchangeExport() {
   CloseExchangeArea();
-  StopConverter(true);
+  StopConverter(TConverterStop::Kill);
   CollectLingering(true);
 }
 
@@ -165,7 +165,7 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
     State = TConversionState::WaitFSM;
   } catch (const std::exception& e) {
     CloseExchangeArea();
-    StopConverter(true);
+    StopConverter(TConverterStop::Kill);
     Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportPutFSMStreamToArea), e.what()));
     LogMessage("(Error) Exception in \"PutFSMStreamToArea\"");
     ReplyCode = TConversionReply::Unknown;
@@ -201,7 +201,7 @@ void TVHDLExchangeExport::GetVHDLStreamFromArea() {
       ReplyCode = TConversionReply::Converted;
       const std::string text(static_cast<const char*>(area) + gant::kAreaDataOffset, static_cast<size_t>(r));
       CloseExchangeArea();
-      StopConverter(false);
+      StopConverter(TConverterStop::Release);
       const std::string fileName = machineName_ + ".vhd";
       AddFileTabFromText(platform::Cp1252ToUtf8(text), fileName);
       LogMessage("(Info) VHDL code returned from m-Gnt (file: " + Quoted(fileName) + ", " + std::to_string(r) +
@@ -239,7 +239,7 @@ void TVHDLExchangeExport::CloseExchangeArea() {
 
 void TVHDLExchangeExport::AbortConversion() {
   const TConversionReply code = ReplyCode;
-  StopConverter(true);
+  StopConverter(TConverterStop::Kill);
   TVHDLExport::AbortConversion();
   std::string text;
   if (code == TConversionReply::LaunchFailed)
@@ -290,8 +290,9 @@ bool TVHDLExchangeExport::ConverterEnded() {
   return true;
 }
 
-void TVHDLExchangeExport::StopConverter(bool killIt) {
+void TVHDLExchangeExport::StopConverter(TConverterStop stop) {
   if (child_ > 0) {
+    const bool killIt = stop == TConverterStop::Kill;
     if (killIt) kill(child_, SIGKILL);
     int status = 0;
     const pid_t r = waitpid(child_, &status, killIt ? 0 : WNOHANG);

@@ -62,8 +62,9 @@ class TVHDLExchangeExport : public TVHDLExport {
   // Starts the converter with Parameter as its one argument; Error tells why not.
   bool LaunchConverter(const std::string& parameter, std::string& error);
   // Ends a converter still running (after a time-out or a cancelled export)
-  // and collects every ended one.
-  void StopConverter(bool kill);
+  // and collects every ended one; a released one is collected once it ends.
+  enum class TConverterStop : uint8_t { Kill, Release };
+  void StopConverter(TConverterStop stop);
   bool ConverterEnded();
   void Fail(const std::string& logLine, TConversionReply reply);
 

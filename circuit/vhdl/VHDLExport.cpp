@@ -88,7 +88,7 @@ void TVHDLExport::InitConversion(TCircuitDatabase& db, const TConversionRequest&
     Finished = false;
     Succeeded = false;
     Net.Clear();
-    PrepareVHDLNetlist(db, request.CopyPinItems, Net);
+    PrepareVHDLNetlist(db, request.CopyPinItems ? TPinItems::Copy : TPinItems::Skip, Net);
   } catch (...) {
     TimerEnabled = false;
     platform::RethrowWithTrace(TraceText(TTraceSite::VHDLExportInitConversion));
@@ -222,7 +222,8 @@ void TVHDLExport::AddStateMachineComponents(std::vector<std::string>& declaratio
   const size_t n = std::min(static_cast<size_t>(std::max(Net.FSMFileCount, 0)), Files.size());
   for (size_t i = 0; i < n; ++i) {
     std::string entity;
-    EntityToComponent(Files[i].Lines, i + 1 == n, entity, declarations);
+    EntityToComponent(Files[i].Lines, i + 1 == n ? TDeclarationEnd::Last : TDeclarationEnd::Separator, entity,
+                      declarations);
   }
 }
 
@@ -286,7 +287,7 @@ bool TVHDLExport::CheckEntityName(const std::string& name, std::string& reason) 
     if (templ.empty()) continue;
     std::string entity;
     LoadVHDLTemplate(templ, lines);
-    EntityToComponent(lines, true, entity, ignored);
+    EntityToComponent(lines, TDeclarationEnd::Last, entity, ignored);
     entities.insert(Lower(entity));
   }
   if (entities.count(Lower(name))) {

@@ -125,7 +125,7 @@ void FillVEX8BoardFile(const TVEX8BoardInfo& board, const vex8::TVEX8BoardModel&
   }
   std::string entity;
   const std::vector<std::string> filled(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
-  EntityToComponent(filled, false, entity, declarations);
+  EntityToComponent(filled, TDeclarationEnd::Separator, entity, declarations);
 }
 
 bool TVEX8HeadlessBoard::LoadFirmware(const TVEX8FirmWare& firmware) {
@@ -169,7 +169,7 @@ bool CheckBoardName(const std::string& name, std::string& reason) {
       if (t.Name == kBoardTemplate) continue;
       LoadVHDLTemplate(t.Name, lines);
       std::string entity;
-      EntityToComponent(lines, true, entity, ignored);
+      EntityToComponent(lines, TDeclarationEnd::Last, entity, ignored);
       if (!entity.empty()) names.insert(LowerText(entity));
     }
     return names;

@@ -42,7 +42,7 @@ class TVEX8HeadlessBoard : public TVEX8Computer, public vex8::TVEX8BoardImage {
   bool LoadFirmware(const TVEX8FirmWare& firmware) override;
   bool IsProgramLoaded() const override { return Loaded; }
   int32_t GetInstructionCount() const override { return 0; }
-  void ApplyViewOption(int) override {}
+  void ApplyViewOption(TBoardViewOption) override {}
 
   int64_t ComponentID = 0;
   // The assembler's messages of the last load.

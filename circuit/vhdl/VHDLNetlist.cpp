@@ -43,7 +43,7 @@ const std::set<std::string>& TemplateEntityNames() {
       std::vector<std::string> lines;
       LoadVHDLTemplate(t.Name, lines);
       std::string entity;
-      EntityToComponent(lines, true, entity, declaration);
+      EntityToComponent(lines, TDeclarationEnd::Last, entity, declaration);
       if (!entity.empty()) n.insert(Lower(entity));
     }
     return n;
@@ -130,7 +130,7 @@ int32_t TimerPeriod(const TDigitComp& timer) {
 
 // A new input or output item, appended first so that its own empty name
 // takes part in no comparison, then named uniquely within its list.
-void AddItem(TDigitComp& c, bool output, bool copyPinItems, std::vector<std::unique_ptr<TInOutInfoItem>>& list) {
+void AddItem(TDigitComp& c, TIoSide side, TPinItems pinItems, std::vector<std::unique_ptr<TInOutInfoItem>>& list) {
   list.push_back(std::make_unique<TInOutInfoItem>());
   TInOutInfoItem& item = *list.back();
   c.ExportIndexes[kExportItem] = static_cast<int32_t>(list.size()) - 1;
@@ -138,7 +138,7 @@ void AddItem(TDigitComp& c, bool output, bool copyPinItems, std::vector<std::uni
   item.Width = DeviceWidth(c.Kind);
   item.Whole = IsHexDisplay(c.Kind) ? -1 : 0;
   item.Name = c.Name.empty() ? "Id" + std::to_string(Serial(c)) : c.Name;
-  const std::string base = MakeVHDLPortName(c, output);
+  const std::string base = MakeVHDLPortName(c, side);
   // A port may not take the name of a component entity either ("oR2_gate"
   // would hide OR2_gate in the architecture).
   auto taken = [&list](const std::string& name) {
@@ -149,7 +149,7 @@ void AddItem(TDigitComp& c, bool output, bool copyPinItems, std::vector<std::uni
   std::string candidate = base;
   for (int n = 0; taken(candidate); ++n) candidate = base + "_" + std::to_string(n);
   item.PortName = candidate;
-  if (copyPinItems) item.PinItems = BoardPinListOf(c.PinAssignments);
+  if (pinItems == TPinItems::Copy) item.PinItems = BoardPinListOf(c.PinAssignments);
 }
 
 void AddSlotList(TDigitComp& c, int32_t marker, int32_t slots, TVHDLNetlist& net) {
@@ -248,7 +248,8 @@ int32_t CountVHDLPorts(const TDigitComp& c) {
       std::count_if(c.PinTable->begin(), c.PinTable->end(), [](const TCompPinRecord& r) { return r.PinOrdinal > 0; }));
 }
 
-std::string MakeVHDLPortName(const TDigitComp& c, bool output) {
+std::string MakeVHDLPortName(const TDigitComp& c, TIoSide side) {
+  const bool output = side == TIoSide::Outputs;
   std::string name = c.Name.empty() ? "ID" + Padded(Serial(c), 4) : c.Name;
   size_t b = 0, e = name.size();
   while (b < e && static_cast<unsigned char>(name[b]) <= ' ') ++b;
@@ -277,7 +278,7 @@ std::string MakeVHDLPortName(const TDigitComp& c, bool output) {
   return name;
 }
 
-void PrepareVHDLNetlist(TCircuitDatabase& db, bool copyPinItems, TVHDLNetlist& net) {
+void PrepareVHDLNetlist(TCircuitDatabase& db, TPinItems pinItems, TVHDLNetlist& net) {
   for (TDigitComp* c : ComponentsOf(db)) {
     c->ExportIndexes = {-1, -1, -1};
     const int kind = c->Kind;
@@ -285,10 +286,10 @@ void PrepareVHDLNetlist(TCircuitDatabase& db, bool copyPinItems, TVHDLNetlist& n
     if (kind == kindHighLevel || kind == kindLowLevel) {
       AddSlotList(*c, kind == kindHighLevel ? kSlotHigh : kSlotLow, 1, net);
     } else if (IsInputDevice(kind)) {
-      AddItem(*c, false, copyPinItems, net.Inputs);
+      AddItem(*c, TIoSide::Inputs, pinItems, net.Inputs);
       AddSlotList(*c, kSlotInput, CountVHDLPorts(*c), net);
     } else if (IsOutputDevice(kind)) {
-      AddItem(*c, true, copyPinItems, net.Outputs);
+      AddItem(*c, TIoSide::Outputs, pinItems, net.Outputs);
       AddSlotList(*c, kSlotOutput, CountVHDLPorts(*c), net);
     } else if (kind == kindFSM) {
       TFSMPinCounts counts;
@@ -301,7 +302,7 @@ void PrepareVHDLNetlist(TCircuitDatabase& db, bool copyPinItems, TVHDLNetlist& n
       net.StateMachines.push_back(std::move(info));
       AddSlotList(*c, kSlotInstance, counts.Inputs + counts.Outputs + 2, net);
     } else if (kind == kindVEX8) {
-      AddItem(*c, false, copyPinItems, net.Inputs);
+      AddItem(*c, TIoSide::Inputs, pinItems, net.Inputs);
       AddSlotList(*c, kSlotInstance, CountVHDLPorts(*c), net);
       c->ExportIndexes[kExportRecord] = static_cast<int32_t>(net.Boards.size());
       const std::string name = net.Inputs.back()->PortName;

@@ -63,9 +63,10 @@ bool GetUnsupportedVHDLComponents(const TCircuitDatabase& db, std::vector<std::s
 std::string UnsupportedVHDLMessage(const std::vector<std::string>& list);
 
 // Fills Net (which must be empty) from the circuit: items, slot lists,
-// records, net signal names, used kinds and counters.  With CopyPinItems
-// each item gets a copy of its component's board pin items.
-void PrepareVHDLNetlist(TCircuitDatabase& db, bool copyPinItems, TVHDLNetlist& net);
+// records, net signal names, used kinds and counters.  With Copy each item
+// gets a copy of its component's board pin items.
+enum class TPinItems : uint8_t { Skip, Copy };
+void PrepareVHDLNetlist(TCircuitDatabase& db, TPinItems pinItems, TVHDLNetlist& net);
 
 // Fills every slot with the signal of its net and names the ports left open
 // ("nc" + serial + "p" + slot); refills the debug list.
@@ -74,8 +75,8 @@ void AssignVHDLSignals(TCircuitDatabase& db, TVHDLNetlist& net);
 // The number of pins of the component's kind with a port position.
 int32_t CountVHDLPorts(const TDigitComp& component);
 
-// The VHDL port base name of an input (Output false) or output device.
-std::string MakeVHDLPortName(const TDigitComp& component, bool output);
+// The VHDL port base name of an input or output device.
+std::string MakeVHDLPortName(const TDigitComp& component, TIoSide side);
 
 // Board-mode additions to the architecture statements.
 struct TBoardStatements {

@@ -124,7 +124,7 @@ std::string GetVHDLTemplateName(int kind) {
   return it == table.end() ? std::string() : it->second;
 }
 
-bool EntityToComponent(const std::vector<std::string>& lines, bool isLast, std::string& entityName,
+bool EntityToComponent(const std::vector<std::string>& lines, TDeclarationEnd end, std::string& entityName,
                        std::vector<std::string>& declarations) {
   entityName.clear();
   bool result = true;
@@ -145,7 +145,7 @@ bool EntityToComponent(const std::vector<std::string>& lines, bool isLast, std::
     }
     if (u.find("END ") != std::string::npos) {
       declarations.push_back("  END COMPONENT;");
-      declarations.push_back(isLast ? "" : "  --");
+      declarations.push_back(end == TDeclarationEnd::Last ? "" : "  --");
       return result;
     }
     const size_t port = u.find("PORT");
@@ -189,7 +189,8 @@ void AddUsedComponentTemplates(std::vector<std::string>& componentsText, std::ve
     }
     LoadVHDLTemplate(name, lines);
     componentsText.insert(componentsText.end(), lines.begin(), lines.end());
-    EntityToComponent(lines, name == order.back(), type.EntityName, declarations);
+    EntityToComponent(lines, name == order.back() ? TDeclarationEnd::Last : TDeclarationEnd::Separator, type.EntityName,
+                      declarations);
     entities[name] = type.EntityName;
   }
 }

@@ -43,12 +43,14 @@ void LoadVHDLTemplate(std::string_view name, std::vector<std::string>& lines);
 // The template of a kind; empty for kinds without one.
 std::string GetVHDLTemplateName(int kind);
 
+// How a COMPONENT declaration closes: with "  --" before the next one, or
+// with an empty line as the last of its list.
+enum class TDeclarationEnd : uint8_t { Separator, Last };
 // Appends the COMPONENT declaration of the entity in Lines to Declarations
 // and gives the entity name (empty when the text has no "ENTITY ... IS"
-// line, and then nothing is appended).  The declaration ends with "  --"
-// or, for the last one, with an empty line.  False when the port clause did
-// not open as expected (the declaration is still completed).
-bool EntityToComponent(const std::vector<std::string>& lines, bool isLast, std::string& entityName,
+// line, and then nothing is appended).  False when the port clause did not
+// open as expected (the declaration is still completed).
+bool EntityToComponent(const std::vector<std::string>& lines, TDeclarationEnd end, std::string& entityName,
                        std::vector<std::string>& declarations);
 
 // For every used kind in ascending order that has a template: stores the

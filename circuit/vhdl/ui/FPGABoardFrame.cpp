@@ -448,7 +448,7 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
     slowLabels_[static_cast<size_t>(row)] = qobject_cast<QLabel*>(slow->itemAtPosition(row, 0)->widget());
     slowLabels_[static_cast<size_t>(row)]->setObjectName(QStringLiteral("LabelSlowClock%1").arg(row));
   }
-  ShowSlowClockCaptions(false, false);
+  ShowSlowClockCaptions(TSlowClockMode::None);
   QGridLayout* outputs = panel(QStringLiteral(" On Board Output Devices:"), 0, 1);
   combo(outputs, 0, QStringLiteral("LED (Red):"), TDeviceGroup::RedLed, board->RedLedTexts);
   combo(outputs, 1, QStringLiteral("LED (Green):"), TDeviceGroup::GreenLed, board->GreenLedTexts);
@@ -711,10 +711,10 @@ void TFPGABoardFrame::ShowBinding(TFPGABindingEditor& editor) {
   Colour(clockSwitch_, scalable, input);
   Colour(slowClock_, scalable && sw > 0, input);
   Colour(clockLed_, scalable && sw > 0 && slow > 0, input);
-  ShowSlowClockCaptions(clock, micro);
-  slowLabels_[0]->setEnabled(scalable);
-  slowLabels_[1]->setEnabled(scalable && sw > 0);
-  slowLabels_[2]->setEnabled(scalable && sw > 0 && slow > 0);
+  ShowSlowClockCaptions(!clock ? TSlowClockMode::None : micro ? TSlowClockMode::StepByStep : TSlowClockMode::SlowClock);
+  SlowClockLabel(TSlowClockCaption::EnabledBy)->setEnabled(scalable);
+  SlowClockLabel(TSlowClockCaption::Pulses)->setEnabled(scalable && sw > 0);
+  SlowClockLabel(TSlowClockCaption::Led)->setEnabled(scalable && sw > 0 && slow > 0);
   const bool segment = item && b.Group == TDeviceGroup::Segment && b.Index > 0 && groups[TDeviceGroup::Segment];
   SetIndex(segment_, segment ? b.Extra : 0);
   Colour(segment_, segment, input);
@@ -726,23 +726,26 @@ void TFPGABoardFrame::ShowBinding(TFPGABindingEditor& editor) {
   --updating_;
 }
 
-void TFPGABoardFrame::ShowSlowClockCaptions(bool clock, bool micro) {
+void TFPGABoardFrame::ShowSlowClockCaptions(TSlowClockMode mode) {
   if (!slowTitle_) return;
+  const bool clock = mode != TSlowClockMode::None, micro = mode == TSlowClockMode::StepByStep;
   // Dashes say there is no slow clock to set, rather than greyed captions.
   slowTitle_->setText(!clock  ? QStringLiteral("----------------------")
                       : micro ? QStringLiteral("Step by Step Mode")
                               : QStringLiteral("Slow Clock Mode"));
   QPalette palette = slowTitle_->palette();
-  palette.setColor(QPalette::Window, micro && clock ? palette.color(QPalette::ToolTipBase) : palette.color(QPalette::Button));
+  palette.setColor(QPalette::Window, micro ? palette.color(QPalette::ToolTipBase) : palette.color(QPalette::Button));
   palette.setColor(QPalette::WindowText, !clock ? palette.color(QPalette::Text)
                                          : micro ? QColor(128, 0, 0)
                                                  : palette.color(QPalette::Highlight));
   slowTitle_->setPalette(palette);
-  slowLabels_[0]->setText(clock ? QStringLiteral("Enabled by:") : QStringLiteral("------------  "));
-  slowLabels_[1]->setText(!clock  ? QStringLiteral("--------------  ")
-                          : micro ? QStringLiteral("Instruction Step:")
-                                  : QStringLiteral("Clock Pulses:"));
-  slowLabels_[2]->setText(clock ? QStringLiteral("Led:") : QStringLiteral("----  "));
+  SlowClockLabel(TSlowClockCaption::EnabledBy)
+      ->setText(clock ? QStringLiteral("Enabled by:") : QStringLiteral("------------  "));
+  SlowClockLabel(TSlowClockCaption::Pulses)
+      ->setText(!clock  ? QStringLiteral("--------------  ")
+                : micro ? QStringLiteral("Instruction Step:")
+                        : QStringLiteral("Clock Pulses:"));
+  SlowClockLabel(TSlowClockCaption::Led)->setText(clock ? QStringLiteral("Led:") : QStringLiteral("----  "));
 }
 
 void TFPGABoardFrame::SetLockState(bool locked) {

@@ -30,6 +30,11 @@ namespace zelk::ui {
 enum class TItemState : uint8_t { Free = 0, Current = 1, Taken = 2 };
 // The buttons above the board: lock the bindings, undo, redo.
 enum class TFrameCommand : uint8_t { ToggleLock = 0, Undo = 1, Redo = 2 };
+// What the slow-clock frame sets for the binding on show: nothing (no
+// clock), the slow clock, or the micro-computer's step by step mode.
+enum class TSlowClockMode : uint8_t { None, SlowClock, StepByStep };
+// The slow-clock frame's captions: enabled by, pulses (or steps), LED.
+enum class TSlowClockCaption : uint8_t { EnabledBy, Pulses, Led };
 
 // The board drawn from its tables: small (the map window) or large.  A
 // drag pans it, a double click zooms in or out at the point, the right
@@ -123,7 +128,7 @@ class TFPGABoardFrame : public QWidget {
   int PanelColumns() const { return panelColumns_; }
   // The slow-clock frame's title and its three captions (enabled by, pulses, LED).
   QLabel* SlowClockTitle() const { return slowTitle_; }
-  QLabel* SlowClockLabel(int which) const { return slowLabels_[static_cast<size_t>(which)]; }
+  QLabel* SlowClockLabel(TSlowClockCaption which) const { return slowLabels_[static_cast<size_t>(which)]; }
   QToolButton* UndoButton() const { return undo_; }
   QToolButton* RedoButton() const { return redo_; }
   QToolButton* LockButton() const { return lock_; }
@@ -166,7 +171,7 @@ class TFPGABoardFrame : public QWidget {
   void ArrangePanels();
   QLabel* slowTitle_ = nullptr;
   std::array<QLabel*, 3> slowLabels_{};
-  void ShowSlowClockCaptions(bool clock, bool micro);
+  void ShowSlowClockCaptions(TSlowClockMode mode);
   QToolButton *lock_ = nullptr, *undo_ = nullptr, *redo_ = nullptr, *enlarge_ = nullptr, *reduce_ = nullptr;
   QPushButton* selectBoard_ = nullptr;
   QWidget* deviceArea_ = nullptr;

@@ -308,12 +308,12 @@ TFPGASummaryForm::TFPGASummaryForm(TProgramOptions& settings, QWidget* parent) :
     if (v != SummaryViewCode(view_)) SetView(SummaryViewFromCode(v));
   });
   connect(identify_, &QCheckBox::clicked, this, [this] {
-    ApplyIdentify(true);
+    ApplyIdentify(TSelectionTest::Run);
     grid_->setFocus();
   });
   connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
     edit_->setEnabled(SelectionTest());
-    if (view_ == TSummaryView::Board) ApplyIdentify(false);
+    if (view_ == TSummaryView::Board) ApplyIdentify(TSelectionTest::Done);
   });
   connect(grid_, &QTableWidget::cellDoubleClicked, this, edit);
   connect(edit_, &QPushButton::clicked, this, edit);
@@ -380,13 +380,13 @@ void TFPGASummaryForm::SetView(TSummaryView view) {
   identify_->setEnabled(view_ == TSummaryView::Board);
   Rebuild();
   grid_->setFocus();
-  ApplyIdentify(true);
+  ApplyIdentify(TSelectionTest::Run);
 }
 
-void TFPGASummaryForm::ApplyIdentify(bool test) {
+void TFPGASummaryForm::ApplyIdentify(TSelectionTest test) {
   if (!Callback) return;
   if (identify_->isEnabled() && identify_->isChecked()) {
-    if (test) SelectionTest();
+    if (test == TSelectionTest::Run) SelectionTest();
     Callback(TSummaryRequest::IdentifyDevice);
   } else {
     Callback(TSummaryRequest::StopIdentifying);

@@ -147,7 +147,9 @@ class TFPGASummaryForm : public QDialog {
  private:
   void Rebuild();
   void Remember();
-  void ApplyIdentify(bool test);
+  // Whether the selection test of the current row is still to run or ran already.
+  enum class TSelectionTest : uint8_t { Run, Done };
+  void ApplyIdentify(TSelectionTest test);
   void SaveSettings();
   const std::vector<TInOutReportItem>* List() const { return view_ == TSummaryView::Circuit ? circuit_ : board_; }
   // The view's slot in the per-view arrays.

@@ -418,10 +418,12 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   connect(boardCombo_, &QComboBox::activated, this, [this](int item) { SelectBoardItem(item); });
   connect(openFolder_, &QToolButton::clicked, this, [this] { BtnOpenFolderClick(); });
   connect(ioTabs_, &QTabBar::tabBarClicked, this, [this](int tab) {
-    if (editor_ && tab >= 0 && IoSideFromTab(tab) != editor_->Selection().Tab) SelectIo(IoSideFromTab(tab), -2, -2);
+    if (editor_ && tab >= 0 && IoSideFromTab(tab) != editor_->Selection().Tab)
+      SelectIo(IoSideFromTab(tab), TFPGABindingEditor::kRemembered, TFPGABindingEditor::kRemembered);
   });
-  connect(ioList_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { SelectIo(IoSideFromTab(ioTabs_->currentIndex()), ioList_->row(item), -2); });
+  connect(ioList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    SelectIo(IoSideFromTab(ioTabs_->currentIndex()), ioList_->row(item), TFPGABindingEditor::kRemembered);
+  });
   connect(pinList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     if (editor_) SelectIo(editor_->Selection().Tab, editor_->Selection().Item, pinList_->row(item));
   });
@@ -429,11 +431,11 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   // binding panel and the board picture follow it all the same.
   connect(ioTabs_, &QTabBar::currentChanged, this, [this](int tab) {
     if (!refreshing_ && editor_ && tab >= 0 && IoSideFromTab(tab) != editor_->Selection().Tab)
-      SelectIo(IoSideFromTab(tab), -2, -2);
+      SelectIo(IoSideFromTab(tab), TFPGABindingEditor::kRemembered, TFPGABindingEditor::kRemembered);
   });
   connect(ioList_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!refreshing_ && editor_ && row >= 0 && row != editor_->Selection().Item)
-      SelectIo(editor_->Selection().Tab, row, -2);
+      SelectIo(editor_->Selection().Tab, row, TFPGABindingEditor::kRemembered);
   });
   connect(pinList_, &QListWidget::currentRowChanged, this, [this](int bit) {
     if (!refreshing_ && editor_ && bit >= 0 && bit != editor_->Selection().Bit)
@@ -547,7 +549,8 @@ void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
   };
   editor_ = std::make_unique<TFPGABindingEditor>(Model().Net, tables);
   ioTabs_->setCurrentIndex(0);
-  editor_->Select(TIoSide::Inputs, Model().Net.Inputs.empty() ? -1 : 0, -2, TSelectionOrigin::Expert);
+  editor_->Select(TIoSide::Inputs, Model().Net.Inputs.empty() ? -1 : 0, TFPGABindingEditor::kRemembered,
+                  TSelectionOrigin::Expert);
   locked_ = false;
   generated_ = false;
   frame_->EnableBoardArea(true);
@@ -591,12 +594,12 @@ void TTestOnFPGAExpertDlg::ClickSchematic(QPoint g) {
       const TDigitComp* c = items[i]->Component;
       if (c && g.x() >= c->Bounds.Left && g.x() <= c->Bounds.Right && g.y() >= c->Bounds.Top &&
           g.y() <= c->Bounds.Bottom) {
-        SelectIo(tab, static_cast<int>(i), -2);
+        SelectIo(tab, static_cast<int>(i), TFPGABindingEditor::kRemembered);
         return;
       }
     }
   }
-  SelectIo(editor_->Selection().Tab, -1, -2);
+  SelectIo(editor_->Selection().Tab, -1, TFPGABindingEditor::kRemembered);
 }
 
 void TTestOnFPGAExpertDlg::ShowCurrentBinding() {
@@ -869,7 +872,7 @@ void TTestOnFPGAExpertDlg::SummaryCallback(TSummaryRequest request) {
     case TSummaryRequest::EditSelected: {
       const auto s = summary_->SelectedSignal();
       raise();
-      SelectIo(s.Tab, s.Item, s.Bit < 0 ? -2 : s.Bit);
+      SelectIo(s.Tab, s.Item, s.Bit < 0 ? TFPGABindingEditor::kRemembered : s.Bit);
       break;
     }
     case TSummaryRequest::IdentifyDevice: {

@@ -402,7 +402,7 @@ TEST_F(BoardExport, SupportTemplatesCompileInGhdl) {
     files.push_back(std::string(name) + ".vhd");
     std::vector<std::string> declaration;
     std::string entity;
-    EXPECT_TRUE(EntityToComponent(lines, true, entity, declaration)) << name;
+    EXPECT_TRUE(EntityToComponent(lines, TDeclarationEnd::Last, entity, declaration)) << name;
   }
   CompileInGhdl(dir, files, "ClockDebuggerDE");
   CompileInGhdl(dir, files, "SevenSegmDecoder");

@@ -21,7 +21,7 @@ class Bindings : public ::testing::Test {
     d = c.Add(kindDip4, "D");
     y = c.Add(kindBitDisplay, "Y");
     h = c.Add(kindHex2, "W");
-    PrepareVHDLNetlist(c.Db, true, net);
+    PrepareVHDLNetlist(c.Db, TPinItems::Copy, net);
   }
   TCircuitBuilder c;
   TDigitComp *a, *b, *d, *y, *h;
@@ -30,9 +30,9 @@ class Bindings : public ::testing::Test {
 };
 
 TEST_F(Bindings, ATakenDeviceIsRefusedAndTheOldOneStays) {
-  editor.Select(TIoSide::Inputs, 0, -2, TSelectionOrigin::User);
+  editor.Select(TIoSide::Inputs, 0, TFPGABindingEditor::kRemembered, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 4, TDeviceGroup::SlideSwitch));
-  editor.Select(TIoSide::Inputs, 1, -2, TSelectionOrigin::User);
+  editor.Select(TIoSide::Inputs, 1, TFPGABindingEditor::kRemembered, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 5, TDeviceGroup::SlideSwitch));
   EXPECT_FALSE(editor.Change(TBoardControl::Device, 0, 4, TDeviceGroup::SlideSwitch));
   EXPECT_EQ(editor.CurrentBinding().Index, 5);
@@ -46,13 +46,13 @@ TEST_F(Bindings, ATakenDeviceIsRefusedAndTheOldOneStays) {
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 16, TDeviceGroup::Clock));
   EXPECT_FALSE(editor.Change(TBoardControl::ClockSwitch, PackClockOptions(4, 0, 0), 16, TDeviceGroup::Clock));
   EXPECT_TRUE(editor.Change(TBoardControl::ClockSwitch, PackClockOptions(6, 0, 0), 16, TDeviceGroup::Clock));
-  editor.Select(TIoSide::Inputs, 0, -2, TSelectionOrigin::User);
+  editor.Select(TIoSide::Inputs, 0, TFPGABindingEditor::kRemembered, TSelectionOrigin::User);
   EXPECT_FALSE(editor.Change(TBoardControl::Device, 0, 6, TDeviceGroup::SlideSwitch)) << "switch 6 is the clock's now";
-  editor.Select(TIoSide::Outputs, 0, -2, TSelectionOrigin::User);
+  editor.Select(TIoSide::Outputs, 0, TFPGABindingEditor::kRemembered, TSelectionOrigin::User);
   EXPECT_FALSE(editor.Change(TBoardControl::Device, 0, 1, TDeviceGroup::SlideSwitch)) << "an output takes no switch";
   EXPECT_TRUE(editor.Change(TBoardControl::Device, 0, 3, TDeviceGroup::RedLed));
   EXPECT_EQ(editor.EnabledGroups()[TDeviceGroup::HexDecoded], false);
-  editor.Select(TIoSide::Outputs, 1, -2, TSelectionOrigin::User);
+  editor.Select(TIoSide::Outputs, 1, TFPGABindingEditor::kRemembered, TSelectionOrigin::User);
   const auto groups = editor.EnabledGroups();
   EXPECT_TRUE(groups[TDeviceGroup::DualHexDecoded]);
   EXPECT_FALSE(groups[TDeviceGroup::RedLed] || groups[TDeviceGroup::Segment] || groups[TDeviceGroup::Header0] ||
@@ -88,7 +88,7 @@ TEST_F(Bindings, NoneDeletesUndoPutsBackRedoDeletesAgain) {
 }
 
 TEST_F(Bindings, EditsAreUndoneToTheirOldValues) {
-  editor.Select(TIoSide::Inputs, 0, -2, TSelectionOrigin::User);
+  editor.Select(TIoSide::Inputs, 0, TFPGABindingEditor::kRemembered, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 1, 2, TDeviceGroup::PushButton));
   ASSERT_TRUE(editor.Change(TBoardControl::ButtonLevel, 2, 2, TDeviceGroup::PushButton));
   EXPECT_EQ(editor.CurrentBinding().Extra, 2);
@@ -101,11 +101,11 @@ TEST_F(Bindings, EditsAreUndoneToTheirOldValues) {
 
 TEST_F(Bindings, SummaryListsPointAtEachOther) {
   // Two inputs on one clock, the second shown as a ditto row.
-  editor.Select(TIoSide::Inputs, 0, -2, TSelectionOrigin::User);
+  editor.Select(TIoSide::Inputs, 0, TFPGABindingEditor::kRemembered, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, PackClockOptions(3, 2, 2), 16, TDeviceGroup::Clock));
-  editor.Select(TIoSide::Inputs, 1, -2, TSelectionOrigin::User);
+  editor.Select(TIoSide::Inputs, 1, TFPGABindingEditor::kRemembered, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 16, TDeviceGroup::Clock));
-  editor.Select(TIoSide::Outputs, 1, -2, TSelectionOrigin::User);
+  editor.Select(TIoSide::Outputs, 1, TFPGABindingEditor::kRemembered, TSelectionOrigin::User);
   ASSERT_TRUE(editor.Change(TBoardControl::Device, 0, 1, TDeviceGroup::DualHexDecoded));
   std::vector<TInOutReportItem> circuit, board;
   editor.BuildReportLists(circuit, board);

@@ -71,7 +71,7 @@ int32_t MakeKernelDevice(TKernelCircuit& c, int kind) {
   if (kind >= 40 && kind <= 43)
     return c.AddDecoder(std::array<TDecoderType, 4>{TDecoderType::Lines2to4, TDecoderType::Lines3to8,
                                                     TDecoderType::Lines4to16, TDecoderType::Chip138}[kind - 40]);
-  if (kind == 44) return c.AddEncoder(0);
+  if (kind == 44) return c.AddEncoder(TEncoderType::Chip147);
   if (kind >= 45 && kind <= 53) {
     static const TFlipFlopFunction f[] = {TFlipFlopFunction::D,  TFlipFlopFunction::D,  TFlipFlopFunction::E,
                                           TFlipFlopFunction::E,  TFlipFlopFunction::JK, TFlipFlopFunction::JK,
@@ -323,7 +323,7 @@ std::string Testbench(const std::vector<TDut>& duts) {
     LoadVHDLTemplate(dut.Template, lines);
     std::string entity, ignored;
     std::vector<std::string> decl;
-    EntityToComponent(lines, true, entity, decl);
+    EntityToComponent(lines, TDeclarationEnd::Last, entity, decl);
     tb << "  u" << d << ": ENTITY work." << entity << " PORT MAP (";
     bool first = true;
     for (const TTemplatePort& p : dut.Ports) {

@@ -20,43 +20,44 @@ TEST(VhdlNetlist, PortNames) {
   struct TCase {
     int Kind;
     const char* Name;
-    bool Output;
+    TIoSide Side;
     const char* Expected;
   };
+  constexpr TIoSide In = TIoSide::Inputs, Out = TIoSide::Outputs;
   const std::vector<TCase> cases = {
-      {kindSwitch, "!CLEAR", false, "inCLEAR"},
-      {kindBitDisplay, "N", true, "ooN"},
-      {kindVEX8, "CPU 1", false, "CPU_1"},
-      {kindSwitch, "  A  ", false, "iA"},
-      {kindSwitch, "a+-b", false, "ia_b"},
-      {kindSwitch, "x.", false, "ixu"},
-      {kindSwitch, "__y__", false, "i_yu"},
-      {kindSwitch, "F", false, "iiF"},
-      {kindSwitch, "G", false, "iG"},
-      {kindSwitch, "n", false, "iin"},
-      {kindSwitch, "S", false, "iiS"},
-      {kindSwitch, "mpure", false, "iimpure"},
-      {kindLed4, "ut", true, "oout"},
-      {kindLed4, "THERS", true, "ooTHERS"},
-      {kindLed4, "PEN", true, "ooPEN"},
-      {kindLed4, "R", true, "ooR"},
-      {kindLed4, "n", true, "oon"},
-      {kindLed4, "f", true, "oof"},
-      {kindLed4, "g", true, "og"},
-      {kindSwitch, "caf\xC3\xA9", false, "icafu"},
-      {kindSwitch, "\xC3\xA9t\xC3\xA9", false, "i_tu"},
+      {kindSwitch, "!CLEAR", In, "inCLEAR"},
+      {kindBitDisplay, "N", Out, "ooN"},
+      {kindVEX8, "CPU 1", In, "CPU_1"},
+      {kindSwitch, "  A  ", In, "iA"},
+      {kindSwitch, "a+-b", In, "ia_b"},
+      {kindSwitch, "x.", In, "ixu"},
+      {kindSwitch, "__y__", In, "i_yu"},
+      {kindSwitch, "F", In, "iiF"},
+      {kindSwitch, "G", In, "iG"},
+      {kindSwitch, "n", In, "iin"},
+      {kindSwitch, "S", In, "iiS"},
+      {kindSwitch, "mpure", In, "iimpure"},
+      {kindLed4, "ut", Out, "oout"},
+      {kindLed4, "THERS", Out, "ooTHERS"},
+      {kindLed4, "PEN", Out, "ooPEN"},
+      {kindLed4, "R", Out, "ooR"},
+      {kindLed4, "n", Out, "oon"},
+      {kindLed4, "f", Out, "oof"},
+      {kindLed4, "g", Out, "og"},
+      {kindSwitch, "caf\xC3\xA9", In, "icafu"},
+      {kindSwitch, "\xC3\xA9t\xC3\xA9", In, "i_tu"},
   };
   TCircuitBuilder c;
   for (const TCase& t : cases) {
     SCOPED_TRACE(t.Name);
     TDigitComp* o = c.Add(t.Kind, t.Name);
-    EXPECT_EQ(MakeVHDLPortName(*o, t.Output), t.Expected) << t.Name;
+    EXPECT_EQ(MakeVHDLPortName(*o, t.Side), t.Expected) << t.Name;
   }
   // Unnamed: "ID" and the serial in four digits.
   for (int i = 0; i < 5; ++i) c.Add(kindWire);
   TDigitComp* unnamed = c.Add(kindSwitch);
   ASSERT_EQ(TBasicObject::GetIDNumber(unnamed->ID), static_cast<int>(cases.size()) + 6);
-  EXPECT_EQ(MakeVHDLPortName(*unnamed, false), "iID" + std::to_string(cases.size() + 6).insert(0, 2, '0'));
+  EXPECT_EQ(MakeVHDLPortName(*unnamed, In), "iID" + std::to_string(cases.size() + 6).insert(0, 2, '0'));
 }
 
 TEST(VhdlNetlist, ItemsGetUniquePortNamesAndTheirDeviceShape) {
@@ -70,7 +71,7 @@ TEST(VhdlNetlist, ItemsGetUniquePortNamesAndTheirDeviceShape) {
   c.Add(kindLegacyHexDisplay, "A");
   c.Add(kindBitDisplay, "R2_gate");  // oR2_gate would hide the entity OR2_gate
   TVHDLNetlist net;
-  PrepareVHDLNetlist(c.Db, false, net);
+  PrepareVHDLNetlist(c.Db, TPinItems::Skip, net);
   struct TItem {
     std::string Name, Port;
     int32_t Width, Whole;
@@ -97,7 +98,7 @@ TEST(VhdlNetlist, BoardModeCopiesThePinItems) {
   TDigitComp* sw = c.Add(kindSwitch, "A");
   sw->PinAssignments = {{4, 0, 1, 1, 3, 0}};
   TVHDLNetlist net;
-  PrepareVHDLNetlist(c.Db, true, net);
+  PrepareVHDLNetlist(c.Db, TPinItems::Copy, net);
   ASSERT_TRUE(net.Inputs[0]->PinItems.has_value());
   EXPECT_EQ(*net.Inputs[0]->PinItems, (TBoardPinList{{4, 0, true, TDeviceGroup::SlideSwitch, 3, 0}}));
 }
@@ -116,7 +117,7 @@ TEST(VhdlNetlist, SlotListsMarkersAndUsedKinds) {
   c.Add(kindCounter4Bus);
   c.Add(kindAnd2 + 2);
   TVHDLNetlist net;
-  PrepareVHDLNetlist(c.Db, false, net);
+  PrepareVHDLNetlist(c.Db, TPinItems::Skip, net);
   ASSERT_EQ(net.SlotLists.size(), 8u);
   auto list = [&](const TDigitComp* o) { return *net.SlotLists.at(static_cast<size_t>(o->ExportIndexes[0])); };
   EXPECT_EQ(list(high), (TSlotList{kSlotHigh, -1}));
@@ -145,7 +146,7 @@ TEST(VhdlNetlist, OnlyConnectionObjectsGiveEmptyListsAndTheNetNames) {
   for (int i = 0; i < 40; ++i) c.Join({});
   c.Db.Netlist().Nets().back()->Number = 1234;
   TVHDLNetlist net;
-  PrepareVHDLNetlist(c.Db, false, net);
+  PrepareVHDLNetlist(c.Db, TPinItems::Skip, net);
   AssignVHDLSignals(c.Db, net);
   EXPECT_TRUE(net.Inputs.empty() && net.Outputs.empty() && net.SlotLists.empty());
   EXPECT_FALSE(net.HasLogic);
@@ -166,7 +167,7 @@ TEST(VhdlNetlist, BusLinesFillTheSlotsOfTheirBits) {
   const int dataBus = SlotOfPosition(kindCounter4Bus, 6);  // P3 heads the data bus
   for (int b = 0; b < 4; ++b) c.Join({{dip, 0, b}, {led, ledBus, 3 - b}, {counter, dataBus, 3 - b}});
   TVHDLNetlist net;
-  PrepareVHDLNetlist(c.Db, false, net);
+  PrepareVHDLNetlist(c.Db, TPinItems::Skip, net);
   AssignVHDLSignals(c.Db, net);
   auto list = [&](const TDigitComp* o) { return *net.SlotLists.at(static_cast<size_t>(o->ExportIndexes[0])); };
   EXPECT_EQ(list(dip), (TSlotList{kSlotInput, 0, 1, 2, 3}));
@@ -184,7 +185,7 @@ TEST(VhdlNetlist, StateMachinePinsMapToItsPorts) {
   TDigitComp* bare = c.Add(kindFSM);  // no machine: skipped
   for (int pin = 1; pin <= 18; ++pin) c.Join({{fsm, pin}});
   TVHDLNetlist net;
-  PrepareVHDLNetlist(c.Db, false, net);
+  PrepareVHDLNetlist(c.Db, TPinItems::Skip, net);
   ASSERT_EQ(net.StateMachines.size(), 1u);
   EXPECT_EQ(net.StateMachines[0].Name, "traffic");
   EXPECT_EQ(net.StateMachines[0].Pins, (TFSMPinArray{0, 1, 2, 3, 4, 0, 0, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
@@ -204,7 +205,7 @@ TEST(VhdlNetlist, OpenPinsGetNotConnectedNamesAfterTheNets) {
   c.Join({{sw, 0}, {gate, SlotOfPosition(kindNot, 1)}});
   c.Join({{timer, SlotOfPosition(kindTimer, 1)}});
   TVHDLNetlist net;
-  PrepareVHDLNetlist(c.Db, false, net);
+  PrepareVHDLNetlist(c.Db, TPinItems::Skip, net);
   AssignVHDLSignals(c.Db, net);
   ASSERT_GE(net.Signals.size(), 3u);
   EXPECT_EQ(net.NetSignalCount, 2);
@@ -239,7 +240,7 @@ TEST(VhdlNetlist, InstanceMappingWrapsAndFillsTheTimersOpenPorts) {
   // A timer starts with its inputs unknown, as the editor makes it.
   timer->InitialValue = -1;
   TVHDLNetlist net;
-  PrepareVHDLNetlist(c.Db, false, net);
+  PrepareVHDLNetlist(c.Db, TPinItems::Skip, net);
   AssignVHDLSignals(c.Db, net);
   net.Types[kindCounter4].EntityName = "Counter4";
   std::vector<std::string> lines;
@@ -281,7 +282,7 @@ TEST(VhdlNetlist, OpenInputsOutsideTheKernelTakeTheStartLevel) {
     TDigitComp* display = c.Add(kindBitDisplay, "Y");
     display->InitialValue = k.InitialValue;
     TVHDLNetlist net;
-    PrepareVHDLNetlist(c.Db, false, net);
+    PrepareVHDLNetlist(c.Db, TPinItems::Skip, net);
     AssignVHDLSignals(c.Db, net);
     EXPECT_EQ(OpenTimerActual(*timer, 1), k.Level) << k.InitialValue;
     EXPECT_EQ(OpenTimerActual(*timer, 3), k.Level) << k.InitialValue;
@@ -299,7 +300,7 @@ std::vector<std::string> OpenInputLevels(int kind) {
   TCircuitBuilder c;
   c.Add(kind);
   TVHDLNetlist net;
-  PrepareVHDLNetlist(c.Db, false, net);
+  PrepareVHDLNetlist(c.Db, TPinItems::Skip, net);
   AssignVHDLSignals(c.Db, net);
   std::vector<std::string> lines, levels;
   WriteVHDLArchitectureBody(c.Db, net, nullptr, lines);

@@ -105,7 +105,7 @@ TEST(VhdlTemplates, EveryKindsPortsFollowItsPortPositions) {
     std::vector<std::string> lines, declaration;
     LoadVHDLTemplate(name, lines);
     std::string entity;
-    EXPECT_TRUE(EntityToComponent(lines, true, entity, declaration));
+    EXPECT_TRUE(EntityToComponent(lines, TDeclarationEnd::Last, entity, declaration));
     EXPECT_EQ(entity, Entities().at(name));
     const std::vector<TTemplatePort> ports = TemplatePorts(name);
     const auto probe = maker.NewObject(kind, {0, 0});
@@ -160,7 +160,7 @@ TEST(VhdlTemplates, EntityHeaderBecomesAComponentDeclaration) {
   std::vector<std::string> lines, declarations;
   LoadVHDLTemplate("VHDL_AND2", lines);
   std::string entity;
-  EXPECT_TRUE(EntityToComponent(lines, false, entity, declarations));
+  EXPECT_TRUE(EntityToComponent(lines, TDeclarationEnd::Separator, entity, declarations));
   EXPECT_EQ(entity, "AND2_gate");
   EXPECT_EQ(declarations, (std::vector<std::string>{"  COMPONENT AND2_gate IS", "    PORT( I0,I1: IN std_logic;",
                                                     "          O: OUT std_logic );", "  END COMPONENT;", "  --"}));
@@ -191,7 +191,7 @@ TEST(VhdlTemplates, EntityHeaderBecomesAComponentDeclaration) {
     SCOPED_TRACE(c.What);
     std::vector<std::string> out;
     std::string name = "stale";
-    EXPECT_EQ(EntityToComponent(c.Lines, true, name, out), c.Result) << c.What;
+    EXPECT_EQ(EntityToComponent(c.Lines, TDeclarationEnd::Last, name, out), c.Result) << c.What;
     EXPECT_EQ(name, c.Entity) << c.What;
     EXPECT_EQ(out, c.Declaration) << c.What;
   }

@@ -129,7 +129,7 @@ inline std::vector<TTemplatePort> TemplatePorts(const std::string& templateName)
   std::vector<std::string> lines, declaration;
   LoadVHDLTemplate(templateName, lines);
   std::string entity;
-  EntityToComponent(lines, true, entity, declaration);
+  EntityToComponent(lines, TDeclarationEnd::Last, entity, declaration);
   std::vector<TTemplatePort> ports;
   for (std::string line : declaration) {
     const size_t open = line.find("PORT(");

@@ -124,7 +124,7 @@ class Expert : public ::testing::Test {
     Insert(db, kindHex1, {60, 100}, 0, "H");
     const fs::path file = folder / "blink.pbs";
     EXPECT_TRUE(db.SaveToFile(file.string()));
-    EXPECT_TRUE(w.Form().LoadCircuitFile(file.string(), false, false));
+    EXPECT_TRUE(w.Form().LoadCircuitFile(file.string(), {}));
     return file;
   }
 
@@ -701,7 +701,8 @@ TEST_F(Expert, SlowClockFrameShowsDashesUntilAClockIsChosen) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     auto captions = [f] {
       std::string t = f->SlowClockTitle()->text().toStdString();
-      for (int i = 0; i < 3; ++i) t += "|" + f->SlowClockLabel(i)->text().toStdString();
+      using enum ui::TSlowClockCaption;
+      for (ui::TSlowClockCaption c : {EnabledBy, Pulses, Led}) t += "|" + f->SlowClockLabel(c)->text().toStdString();
       return t;
     };
     const std::string dashes = "----------------------|------------  |--------------  |----  ";
@@ -719,7 +720,7 @@ TEST_F(Expert, SlowClockFrameShowsDashesUntilAClockIsChosen) {
     Step(f->Combo(TDeviceGroup::Clock), scaled);
     ASSERT_EQ(e.Editor()->CurrentBinding().Group, TDeviceGroup::Clock);
     EXPECT_EQ(captions(), "Slow Clock Mode|Enabled by:|Clock Pulses:|Led:");
-    EXPECT_TRUE(f->SlowClockLabel(0)->isEnabled());
+    EXPECT_TRUE(f->SlowClockLabel(ui::TSlowClockCaption::EnabledBy)->isEnabled());
     // Back on another input without a clock: dashes again.
     ClickRow(list, RowOf(list, "B"));
     EXPECT_EQ(captions(), dashes);
