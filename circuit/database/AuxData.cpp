@@ -183,7 +183,7 @@ TPlacementCode TCircuitDatabase::AttachAuxData(TDigitComp& o, TAuxSetup how, con
 namespace {
 
 // A view option changed in one board window reaches the other boards.
-void PropagateVEX8ViewOption(const TCircuitDatabase& db, TVEX8Computer& sender, int option) {
+void PropagateVEX8ViewOption(const TCircuitDatabase& db, TVEX8Computer& sender, TBoardViewOption option) {
   for (TDigitComp* c : db.CategoryObjects(TIterCategory::Components)) {
     if (c->Kind != kindVEX8) continue;
     TVEX8Computer* window = BoardWindowOf(*c);
@@ -273,7 +273,7 @@ TPlacementCode SetupFSMBlockRecord(TCircuitDatabase& db, TDigitComp* o, TFSMstre
     if (!file->Contents) return TPlacementCode::FSMUnreadable;
     // Keep the contents alive while reading, whatever the library does.
     const std::shared_ptr<std::vector<uint8_t>> contents = file->Contents;
-    if (record->Interpreter->LoadFromStream(*contents, file->Name, false) != gant::TLoadResult::Ok)
+    if (record->Interpreter->LoadFromStream(*contents, file->Name, gant::TLoadScope::Whole) != gant::TLoadResult::Ok)
       return TPlacementCode::FSMUnreadable;
     db.FSMLibrary().Register(*file);
     if (o->Name.empty()) o->Name = record->Interpreter->FileName;
@@ -296,7 +296,9 @@ TPlacementCode SetupBoardRecord(TCircuitDatabase& db, TDigitComp* o, TAuxSetup h
     TVEX8Computer* window = record->Window.get();
     if (window) {
       window->SetComponentID(o->ID);
-      window->OnViewOption = [&db](TVEX8Computer& sender, int option) { PropagateVEX8ViewOption(db, sender, option); };
+      window->OnViewOption = [&db](TVEX8Computer& sender, TBoardViewOption option) {
+        PropagateVEX8ViewOption(db, sender, option);
+      };
       window->OnStepRequest = [&db](TVEX8Computer&, int64_t id) { db.Events().BoardStep(id); };
     }
     o->AuxData = std::move(record);

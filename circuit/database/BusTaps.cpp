@@ -113,17 +113,18 @@ bool IsBusJunctionVisible(const TDigitComp* node) {
 
 // --- One tap ------------------------------------------------------------------------------
 
-bool UpdateBusTap(TCircuitDatabase& db, TDigitComp* tap, bool autoIncrement, int32_t index, TTapNumbering numbering) {
+bool UpdateBusTap(TCircuitDatabase& db, TDigitComp* tap, TTapSequence sequence, int32_t index,
+                  TTapNumbering numbering) {
   if (!tap || index < 0 || index > kLastTapWireIndex) return false;
   if (db.EditLocked()) return false;  // a simulation runs on the nets this rebuilds
   bool written = false;
   try {
-    PushUndoTapIndex(db.UndoJournal(), tap, tap->BusFormat, autoIncrement);
+    PushUndoTapIndex(db.UndoJournal(), tap, tap->BusFormat, sequence);
     tap->BusFormat.LowestIndex = static_cast<int16_t>(index);
     db.SetModified(true);
     written = true;
     db.RebuildNetsAndRenumber();
-    if (autoIncrement) {
+    if (sequence == TTapSequence::Continue) {
       TTapCounter& counter = db.TapCounter();
       counter.Mode = numbering;
       counter.NextIndex = index;

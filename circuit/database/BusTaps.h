@@ -45,9 +45,9 @@ TSplitWiringInfo GetSplitWiringInfo(const TCircuitDatabase& db, const TDigitComp
 // A bus node draws its dot unless a tap meets at most two buses there.
 bool IsBusJunctionVisible(const TDigitComp* node);
 
-// A new wire index for one tap; with AutoIncrement the tap counter takes
+// A new wire index for one tap; continuing a sequence, the tap counter takes
 // Numbering and continues from it, and so does a tap template.
-bool UpdateBusTap(TCircuitDatabase& db, TDigitComp* tap, bool autoIncrement, int32_t index, TTapNumbering numbering);
+bool UpdateBusTap(TCircuitDatabase& db, TDigitComp* tap, TTapSequence sequence, int32_t index, TTapNumbering numbering);
 // Steps every selected tap by Direction (0: checks only) when all can take
 // it; UpAllowed and DownAllowed tell whether a further step could follow.
 bool UpdateSelectedTapIndexes(TCircuitDatabase& db, int direction, bool& upAllowed, bool& downAllowed);

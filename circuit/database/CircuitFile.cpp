@@ -609,7 +609,7 @@ bool TCircuitFileCodec::Read_SetupAuxData_MSF(TDigitComp& block, int version, co
         const std::shared_ptr<std::vector<uint8_t>> contents = entry->Contents;
         const std::span<const uint8_t> image =
             contents ? std::span<const uint8_t>(*contents) : std::span<const uint8_t>();
-        s = FSMFileCodeOfLoad(record->Interpreter->LoadFromStream(image, entry->Name, false));
+        s = FSMFileCodeOfLoad(record->Interpreter->LoadFromStream(image, entry->Name, gant::TLoadScope::Whole));
         if (s == TFSMFileCode::Ready) {
           db_.FSMLibrary().AddRef(entry->Name);
           block.AuxData = std::move(record);

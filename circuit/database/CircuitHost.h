@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "micro/BoardWindowKinds.h"
+#include "micro/InstructionTextForm.h"
 #include "platform/HostServices.h"
 
 namespace zelk {
@@ -60,6 +62,15 @@ struct TVEX8WindowsPlacement {
   friend bool operator==(const TVEX8WindowsPlacement&, const TVEX8WindowsPlacement&) = default;
 };
 
+// A view setting of the board windows, which a change in one window passes
+// on to the others.
+enum class TBoardViewOption : uint8_t { RegisterHex, IOAddressHex, CodeExtended };
+
+// What a processor event means to the simulator: Fault for any flag from
+// 10000h up, a breakpoint (flag 200h), the pause counter running out (flag
+// 1000h), or Other for the rest.
+enum class TBoardMessage : uint8_t { Other, Breakpoint, PauseExpired, Fault };
+
 // The window of one microcomputer board.  Created through the host when a
 // board is inserted, read or pasted; freed with the board's auxiliary record.
 class TVEX8Computer {
@@ -73,7 +84,7 @@ class TVEX8Computer {
   virtual bool LoadFirmware(const TVEX8FirmWare& firmware) = 0;
   virtual bool IsProgramLoaded() const = 0;
   virtual int32_t GetInstructionCount() const = 0;
-  virtual void ApplyViewOption(int option) = 0;
+  virtual void ApplyViewOption(TBoardViewOption option) = 0;
 
   // What the simulator drives.  Levels are 0, 1 or 2 (undefined).
   virtual void PowerUp() {}
@@ -102,7 +113,7 @@ class TVEX8Computer {
   // Texts of one instruction row (-2: the interrupt sequence) for the timing
   // diagram; all three are emptied first.  False when the board has none.
   virtual bool GetInstructionTexts(int32_t /*row*/, std::string& addressText, std::string& mnemonic,
-                                   std::string& operands, bool /*compact*/) const {
+                                   std::string& operands, vex8::TInstructionTextForm /*form*/) const {
     addressText.clear();
     mnemonic.clear();
     operands.clear();
@@ -114,20 +125,18 @@ class TVEX8Computer {
   virtual int64_t GetComponentID() const { return 0; }
   // The processor's pause counter for timing steps (-1 off).
   virtual void SetPauseCounter(int32_t /*value*/) {}
-  // Shows one of the board's debugger windows: 0 registers, 1 memory, 2 memory
-  // at 0000h, 3 memory at 8000h, 4 ports, 5 object code, 6 symbols, 7 source.
-  virtual void ShowWindow(int /*kind*/) {}
+  // Shows one of the board's debugger windows.
+  virtual void ShowWindow(vex8::TBoardWindowKind /*kind*/) {}
   // Picoseconds; the simulator sets it from the clock-rate table.
   int64_t ClockPeriod = 0;
 
   // Assigned by the database: a view option changed in this window, and a
   // request for one instruction step of the board.
-  std::function<void(TVEX8Computer& sender, int option)> OnViewOption;
+  std::function<void(TVEX8Computer& sender, TBoardViewOption option)> OnViewOption;
   std::function<void(TVEX8Computer& sender, int64_t boardID)> OnStepRequest;
-  // Assigned by the simulator: a message of the board's processor (kind 1
-  // flag 200h, 2 flag 1000h, 3 from 10000h, else 0), and a completed
-  // instruction with its duration.
-  std::function<void(TVEX8Computer& sender, uint8_t kind, int64_t componentID, const std::string& source,
+  // Assigned by the simulator: a message of the board's processor, and a
+  // completed instruction with its duration.
+  std::function<void(TVEX8Computer& sender, TBoardMessage kind, int64_t componentID, const std::string& source,
                      const std::string& text)>
       OnMessage;
   std::function<void(TVEX8Computer& sender, int64_t componentID, int64_t duration)> OnInstruction;

@@ -91,7 +91,9 @@ bool TCircuitFileCodec::Paste_SetupAuxData_MSF(TDigitComp& block, const TFSMstre
     auto record = std::make_unique<TFSMBlockData>();
     record->FileCopy = std::make_unique<TFSMstream>(file);
     record->Interpreter = std::make_unique<gant::TStateMachineInterpreter>();
-    if (record->Interpreter->LoadFromStream(*file.Contents, file.Name, true) != gant::TLoadResult::Ok) return false;
+    if (record->Interpreter->LoadFromStream(*file.Contents, file.Name, gant::TLoadScope::HeaderOnly) !=
+        gant::TLoadResult::Ok)
+      return false;
     block.AuxData = std::move(record);
     return true;
   } catch (...) {

@@ -63,6 +63,10 @@ enum class TTapNumbering : int32_t {
   Up = 1,
 };
 
+// Whether a tap's new index also sets the numbering that the tap counter
+// and the next tap placed continue from (right after an insertion).
+enum class TTapSequence : uint8_t { Single, Continue };
+
 constexpr int TapNumberingSign(TTapNumbering numbering) {
   const auto value = static_cast<int32_t>(numbering);
   return value > 0 ? 1 : (value < 0 ? -1 : 0);

@@ -50,7 +50,8 @@ TFSMFileCode TPendingFSMFile::Prepare(const std::string& path, const TStateMachi
 
     interpreter_.reset();
     auto interpreter = std::make_unique<gant::TStateMachineInterpreter>();
-    const gant::TLoadResult result = interpreter->LoadFromStream(*file_.Contents, file_.Name, true);
+    const gant::TLoadResult result =
+        interpreter->LoadFromStream(*file_.Contents, file_.Name, gant::TLoadScope::HeaderOnly);
     if (result == gant::TLoadResult::Ok) {
       interpreter_ = std::move(interpreter);
     } else {

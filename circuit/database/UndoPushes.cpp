@@ -95,12 +95,12 @@ int PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer, int32_t oldPeriod
   return journal.Push(TUndoKind::IntTimer, std::move(info));
 }
 
-int PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat, bool autoIncrement) {
+int PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat, TTapSequence sequence) {
   if (!tap) return -1;
   auto info = std::make_unique<TTapIndexInfo>();
   info->Tap = tap;
   info->OldFormat = oldFormat;
-  info->AutoIncrementRequest = autoIncrement;
+  info->AutoIncrementRequest = sequence == TTapSequence::Continue;
   return journal.Push(TUndoKind::TapIndex, std::move(info));
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "circuit/database/BasicObject.h"
+#include "circuit/database/ModesAndResults.h"
 #include "circuit/database/UndoJournal.h"
 #include "circuit/database/UndoPayloads.h"
 
@@ -33,7 +34,7 @@ int PushUndoTextBoxResize(TUndoJournal& journal, TDigitComp* textBox, TGridPoint
 int PushUndoTextBoxArrow(TUndoJournal& journal, TDigitComp* textBox, int64_t oldTarget, int32_t oldProperties);
 int PushUndoTextBoxUpdate(TUndoJournal& journal, TDigitComp* textBox, std::unique_ptr<TAuxRecord> oldData);
 int PushUndoIntTimer(TUndoJournal& journal, TDigitComp* timer, int32_t oldPeriod, const std::string& oldName);
-int PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat, bool autoIncrement);
+int PushUndoTapIndex(TUndoJournal& journal, TDigitComp* tap, const TBusFormat& oldFormat, TTapSequence sequence);
 int PushUndoTapGroup(TUndoJournal& journal, TTapGroupArray taps);
 // Also needs the firmware it replaces; it replaces a selection entry on top.
 int PushUndoFlashRom(TUndoJournal& journal, TDigitComp* board, std::unique_ptr<TVEX8FirmWare> oldFirmware);

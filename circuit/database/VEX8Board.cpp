@@ -48,11 +48,11 @@ std::string TVEX8CircuitBoard::FormatCaption(const std::string& label, const std
          "]";
 }
 
-uint8_t TVEX8CircuitBoard::EventKind(int32_t flags) {
-  if (static_cast<uint32_t>(flags) & 0xFFFF0000u) return 3;
-  if (flags & vex8::evBreakpoint) return 1;
-  if (flags & vex8::evPauseExpired) return 2;
-  return 0;
+TBoardMessage TVEX8CircuitBoard::EventKind(int32_t flags) {
+  if (static_cast<uint32_t>(flags) & 0xFFFF0000u) return TBoardMessage::Fault;
+  if (flags & vex8::evBreakpoint) return TBoardMessage::Breakpoint;
+  if (flags & vex8::evPauseExpired) return TBoardMessage::PauseExpired;
+  return TBoardMessage::Other;
 }
 
 void TVEX8CircuitBoard::UpdateCaption(const std::string& label, const std::string& programName) {
@@ -110,7 +110,7 @@ void TVEX8CircuitBoard::PowerUp() {
   Cpu.StartUpSequence();
   Cpu.ResetCounters();
   // The inputs stay undefined until the circuit drives them.
-  Cpu.DefineState(true, true);
+  Cpu.DefineState(vex8::TInputLevels::Undefined);
   Cpu.ClearRunTimeTags();
   RefreshBoardViews(vex8::TViewRefresh::Full);
 }
@@ -144,11 +144,11 @@ void TVEX8CircuitBoard::GetStateTexts(std::string& stateText, std::string& cycle
 }
 
 bool TVEX8CircuitBoard::GetInstructionTexts(int32_t row, std::string& addressText, std::string& mnemonic,
-                                            std::string& operands, bool compact) const {
+                                            std::string& operands, vex8::TInstructionTextForm form) const {
   addressText.clear();
   mnemonic.clear();
   operands.clear();
-  Cpu.GetInstructionTexts(row, addressText, mnemonic, operands, compact);
+  Cpu.GetInstructionTexts(row, addressText, mnemonic, operands, form);
   return row == vex8::kRowInterrupt || Cpu.GetRow(row) != nullptr;
 }
 

@@ -32,9 +32,8 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   // " Label [Program, (ROM void)]": "unnamed" for an empty label or "!",
   // "(no program loaded)" for no program, the ROM mark while nothing loaded.
   static std::string FormatCaption(const std::string& label, const std::string& programName, bool loaded);
-  // Message kind of a processor event: 3 for any flag from 10000h up,
-  // 1 a breakpoint, 2 the pause counter, else 0.
-  static uint8_t EventKind(int32_t flags);
+  // Message kind of a processor event's flags.
+  static TBoardMessage EventKind(int32_t flags);
 
   // --- The database ---
   void SetComponentID(int64_t id) override { ComponentID = id; }
@@ -49,7 +48,7 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   bool LoadFirmware(const TVEX8FirmWare& firmware) override;
   bool IsProgramLoaded() const override { return Loaded; }
   int32_t GetInstructionCount() const override { return Loaded ? Instructions : 0; }
-  void ApplyViewOption(int) override {}
+  void ApplyViewOption(TBoardViewOption) override {}
 
   // --- The simulator ---
   void PowerUp() override;
@@ -86,7 +85,7 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   // --- Drawing engine and timing diagram ---
   void GetStateTexts(std::string& stateText, std::string& cycleText) const override;
   bool GetInstructionTexts(int32_t row, std::string& addressText, std::string& mnemonic, std::string& operands,
-                           bool compact) const override;
+                           vex8::TInstructionTextForm form) const override;
 
   // --- VHDL export ---
   uint16_t GetMemoryCell(int32_t address) const override { return Cpu.GetMemoryWord(address); }

@@ -237,12 +237,12 @@ TZELKBoardWindow::TZELKBoardWindow(TProgramOptions& settings, vex8::ui::TEmulato
   Emulator->GetViewCodeExtended = [this] { return settings_.ViewCodeExtended; };
   Emulator->SetViewIOAddressHex = [this](bool hex) {
     settings_.ViewIOAddressHex = hex;
-    if (OnViewOption) OnViewOption(*this, 1);
+    if (OnViewOption) OnViewOption(*this, TBoardViewOption::IOAddressHex);
   };
   Emulator->OnCpuMessage = [this](int32_t flags, const std::string& text) { CpuEvent(flags, text); };
   Emulator->OnAnimStep = [this](uint64_t) { AnimStep(); };
   Emulator->OnTimingStep = [this](uint64_t) { TimingStep(); };
-  Emulator->Initialize(true, 0);
+  Emulator->Initialize(vex8::ui::TVEX8Emulator::THosting::Hosted, 0);
   // Each window as large as its content until it first shows: its place
   // comes then, beside the windows on the screen and off the circuit as it
   // is drawn at that time (the database creates this window while it
@@ -404,20 +404,17 @@ void TZELKBoardWindow::RefreshStayOnTopChecks() {
   }
 }
 
-void TZELKBoardWindow::ShowWindow(int kind) {
-  static const int kWindowOfKind[8] = {0, 1, 1, 1, 3, 2, 4, 5};
-  const std::optional<vex8::TBoardWindowKind> named = vex8::BoardWindowKindFromCode(kind);
-  if (!named) return;
-  const auto window = static_cast<size_t>(kWindowOfKind[kind]);
+void TZELKBoardWindow::ShowWindow(vex8::TBoardWindowKind kind) {
+  const int window = vex8::FloatingWindowOfKind(kind);
   // Shown for the first time: a place beside the windows on the screen,
   // off the bars and the circuit as they are now.
-  if (!placed_[window]) {
+  if (!placed_[static_cast<size_t>(window)]) {
     ArrangeUnplacedWindows();
-    placed_[window] = true;
+    placed_[static_cast<size_t>(window)] = true;
   }
-  Emulator->ShowFloatingWindow(*named);
+  Emulator->ShowFloatingWindow(kind);
   // A window is fitted into the screen each time it is shown.
-  if (vex8::ui::TFloatingWindow* w = Floating(kWindowOfKind[kind])) {
+  if (vex8::ui::TFloatingWindow* w = Floating(window)) {
     suite::KeepOnScreen(w);
     // A window manager frames the window after it is shown, and may move it
     // by its title bar: fitted again then, with the frame it really has.
@@ -426,7 +423,7 @@ void TZELKBoardWindow::ShowWindow(int kind) {
 }
 
 void TZELKBoardWindow::ShowObjectCodeAt(int32_t row) {
-  ShowWindow(5);
+  ShowWindow(vex8::TBoardWindowKind::ObjectCode);
   int32_t address = 0;
   Processor().GetRowAddress(row, address);
   if (row >= 0) Emulator->CodeView()->SelectRow(row);
@@ -434,7 +431,8 @@ void TZELKBoardWindow::ShowObjectCodeAt(int32_t row) {
 
 void TZELKBoardWindow::RefreshBoardPorts() {
   if (Processor().IsUndefined()) return;
-  Emulator->PortsView()->UpdatePorts(Processor().GetPorts(), false, settings_.ViewIOAddressHex);
+  Emulator->PortsView()->UpdatePorts(Processor().GetPorts(), vex8::ui::TFrameRedraw::Changed,
+                                     settings_.ViewIOAddressHex);
 }
 
 bool TZELKBoardWindow::AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,
@@ -479,22 +477,25 @@ void TZELKBoardWindow::ApplySourceColours() {
   if (vex8::ui::TVEX8SourceHighlighter* h = Emulator->SourceView()->Highlighter()) h->SetColours(colours);
 }
 
-void TZELKBoardWindow::ApplyViewOption(int option) {
+void TZELKBoardWindow::ApplyViewOption(TBoardViewOption option) {
   switch (option) {
-    case 0:
+    case TBoardViewOption::RegisterHex:
       Emulator->ApplyRegisterHexView();
       Emulator->RefreshPortsAndRegisters();
       break;
-    case 1: Emulator->PortsView()->ShowPortAddresses(Processor().GetPorts(), settings_.ViewIOAddressHex); break;
-    case 2: Emulator->RedrawObjectCode(settings_.ViewCodeExtended); break;
-    default: return;
+    case TBoardViewOption::IOAddressHex:
+      Emulator->PortsView()->ShowPortAddresses(Processor().GetPorts(), settings_.ViewIOAddressHex);
+      break;
+    case TBoardViewOption::CodeExtended:
+      Emulator->RedrawObjectCode(settings_.ViewCodeExtended);
+      break;
   }
   RefreshChecks();
 }
 
 void TZELKBoardWindow::SetRegisterHex(bool hex) {
   settings_.ViewRegisterHex = hex;
-  if (OnViewOption) OnViewOption(*this, 0);
+  if (OnViewOption) OnViewOption(*this, TBoardViewOption::RegisterHex);
   Emulator->ApplyRegisterHexView();
   Emulator->RefreshPortsAndRegisters();
   RefreshChecks();
@@ -502,7 +503,7 @@ void TZELKBoardWindow::SetRegisterHex(bool hex) {
 
 void TZELKBoardWindow::SetCodeExtended(bool extended) {
   Emulator->SetCodeViewExtended(extended, settings_.ViewCodeExtended);
-  if (OnViewOption) OnViewOption(*this, 2);
+  if (OnViewOption) OnViewOption(*this, TBoardViewOption::CodeExtended);
   RefreshChecks();
 }
 
@@ -566,8 +567,10 @@ void TZELKBoardWindow::BuildPopups() {
   for (size_t i = 0; i < 4; ++i) {
     QMenu* menu = popups_[i];
     QMenu* sub = menu->addMenu(QStringLiteral("VEX8 Debugger"));
-    const std::pair<const char*, int> entries[6] = {{"Registers", 0},          {"Memory", 1},      {"Object Code", 5},
-                                                    {"Input/Output Ports", 4}, {"Symbol Table", 6}, {"Source Code", 7}};
+    using TKind = vex8::TBoardWindowKind;
+    const std::pair<const char*, TKind> entries[6] = {
+        {"Registers", TKind::Registers},      {"Memory", TKind::Memory},        {"Object Code", TKind::ObjectCode},
+        {"Input/Output Ports", TKind::Ports}, {"Symbol Table", TKind::Symbols}, {"Source Code", TKind::Source}};
     for (const auto& [caption, kind] : entries)
       sub->addAction(QString::fromLatin1(caption), this, [this, k = kind] { ShowWindow(k); });
     menu->addSeparator();

@@ -81,13 +81,13 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   void UpdateCaption(const std::string& label, const std::string& programName) override;
   void SaveWindowsPlacement(TVEX8WindowsPlacement& placement) override;
   void RestoreWindowsPlacement(const TVEX8WindowsPlacement& placement) override;
-  void ApplyViewOption(int option) override;
+  void ApplyViewOption(TBoardViewOption option) override;
   void ShowAnimStepButton(bool visible) override { Emulator->ShowAnimStepButton(visible); }
   void ShowTimingStepButton(bool visible) override { Emulator->ShowTimingStepButton(visible); }
   void RefreshViews() override { Emulator->RefreshViews(vex8::TViewRefresh::Full); }
   void RefreshPorts() override { RefreshBoardPorts(); }
   void ShowObjectCodeAt(int32_t row) override;
-  void ShowWindow(int kind) override;
+  void ShowWindow(vex8::TBoardWindowKind kind) override;
 
   // --- Menu commands of the views ---
   void SetRegisterHex(bool hex);

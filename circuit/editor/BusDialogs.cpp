@@ -48,7 +48,7 @@ class TAliasDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(6);
-    edit->setValidator(new TBusTextValidator(false, true, beep_, edit));
+    edit->setValidator(new TBusTextValidator(TBusText::Alias, beep_, edit));
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     return edit;
   }
@@ -59,7 +59,8 @@ class TAliasDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-bool IsValidBusText(const std::string& text, bool allowSpace) {
+bool IsValidBusText(const std::string& text, TBusText part) {
+  const bool allowSpace = part == TBusText::Name;
   for (char c : text) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!letter && c != '_' && !(allowSpace && c == ' ')) return false;
@@ -75,8 +76,8 @@ std::string IndexText(int n) {
 
 std::string BuildBusNameText(const std::string& name, const std::string& prefix, const TBusAliasesArray& aliases,
                              bool& ok) {
-  ok = IsValidBusText(name, true) && IsValidBusText(prefix, false);
-  for (const std::string& a : aliases) ok = ok && IsValidBusText(a, false);
+  ok = IsValidBusText(name, TBusText::Name) && IsValidBusText(prefix, TBusText::Prefix);
+  for (const std::string& a : aliases) ok = ok && IsValidBusText(a, TBusText::Alias);
   if (!ok) return std::string();
   std::string text;
   EncodeBusAliases(name, prefix, aliases, text);
@@ -88,12 +89,12 @@ std::string BuildBusNameText(const std::string& name, const std::string& prefix,
   return ok ? text : std::string();
 }
 
-TBusTextValidator::TBusTextValidator(bool allowSpace, bool upperCase, bool beep, QObject* parent)
-    : QValidator(parent), allowSpace_(allowSpace), upperCase_(upperCase), beep_(beep) {}
+TBusTextValidator::TBusTextValidator(TBusText part, bool beep, QObject* parent)
+    : QValidator(parent), part_(part), beep_(beep) {}
 
 QValidator::State TBusTextValidator::validate(QString& input, int&) const {
-  if (upperCase_) input = input.toUpper();
-  if (IsValidBusText(input.toStdString(), allowSpace_)) return Acceptable;
+  if (part_ == TBusText::Alias) input = input.toUpper();
+  if (IsValidBusText(input.toStdString(), part_)) return Acceptable;
   if (beep_) QApplication::beep();
   return Invalid;
 }
@@ -204,7 +205,7 @@ TBusDescriptionDlg::TBusDescriptionDlg(QWidget* parent, bool beep) : QDialog(par
   PrefixEdit->setMaxLength(4);
   PrefixEdit->setAlignment(Qt::AlignCenter);
   PrefixEdit->setToolTip(QStringLiteral("Edit the bus line prefix (max 4 characters)"));
-  PrefixEdit->setValidator(new TBusTextValidator(false, false, beep, PrefixEdit));
+  PrefixEdit->setValidator(new TBusTextValidator(TBusText::Prefix, beep, PrefixEdit));
   PrefixEdit->setContextMenuPolicy(Qt::NoContextMenu);
   form->addRow(QStringLiteral("Prefix:"), PrefixEdit);
   column->addLayout(form);
@@ -252,10 +253,11 @@ void TBusDescriptionDlg::RebuildDefaults() {
   }
 }
 
-void TBusDescriptionDlg::SetData(const std::string& name, const std::string& prefix, bool editMode,
+void TBusDescriptionDlg::SetData(const std::string& name, const std::string& prefix, TBusDescriptionOf bus,
                                  const TBusAliasesArray& aliases) {
-  TitleText->setText(Q(std::string(editMode ? "Edit Bus Description for:" : "New Bus Description for:") + " " +
-                       name + " "));
+  const bool existing = bus == TBusDescriptionOf::ExistingBus;
+  TitleText->setText(
+      Q(std::string(existing ? "Edit Bus Description for:" : "New Bus Description for:") + " " + name + " "));
   PrefixEdit->setText(Q(prefix));
   for (int n = 0; n < kBusAliasCount; ++n)
     Grid->item(n, 2)->setText(n < static_cast<int>(aliases.size()) ? Q(aliases[static_cast<size_t>(n)]) : QString());
@@ -268,7 +270,7 @@ void TBusDescriptionDlg::GetData(std::string& prefix, TBusAliasesArray& aliases)
   for (int n = 0; n < kBusAliasCount; ++n) {
     const std::string a = Grid->item(n, 2)->text().toUpper().toStdString();
     // Whatever reached the grid is checked again.
-    if (IsValidBusText(a, false)) aliases[static_cast<size_t>(n)] = a.substr(0, 6);
+    if (IsValidBusText(a, TBusText::Alias)) aliases[static_cast<size_t>(n)] = a.substr(0, 6);
   }
 }
 
@@ -318,7 +320,7 @@ TBusNewExpertDlg::TBusNewExpertDlg(QWidget* parent, bool beep) : QDialog(parent)
   NameEdit->setObjectName(QStringLiteral("NameEdit"));
   NameEdit->setMaxLength(20);
   NameEdit->setAlignment(Qt::AlignCenter);
-  NameEdit->setValidator(new TBusTextValidator(true, false, beep, NameEdit));
+  NameEdit->setValidator(new TBusTextValidator(TBusText::Name, beep, NameEdit));
   NameEdit->setContextMenuPolicy(Qt::NoContextMenu);
   nameBox->addWidget(NameEdit);
   DescriptionButton = new QPushButton(QStringLiteral("Edit Bus Description"));
@@ -467,7 +469,7 @@ void TBusNewExpertDlg::Previous() {
 
 void TBusNewExpertDlg::EditDescription() {
   TBusDescriptionDlg dialog(this, beep_);
-  dialog.SetData(name_, Prefix, false, Aliases);
+  dialog.SetData(name_, Prefix, TBusDescriptionOf::NewBus, Aliases);
   const QRect g = frameGeometry();
   dialog.move(std::max(g.center().x() - dialog.width() / 2, 5), std::max(g.center().y() - dialog.height() / 2, 5));
   KeepOnScreen(&dialog);

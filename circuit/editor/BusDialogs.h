@@ -34,8 +34,12 @@ inline constexpr int16_t kHidePrefix = 4;
 inline constexpr int16_t kHideIndexes = 2;
 inline constexpr int16_t kHideSize = 1;
 
-// True when every character of Text is a letter, "_" or (AllowSpace) a blank.
-bool IsValidBusText(const std::string& text, bool allowSpace);
+// The texts of a bus: a name may hold blanks, a prefix and an alias may
+// not; an alias is upper case.
+enum class TBusText : uint8_t { Name, Prefix, Alias };
+
+// True when every character of Text is a letter, "_" or (a name) a blank.
+bool IsValidBusText(const std::string& text, TBusText part);
 // The bus name text of a name, prefix and aliases, or empty with Ok false
 // when a part holds a character that would corrupt the encoding.
 std::string BuildBusNameText(const std::string& name, const std::string& prefix, const TBusAliasesArray& aliases,
@@ -43,16 +47,16 @@ std::string BuildBusNameText(const std::string& name, const std::string& prefix,
 // Two-digit index text ("05", "63").
 std::string IndexText(int n);
 
-// Whole-text check of bus names, prefixes and aliases; a refusal beeps
-// when Beep is set (the user's acoustic messages).
+// Whole-text check of a bus name, prefix or alias (an alias turns upper
+// case as it is typed); a refusal beeps when Beep is set (the user's
+// acoustic messages).
 class TBusTextValidator : public QValidator {
  public:
-  TBusTextValidator(bool allowSpace, bool upperCase, bool beep, QObject* parent);
+  TBusTextValidator(TBusText part, bool beep, QObject* parent);
   State validate(QString& input, int& pos) const override;
 
  private:
-  bool allowSpace_;
-  bool upperCase_;
+  TBusText part_;
   bool beep_;
 };
 
@@ -89,11 +93,16 @@ class TBusIndexesDlg : public QDialog {
   TBusFormat format_{};
 };
 
+// Whose description the editor shows: a bus being made or one that exists
+// (only the title differs).
+enum class TBusDescriptionOf : uint8_t { NewBus, ExistingBus };
+
 class TBusDescriptionDlg : public QDialog {
  public:
   // Beep: a refused character beeps (the user's acoustic messages).
   explicit TBusDescriptionDlg(QWidget* parent = nullptr, bool beep = true);
-  void SetData(const std::string& name, const std::string& prefix, bool editMode, const TBusAliasesArray& aliases);
+  void SetData(const std::string& name, const std::string& prefix, TBusDescriptionOf bus,
+               const TBusAliasesArray& aliases);
   void GetData(std::string& prefix, TBusAliasesArray& aliases) const;
   QLineEdit* PrefixEdit = nullptr;
   QTableWidget* Grid = nullptr;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "suite/ui/Download.h"
+#include "suite/Channel.h"
 #include "suite/Services.h"
 #include "platform/SafeFile.h"
 #include "platform/TracedError.h"
@@ -23,6 +24,8 @@
 namespace zelk::ui {
 
 namespace {
+
+using suite::TTitleNotice;
 
 const char* const kCircuitFilter = "Digital Circuit Simulator File (*.pbs);;All Files (*)";
 
@@ -75,7 +78,7 @@ void TCircuitDocuments::New() {
   if (!host_.CloseTimingWindow() || !AskSaveModified()) return;
   document_.Clear();
   host_.SetCompileNeeded(true);
-  host_.ShowCaption("", true);
+  host_.ShowCaption("", TTitleNotice::TellBrowser);
   ClearToDefaults();
   Database().FPGABoard = 0;
   host_.ResetView();
@@ -83,7 +86,7 @@ void TCircuitDocuments::New() {
   host_.ShowStoppedControls();
 }
 
-void TCircuitDocuments::Open(const std::string& nameIn, bool downloaded, bool askName, bool notifyTitle) {
+void TCircuitDocuments::Open(const std::string& nameIn, suite::TOpenRequest request) {
   std::string localPath;
   bool isTemporary = false;
   try {
@@ -91,26 +94,26 @@ void TCircuitDocuments::Open(const std::string& nameIn, bool downloaded, bool as
     host_.ClearRunMessages();
     host_.HideCheckList();
     std::string name = nameIn;
-    if (askName) {
+    if (request.AskName) {
       if (!host_.AskFileName(name, OpenDialogFolder(Database().FullFileName(), settings_.LastPathUsed), kCircuitFilter,
-                             false))
+                             TFileDialogKind::Open))
         return;
     }
     if (name.empty()) return;
-    if (!host_.FetchFile(name, localPath, downloaded, isTemporary) || localPath.empty()) {
+    if (!host_.FetchFile(name, localPath, request.Downloaded, isTemporary) || localPath.empty()) {
       if (isTemporary && !localPath.empty()) suite::RemoveTemporaryDownload(localPath);
       return;
     }
     std::string listed = name;
     if (!suite::IsURL(listed)) listed = localPath;
-    if (Load(localPath, downloaded, notifyTitle)) AddRecentFile(listed, downloaded);
+    if (Load(localPath, suite::LoadRequestOf(request, request.Downloaded))) AddRecentFile(listed, request.Downloaded);
   } catch (const std::exception& e) {
     host_.ReportFailure("OpenDownLoadFile", e);
   }
   if (isTemporary && !localPath.empty()) suite::RemoveTemporaryDownload(localPath);
 }
 
-bool TCircuitDocuments::Load(const std::string& localPath, bool downloaded, bool notifyTitle) {
+bool TCircuitDocuments::Load(const std::string& localPath, suite::TLoadRequest request) {
   if (!host_.CloseTimingWindow() || !AskSaveModified()) return false;
   document_.Clear();
   host_.SetCompileNeeded(true);
@@ -125,14 +128,14 @@ bool TCircuitDocuments::Load(const std::string& localPath, bool downloaded, bool
   if (loaded) {
     host_.ResetView();
     host_.ShowStatus("Circuit \"" + Database().FileName() + "\" loaded");
-    host_.ShowCaption(Database().FileName(), notifyTitle);
-    downloaded_ = downloaded;
-    if (!downloaded) settings_.LastPathUsed = FolderOf(localPath);
+    host_.ShowCaption(Database().FileName(), request.Notice);
+    downloaded_ = request.Downloaded;
+    if (!request.Downloaded) settings_.LastPathUsed = FolderOf(localPath);
     host_.ShowStoppedControls();
     return true;
   }
   document_.Clear();
-  host_.ShowCaption(Database().FileName(), true);
+  host_.ShowCaption(Database().FileName(), TTitleNotice::TellBrowser);
   ClearToDefaults();
   host_.ResetView();
   host_.Box("Error loading the circuit file: \r\n\"" + NamePartOf(localPath) + "\"", "Digital Circuit Simulator",
@@ -161,7 +164,7 @@ bool TCircuitDocuments::Save(TSaveKind kind) {
   std::string target = db.FullFileName();
   if (downloaded_ || kind == TSaveKind::SaveAs || db.FileName().empty()) {
     std::string proposed = db.FileName().empty() ? std::string("Unnamed") : db.FileName();
-    if (!host_.AskFileName(proposed, settings_.LastPathUsed, kCircuitFilter, true)) return false;
+    if (!host_.AskFileName(proposed, settings_.LastPathUsed, kCircuitFilter, TFileDialogKind::Save)) return false;
     target = proposed;
     if (std::filesystem::path(target).extension().empty()) target += ".pbs";
   }
@@ -191,7 +194,7 @@ bool TCircuitDocuments::Save(TSaveKind kind) {
     return false;
   }
   downloaded_ = false;
-  host_.ShowCaption(db.FileName(), true);
+  host_.ShowCaption(db.FileName(), TTitleNotice::TellBrowser);
   AddRecentFile(db.FullFileName(), false);
   settings_.LastPathUsed = FolderOf(db.FullFileName());
   host_.ShowStatus("Circuit \"" + db.FileName() + "\" saved");

@@ -9,10 +9,16 @@
 // modified and the user is told why; the file is written only by the
 // database's save, which replaces it atomically.
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
+#include "suite/ui/Download.h"
 #include "platform/qt/RecentFiles.h"
+
+namespace suite {
+enum class TTitleNotice : uint8_t;
+}  // namespace suite
 
 namespace zelk {
 class TCircuitDocument;
@@ -22,6 +28,10 @@ class TCircuitDatabase;
 namespace zelk::ui {
 
 struct TProgramOptions;
+
+// What a file dialog asks for: an existing file to open, or a name to
+// save under.
+enum class TFileDialogKind : uint8_t { Open, Save };
 
 // Save writes to the circuit's file (asking a name only when it has none or
 // came from a download); Save As always asks.
@@ -44,7 +54,8 @@ class TCircuitDocuments {
     virtual bool CloseTimingWindow() = 0;
     // Name holds the proposed name on entry and the chosen one on return;
     // false when cancelled.
-    virtual bool AskFileName(std::string& name, const std::string& folder, const std::string& filter, bool save) = 0;
+    virtual bool AskFileName(std::string& name, const std::string& folder, const std::string& filter,
+                             TFileDialogKind kind) = 0;
     virtual int Box(const std::string& text, const std::string& caption, unsigned flags) = 0;
     virtual void NotifyDialogPending() = 0;
     virtual void ShowStatus(const std::string& text) = 0;
@@ -54,7 +65,7 @@ class TCircuitDocuments {
     // The page, zoom and tools of a fresh document.
     virtual void ResetView() = 0;
     virtual void SetCompileNeeded(bool needed) = 0;
-    virtual void ShowCaption(const std::string& name, bool notifyTitle) = 0;
+    virtual void ShowCaption(const std::string& name, suite::TTitleNotice notice) = 0;
     virtual void RecentFilesChanged() = 0;
     virtual void UndoListChanged() = 0;
     // A local copy of Name (a path or an address); false when there is none
@@ -67,10 +78,10 @@ class TCircuitDocuments {
   void New();
   // Asks a name when AskName, fetches the file and loads it; it goes into
   // the recent files when it loaded.
-  void Open(const std::string& name, bool downloaded, bool askName, bool notifyTitle);
+  void Open(const std::string& name, suite::TOpenRequest request);
   // False (after a message) when the file was not loaded or the current
   // circuit was kept; a failed load leaves an empty unnamed circuit.
-  bool Load(const std::string& localPath, bool downloaded, bool notifyTitle);
+  bool Load(const std::string& localPath, suite::TLoadRequest request);
   // True when the caller may discard the current circuit.
   bool AskSaveModified();
   // False when the circuit was not saved; it then stays modified.

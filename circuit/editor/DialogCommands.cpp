@@ -129,7 +129,8 @@ void TZELKDialogCommands::ObjectPropertiesRequested(TDigitComp& object) {
     case kindBusTap: {
       // Right after an insertion in auto-increment mode the next tap's way is asked too.
       const TZELKEditor* editor = TZELKEditor::Of(form_);
-      RunTapDialog(&object, editor && editor->Mode() == TEditorMode::Insert);
+      RunTapDialog(&object,
+                   editor && editor->Mode() == TEditorMode::Insert ? TTapSequence::Continue : TTapSequence::Single);
       break;
     }
     case kindBusSplit: RunSplitDialog(&object); break;
@@ -143,7 +144,7 @@ void TZELKDialogCommands::EditContextTap() {
   if (!tap) return;
   SelectAlone(tap);
   form_.ShowStatusMessage("Modify the Bus Tap properties");
-  RunTapDialog(tap, false);
+  RunTapDialog(tap, TTapSequence::Single);
 }
 
 void TZELKDialogCommands::ViewContextSplit() {
@@ -201,19 +202,15 @@ void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
     case kindDip8:
     case kindDip8Bus: dialog.EditDipSwitch(object->Name, kind, object->InitialValue); break;
     case kindFSM: {
-      std::string file;
-      int32_t size = 0;
-      double date = 0;
-      GetFSMFileInfo(db, *object, file, size, date);
-      dialog.EditFSM(object->Name, file, size, date);
+      TComponentFileInfo file;
+      GetFSMFileInfo(db, *object, file.Name, file.Size, file.DateTime);
+      dialog.EditFSM(object->Name, file);
       break;
     }
     case kindVEX8: {
-      std::string file;
-      int32_t size = 0;
-      double date = 0;
-      const bool loaded = GetVEX8FirmwareInfo(*object, file, size, date) && !file.empty();
-      dialog.EditVEX8Board(object, object->Name, loaded, size, date, file);
+      TComponentFileInfo file;
+      const bool loaded = GetVEX8FirmwareInfo(*object, file.Name, file.Size, file.DateTime) && !file.Name.empty();
+      dialog.EditVEX8Board(object, object->Name, loaded, file);
       break;
     }
     default: {
@@ -320,19 +317,19 @@ void TZELKDialogCommands::RunIntTimerDialog(TDigitComp* timer) {
   }
 }
 
-void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, bool nextWireMode) {
+void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, TTapSequence sequence) {
   if (!tap || tap->Kind != kindBusTap || Refused()) return;
   TCircuitDatabase& db = form_.Database();
   const TBusTapInfo info = GetBusTapInfo(db, *tap);
   TTapPropDlg dialog(&form_);
-  dialog.Setup(info, nextWireMode);
+  dialog.Setup(info, sequence);
   PlaceDialogNear(&dialog, NearPoint(*tap));
   form_.NotifyDialogPending();
   if (dialog.exec() != QDialog::Accepted || Refused()) return;
   int32_t index = 0, direction = 1;
   dialog.GetResult(index, direction);
   // The dialog answers +1 or -1.
-  if (UpdateBusTap(db, tap, nextWireMode, index, static_cast<TTapNumbering>(direction))) {
+  if (UpdateBusTap(db, tap, sequence, index, static_cast<TTapNumbering>(direction))) {
     if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
       editor->InvalidateHighlight();
       editor->UpdateUndoAction();

@@ -10,7 +10,8 @@
 
 namespace zelk {
 struct TDigitComp;
-}
+enum class TTapSequence : uint8_t;
+}  // namespace zelk
 
 namespace zelk::ui {
 
@@ -37,7 +38,7 @@ class TZELKDialogCommands : public QObject {
   void RunBusLabelsDialog(TDigitComp* bus);
   void RunBusIndexesDialog(TDigitComp* bus);
   void RunIntTimerDialog(TDigitComp* timer);
-  void RunTapDialog(TDigitComp* tap, bool nextWireMode);
+  void RunTapDialog(TDigitComp* tap, TTapSequence sequence);
   void RunSplitDialog(TDigitComp* split);
   void RunTextBoxDialog(TDigitComp* textBox);
   void EditContextTextBox();

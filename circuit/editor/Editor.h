@@ -69,6 +69,13 @@ enum class TEditorCursorId : int {
   HandPoint = 100,
 };
 
+// The XOR frames: a selection's, or a text box's being sized (with the
+// box inside, a pitch in from the frame).
+enum class TFrameFigure : uint8_t { Selection, TextBoxSizing };
+
+// The objects of a moving outline: the selection, or the paste group.
+enum class TOutlinedGroup : uint8_t { Selection, PasteGroup };
+
 // The private clipboard format: the database's clipboard stream byte for byte.
 inline constexpr const char* kCircuitClipboardFormat = "Molvo_m-Zlk_Objects";
 
@@ -146,9 +153,11 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   // Opens the property dialog of an object by its kind (mode 21 and the
   // double click); the dialogs themselves are not part of the editor, so
   // this reports what it would open through OnPropertiesRequest.
-  // The status text and selection of mode 21 (SelectFirst) or of the double
-  // click; false when the kind has no dialog.
-  bool EditObjectProperties(TDigitComp* object, bool selectFirst) { return properties_.Edit(object, selectFirst); }
+  // The status text and selection of mode 21 or of the double click; false
+  // when the kind has no dialog.
+  bool EditObjectProperties(TDigitComp* object, TPropertiesTrigger trigger) {
+    return properties_.Edit(object, trigger);
+  }
   std::function<void(TDigitComp& object)> OnPropertiesRequest;
   // The context menu of a right release in modes 0..4, at paint-box pixels.
   std::function<void(int x, int y)> OnContextMenu;
@@ -173,7 +182,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   // Paints one figure in XOR on a painter in paint-box pixels (drawing it
   // again removes it).
   void PaintFigure(QPainter& painter, const TFeedbackShot& shot);
-  void DrawSelectionFrame(QPainter& painter, const TGridRect& frame, bool innerBox) const;
+  void DrawSelectionFrame(QPainter& painter, const TGridRect& frame, TFrameFigure figure) const;
   void DrawHighlightFrame(QPainter& painter, const TPixelRect& rect) const;
   void DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const;
 
@@ -297,7 +306,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   QRect FigureArea(const TFeedbackShot& shot);
   QRect FrameArea(const TGridRect& frame) const;
   QRect HighlightArea(const TPixelRect& r) const;
-  void DrawGroupOutline(QPainter& painter, TGridPoint offset, bool paste);
+  void DrawGroupOutline(QPainter& painter, TGridPoint offset, TOutlinedGroup group);
   void DrawInsertOutline(QPainter& painter, TGridPoint p);
   void DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackShot& shot) const;
   void SetHighlightSlot(int slot, const TPixelRect& r);

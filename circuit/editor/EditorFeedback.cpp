@@ -197,7 +197,7 @@ void TZELKEditor::PaintFeedback(QPainter& painter, const QRect& exposed) {
     if (r.Left != -1 && HighlightArea(r).intersects(exposed)) DrawHighlightFrame(painter, r);
   const bool frameIsFeedback = feedbackDrawn_ && (shot_.Kind == TFeedbackKind::Frame || shot_.Kind == TFeedbackKind::FrameInner);
   if (frameShown_ && !frameIsFeedback && FrameArea(frame_).intersects(exposed))
-    DrawSelectionFrame(painter, frame_, false);
+    DrawSelectionFrame(painter, frame_, TFrameFigure::Selection);
   if (feedbackDrawn_ && shot_.Area.intersects(exposed)) PaintFigure(painter, shot_);
   painter.restore();
 }
@@ -217,7 +217,7 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
   switch (s.Kind) {
     case TFeedbackKind::Template:
       if (s.PasteGroup) {
-        DrawGroupOutline(painter, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y}, true);
+        DrawGroupOutline(painter, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y}, TOutlinedGroup::PasteGroup);
       } else {
         DrawInsertOutline(painter, s.Position);
       }
@@ -247,9 +247,15 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
       TDrawingEngine::DrawDoubleArrowMarker(s.Position, pitch, origin, TPenMode::Xor, painter,
                                             colours[ColourSlot(TCircuitColourIndex::ArrowMarker)]);
       break;
-    case TFeedbackKind::Frame: DrawSelectionFrame(painter, s.Frame, false); break;
-    case TFeedbackKind::FrameInner: DrawSelectionFrame(painter, s.Frame, true); break;
-    case TFeedbackKind::Group: DrawGroupOutline(painter, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y}, false); break;
+    case TFeedbackKind::Frame:
+      DrawSelectionFrame(painter, s.Frame, TFrameFigure::Selection);
+      break;
+    case TFeedbackKind::FrameInner:
+      DrawSelectionFrame(painter, s.Frame, TFrameFigure::TextBoxSizing);
+      break;
+    case TFeedbackKind::Group:
+      DrawGroupOutline(painter, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y}, TOutlinedGroup::Selection);
+      break;
     case TFeedbackKind::BusLabel: DrawBusLabelOutline(painter, s.LabelPx); break;
     case TFeedbackKind::TextBoxArrow: DrawTextBoxArrowFeedback(painter, s); break;
     default: break;
@@ -274,7 +280,7 @@ void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
   engine.ResetPen();
 }
 
-void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool paste) {
+void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, TOutlinedGroup group) {
   TCircuitDatabase& db = Db();
   const int32_t pitch = Pitch();
   const TPixelPoint o = Origin();
@@ -282,7 +288,7 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool pa
   engine.SetupPaint(painter, {pitch, {o.X - offset.X * pitch, o.Y - offset.Y * pitch}}, form_.ColourSet(),
                     {.ColorMode = TColorMode::MoveDraft, .PenMode = TPenMode::Xor},
                     {.CompleteDrawing = false, .FlatStyle = !form_.Settings().OldLibStyle});
-  if (paste) {
+  if (group == TOutlinedGroup::PasteGroup) {
     TObjectIterator it;
     TDigitComp* obj = nullptr;
     for (db.FirstObject(it, TIterCategory::PasteGroup, TIterFilter::All); db.NextObject(it, obj);)
@@ -304,7 +310,7 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, bool pa
   engine.ResetPen();
 }
 
-void TZELKEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, bool innerBox) const {
+void TZELKEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, TFrameFigure figure) const {
   // The anchor corner of the frame as it was dragged.
   int state = 1;
   if (f.Right < f.Left) state = f.Bottom >= f.Top ? 2 : 3;
@@ -353,7 +359,7 @@ void TZELKEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, bool
     }
   }
 
-  if (innerBox) {
+  if (figure == TFrameFigure::TextBoxSizing) {
     c.SetPenStyle(TPenStyle::Solid);
     const int l = x1 + pitch, t = y1 + pitch, r = x2 - pitch, btm = y2 - pitch;
     if (w > 7) {

@@ -77,7 +77,7 @@ void TPropertiesMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers) {
     editor_.ShowStatus("No component to edit at this position!");
     return;
   }
-  Edit(object, true);
+  Edit(object, TPropertiesTrigger::ToolClick);
 }
 
 void TPropertiesMode::Move(TPixelPoint p, Qt::KeyboardModifiers shift) {
@@ -85,8 +85,9 @@ void TPropertiesMode::Move(TPixelPoint p, Qt::KeyboardModifiers shift) {
   editor_.UpdateEditorCursor(p, shift);
 }
 
-bool TPropertiesMode::Edit(TDigitComp* object, bool selectFirst) {
+bool TPropertiesMode::Edit(TDigitComp* object, TPropertiesTrigger trigger) {
   if (!object) return false;
+  const bool selectFirst = trigger == TPropertiesTrigger::ToolClick;
   std::string text;
   switch (object->Kind) {
     case kindBus:

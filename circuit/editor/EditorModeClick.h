@@ -33,6 +33,10 @@ class TComponentInfoMode : public TEditorModeHandler {
   void Move(TPixelPoint p, Qt::KeyboardModifiers shift) override;
 };
 
+// What asks for an object's dialog: a click of the properties tool (which
+// selects the object first) or a double click (which does not).
+enum class TPropertiesTrigger : uint8_t { ToolClick, DoubleClick };
+
 class TPropertiesMode : public TEditorModeHandler {
  public:
   using TEditorModeHandler::TEditorModeHandler;
@@ -40,10 +44,9 @@ class TPropertiesMode : public TEditorModeHandler {
   void PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) override;
   void Move(TPixelPoint p, Qt::KeyboardModifiers shift) override;
 
-  // The status text of the object's dialog and the request for it (a click
-  // of this tool selects the object first, a double click does not); false
+  // The status text of the object's dialog and the request for it; false
   // when the kind has no dialog.
-  bool Edit(TDigitComp* object, bool selectFirst);
+  bool Edit(TDigitComp* object, TPropertiesTrigger trigger);
 };
 
 }  // namespace zelk::ui

@@ -99,19 +99,19 @@ void TSelectionMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   } else if (editor_.FrameShown()) {
     PressOnFrame(p, q);
   } else {
-    SelectAtPress(p, q, false);
+    SelectAtPress(p, q, TFrameBefore::None);
   }
   editor_.UpdateUndoAction();
 }
 
 // Over a label, a shown frame's selection goes back to what it was before
 // the press; without a frame it is cleared.
-void TSelectionMode::SelectAtPress(TPixelPoint p, TGridPoint q, bool frameWasShown) {
+void TSelectionMode::SelectAtPress(TPixelPoint p, TGridPoint q, TFrameBefore frame) {
   TCircuitDatabase& db = editor_.Database();
   TDigitComp* hit = nullptr;
   db.SelectAtPoint(q, TSelectMode::Replace, hit);
   if (hit && PointInLabel(p, *hit)) {
-    if (frameWasShown) {
+    if (frame == TFrameBefore::Shown) {
       db.UndoSelection();
     } else {
       db.ClearSelection();
@@ -182,7 +182,7 @@ void TSelectionMode::PressOnFrame(TPixelPoint p, TGridPoint q) {
     }
   } else {
     editor_.InvalidateDrawingRect(f);
-    SelectAtPress(p, q, true);
+    SelectAtPress(p, q, TFrameBefore::Shown);
   }
 }
 

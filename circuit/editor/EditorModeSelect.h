@@ -62,8 +62,9 @@ class TSelectionMode : public TEditorModeHandler {
   };
   TLabelTravel Travel() const;
 
-  // A plain press outside a shown frame (FrameWasShown) or without one.
-  void SelectAtPress(TPixelPoint p, TGridPoint q, bool frameWasShown);
+  // A plain press outside a shown frame or without one.
+  enum class TFrameBefore : uint8_t { None, Shown };
+  void SelectAtPress(TPixelPoint p, TGridPoint q, TFrameBefore frame);
   void PressOnFrame(TPixelPoint p, TGridPoint q);
   void StartLabelMove(TDigitComp* segment, TPixelPoint p, TGridPoint q);
   void ShowSelectionCount();

@@ -65,7 +65,10 @@ bool TZELKEditor::KeyDown(int key, Qt::KeyboardModifiers shift) { return FormKey
 bool TZELKEditor::MouseWheel(int delta, Qt::KeyboardModifiers, QPoint) {
   if (delta == 0) return false;
   if (IsDrawingMode(mode_)) return false;
-  form_.CambiaScala(delta < 0 ? -2 : -1);
+  if (delta < 0)
+    form_.ZoomOut();
+  else
+    form_.ZoomIn();
   return true;
 }
 
@@ -112,7 +115,7 @@ void TZELKEditor::ScrollTo(TPixelPoint position) {
 
 void TZELKEditor::SetZoom(int32_t level) {
   form_.CircuitDocument().SetZoom(level);
-  form_.SetupScrollArea(level, false);
+  form_.SetupScrollArea(level);
   form_.UpdateZoomActions();
 }
 
@@ -359,7 +362,7 @@ void TZELKEditor::EditorDblClick() {
     TDigitComp* object = LastPressed();
     if (!EditingAllowed() || !form_.Settings().DoubleClickEnabled || !object) return;
     SetEditorMode(TEditorMode::Select);
-    EditObjectProperties(object, false);
+    EditObjectProperties(object, TPropertiesTrigger::DoubleClick);
   });
 }
 
@@ -404,10 +407,10 @@ bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
       }
       return true;
     case Qt::Key_PageUp:
-      if (!drawing) form_.CambiaScala(-1);
+      if (!drawing) form_.ZoomIn();
       return true;
     case Qt::Key_PageDown:
-      if (!drawing) form_.CambiaScala(-2);
+      if (!drawing) form_.ZoomOut();
       return true;
     case Qt::Key_Home:
       if (!drawing) form_.SetViewAll();

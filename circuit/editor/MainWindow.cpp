@@ -169,7 +169,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   panelMessages_->hide();
   // 18. Scroll positions, scroll area, zoom actions.
   ScrollToOrigin();
-  SetupScrollArea(Pitch(), false);
+  SetupScrollArea(Pitch());
   UpdateZoomActions();
   // 19. Scrolling while the thumb is dragged.
   circuitScrollBox_->horizontalScrollBar()->setTracking(settings_.DynamicScroll);
@@ -334,9 +334,8 @@ void TZELKMainForm::WireDocumentEvents() {
   db.Events().OnFSMMessage = [this](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
     OnFSMLoadError(code, name);
   };
-  Simulator().OnMessage = [this](TSimulator&, const std::string& text, int64_t objectID, int32_t node, int64_t time,
-                                 int32_t& count, bool& stop) {
-    OnSimulatorMessage(text, objectID, node, count, stop, time);
+  Simulator().OnMessage = [this](TSimulator&, const TSimMessage& message, TMessageTally& tally) {
+    OnSimulatorMessage(message, tally);
   };
 }
 
@@ -444,13 +443,13 @@ int TZELKMainForm::Box(const std::string& text, const std::string& caption, unsi
 }
 
 bool TZELKMainForm::RunFileDialog(std::string& name, const std::string& folder, const std::string& filter,
-                                  bool save) {
-  if (options_.FileDialog) return options_.FileDialog(name, folder, filter, save);
+                                  TFileDialogKind kind) {
+  if (options_.FileDialog) return options_.FileDialog(name, folder, filter, kind);
   QFileDialog dialog(this);
   dialog.setNameFilters(QString::fromStdString(filter).split(QStringLiteral(";;")));
   dialog.setDirectory(QString::fromStdString(folder));
   if (!name.empty()) dialog.selectFile(QString::fromStdString(name));
-  if (save) {
+  if (kind == TFileDialogKind::Save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
   } else {
@@ -477,8 +476,10 @@ void TZELKMainForm::OnSelectionChanged(int count) {
   if (TFrmDebug* viewer = TFrmDebug::Of(*this)) viewer->ShowSelected(count > 0 ? Database().GetSingleSelected() : nullptr);
 }
 
-void TZELKMainForm::OnDatabaseExtentChanged() { SetupScrollArea(Pitch(), true); }
-
+void TZELKMainForm::OnDatabaseExtentChanged() {
+  SetupScrollArea(Pitch());
+  RepaintCanvas();
+}
 
 // --- Window events ---------------------------------------------------------------------------
 

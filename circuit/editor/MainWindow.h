@@ -44,6 +44,7 @@
 #include "circuit/simulation/RunStates.h"
 #include "circuit/editor/SimulationControl.h"
 #include "circuit/settings/Settings.h"
+#include "micro/BoardWindowKinds.h"
 
 class QPrinter;
 class QMenu;
@@ -93,7 +94,8 @@ struct TZELKStartOptions {
   TMessageBoxHandler MessageBox;
   // The file dialogs: Name holds the proposed name on entry and the chosen
   // one on return; false when cancelled.  Filter is in Qt's form.
-  std::function<bool(std::string& name, const std::string& folder, const std::string& filter, bool save)> FileDialog;
+  std::function<bool(std::string& name, const std::string& folder, const std::string& filter, TFileDialogKind kind)>
+      FileDialog;
   // The print dialog for a printer; SelectionOffered says whether the range
   // "selection" is offered (and preselected).  Returns whether it was
   // confirmed and, in PrintSelection, whether the selection is printed.
@@ -129,6 +131,10 @@ enum class TComponentLibrary : uint8_t { Current, Legacy };
 
 // Which window of the suite a switch brings to the front.
 enum class TToolSwitch : uint8_t { Molvo, LastTool, NextTool };
+
+// Save Image asks in its dialog; the debug shortcut shows the print-quality
+// picture at once.
+enum class TImageSave : uint8_t { Dialog, PreviewAtOnce };
 
 // One component action: its name, what it prepares and the group whose
 // drop-down menu holds it.
@@ -239,14 +245,14 @@ class TZELKMainForm : public QMainWindow {
   // --- Document commands ----------------------------------------------------
   void NewCircuit();
   void OpenDownLoadFile(const std::string& name, suite::TOpenRequest request);
-  bool LoadCircuitFile(const std::string& localPath, bool downloaded, bool notifyTitle);
+  bool LoadCircuitFile(const std::string& localPath, suite::TLoadRequest request);
   // True when the caller may discard the current circuit.
   bool AskSaveModified();
   // False when the circuit was not saved (the dialog was cancelled or the
   // file could not be written); it then stays modified.
   using TSaveKind = zelk::ui::TSaveKind;
   bool SaveCircuit(TSaveKind kind);
-  void UpdateCaption(const std::string& name, bool notifyTitle);
+  void UpdateCaption(const std::string& name, suite::TTitleNotice notice);
   void AddRecentFile(const std::string& name, bool marked);
   void GetRecentFile(int index, bool& marked, std::string& name) const;
   void UpdateRecentMenu();
@@ -262,8 +268,9 @@ class TZELKMainForm : public QMainWindow {
   TTimingDiagramForm* TimingWindow() const { return timingWindow_.get(); }
 
   // --- Page and scrolling ---------------------------------------------------
-  // Page fields for the pitch; the paint box takes the page's size.
-  void SetupScrollArea(int32_t pitch, bool repaint);
+  // Page fields for the pitch; the paint box takes the page's size (the
+  // caller repaints).
+  void SetupScrollArea(int32_t pitch);
   void ScrollToOrigin();
   int32_t Pitch() const;
   TGridPoint PaperSize() const { return paperSize_; }
@@ -293,8 +300,11 @@ class TZELKMainForm : public QMainWindow {
   void InvalidateGridRect(const TGridRect& rect);
 
   // --- Zoom -------------------------------------------------------------------
-  // -1 one level in, -2 one level out, 1..9 that level.
-  void CambiaScala(int value);
+  // One level in or out; nothing at either end of the range.
+  void ZoomIn();
+  void ZoomOut();
+  // A level from kMinZoom to kMaxZoom; any other number changes nothing.
+  void SetZoomLevel(int level);
   void SetViewAll();
   void UpdateZoomActions();
 
@@ -312,13 +322,13 @@ class TZELKMainForm : public QMainWindow {
                      const QRect* cull = nullptr);
   // The screen paint of the paint box for the exposed area, on a painter
   // whose coordinates are paint-box pixels.
-  void PaintEditor(QPainter& painter, const QRect& exposed, bool background = true);
+  void PaintEditor(QPainter& painter, const QRect& exposed);
   void PaintPageBackground(QPainter& painter, const QRect& exposed);
   // Prints through the print dialog; false when nothing was printed.
   bool PrintNow();
   // Prints on a ready printer (all objects or the selection).
   bool PrintOn(QPrinter& printer, TRenderScope scope);
-  void SaveImage(bool direct);
+  void SaveImage(TImageSave how);
   // The paper format of the circuit, as one undoable step.
   void PaperSetup();
   // The checks before the VHDL export and the FPGA test: an empty circuit,
@@ -396,8 +406,7 @@ class TZELKMainForm : public QMainWindow {
   QSlider* ClockAnimBar() const { return clockAnimBar_; }
 
   // --- Messages and the error check ----------------------------------------------
-  void OnSimulatorMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count, bool& stop,
-                          int64_t time = 0);
+  void OnSimulatorMessage(const TSimMessage& message, TMessageTally& tally);
   void AddAnimationMessage(const std::string& text, int32_t node, int64_t objectID);
   void ClearAnimationMessages();
   void OnCheckMessage(const std::string& text, int32_t number);
@@ -419,11 +428,11 @@ class TZELKMainForm : public QMainWindow {
   void UndoLastEdit();
 
   // --- Microcomputer boards (MainWindowMicroCommands.cpp) ---------------------------------
-  // The board's debugger window of that kind (0..7) when Component is a
-  // board with a window.
-  void ShowVEX8BoardWindow(int kind, TDigitComp* component);
+  // The board's debugger window of that kind when Component is a board with
+  // a window.
+  void ShowVEX8BoardWindow(vex8::TBoardWindowKind kind, TDigitComp* component);
   // The same for the board last clicked, selected alone.
-  void ShowVEX8WindowAtClick(int kind);
+  void ShowVEX8WindowAtClick(vex8::TBoardWindowKind kind);
   // Loads a .vx8 file into the Flash ROM of the board last clicked; only
   // while editing is allowed.
   void LoadVEX8FlashRom();
@@ -451,6 +460,9 @@ class TZELKMainForm : public QMainWindow {
   friend class TCircuitCanvas;
 
   void CreateActivateMolvoIPC();
+  // Moves to Level keeping the grid point under the view's centre (shifted
+  // when zooming in would push part of the drawing out of view).
+  void ChangeZoom(int32_t level);
   // The tool bars with the suite's handler: their menu entries, set-up from
   // the settings, the entries' marks, saving at close.
   void InitializeToolBars();
@@ -480,7 +492,7 @@ class TZELKMainForm : public QMainWindow {
   // Modal dialogs of other commands that a forced close ends first.
   bool EndOpenModalDialogs();
   // Runs a file dialog (the injected one in tests).
-  bool RunFileDialog(std::string& name, const std::string& folder, const std::string& filter, bool save);
+  bool RunFileDialog(std::string& name, const std::string& folder, const std::string& filter, TFileDialogKind kind);
   int Box(const std::string& text, const std::string& caption, unsigned flags);
   // Resets after New or Open: frame, scroll origin, scroll area, zoom
   // actions, select tool, orientation and tap numbering.

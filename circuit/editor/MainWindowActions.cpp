@@ -77,8 +77,13 @@ std::vector<TActionRow> TMainActionTable::FileRows() {
        Qt::CTRL | Qt::SHIFT | Qt::Key_S,
        {},
        TF::None,
-       [](TW& f) { f.SaveImage(false); }},
-      {"Short_DebugGraphics", "Debug Graphics", Qt::SHIFT | Qt::Key_S, {}, TF::None, [](TW& f) { f.SaveImage(true); }},
+       [](TW& f) { f.SaveImage(TImageSave::Dialog); }},
+      {"Short_DebugGraphics",
+       "Debug Graphics",
+       Qt::SHIFT | Qt::Key_S,
+       {},
+       TF::None,
+       [](TW& f) { f.SaveImage(TImageSave::PreviewAtOnce); }},
       {"FileExportVHDLDlg", "Export in &VHDL...", Qt::CTRL | Qt::Key_E, {}, TF::None, [](TW& f) { f.ExportToVHDL(); }},
       {"FileTestOnFpga", "&Test on FPGA...", Qt::CTRL | Qt::Key_P, {}, TF::None, [](TW& f) { f.TestOnFPGA(); }},
       {"FilePrint", "&Print...", kNoKey, "document-print", TF::None, [](TW& f) { f.PrintNow(); }},
@@ -121,13 +126,13 @@ std::vector<TActionRow> TMainActionTable::EditViewRows() {
       {"ViewPointAndZoomOUT", "Zoom &OUT", kNoKey, {}, TF::Checkable},
       {"ViewPointAndPan", "&Pan", kNoKey, {}, TF::Checkable},
       {"ViewViewAll", "View All (Home)", kNoKey, "zoom-fit-best", TF::None, [](TW& f) { f.SetViewAll(); }},
-      {"ViewZoomIn", "Speedy Zoom IN (PgUp)", kNoKey, "zoom-in", TF::None, [](TW& f) { f.CambiaScala(-1); }},
-      {"ViewZoomOut", "Speedy Zoom OUT (PgDn)", kNoKey, "zoom-out", TF::None, [](TW& f) { f.CambiaScala(-2); }},
+      {"ViewZoomIn", "Speedy Zoom IN (PgUp)", kNoKey, "zoom-in", TF::None, [](TW& f) { f.ZoomIn(); }},
+      {"ViewZoomOut", "Speedy Zoom OUT (PgDn)", kNoKey, "zoom-out", TF::None, [](TW& f) { f.ZoomOut(); }},
   };
   for (int n = kMinZoom; n <= kMaxZoom; ++n) {
     const QKeyCombination key = Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n);
     rows.push_back({"ViewZoom" + std::to_string(n), "Zoom &" + std::to_string(n), key, {}, TF::Checkable, [n](TW& f) {
-                      f.CambiaScala(n);
+                      f.SetZoomLevel(n);
                     }});
   }
   // The captions of the switches follow the settings.
@@ -309,14 +314,15 @@ std::vector<TActionRow> TMainActionTable::OptionRows() {
 
 std::vector<TActionRow> TMainActionTable::BoardRows() {
   // The debugger windows of the board clicked last, by window kind.
-  const auto show = [](int kind) { return [kind](TW& f) { f.ShowVEX8WindowAtClick(kind); }; };
+  using TKind = vex8::TBoardWindowKind;
+  const auto show = [](TKind kind) { return [kind](TW& f) { f.ShowVEX8WindowAtClick(kind); }; };
   return {
-      {"SimVEX8ShowRegisters", "Registers", kNoKey, {}, TF::None, show(0)},
-      {"SimVEX8ShowMemory", "Memory", kNoKey, {}, TF::None, show(1)},
-      {"SimVEX8ShowObjectCode", "Object Code", kNoKey, {}, TF::None, show(5)},
-      {"SimVEX8ShowPorts", "Input/Output Ports", kNoKey, {}, TF::None, show(4)},
-      {"SimVEX8ShowSymTable", "Symbol Table", kNoKey, {}, TF::None, show(6)},
-      {"SimVEX8SourceCode", "Source Code", kNoKey, {}, TF::None, show(7)},
+      {"SimVEX8ShowRegisters", "Registers", kNoKey, {}, TF::None, show(TKind::Registers)},
+      {"SimVEX8ShowMemory", "Memory", kNoKey, {}, TF::None, show(TKind::Memory)},
+      {"SimVEX8ShowObjectCode", "Object Code", kNoKey, {}, TF::None, show(TKind::ObjectCode)},
+      {"SimVEX8ShowPorts", "Input/Output Ports", kNoKey, {}, TF::None, show(TKind::Ports)},
+      {"SimVEX8ShowSymTable", "Symbol Table", kNoKey, {}, TF::None, show(TKind::Symbols)},
+      {"SimVEX8SourceCode", "Source Code", kNoKey, {}, TF::None, show(TKind::Source)},
       {"SimVEX8LoadFlashROM", "Load VEX8 Flash ROM", kNoKey, {}, TF::None, [](TW& f) { f.LoadVEX8FlashRom(); }},
       {"SimVEX8HelpWindow", "VEX8 Microcomputer", kNoKey, {}, TF::Plain, [](TW& f) { f.ShowVEX8BoardGuide(); }},
       // Its menu holds the six windows (the context menu offers it on a board).

@@ -357,7 +357,8 @@ void TZELKMainForm::UpdateComponentActions(bool editable) {
 bool TZELKMainForm::ChooseFSMFile(std::string& fileName) {
   // An injected file dialog answers alone; the program's own shows the
   // symbol of the selected file beside the list.
-  if (options_.FileDialog) return RunFileDialog(fileName, settings_.LastPathUsed, "Finite State Machine (*.fsm)", false);
+  if (options_.FileDialog)
+    return RunFileDialog(fileName, settings_.LastPathUsed, "Finite State Machine (*.fsm)", TFileDialogKind::Open);
   NotifyDialogPending();
   TOpenPreviewDialog dialog(this);
   return dialog.Execute(fileName, settings_.LastPathUsed);

@@ -37,8 +37,9 @@ class TZELKMainForm::TDocumentsHost final : public TCircuitDocuments::THost {
   void HideCheckList() override { form_.HideCheckList(); }
   void ResetEditor() override { form_.ResetEditorState(); }
   bool CloseTimingWindow() override { return form_.CloseTimingWindow(); }
-  bool AskFileName(std::string& name, const std::string& folder, const std::string& filter, bool save) override {
-    return form_.RunFileDialog(name, folder, filter, save);
+  bool AskFileName(std::string& name, const std::string& folder, const std::string& filter,
+                   TFileDialogKind kind) override {
+    return form_.RunFileDialog(name, folder, filter, kind);
   }
   int Box(const std::string& text, const std::string& caption, unsigned flags) override {
     return form_.Box(text, caption, flags);
@@ -49,7 +50,7 @@ class TZELKMainForm::TDocumentsHost final : public TCircuitDocuments::THost {
   void ShowException(const std::string& message) override { form_.host_.ShowException(message); }
   void ResetView() override { form_.ResetViewForDocument(); }
   void SetCompileNeeded(bool needed) override { form_.SetCompileNeeded(needed); }
-  void ShowCaption(const std::string& name, bool notifyTitle) override { form_.UpdateCaption(name, notifyTitle); }
+  void ShowCaption(const std::string& name, suite::TTitleNotice notice) override { form_.UpdateCaption(name, notice); }
   void RecentFilesChanged() override { form_.UpdateRecentMenu(); }
   void UndoListChanged() override {
     if (form_.editor_) form_.editor_->UpdateUndoAction();
@@ -72,7 +73,7 @@ void TZELKMainForm::CreateDocuments(const TRecentFileList& recent) {
 void TZELKMainForm::ResetViewForDocument() {
   const int32_t zoom = std::clamp(circuitDocument_->GetZoom(), kMinZoom, kMaxZoom);
   circuitDocument_->SetZoom(zoom);
-  SetupScrollArea(zoom, false);
+  SetupScrollArea(zoom);
   ScrollToOrigin();
   UpdateZoomActions();
   if (QAction* a = Action("ToolPointer")) a->setChecked(true);
@@ -87,23 +88,23 @@ void TZELKMainForm::ResetViewForDocument() {
 void TZELKMainForm::NewCircuit() { documents_->New(); }
 
 void TZELKMainForm::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
-  documents_->Open(name, request.Downloaded, request.AskName, request.NotifyTitle);
+  documents_->Open(name, request);
 }
 
-bool TZELKMainForm::LoadCircuitFile(const std::string& localPath, bool downloaded, bool notifyTitle) {
-  return documents_->Load(localPath, downloaded, notifyTitle);
+bool TZELKMainForm::LoadCircuitFile(const std::string& localPath, suite::TLoadRequest request) {
+  return documents_->Load(localPath, request);
 }
 
 bool TZELKMainForm::AskSaveModified() { return documents_->AskSaveModified(); }
 
 bool TZELKMainForm::SaveCircuit(TSaveKind kind) { return documents_->Save(kind); }
 
-void TZELKMainForm::UpdateCaption(const std::string& name, bool notifyTitle) {
+void TZELKMainForm::UpdateCaption(const std::string& name, suite::TTitleNotice notice) {
   const std::string caption = programTitle_ + " - [" + (name.empty() ? std::string("Unnamed") : name) + "]";
   setWindowTitle(QString::fromStdString(caption));
   if (ipcTool_) {
     try {
-      ipcTool_->SetTitle(caption, notifyTitle ? suite::TTitleNotice::TellBrowser : suite::TTitleNotice::Quiet);
+      ipcTool_->SetTitle(caption, notice);
     } catch (const std::exception& e) {
       ReportFailure("UpdateCaption", e);
     }

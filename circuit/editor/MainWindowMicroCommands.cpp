@@ -128,12 +128,12 @@ TDigitComp* TZELKMainForm::ClickedBoard() const {
   return IsBoard(single) ? single : nullptr;
 }
 
-void TZELKMainForm::ShowVEX8BoardWindow(int kind, TDigitComp* component) {
+void TZELKMainForm::ShowVEX8BoardWindow(vex8::TBoardWindowKind kind, TDigitComp* component) {
   if (!IsBoard(component)) return;
   if (TVEX8Computer* window = BoardWindowOf(*component)) window->ShowWindow(kind);
 }
 
-void TZELKMainForm::ShowVEX8WindowAtClick(int kind) {
+void TZELKMainForm::ShowVEX8WindowAtClick(vex8::TBoardWindowKind kind) {
   TDigitComp* board = ClickedBoard();
   if (!board) {
     ShowStatusMessage("No VEX8 board selected!");
@@ -187,7 +187,7 @@ void TZELKMainForm::LoadVEX8FlashRom() {
   std::string path = board->Firmware ? board->Firmware->FileName : std::string();
   NotifyDialogPending();
   if (!RunFileDialog(path, settings_.LastPathUsed, "VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)",
-                     false)) {
+                     TFileDialogKind::Open)) {
     editor_->DrawFeedback();
     return;
   }
@@ -217,7 +217,7 @@ void TZELKMainForm::LoadVEX8FlashRom() {
             (keptPrevious ? "the Flash ROM keeps \"" + oldName + "\"!" : std::string("Flash ROM cleared!")),
         "", platform::MB_OK | platform::MB_ICONWARNING);
   }
-  ShowVEX8BoardWindow(7, board);
+  ShowVEX8BoardWindow(vex8::TBoardWindowKind::Source, board);
   editor_->UpdateUndoAction();
   editor_->DrawFeedback();
 }

@@ -290,7 +290,7 @@ bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale,
   return false;
 }
 
-void TZELKMainForm::SaveImage(bool direct) {
+void TZELKMainForm::SaveImage(TImageSave how) {
   TCircuitDatabase& db = Database();
   if (db.IsEmpty()) {
     ShowStatusMessage("Circuit database is void!");
@@ -306,12 +306,11 @@ void TZELKMainForm::SaveImage(bool direct) {
     RenderImage(image, mono, picture, zoom);
   };
   dialog.OnFileName = [this](std::string& name, const std::string& folder) {
-    return RunFileDialog(name, folder, "Portable Network Graphics File (*.png);;Bitmap (*.bmp)", true);
+    return RunFileDialog(name, folder, "Portable Network Graphics File (*.png);;Bitmap (*.bmp)", TFileDialogKind::Save);
   };
   dialog.OnBox = [this](const std::string& text, unsigned flags) { return Box(text, "Save Circuit Image", flags); };
   NotifyDialogPending();
-  // The debug shortcut shows the print-quality picture at once.
-  if (direct) {
+  if (how == TImageSave::PreviewAtOnce) {
     dialog.ShowPrintPreview();
     return;
   }
@@ -347,7 +346,8 @@ void TZELKMainForm::PaperSetup() {
     }
     if (!confirmed || index < 0 || index >= static_cast<int>(PaperTable.size()) || index == before) return;
     db.ChangePaperFormat(index);
-    SetupScrollArea(Pitch(), true);
+    SetupScrollArea(Pitch());
+    RepaintCanvas();
     if (editor_) editor_->UpdateUndoAction();
   } catch (const std::exception& e) {
     ReportFailure("PaperSetup", e);

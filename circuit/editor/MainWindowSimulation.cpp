@@ -200,9 +200,8 @@ void TZELKMainForm::ClockTick() { simulation_->Tick(); }
 
 // --- Messages ------------------------------------------------------------------------------------------
 
-void TZELKMainForm::OnSimulatorMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count,
-                                       bool& stop, int64_t time) {
-  simulation_->OnMessage(text, objectID, node, count, stop, time);
+void TZELKMainForm::OnSimulatorMessage(const TSimMessage& message, TMessageTally& tally) {
+  simulation_->OnMessage(message, tally);
 }
 
 void TZELKMainForm::AddAnimationMessage(const std::string& text, int32_t node, int64_t objectID) {

@@ -73,7 +73,9 @@ class TMainTimingHost final : public TTimingWindowHost {
   void ReportSimulationStop(TStopState code) override { main_.ReportSimulationStop(code); }
   void HighlightMessageObject(int32_t node, int64_t objectID) override { main_.HighlightMessageObject(node, objectID); }
   void MarkCircuitModified() override { main_.Database().SetModified(true); }
-  void ShowBoardWindow(int index, TDigitComp* component) override { main_.ShowVEX8BoardWindow(index, component); }
+  void ShowBoardWindow(vex8::TBoardWindowKind kind, TDigitComp* component) override {
+    main_.ShowVEX8BoardWindow(kind, component);
+  }
   void StopSimulation() override { main_.StopSimulation(); }
   void SetSimulationKind(TRunMode kind) override { main_.SetSimulationKind(kind); }
   std::unique_ptr<TTrackPropertiesDialog> NewPropertiesDialog(QWidget* parent) override {

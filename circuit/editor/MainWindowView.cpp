@@ -84,7 +84,7 @@ int32_t TZELKMainForm::Pitch() const {
 
 std::string TZELKMainForm::PaperName() const { return PaperRow(Database().GetPaperFormat()).Name; }
 
-void TZELKMainForm::SetupScrollArea(int32_t pitch, bool repaint) {
+void TZELKMainForm::SetupScrollArea(int32_t pitch) {
   pitch = std::clamp(pitch, kMinZoom, kMaxZoom);
   const int paper = Database().GetPaperFormat();
   paperSize_ = PaperSizeUnits(paper);
@@ -95,7 +95,6 @@ void TZELKMainForm::SetupScrollArea(int32_t pitch, bool repaint) {
   const QSize page(paperSize_.X * pitch + 2, paperSize_.Y * pitch + 2);
   circuitCanvas_->resize(page);
   paintBoxHolder_->resize(page.width() + 2 * kPaintBoxInset, page.height() + 2 * kPaintBoxInset);
-  if (repaint) RepaintCanvas();
 }
 
 void TZELKMainForm::ScrollToOrigin() {
@@ -174,8 +173,8 @@ void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed)
   painter.restore();
 }
 
-void TZELKMainForm::PaintEditor(QPainter& painter, const QRect& exposed, bool background) {
-  if (background) PaintPageBackground(painter, exposed);
+void TZELKMainForm::PaintEditor(QPainter& painter, const QRect& exposed) {
+  PaintPageBackground(painter, exposed);
   RenderCircuit(painter, {Pitch(), drawingOrigin_},
                 {.Style3D = settings_.OldLibStyle,
                  .ShowGrid = settings_.DrawingGrid,
@@ -187,18 +186,22 @@ void TZELKMainForm::PaintEditor(QPainter& painter, const QRect& exposed, bool ba
 
 // --- Zoom ------------------------------------------------------------------------------------
 
-void TZELKMainForm::CambiaScala(int value) {
+void TZELKMainForm::ZoomIn() {
+  const int32_t z = Pitch();
+  ChangeZoom(z < kMaxZoom ? z + 1 : z);
+}
+
+void TZELKMainForm::ZoomOut() {
+  const int32_t z = Pitch();
+  ChangeZoom(z > kMinZoom ? z - 1 : z);
+}
+
+void TZELKMainForm::SetZoomLevel(int level) { ChangeZoom(level >= kMinZoom && level <= kMaxZoom ? level : Pitch()); }
+
+void TZELKMainForm::ChangeZoom(int32_t n) {
   try {
     if (editor_) editor_->EraseFeedback();
     const int32_t z = Pitch();
-    int32_t n = z;
-    if (value == -1 && z < kMaxZoom) {
-      n = z + 1;
-    } else if (value == -2 && z > kMinZoom) {
-      n = z - 1;
-    } else if (value >= kMinZoom && value <= kMaxZoom) {
-      n = value;
-    }
     if (n == z) {
       if (editor_) editor_->DrawFeedback();
       return;
@@ -212,7 +215,7 @@ void TZELKMainForm::CambiaScala(int value) {
     const TGridPoint g = PixelToSnapPoint(DrawingPixel(c.X, c.Y), z);
     const bool zoomingIn = z < n;
     circuitDocument_->SetZoom(n);
-    SetupScrollArea(n, false);
+    SetupScrollArea(n);
     const TPixelPoint c2 = GridToPixel(g);
     int32_t dx = c2.X - c.X;
     int32_t dy = c2.Y - c.Y;
@@ -234,6 +237,7 @@ void TZELKMainForm::CambiaScala(int value) {
     UpdateZoomActions();
     if (editor_) editor_->DrawFeedback();
   } catch (const std::exception& e) {
+    // The operation's name the exception box has always shown.
     ReportFailure("CambiaScala", e);
   }
 }
@@ -249,7 +253,7 @@ void TZELKMainForm::SetViewAll() {
     const QSize box = circuitScrollBox_->size();
     const int32_t level = ViewAllLevel(d.Right - d.Left, d.Bottom - d.Top, box.width() - 32, box.height() - 32);
     circuitDocument_->SetZoom(level);
-    SetupScrollArea(level, false);
+    SetupScrollArea(level);
     SetHorzScrollPosition(d.Left * level - drawingOrigin_.X - 5);
     SetVertScrollPosition(d.Top * level - drawingOrigin_.Y - 5);
     RepaintCanvas();

@@ -209,7 +209,7 @@ void TCompPropertiesDLG::FillHex8List(QComboBox* list, int32_t value) {
   list->setCurrentIndex(value >= 0 && value <= 255 ? value : 0);
 }
 
-void TCompPropertiesDLG::ShowPanels(std::initializer_list<int> shown) {
+void TCompPropertiesDLG::ShowPanels(std::initializer_list<TPanel> shown) {
   for (int i = 0; i < pnCount; ++i)
     panels_[static_cast<size_t>(i)]->setVisible(std::find(shown.begin(), shown.end(), i) != shown.end());
 }
@@ -315,36 +315,35 @@ void TCompPropertiesDLG::EditLabelOnly(const std::string& kindCaption, const std
   Finish();
 }
 
-void TCompPropertiesDLG::ShowFileInfo(int panel, const std::string& fileName, int32_t size, double dateTime) {
+void TCompPropertiesDLG::ShowFileInfo(TPanel panel, const TComponentFileInfo& file) {
   const int f = panel == pnFSMFile ? 0 : 1;
-  fileName_[f]->setText(Q(fileName));
-  fileSize_[f]->setText(QStringLiteral(" ") + QString::number(size));
-  const QDateTime when = FromDelphiDate(dateTime);
+  fileName_[f]->setText(Q(file.Name));
+  fileSize_[f]->setText(QStringLiteral(" ") + QString::number(file.Size));
+  const QDateTime when = FromDelphiDate(file.DateTime);
   fileDate_[f]->setText(QStringLiteral(" ") + QLocale().toString(when.date(), QLocale::ShortFormat));
   fileTime_[f]->setText(QStringLiteral(" ") + QLocale().toString(when.time(), QLocale::LongFormat));
 }
 
-void TCompPropertiesDLG::EditFSM(const std::string& label, const std::string& fileName, int32_t size,
-                                 double dateTime) {
+void TCompPropertiesDLG::EditFSM(const std::string& label, const TComponentFileInfo& file) {
   setWindowTitle(Q(MainTitle("FSM")));
   EditLabel->setText(Q(label));
   EditLabel->setToolTip(QString::fromLatin1(kLabelHint));
-  ShowFileInfo(pnFSMFile, fileName, size, dateTime);
+  ShowFileInfo(pnFSMFile, file);
   hint_ = "Insert or edit component properties";
   ShowPanels({pnLabel, pnFSMFile});
   Finish();
 }
 
 void TCompPropertiesDLG::EditVEX8Board(TDigitComp* component, const std::string& label, bool programLoaded,
-                                       int32_t size, double dateTime, const std::string& fileName) {
+                                       const TComponentFileInfo& file) {
   setWindowTitle(Q(MainTitle("VEX8 Microcomputer")));
   VEX8Component = component;
   programLoaded_ = programLoaded;
   StaticTextROMNotLoaded->setVisible(!programLoaded);
   EditLabel->setText(Q(label));
   EditLabel->setToolTip(QString::fromLatin1(kLabelHint));
-  if (!fileName.empty()) {
-    ShowFileInfo(pnVEX8File, fileName, size, dateTime);
+  if (!file.Name.empty()) {
+    ShowFileInfo(pnVEX8File, file);
   } else {
     fileName_[1]->setText(QStringLiteral(" (no program loaded)"));
     fileSize_[1]->setText(QStringLiteral(" 0"));

@@ -36,6 +36,13 @@ namespace zelk::ui {
 // Traced-signal sets: bit 63 is always set in a set the dialog builds.
 inline constexpr uint64_t kTracedSetMarker = uint64_t{1} << 63;
 
+// A component's file as the dialog shows it.
+struct TComponentFileInfo {
+  std::string Name;
+  int32_t Size = 0;
+  double DateTime = 0;  // days since 30 December 1899 (the file date of the database)
+};
+
 class TCompPropertiesDLG : public QDialog {
  public:
   explicit TCompPropertiesDLG(QWidget* parent = nullptr);
@@ -47,10 +54,9 @@ class TCompPropertiesDLG : public QDialog {
   // Kind 105, 106 (4 switches), 107, 108 (8 switches).
   void EditDipSwitch(const std::string& label, int kind, int32_t value);
   void EditLabelOnly(const std::string& kindCaption, const std::string& label);
-  // DateTime: days since 30 December 1899 (the file date of the database).
-  void EditFSM(const std::string& label, const std::string& fileName, int32_t size, double dateTime);
-  void EditVEX8Board(TDigitComp* component, const std::string& label, bool programLoaded, int32_t size,
-                     double dateTime, const std::string& fileName);
+  void EditFSM(const std::string& label, const TComponentFileInfo& file);
+  void EditVEX8Board(TDigitComp* component, const std::string& label, bool programLoaded,
+                     const TComponentFileInfo& file);
 
   void GetClockResult(std::string& label, int32_t& periodIndex, int32_t& value) const;
   void GetValueResult(std::string& label, int32_t& value) const;
@@ -92,8 +98,9 @@ class TCompPropertiesDLG : public QDialog {
   QListWidget* CheckListBoxOutputs = nullptr;
   QLabel* StaticTextROMNotLoaded = nullptr;
   QPushButton* OKButton = nullptr;
-  QFrame* Panel(int which) const { return panels_[static_cast<size_t>(which)]; }
+  // The panels, indexes of their array.
   enum TPanel { pnLabel, pnClock, pnValue, pnExplanation, pnFSMFile, pnVEX8File, pnObserved, pnCount };
+  QFrame* Panel(TPanel which) const { return panels_[static_cast<size_t>(which)]; }
 
   // The rows the check lists were sized for.
   int TracedRows() const { return tracedRows_; }
@@ -103,12 +110,12 @@ class TCompPropertiesDLG : public QDialog {
   static void FillHex8List(QComboBox* list, int32_t value);
 
  private:
-  void ShowPanels(std::initializer_list<int> shown);
+  void ShowPanels(std::initializer_list<TPanel> shown);
   void DisableEditing();
   void SetTracedRows(int rows);
   void SetReadOnlyTexts(bool readOnly, const std::string& readOnlyText, const std::string& hint,
                         const std::string& status);
-  void ShowFileInfo(int panel, const std::string& fileName, int32_t size, double dateTime);
+  void ShowFileInfo(TPanel panel, const TComponentFileInfo& file);
   void UpdateExplanation();
   void Finish();
   uint64_t CollectTraced(const std::vector<int>& inputBits, const std::vector<int>& outputBits) const;

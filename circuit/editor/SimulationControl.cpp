@@ -252,16 +252,15 @@ void TSimulationControl::ReportStop(TStopState code) {
   }
 }
 
-void TSimulationControl::OnMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count, bool& stop,
-                                   int64_t time) {
+void TSimulationControl::OnMessage(const TSimMessage& message, TMessageTally& tally) {
   // The timing kind sends its messages to the timing window; the animation
   // lists them in the window.
   if (Kind() == TRunMode::Animation)
-    host_.AddRunMessage(text, node, objectID);
+    host_.AddRunMessage(message.Text, message.KernelId, message.ObjectID);
   else if (host_.HasTimingWindow())
-    host_.AddTimingMessage(node, text, objectID, time);
-  ++count;
-  stop = count >= settings_.MaxAnimationMessages;
+    host_.AddTimingMessage(message.KernelId, message.Text, message.ObjectID, message.Time);
+  ++tally.Count;
+  tally.Abort = tally.Count >= settings_.MaxAnimationMessages;
 }
 
 // --- Clock -------------------------------------------------------------------------------------------
@@ -301,15 +300,13 @@ void TSimulationControl::Tick() {
   if (!clock_.isActive() || Kind() != TRunMode::Animation || !document_.IsRunning()) return;
   try {
     const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
-    uint8_t clockOn = settings_.ClockAnimated ? 1 : 0;
-    uint8_t boardStopped = 0;
-    const TStopState code = Simulator().AdvanceClocks(clockOn, factor, boardStopped);
-    if (boardStopped) {
+    const TClockTick tick = Simulator().AdvanceClocks(settings_.ClockAnimated, factor);
+    if (tick.BoardStopped) {
       settings_.ClockAnimated = false;
       host_.ShowClockAnimated(false);
     }
-    if (code != TStopState::None) {
-      ReportStop(code);
+    if (tick.Stop != TStopState::None) {
+      ReportStop(tick.Stop);
       Stop();
       return;
     }

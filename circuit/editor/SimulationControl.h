@@ -125,9 +125,9 @@ class TSimulationControl {
   void UpdateControls(TRunState state);
   // The box that tells why a run stopped.
   void ReportStop(TStopState code);
-  // A message of the simulator: listed by the kind that runs; Stop is set
-  // once Count reaches the most the settings allow.
-  void OnMessage(const std::string& text, int64_t objectID, int32_t node, int32_t& count, bool& stop, int64_t time);
+  // A message of the simulator: listed by the kind that runs; the tally's
+  // Abort is set once its Count reaches the most the settings allow.
+  void OnMessage(const TSimMessage& message, TMessageTally& tally);
 
   // The animation's flag the editor reads.
   bool Running() const { return running_; }

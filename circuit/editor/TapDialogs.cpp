@@ -100,7 +100,8 @@ std::string TTapPropDlg::AliasOfRow(int row) const {
   return row >= 0 && row < static_cast<int>(rowAliases_.size()) ? rowAliases_[static_cast<size_t>(row)] : std::string();
 }
 
-void TTapPropDlg::Setup(const TBusTapInfo& tap, bool nextWireMode) {
+void TTapPropDlg::Setup(const TBusTapInfo& tap, TTapSequence sequence) {
+  const bool nextWireMode = sequence == TTapSequence::Continue;
   const int32_t wireIndex = tap.WireIndex, lowestIndex = tap.LowestIndex, width = tap.Width;
   const TBusAliasesArray& aliases = tap.Aliases;
   const std::string& prefix = tap.ShortName;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "circuit/database/DatabaseRecords.h"
+#include "circuit/database/ModesAndResults.h"
 #include "circuit/values/BusAliases.h"
 
 class QGroupBox;
@@ -27,7 +28,7 @@ class TTapPropDlg : public QDialog {
  public:
   explicit TTapPropDlg(QWidget* parent = nullptr);
   // The tap as the database describes it; width below 1: on no bus.
-  void Setup(const TBusTapInfo& tap, bool nextWireMode);
+  void Setup(const TBusTapInfo& tap, TTapSequence sequence);
   void GetResult(int32_t& wireIndex, int32_t& direction) const;
   // The label the preview shows, and whether it is shown as an error.
   std::string CurrentLabel() const { return label_; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/HostServices.h"
+#include "suite/Channel.h"
 
 class QLabel;
 class QNetworkAccessManager;
@@ -85,6 +86,19 @@ struct TOpenRequest {
   bool AskName = false;      // the open dialog comes first, starting at the name
   bool NotifyTitle = false;  // the browser hears of the new title
 };
+
+// How the local file an open request found is loaded: one without a name of
+// its own is saved under a name the user gives.
+struct TLoadRequest {
+  bool Downloaded = false;
+  TTitleNotice Notice = TTitleNotice::Quiet;
+};
+
+// The load that follows Request, once the fetch has told whether the file
+// has a name of its own.
+inline TLoadRequest LoadRequestOf(const TOpenRequest& request, bool downloaded) {
+  return {.Downloaded = downloaded, .Notice = request.NotifyTitle ? TTitleNotice::TellBrowser : TTitleNotice::Quiet};
+}
 
 // Deletes a downloaded copy and its private folder.
 void RemoveTemporaryDownload(const std::string& fileName);

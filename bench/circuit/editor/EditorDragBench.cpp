@@ -56,7 +56,7 @@ TZELKMainForm& DragWindow(int gates) {
   // The hover check reads the real pointer, which is nowhere near.
   for (QTimer* t : form->findChildren<QTimer*>())
     if (t->interval() == 50) t->stop();
-  form->CambiaScala(5);
+  form->SetZoomLevel(5);
   form->ScrollToOrigin();
   QCoreApplication::processEvents();
   windows.emplace(gates, form);

@@ -71,7 +71,7 @@ QRect MiddleArea(TZELKMainForm& form) {
 // window shows.
 void BM_CanvasRepaint(benchmark::State& state) {
   TZELKMainForm& form = Window();
-  form.CambiaScala(static_cast<int>(state.range(0)));
+  form.SetZoomLevel(static_cast<int>(state.range(0)));
   const QRect middle = MiddleArea(form);
   form.SetHorzScrollPosition(middle.x());
   form.SetVertScrollPosition(middle.y());
@@ -86,7 +86,7 @@ BENCHMARK(BM_CanvasRepaint)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
 
 void BM_PaintEditor(benchmark::State& state) {
   TZELKMainForm& form = Window();
-  form.CambiaScala(static_cast<int>(state.range(0)));
+  form.SetZoomLevel(static_cast<int>(state.range(0)));
   const QRect area = MiddleArea(form);
   QImage image(area.size(), QImage::Format_RGB32);
   for (auto _ : state) {
@@ -100,7 +100,7 @@ BENCHMARK(BM_PaintEditor)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
 // The whole drawing at zoom 1 (everything visible: no object culled).
 void BM_PaintEverything(benchmark::State& state) {
   TZELKMainForm& form = Window();
-  form.CambiaScala(1);
+  form.SetZoomLevel(1);
   TGridRect d;
   form.Database().GetBoundingRect(TObjectScope::All, d);
   const TPixelPoint a = form.GridToPixel({d.Left - 10, d.Top - 10});

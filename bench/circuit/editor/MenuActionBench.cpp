@@ -53,7 +53,7 @@ TZELKMainForm& LargeWindow() {
     TZELKMainForm* f = NewWindow();
     f->Database().SetPaperFormat(5);
     zelktest::BuildGeneratedCircuit(f->Database(), 1700);
-    f->CambiaScala(5);
+    f->SetZoomLevel(5);
     QCoreApplication::processEvents();
     return f;
   }();

@@ -252,10 +252,10 @@ TEST_F(AuxData, BoardWindowEvents) {
   TDigitComp* c = AddComponent(db, kindVEX8, {500, 200});
   for (TDigitComp* o : {a, b, c}) ASSERT_EQ(SetupBoardRecord(db, o, TAuxSetup::Place, nullptr), TPlacementCode::Done);
   // A view option changed in one window reaches every other board.
-  WindowOf(*b)->OnViewOption(*WindowOf(*b), 2);
-  EXPECT_EQ(WindowOf(*a)->ViewOptions, std::vector<int>{2});
+  WindowOf(*b)->OnViewOption(*WindowOf(*b), TBoardViewOption::CodeExtended);
+  EXPECT_EQ(WindowOf(*a)->ViewOptions, std::vector<TBoardViewOption>{TBoardViewOption::CodeExtended});
   EXPECT_TRUE(WindowOf(*b)->ViewOptions.empty());
-  EXPECT_EQ(WindowOf(*c)->ViewOptions, std::vector<int>{2});
+  EXPECT_EQ(WindowOf(*c)->ViewOptions, std::vector<TBoardViewOption>{TBoardViewOption::CodeExtended});
 
   std::vector<int64_t> steps;
   WindowOf(*c)->OnStepRequest(*WindowOf(*c), c->ID);  // unassigned event: nothing happens

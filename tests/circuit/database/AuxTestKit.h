@@ -56,7 +56,7 @@ class TRecordingBoardWindow : public TVEX8Computer {
   }
   bool IsProgramLoaded() const override { return Loaded; }
   int32_t GetInstructionCount() const override { return Instructions; }
-  void ApplyViewOption(int option) override { ViewOptions.push_back(option); }
+  void ApplyViewOption(TBoardViewOption option) override { ViewOptions.push_back(option); }
 
   int64_t ComponentID = 0;
   std::string Caption;
@@ -65,7 +65,7 @@ class TRecordingBoardWindow : public TVEX8Computer {
   int32_t Instructions = 0;
   int Loads = 0;
   bool FailRestore = false;
-  std::vector<int> ViewOptions;
+  std::vector<TBoardViewOption> ViewOptions;
 
  private:
   int& alive_;

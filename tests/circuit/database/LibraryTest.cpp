@@ -276,7 +276,7 @@ TEST_F(Library, PasteUndoPasteAgainSharesTheContents) {
   info.reset();
   const TFSMstream& copy = *FSMBlockDataOf(*pasted)->FileCopy;
   gant::TStateMachineInterpreter check;
-  EXPECT_EQ(check.LoadFromStream(*copy.Contents, copy.Name, false), gant::TLoadResult::Ok);
+  EXPECT_EQ(check.LoadFromStream(*copy.Contents, copy.Name, gant::TLoadScope::Whole), gant::TLoadResult::Ok);
   EXPECT_EQ(check.Rows().size(), 4u);
 }
 

@@ -59,7 +59,7 @@ TEST_F(TapEdits, OneTapWithUndo) {
   ASSERT_TRUE(OnWire(wireA, 3));
   ASSERT_TRUE(OnWire(wireB, 5));
   const std::string before = dbtest::Dump(db);
-  ASSERT_TRUE(UpdateBusTap(db, tapA, false, 5, TTapNumbering::Up));
+  ASSERT_TRUE(UpdateBusTap(db, tapA, TTapSequence::Single, 5, TTapNumbering::Up));
   EXPECT_EQ(tapA->BusFormat.LowestIndex, 5);
   EXPECT_TRUE(OnWire(wireA, 5));
   EXPECT_EQ(wireA->Nets[0], wireB->Nets[0]);
@@ -83,7 +83,7 @@ TEST_F(TapEdits, OneTapWithUndo) {
 TEST_F(TapEdits, IndexEditsAreRefusedWhileTheCircuitIsLocked) {
   const std::string before = dbtest::Dump(db);
   db.SetEditLocked(true);
-  EXPECT_FALSE(UpdateBusTap(db, tapA, false, 5, TTapNumbering::Up));
+  EXPECT_FALSE(UpdateBusTap(db, tapA, TTapSequence::Single, 5, TTapNumbering::Up));
   db.SelectObject(tapA);
   bool up = false, down = false;
   EXPECT_FALSE(UpdateSelectedTapIndexes(db, 1, up, down));
@@ -92,7 +92,7 @@ TEST_F(TapEdits, IndexEditsAreRefusedWhileTheCircuitIsLocked) {
   EXPECT_EQ(dbtest::Dump(db), before);
   EXPECT_TRUE(db.UndoJournal().empty());
   db.SetEditLocked(false);
-  EXPECT_TRUE(UpdateBusTap(db, tapA, false, 5, TTapNumbering::Up));
+  EXPECT_TRUE(UpdateBusTap(db, tapA, TTapSequence::Single, 5, TTapNumbering::Up));
 }
 
 TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
@@ -100,7 +100,7 @@ TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
   db.SetupNewObjectDefault(kindBusTap);
   ASSERT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{-1, 0, 0, -1}));
   const std::string before = dbtest::Dump(db);
-  ASSERT_TRUE(UpdateBusTap(db, tapB, true, 20, TTapNumbering::Down));
+  ASSERT_TRUE(UpdateBusTap(db, tapB, TTapSequence::Continue, 20, TTapNumbering::Down));
   EXPECT_EQ(db.TapCounter().Mode, TTapNumbering::Down);
   EXPECT_EQ(db.TapCounter().NextIndex, 19);
   EXPECT_EQ(db.PlacementRecord().BusFormat.LowestIndex, 19);
@@ -113,7 +113,7 @@ TEST_F(TapEdits, AutoIncrementRequestSetsTheNumberingOfNewTaps) {
 
   // Another template keeps its bus format.
   db.SetupNewBus(kindBus, {16, 8, 0, -3}, std::string());
-  ASSERT_TRUE(UpdateBusTap(db, tapB, true, 63, TTapNumbering::Up));
+  ASSERT_TRUE(UpdateBusTap(db, tapB, TTapSequence::Continue, 63, TTapNumbering::Up));
   EXPECT_EQ(db.TapCounter().NextIndex, 63);
   EXPECT_EQ(db.PlacementRecord().BusFormat, (TBusFormat{16, 8, 0, -3}));
 }

@@ -172,9 +172,9 @@ TEST_F(Taps, SplitInfo) {
 // Refusals record nothing and change nothing.
 TEST_F(Taps, RefusedIndexChanges) {
   const std::string before = dbtest::Dump(db);
-  EXPECT_FALSE(UpdateBusTap(db, tapA, false, 64, TTapNumbering::Up));
-  EXPECT_FALSE(UpdateBusTap(db, tapA, true, -1, TTapNumbering::Up));
-  EXPECT_FALSE(UpdateBusTap(db, nullptr, false, 3, TTapNumbering::Up));
+  EXPECT_FALSE(UpdateBusTap(db, tapA, TTapSequence::Single, 64, TTapNumbering::Up));
+  EXPECT_FALSE(UpdateBusTap(db, tapA, TTapSequence::Continue, -1, TTapNumbering::Up));
+  EXPECT_FALSE(UpdateBusTap(db, nullptr, TTapSequence::Single, 3, TTapNumbering::Up));
 
   // Without a segment set, with an empty one, and outside the wire indexes.
   EXPECT_FALSE(ChangeBusSegmentSetIndexes(db, bus1, {8, 4, 0, -3}));

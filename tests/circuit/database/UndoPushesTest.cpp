@@ -72,7 +72,7 @@ TEST(UndoPushes, AMissingRecordIsRefusedAndLeavesTheJournalAsItWas) {
       {"text box update",
        [](TUndoJournal& j) { return PushUndoTextBoxUpdate(j, nullptr, std::make_unique<TTextBoxData>()); }},
       {"interrupt timer", [](TUndoJournal& j) { return PushUndoIntTimer(j, nullptr, 10, "T"); }},
-      {"tap index", [](TUndoJournal& j) { return PushUndoTapIndex(j, nullptr, {}, true); }},
+      {"tap index", [](TUndoJournal& j) { return PushUndoTapIndex(j, nullptr, {}, TTapSequence::Continue); }},
       {"flash ROM, no board",
        [](TUndoJournal& j) { return PushUndoFlashRom(j, nullptr, std::make_unique<TVEX8FirmWare>()); }},
       {"flash ROM, no firmware", [&object](TUndoJournal& j) { return PushUndoFlashRom(j, &object, nullptr); }},
@@ -207,7 +207,7 @@ TEST(UndoPushes, AGoodPushFilesItsKindAndPayload) {
        }},
       {TUndoKind::TapIndex,
        [o](TUndoJournal& j) {
-         return PushUndoTapIndex(j, o, {4, 2, 0, 0}, true);
+         return PushUndoTapIndex(j, o, {4, 2, 0, 0}, TTapSequence::Continue);
        },
        [o](const TUndoJournal& j) {
          const auto& p = PayloadOf<TTapIndexInfo>(j);

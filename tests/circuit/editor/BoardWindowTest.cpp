@@ -41,6 +41,7 @@
 namespace {
 
 using namespace editortest;
+using TKind = vex8::TBoardWindowKind;
 
 class Board : public TEditorFixture {
  protected:
@@ -189,10 +190,10 @@ TEST_F(Board, LoadFromTheBoardMenuRunAndLightTheLed) {
   EXPECT_EQ(Form().StatusMessage(), "Stop the simulation before loading the VEX8 Flash ROM!");
   EXPECT_TRUE(window->IsProgramLoaded());
   if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR")) {
-    window->ShowWindow(0);
-    window->ShowWindow(5);
-    window->ShowWindow(4);
-    Form().CambiaScala(3);
+    window->ShowWindow(TKind::Registers);
+    window->ShowWindow(TKind::ObjectCode);
+    window->ShowWindow(TKind::Ports);
+    Form().SetZoomLevel(3);
     Pump();
     // The circuit and the floating windows as they stand on the screen.
     QRect all = Form().frameGeometry();
@@ -230,7 +231,7 @@ TEST_F(Board, InstructionStepButtonStepsTheBoard) {
   ASSERT_TRUE(Form().Running()) << Form().StatusMessage();
   // The clock timer sees the clocks stopped and offers the step button.
   QTest::qWait(60);
-  window->ShowWindow(5);
+  window->ShowWindow(TKind::ObjectCode);
   QToolButton* step = window->Floating(2)->AnimStepButton();
   ASSERT_NE(step, nullptr);
   ASSERT_TRUE(step->isVisible());
@@ -246,7 +247,7 @@ TEST_F(Board, InstructionStepButtonStepsTheBoard) {
   EXPECT_EQ(State().first.substr(0, 7), "0004h: ");
   // Values typed into the register window are taken whole.
   window->SetRegisterHex(true);
-  window->ShowWindow(0);
+  window->ShowWindow(TKind::Registers);
   for (const auto& [index, typed] : {std::pair<int, const char*>{vex8::rA, "3C"}, {vex8::rSP, "8F3A"}}) {
     QLineEdit* edit = window->Debugger().Registers()->Edit(index);
     edit->selectAll();
@@ -275,7 +276,8 @@ TEST_F(Board, DebuggerWindowsOpenInsideTheScreenClearOfTheToolBars) {
   TZELKBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr);
   LoadProgram(Source("place.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP ; a comment"}));
-  for (int kind : {0, 1, 5, 4, 6, 7}) window->ShowWindow(kind);
+  for (TKind kind : {TKind::Registers, TKind::Memory, TKind::ObjectCode, TKind::Ports, TKind::Symbols, TKind::Source})
+    window->ShowWindow(kind);
   QTest::qWait(250);  // the window manager's framing, where there is one
   QRect bars;
   for (QToolBar* bar : Form().findChildren<QToolBar*>())
@@ -541,9 +543,10 @@ TEST_F(Board, StayOnTopOfEachFrameWindowToggles) {
   struct TCase {
     int Frame;    // registers, ports, memory, object code
     int Window;   // the floating window holding it
-    int ShowKind;
+    TKind ShowKind;
   };
-  for (const TCase& c : {TCase{0, 0, 0}, TCase{1, 3, 4}, TCase{2, 1, 1}, TCase{3, 2, 5}}) {
+  for (const TCase& c : {TCase{0, 0, TKind::Registers}, TCase{1, 3, TKind::Ports}, TCase{2, 1, TKind::Memory},
+                         TCase{3, 2, TKind::ObjectCode}}) {
     vex8::ui::TFloatingWindow* w = window->Floating(c.Window);
     QAction* stay = window->StayOnTopAction(c.Frame);
     ASSERT_NE(stay, nullptr);

@@ -87,7 +87,7 @@ class BoardOnScreen : public TEditorFixture {
 // 800 and 1024 x 768.
 TEST_F(BoardOnScreen, DISABLED_SixWindowsOpenedFromTheMenu) {
   PlaceMainWindowAsItOpens();
-  Form().CambiaScala(kZoom);
+  Form().SetZoomLevel(kZoom);
   TDigitComp* board = BuildCircuit();
   ASSERT_TRUE(board);
   auto* window = dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(*board));
@@ -204,7 +204,7 @@ TEST_F(BoardOnScreen, OnlyShownWindowsSaveTheirPlaces) {
   ASSERT_TRUE(board);
   auto* window = dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(*board));
   ASSERT_NE(window, nullptr);
-  window->ShowWindow(0);
+  window->ShowWindow(vex8::TBoardWindowKind::Registers);
   Pump();
   TVEX8WindowsPlacement saved;
   window->SaveWindowsPlacement(saved);
@@ -219,7 +219,7 @@ TEST_F(BoardOnScreen, OnlyShownWindowsSaveTheirPlaces) {
   TVEX8WindowsPlacement restored;
   restored.Windows[1] = {40, 300, 420, 260, true};
   second->RestoreWindowsPlacement(restored);
-  second->ShowWindow(1);
+  second->ShowWindow(vex8::TBoardWindowKind::Memory);
   Pump();
   EXPECT_EQ(second->Floating(1)->geometry(), QRect(40, 300, 420, 260));
 }

@@ -41,7 +41,7 @@ class TRecordingHost : public TCircuitDocuments::THost {
   void HideCheckList() override {}
   void ResetEditor() override {}
   bool CloseTimingWindow() override { return TimingWindowCloses; }
-  bool AskFileName(std::string& name, const std::string&, const std::string&, bool) override {
+  bool AskFileName(std::string& name, const std::string&, const std::string&, TFileDialogKind) override {
     ++DialogsAsked;
     if (FileAnswers.empty()) return false;
     name = FileAnswers.front();
@@ -63,7 +63,7 @@ class TRecordingHost : public TCircuitDocuments::THost {
   void ShowException(const std::string& message) override { Exceptions.push_back(message); }
   void ResetView() override { ++ViewsReset; }
   void SetCompileNeeded(bool needed) override { CompileNeeded = needed; }
-  void ShowCaption(const std::string& name, bool) override { Caption = name; }
+  void ShowCaption(const std::string& name, suite::TTitleNotice) override { Caption = name; }
   void RecentFilesChanged() override {}
   void UndoListChanged() override {}
   bool FetchFile(const std::string& name, std::string& localPath, bool, bool& isTemporary) override {
@@ -122,7 +122,7 @@ TEST_F(CircuitDocuments, SaveAsReplacesTheFileWholeAndNamesTheCircuit) {
   TRecordingHost otherHost;
   TCircuitDocument other{zelkHost};
   TCircuitDocuments reader{other, settings, otherHost};
-  ASSERT_TRUE(reader.Load(target.string(), false, true));
+  ASSERT_TRUE(reader.Load(target.string(), {.Notice = suite::TTitleNotice::TellBrowser}));
   EXPECT_EQ(other.Database().ItemCount(), objects);
   EXPECT_EQ(otherHost.Caption, "demo.pbs");
 
@@ -228,7 +228,7 @@ TEST_F(CircuitDocuments, OpenListsLoadedFilesAndADownloadIsSavedUnderANewName) {
 
   // A file that is not a circuit leaves an empty unnamed one, unlisted.
   std::ofstream(In("broken.pbs")) << "this is not a circuit file";
-  documents.Open(In("broken.pbs").string(), false, false, true);
+  documents.Open(In("broken.pbs").string(), {.NotifyTitle = true});
   EXPECT_TRUE(Db().IsEmpty());
   EXPECT_EQ(host.Caption, "");
   ASSERT_FALSE(host.BoxTexts.empty());
@@ -236,7 +236,7 @@ TEST_F(CircuitDocuments, OpenListsLoadedFilesAndADownloadIsSavedUnderANewName) {
   EXPECT_EQ(documents.RecentFiles()[2], "");
 
   // Opened as a download: listed with its mark, and a plain save asks.
-  documents.Open(In("a.pbs").string(), true, false, true);
+  documents.Open(In("a.pbs").string(), {.Downloaded = true, .NotifyTitle = true});
   EXPECT_EQ(Db().ItemCount(), objects);
   EXPECT_TRUE(documents.Downloaded());
   bool marked = false;
@@ -253,7 +253,7 @@ TEST_F(CircuitDocuments, OpenListsLoadedFilesAndADownloadIsSavedUnderANewName) {
   EXPECT_TRUE(std::filesystem::exists(In("b.pbs")));
 
   // The Open dialog cancelled: nothing changes.
-  documents.Open("", false, true, true);
+  documents.Open("", {.AskName = true, .NotifyTitle = true});
   EXPECT_EQ(Db().ItemCount(), objects);
   EXPECT_EQ(host.Caption, "b.pbs");
 }

@@ -73,7 +73,7 @@ TEST_F(DialogScreens, EveryDialog) {
     TBusDescriptionDlg d;
     TBusAliasesArray aliases(64);
     aliases[5] = "CLK";
-    d.SetData("DATA", "D", false, aliases);
+    d.SetData("DATA", "D", TBusDescriptionOf::NewBus, aliases);
     Shot(d, "zelk-bus-description.png");
   }
   {
@@ -96,7 +96,7 @@ TEST_F(DialogScreens, EveryDialog) {
              .ShortName = "D",
              .Aliases = aliases,
              .Numbering = TTapNumbering::Up},
-            true);
+            TTapSequence::Continue);
     Shot(d, "zelk-tap-properties.png");
   }
   {

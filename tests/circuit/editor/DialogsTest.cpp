@@ -430,6 +430,32 @@ TEST_F(Dialogs, BusWizardRangesNamesAndDescription) {
   EXPECT_FALSE(ok);
 }
 
+TEST_F(Dialogs, BusTextChecksEachPartByItsRules) {
+  struct TCase {
+    TBusText Part;
+    const char* Typed;
+    QValidator::State Answer;
+    const char* Kept;  // the text after the check
+  };
+  const TCase cases[] = {
+      {TBusText::Name, "Data bus_x", QValidator::Acceptable, "Data bus_x"},
+      {TBusText::Name, "D7", QValidator::Invalid, "D7"},
+      {TBusText::Prefix, "d_x", QValidator::Acceptable, "d_x"},
+      {TBusText::Prefix, "d x", QValidator::Invalid, "d x"},
+      {TBusText::Alias, "clk_in", QValidator::Acceptable, "CLK_IN"},
+      {TBusText::Alias, "c k", QValidator::Invalid, "C K"},
+      {TBusText::Alias, "a|b", QValidator::Invalid, "A|B"},
+  };
+  for (const TCase& c : cases) {
+    const TBusTextValidator check(c.Part, false, nullptr);
+    QString text = QString::fromLatin1(c.Typed);
+    int cursor = 0;
+    EXPECT_EQ(check.validate(text, cursor), c.Answer) << c.Typed;
+    EXPECT_EQ(text.toStdString(), c.Kept) << c.Typed;
+    EXPECT_EQ(IsValidBusText(c.Kept, c.Part), c.Answer == QValidator::Acceptable) << c.Typed;
+  }
+}
+
 TEST_F(Dialogs, BusLabelAndIndexDialogs) {
   TBusLabelsDlg labels;
   labels.SetData({8, 0, 0, 0}, "DATA", "");
@@ -576,7 +602,7 @@ TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
   TTapPropDlg off;
   off.Setup(
       {.WireIndex = 17, .Width = -1, .LowestIndex = 0, .ShortName = "", .Aliases = {}, .Numbering = TTapNumbering::Up},
-      false);
+      TTapSequence::Single);
   EXPECT_EQ(off.WireList->count(), 64);
   EXPECT_EQ(off.WireList->item(63)->text(), QStringLiteral("  63"));
   EXPECT_EQ(off.BusGroup->title(), QStringLiteral(" Not connected to a bus "));
@@ -595,7 +621,7 @@ TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
             .ShortName = "AD",
             .Aliases = aliases,
             .Numbering = TTapNumbering::Up},
-           true);  // index outside 56..63
+           TTapSequence::Continue);  // index outside 56..63
   EXPECT_EQ(on.WireList->count(), 8);
   EXPECT_EQ(on.WireList->currentRow(), 0);
   EXPECT_EQ(on.CurrentLabel(), "  05 ?");
@@ -623,7 +649,7 @@ TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
               .ShortName = "",
               .Aliases = aliases,
               .Numbering = TTapNumbering::Up},
-             false);
+             TTapSequence::Single);
   EXPECT_EQ(wide.WireList->count(), 64);
 }
 

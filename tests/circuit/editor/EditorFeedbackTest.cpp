@@ -148,12 +148,12 @@ TEST_F(EditorFeedback, FeedbackIsStatePaintedLastAndSurvivesRepaints) {
 }
 
 TEST_F(EditorFeedback, SelectionFrameShowsTheHandlesItsSizeAllows) {
-  Form().CambiaScala(1);
+  Form().SetZoomLevel(1);
   auto draw = [&](const TGridRect& frame) {
     QImage image(Form().Canvas()->size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    Ed().DrawSelectionFrame(painter, frame, false);
+    Ed().DrawSelectionFrame(painter, frame, TFrameFigure::Selection);
     return image;
   };
   auto set = [](const QImage& image, int x, int y) { return image.pixel(x, y) != QColor(Qt::white).rgb(); };

@@ -364,7 +364,7 @@ TEST_F(EditorMouse, ZoomAndViewKeysWaitWhileSomethingIsDrawn) {
       {TEditorMode::Paste, true},    {TEditorMode::Properties, true},   {TEditorMode::TextBoxArrow, true},
   };
   for (const TCaseType& c : cases) {
-    Form().CambiaScala(5);
+    Form().SetZoomLevel(5);
     Ed().SetEditorMode(c.Mode);
     Ed().KeyDown(Qt::Key_PageUp, Qt::NoModifier);
     EXPECT_EQ(Form().Pitch(), c.Zooms ? 6 : 5) << int(c.Mode);
@@ -378,7 +378,7 @@ TEST_F(EditorMouse, ZoomAndViewKeysWaitWhileSomethingIsDrawn) {
 
 TEST_F(EditorMouse, ClickZoomKeepsThePointUnderThePointer) {
   Insert(Db(), kindAnd2, {200, 300});
-  Form().CambiaScala(4);
+  Form().SetZoomLevel(4);
   Ed().SelectEditorTool(TEditorTool::ZoomIn);
   ASSERT_EQ(Ed().Mode(), TEditorMode::ZoomIn);
   EXPECT_EQ(Form().Canvas()->cursor().shape(), Qt::BitmapCursor);

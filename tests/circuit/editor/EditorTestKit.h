@@ -115,7 +115,7 @@ class TEditorFixture : public ::testing::Test {
       hover->setInterval(std::numeric_limits<int>::max());
     editor_ = TZELKEditor::Of(Form());
     ASSERT_NE(editor_, nullptr);
-    Form().CambiaScala(5);
+    Form().SetZoomLevel(5);
     Pump();
   }
   void TearDown() override { window_.reset(); }

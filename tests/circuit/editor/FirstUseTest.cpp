@@ -202,18 +202,18 @@ class FirstUseWindow : public ::testing::Test {
     std::string Name, Folder;
   };
   std::unique_ptr<zelktest::TTestWindow> Window(std::vector<TAsked>& asked, bool useSettings) {
-    return std::make_unique<zelktest::TTestWindow>(useSettings, std::function<uint32_t()>{}, true,
-                                                  [&asked](ui::TZELKStartOptions& o) {
-                                                    o.FileDialog = [&asked](std::string& name, const std::string& folder,
-                                                                            const std::string&, bool) {
-                                                      asked.push_back({name, folder});
-                                                      // Save pressed at once: the proposed name in the
-                                                      // dialog's folder; with no folder, nothing sensible.
-                                                      if (folder.empty()) return false;
-                                                      if (fs::path(name).is_relative()) name = (fs::path(folder) / name).string();
-                                                      return true;
-                                                    };
-                                                  });
+    return std::make_unique<zelktest::TTestWindow>(
+        useSettings, std::function<uint32_t()>{}, true, [&asked](ui::TZELKStartOptions& o) {
+          o.FileDialog = [&asked](std::string& name, const std::string& folder, const std::string&,
+                                  ui::TFileDialogKind) {
+            asked.push_back({name, folder});
+            // Save pressed at once: the proposed name in the
+            // dialog's folder; with no folder, nothing sensible.
+            if (folder.empty()) return false;
+            if (fs::path(name).is_relative()) name = (fs::path(folder) / name).string();
+            return true;
+          };
+        });
   }
 
   testing_support::TTempDir home;
@@ -252,7 +252,7 @@ TEST_F(FirstUseWindow, TheFirstPictureExportStartsInTheDocumentsFolder) {
 TEST_F(FirstUseWindow, OpenStartsBesideTheOpenCircuitElseInTheDocumentsFolder) {
   std::vector<TAsked> asked;
   zelktest::TTestWindow w(false, {}, true, [&asked](ui::TZELKStartOptions& o) {
-    o.FileDialog = [&asked](std::string& name, const std::string& folder, const std::string&, bool) {
+    o.FileDialog = [&asked](std::string& name, const std::string& folder, const std::string&, ui::TFileDialogKind) {
       asked.push_back({name, folder});
       return false;
     };
@@ -278,14 +278,13 @@ TEST_F(FirstUseWindow, OpenStartsBesideTheOpenCircuitElseInTheDocumentsFolder) {
       {"a lesson's circuit, the suite's folder the temporary one",
        [&] {
          w.Form().Settings().LastPathUsed = temp;
-         ASSERT_TRUE(w.Form().LoadCircuitFile((lesson / "ex1.pbs").string(), true, false));
+         ASSERT_TRUE(w.Form().LoadCircuitFile((lesson / "ex1.pbs").string(), {.Downloaded = true}));
        },
        lesson},
       {"a new circuit after it", [&] { w.Form().Action("FileNew")->trigger(); }, home.path() / "Documents"},
       {"a new circuit, a folder used last", [&] { w.Form().Settings().LastPathUsed = work.string(); }, work},
       {"a new circuit, a folder used last that is gone",
-       [&] { w.Form().Settings().LastPathUsed = (home.path() / "gone").string(); },
-       home.path() / "Documents"},
+       [&] { w.Form().Settings().LastPathUsed = (home.path() / "gone").string(); }, home.path() / "Documents"},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.what);

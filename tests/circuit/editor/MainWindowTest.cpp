@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawingEngine.h"
@@ -145,7 +146,7 @@ TEST_F(MainWindow, PageFollowsThePaperAndThePitch) {
   for (const TCaseType& c : cases) {
     form.Database().SetPaperFormat(c.Paper);
     form.CircuitDocument().SetZoom(c.Pitch);
-    form.SetupScrollArea(c.Pitch, false);
+    form.SetupScrollArea(c.Pitch);
     const TGridPoint paper = PaperSizeUnits(c.Paper);
     EXPECT_EQ(form.Canvas()->size(), QSize(paper.X * c.Pitch + 2, paper.Y * c.Pitch + 2)) << c.Paper;
     EXPECT_EQ(form.DrawingOrigin(), (TPixelPoint{-12 * c.Pitch, -12 * c.Pitch}));
@@ -190,16 +191,20 @@ TEST_F(MainWindow, ZoomKeepsTheGridPointUnderTheCentre) {
   TTestWindow w;
   TZELKMainForm& form = w.Form();
   form.Database().SetPaperFormat(5);  // A3 landscape: room to scroll at every level
-  form.SetupScrollArea(form.Pitch(), false);
+  form.SetupScrollArea(form.Pitch());
   ShowAt(form, 900, 700);
   form.SetHorzScrollPosition(1200);
   form.SetVertScrollPosition(900);
   // An empty circuit: no correction, the centre stays at every step.
-  const int steps[] = {-2, -2, -1, 7, 9, -2, 4, 2, -1, 6};
-  for (int step : steps) {
+  using TMove = std::function<void(TZELKMainForm&)>;
+  const TMove in = [](TZELKMainForm& f) { f.ZoomIn(); };
+  const TMove out = [](TZELKMainForm& f) { f.ZoomOut(); };
+  const auto toLevel = [](int n) -> TMove { return [n](TZELKMainForm& f) { f.SetZoomLevel(n); }; };
+  const TMove moves[] = {out, out, in, toLevel(7), toLevel(9), out, toLevel(4), toLevel(2), in, toLevel(6)};
+  for (const TMove& move : moves) {
     const TGridPoint before = CentrePoint(form);
     const int32_t level = form.Pitch();
-    form.CambiaScala(step);
+    move(form);
     if (form.Pitch() == level) continue;
     EXPECT_EQ(CentrePoint(form), before) << "from " << level << " to " << form.Pitch();
   }
@@ -209,23 +214,23 @@ TEST_F(MainWindow, ZoomLimitsAndTheZoomActions) {
   TTestWindow w;
   TZELKMainForm& form = w.Form();
   ShowAt(form, 900, 700);
-  form.CambiaScala(9);
+  form.SetZoomLevel(9);
   EXPECT_EQ(form.Pitch(), 9);
   EXPECT_FALSE(form.Action("ViewZoomIn")->isEnabled());
   EXPECT_FALSE(form.Action("ViewPointAndZoomIN")->isEnabled());
   EXPECT_TRUE(form.Action("ViewZoomOut")->isEnabled());
   const int h = form.HorzScrollPosition();
-  form.CambiaScala(-1);  // already at the top
-  form.CambiaScala(9);   // the current level again
+  form.ZoomIn();         // already at the top
+  form.SetZoomLevel(9);  // the current level again
   EXPECT_EQ(form.Pitch(), 9);
   EXPECT_EQ(form.HorzScrollPosition(), h);
-  form.CambiaScala(1);
+  form.SetZoomLevel(1);
   EXPECT_FALSE(form.Action("ViewZoomOut")->isEnabled());
   EXPECT_FALSE(form.Action("ViewPointAndZoomOUT")->isEnabled());
   EXPECT_TRUE(form.Action("ViewZoomIn")->isEnabled());
-  form.CambiaScala(-2);
-  form.CambiaScala(0);
-  form.CambiaScala(10);
+  form.ZoomOut();        // already at the bottom
+  form.SetZoomLevel(0);  // no such levels
+  form.SetZoomLevel(10);
   EXPECT_EQ(form.Pitch(), 1);
   for (int n = 1; n <= 9; ++n) EXPECT_EQ(form.Action("ViewZoom" + std::to_string(n))->isChecked(), n == 1) << n;
   // The zoom actions run the zoom.
@@ -240,13 +245,13 @@ TEST_F(MainWindow, ZoomingInNearASmallDrawingKeepsAllOfItInView) {
   TZELKMainForm& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   ShowAt(form, 1400, 900);
-  form.CambiaScala(2);
+  form.SetZoomLevel(2);
   form.ScrollToOrigin();
   const TGridRect d = zelktest::Extent(form.Database());
   // At level 2 the centre of the view lies right of the drawing: keeping it
   // at level 3 alone would push the drawing's left part out of view.
   ASSERT_GT(CentrePoint(form).X, d.Right);
-  form.CambiaScala(3);
+  form.SetZoomLevel(3);
   // The view less the page margin holds the whole drawing.
   QWidget* client = form.ScrollBox()->viewport();
   const QPoint first = form.Canvas()->mapFrom(client, QPoint(0, 0));
@@ -264,7 +269,7 @@ TEST_F(MainWindow, ViewAllChoosesTheLevelByTheDrawingAndTheWindow) {
   TTestWindow w;
   TZELKMainForm& form = w.Form();
   ShowAt(form, 900, 700);
-  form.CambiaScala(3);
+  form.SetZoomLevel(3);
   form.SetViewAll();  // an empty circuit changes nothing
   EXPECT_EQ(form.Pitch(), 3);
   zelktest::BuildDemoCircuit(form.Database());
@@ -304,7 +309,7 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
   EXPECT_TRUE(form.Database().IsEmpty());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [Unnamed]");
 
-  form.CambiaScala(8);
+  form.SetZoomLevel(8);
   form.OpenDownLoadFile(path + ".pbs", {.NotifyTitle = true});
   EXPECT_EQ(form.Database().ItemCount(), objects);
   EXPECT_FALSE(form.Database().Modified());
@@ -328,7 +333,7 @@ TEST_F(MainWindow, AFileThatCannotBeReadLeavesAnEmptyUnnamedCircuit) {
   TZELKMainForm& form = w.Form();
   const std::filesystem::path bad = files.path() / "broken.pbs";
   std::ofstream(bad) << "this is not a circuit file";
-  EXPECT_FALSE(form.LoadCircuitFile(bad.string(), false, true));
+  EXPECT_FALSE(form.LoadCircuitFile(bad.string(), {.Notice = suite::TTitleNotice::TellBrowser}));
   EXPECT_TRUE(form.Database().IsEmpty());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [Unnamed]");
   EXPECT_TRUE(w.Boxes->Saw("Error loading the circuit file: \r\n\"broken.pbs\""));

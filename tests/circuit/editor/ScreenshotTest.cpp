@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "suite/Channel.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TimingDiagram.h"
@@ -26,10 +27,10 @@ TEST(Screenshot, DemoCircuitInTheWindow) {
   zelktest::BuildDemoCircuit(form.Database());
   form.Database().ClearSelection();
   form.Database().SetModified(false);
-  form.UpdateCaption("demo.pbs", false);
+  form.UpdateCaption("demo.pbs", suite::TTitleNotice::Quiet);
   form.resize(1400, 800);
   form.show();
-  form.CambiaScala(5);
+  form.SetZoomLevel(5);
   form.ScrollToOrigin();
   form.ShowStatusMessage("Circuit \"demo.pbs\" loaded");
   QTest::qWait(100);

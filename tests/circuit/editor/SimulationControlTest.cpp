@@ -286,13 +286,12 @@ TEST_F(SimulationControl, ClockSettingsAndMessages) {
   // Messages of the animation are listed; the run is told to stop at the
   // most the settings allow.
   settings.MaxAnimationMessages = 2;
-  int32_t count = 0;
-  bool stop = false;
-  control.OnMessage("first", 1, 0, count, stop, 0);
-  EXPECT_FALSE(stop);
-  control.OnMessage("second", 2, 0, count, stop, 0);
-  EXPECT_TRUE(stop);
-  EXPECT_EQ(count, 2);
+  TMessageTally tally;
+  control.OnMessage({.Text = "first", .ObjectID = 1, .KernelId = 0, .Time = 0}, tally);
+  EXPECT_FALSE(tally.Abort);
+  control.OnMessage({.Text = "second", .ObjectID = 2, .KernelId = 0, .Time = 0}, tally);
+  EXPECT_TRUE(tally.Abort);
+  EXPECT_EQ(tally.Count, 2);
   EXPECT_EQ(host.RunMessages, (std::vector<std::string>{"first", "second"}));
 
   control.ReportStop(TStopState::Abort);

@@ -63,7 +63,7 @@ TTestWindow::TTestWindow(bool useSettings, std::function<uint32_t()> clock, bool
     return (*boxes)(text, caption, flags);
   };
   auto answers = FileAnswers;
-  options.FileDialog = [answers](std::string& name, const std::string&, const std::string&, bool) {
+  options.FileDialog = [answers](std::string& name, const std::string&, const std::string&, ui::TFileDialogKind) {
     if (answers->empty()) return false;
     name = answers->front();
     answers->erase(answers->begin());

@@ -110,10 +110,9 @@ int main(int argc, char** argv) {
   }
   TTransitions store;
   TSimulator sim(db, store);
-  sim.OnMessage = [](TSimulator&, const std::string& text, int64_t, int32_t, int64_t time, int32_t& count,
-                     bool& abort) {
-    std::cerr << "warning " << time << " " << Flat(text) << "\n";
-    if (++count >= 500) abort = true;
+  sim.OnMessage = [](TSimulator&, const TSimMessage& m, TMessageTally& tally) {
+    std::cerr << "warning " << m.Time << " " << Flat(m.Text) << "\n";
+    if (++tally.Count >= 500) tally.Abort = true;
   };
   try {
     sim.CompileNetwork();
@@ -129,7 +128,7 @@ int main(int argc, char** argv) {
   if (sequence.empty()) {
     std::vector<TSequenceNameItem> names;
     int selected = -1;
-    store.FillSequenceNames(names, false, {}, selected);
+    store.FillSequenceNames(names, TNoneEntry::WhenEmpty, {}, selected);
     if (!names.empty()) sequence = names.front().Text;
   }
   TStopState stop = TStopState::None;
