@@ -8,18 +8,29 @@
 
 namespace gant {
 
-std::string ChartErrorMessage(int code) {
-  switch (code) {
-    case kCheckLineConnection: return "Line Connection Error";
-    case kCheckObjectConnection: return "Object Connection Error";
-    case kCheckLogicPath: return "Error On Logic path";
-    case kCheckInputName: return "Input Name Missing";
-    case kCheckSeparatedLoop: return "The algorithm includes a separated loop";
-    case kCheckStateNameMissing: return "State Name Missing";
-    case kCheckStateNameDuplicated: return "State Name Duplicated";
-    case kCheckStateCodeDuplicated: return "State Code Duplicated";
-    default: return std::string();
+std::string ChartErrorMessage(TChartCheck check) {
+  switch (check) {
+    case TChartCheck::LineConnection:
+      return "Line Connection Error";
+    case TChartCheck::ObjectConnection:
+      return "Object Connection Error";
+    case TChartCheck::LogicPath:
+      return "Error On Logic path";
+    case TChartCheck::InputName:
+      return "Input Name Missing";
+    case TChartCheck::SeparatedLoop:
+      return "The algorithm includes a separated loop";
+    case TChartCheck::StateNameMissing:
+      return "State Name Missing";
+    case TChartCheck::StateNameDuplicated:
+      return "State Name Duplicated";
+    case TChartCheck::StateCodeDuplicated:
+      return "State Code Duplicated";
+    case TChartCheck::Ok:
+    case TChartCheck::ResetAssigned:
+      break;
   }
+  return std::string();
 }
 
 // ---------------------------------------------------------------------------
@@ -260,31 +271,31 @@ bool TMSFDesigner::FindSeparatedPart(TObjRecord* reset, TObjRecord*& fault) cons
   return false;
 }
 
-int TMSFDesigner::CheckChart() {
+TChartCheck TMSFDesigner::CheckChart() {
   FaultObject = nullptr;
-  int code = kCheckOk;
+  TChartCheck code = TChartCheck::Ok;
   TObjRecord* fault = nullptr;
 
   if (!unconnected_.empty()) {
-    code = kCheckObjectConnection;
+    code = TChartCheck::ObjectConnection;
     fault = unconnected_.front().Object;
   } else if (!looseLines_.empty()) {
-    code = kCheckLineConnection;
+    code = TChartCheck::LineConnection;
     fault = looseLines_.front().Line;
   } else {
     for (TObjRecord* line : lines_)
       if (!LineIsLinked(line)) {
-        code = kCheckLineConnection;
+        code = TChartCheck::LineConnection;
         fault = line;
         break;
       }
   }
 
-  if (code == kCheckOk && FindLogicLoop(fault)) code = kCheckLogicPath;
+  if (code == TChartCheck::Ok && FindLogicLoop(fault)) code = TChartCheck::LogicPath;
 
-  if (code == kCheckOk) {
+  if (code == TChartCheck::Ok) {
     // Names and codes: for each state the first later state with the same
-    // code (8) or, failing that, the same name (7).
+    // code or, failing that, the same name.
     std::vector<TObjRecord*> states;
     for (auto& o : objects_)
       if (o->IsState()) states.push_back(o.get());
@@ -301,22 +312,23 @@ int TMSFDesigner::CheckChart() {
       laterCode[states[k]->Code] = k;
       laterName[name] = k;
     }
-    for (size_t k = 0; k < n && code == kCheckOk; ++k) {
+    for (size_t k = 0; k < n && code == TChartCheck::Ok; ++k) {
       if (states[k]->Name.empty()) {
-        code = kCheckStateNameMissing;
+        code = TChartCheck::StateNameMissing;
       } else if (nextSame[k] != SIZE_MAX) {
-        code = states[nextSame[k]]->Code == states[k]->Code ? kCheckStateCodeDuplicated : kCheckStateNameDuplicated;
+        code = states[nextSame[k]]->Code == states[k]->Code ? TChartCheck::StateCodeDuplicated
+                                                            : TChartCheck::StateNameDuplicated;
       }
-      if (code != kCheckOk) fault = states[k];
+      if (code != TChartCheck::Ok) fault = states[k];
     }
   }
 
-  if (code == kCheckOk) {
+  if (code == TChartCheck::Ok) {
     // Every decision tests one of the machine's inputs (the table looks the
     // name up exactly).
     for (auto& o : objects_)
       if (o->IsDecision() && (o->InputName.empty() || signals_->InputIndex(o->InputName) < 0)) {
-        code = kCheckInputName;
+        code = TChartCheck::InputName;
         fault = o.get();
         break;
       }
@@ -329,9 +341,9 @@ int TMSFDesigner::CheckChart() {
       break;
     }
 
-  if (code == kCheckOk && reset && FindSeparatedPart(reset, fault)) code = kCheckSeparatedLoop;
+  if (code == TChartCheck::Ok && reset && FindSeparatedPart(reset, fault)) code = TChartCheck::SeparatedLoop;
 
-  if (code == kCheckOk) {
+  if (code == TChartCheck::Ok) {
     if (reset) {
       if (OnSetResetCode) OnSetResetCode(reset->Code);
     } else {
@@ -341,13 +353,13 @@ int TMSFDesigner::CheckChart() {
       if (lowest) {
         lowest->IsReset = 1;
         if (OnSetResetCode) OnSetResetCode(lowest->Code);
-        code = kCheckResetAssigned;
+        code = TChartCheck::ResetAssigned;
         fault = lowest;
       }
     }
   }
 
-  if (code != kCheckOk) {
+  if (code != TChartCheck::Ok) {
     FaultObject = fault;
     ClearSelection();
     AddToSelection(fault);

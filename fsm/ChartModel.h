@@ -55,22 +55,24 @@ struct TExitLinks {
   const TLinkRecord* DecisionToDecision[3] = {nullptr, nullptr, nullptr};
 };
 
-// Chart check codes.
-enum : int {
-  kCheckOk = 0,
-  kCheckLineConnection = 1,
-  kCheckObjectConnection = 2,
-  kCheckLogicPath = 3,
-  kCheckInputName = 4,
-  kCheckSeparatedLoop = 5,
-  kCheckStateNameMissing = 6,
-  kCheckStateNameDuplicated = 7,
-  kCheckStateCodeDuplicated = 8,
-  kCheckResetAssigned = 9,
+// Chart check results; the first failure found wins.  fsmtool prints the
+// numbers (ChartCheckCode), so they keep their values.
+enum class TChartCheck : uint8_t {
+  Ok = 0,
+  LineConnection = 1,
+  ObjectConnection = 2,
+  LogicPath = 3,
+  InputName = 4,
+  SeparatedLoop = 5,
+  StateNameMissing = 6,
+  StateNameDuplicated = 7,
+  StateCodeDuplicated = 8,
+  ResetAssigned = 9,  // passed, after making the lowest state the reset state
 };
+constexpr int ChartCheckCode(TChartCheck check) { return static_cast<int>(check); }
 
-// The message shown for a check code; empty for 0 and 9.
-std::string ChartErrorMessage(int code);
+// The message shown for a failed check; empty for Ok and ResetAssigned.
+std::string ChartErrorMessage(TChartCheck check);
 
 class TMSFDesigner {
  public:
@@ -134,8 +136,8 @@ class TMSFDesigner {
   // True when Line is the line of a record of any of the four lists.
   bool LineIsLinked(const TObjRecord* line) const;
 
-  // Checks; the first failure gives its code and selects FaultObject.
-  int CheckChart();
+  // Checks; the first failure gives its result and selects FaultObject.
+  TChartCheck CheckChart();
   TObjRecord* FaultObject = nullptr;
 
  private:

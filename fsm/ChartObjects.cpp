@@ -77,15 +77,15 @@ TRect KeepRectInside(const TRect& r, const TRect& bounds) {
   return OffsetRectBy(r, shift);
 }
 
-char FilterNameKey(size_t currentLength, size_t maxLength, char key, int caseMode) {
+char FilterNameKey(size_t currentLength, size_t maxLength, char key, TNameCase nameCase) {
   if (key == 8) return key;
   const bool upper = key >= 'A' && key <= 'Z';
   const bool lower = key >= 'a' && key <= 'z';
   const bool digit = key >= '0' && key <= '9';
   if (!upper && !lower && !digit) return 0;
   if (currentLength >= maxLength) return 0;
-  if (caseMode == 1 && lower) return static_cast<char>(key - 'a' + 'A');
-  if (caseMode == 2 && upper) return static_cast<char>(key - 'A' + 'a');
+  if (nameCase == TNameCase::Upper && lower) return static_cast<char>(key - 'a' + 'A');
+  if (nameCase == TNameCase::Lower && upper) return static_cast<char>(key - 'A' + 'a');
   return key;
 }
 

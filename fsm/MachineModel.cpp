@@ -81,7 +81,7 @@ TLoadResult TMachineModel::LoadFromFile(const std::string& fileName) {
 TLoadResult TMachineModel::LoadFromImage(std::span<const uint8_t> image, const std::string& name) {
   Chart.ClearChart();
   Signals.Clear();
-  const TLoadResult r = Table.LoadFromStream(image, name, false);
+  const TLoadResult r = Table.LoadFromStream(image, name, TLoadScope::Whole);
   if (r <= TLoadResult::CodesCut) {
     Chart.UpdateIDCounter();
     Chart.AnalyzeChart();
@@ -89,10 +89,10 @@ TLoadResult TMachineModel::LoadFromImage(std::span<const uint8_t> image, const s
   return r;
 }
 
-void ShowChartError(platform::THostServices& host, int code, const std::string& prefix, unsigned boxType,
+void ShowChartError(platform::THostServices& host, TChartCheck check, const std::string& prefix, unsigned boxType,
                     const std::string& caption) {
-  if (code < kCheckLineConnection || code > kCheckStateCodeDuplicated) return;
-  host.MessageBox(prefix + ChartErrorMessage(code), caption, boxType | platform::MB_OK);
+  if (check == TChartCheck::Ok || check == TChartCheck::ResetAssigned) return;
+  host.MessageBox(prefix + ChartErrorMessage(check), caption, boxType | platform::MB_OK);
 }
 
 std::string BackupFileName(const std::string& fileName) {
@@ -106,10 +106,10 @@ std::string BackupFileName(const std::string& fileName) {
 }
 
 bool TMachineModel::WriteFile(const std::string& fileName, platform::THostServices& host, bool* resetAssigned) {
-  int c = Chart.CheckChart();
-  if (resetAssigned) *resetAssigned = c == kCheckResetAssigned;
-  if (c == kCheckResetAssigned) c = kCheckOk;
-  const bool valid = c == kCheckOk && PrepareTable(host);
+  TChartCheck c = Chart.CheckChart();
+  if (resetAssigned) *resetAssigned = c == TChartCheck::ResetAssigned;
+  if (c == TChartCheck::ResetAssigned) c = TChartCheck::Ok;
+  const bool valid = c == TChartCheck::Ok && PrepareTable(host);
   Table.TableValid = valid ? 1 : 0;
   Table.FormatMarker = 1;
   std::vector<uint8_t> image;
@@ -136,12 +136,11 @@ int32_t TMachineModel::ConvertImageToVHDL(std::span<const uint8_t> image, const 
   const TLoadResult r = LoadFromImage(image, entityName);
   if (r >= TLoadResult::NotFsm) return -5;
   if (r == TLoadResult::NoValidTable) return -1;
-  if (Chart.CheckChart() != kCheckOk) return -1;
+  if (Chart.CheckChart() != TChartCheck::Ok) return -1;
   try {
     if (!PrepareTable(host)) return -3;
     TVHDLGenerator generator(Chart);
-    if (!generator.BuildSaveVHDLFile(entityName, Signals.Inputs, &text, Signals.StateVars, Signals.Outputs, host))
-      return -3;
+    if (!generator.BuildSaveVHDLFile(entityName, Signals, &text, host)) return -3;
   } catch (const std::exception& e) {
     host.ShowException(platform::WithTrace("TSimMSF.ConvertMemoryStreamToVHDL", e.what()));
     return -3;

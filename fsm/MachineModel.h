@@ -52,9 +52,9 @@ class TMachineModel {
   std::string lastError_;
 };
 
-// For codes 1 to 8 a message box with Prefix and the code's message, of the
-// given type, with an OK button; nothing for 0 and 9.
-void ShowChartError(platform::THostServices& host, int code, const std::string& prefix, unsigned boxType,
+// For a failed check a message box with Prefix and the check's message, of
+// the given type, with an OK button; nothing for Ok and ResetAssigned.
+void ShowChartError(platform::THostServices& host, TChartCheck check, const std::string& prefix, unsigned boxType,
                     const std::string& caption);
 
 // The backup name of a file: "~" right after the dot of its extension.

@@ -91,14 +91,15 @@ TLoadResult TStateMachineInterpreter::LoadFromFile(const std::string& name) {
     std::vector<uint8_t> image(static_cast<size_t>(size));
     in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
     if (in.gcount() != static_cast<std::streamsize>(image.size())) return TLoadResult::Failed;
-    return LoadFromStream(image, baseName, false);
+    return LoadFromStream(image, baseName, TLoadScope::Whole);
   } catch (...) {
     return TLoadResult::Failed;
   }
 }
 
 TLoadResult TStateMachineInterpreter::LoadFromStream(std::span<const uint8_t> image, const std::string& name,
-                                                     bool headerOnly) {
+                                                     TLoadScope scope) {
+  const bool headerOnly = scope == TLoadScope::HeaderOnly;
   try {
     TByteReader reader(image);
     const int version = SignatureVersion(reader.ReadBytes(kSignatureField));
@@ -227,7 +228,8 @@ void TStateMachineInterpreter::Reset(const TMSFInputVector& inputs) {
   Undefined = 0;
   StateCode = static_cast<uint16_t>(ResetCode & StateMask);
   const uint16_t key = static_cast<uint16_t>(InputBits(inputs) | (StateCode & StateMask));
-  if (const int r = FindRow(key, true); r >= 0) UnpackOutputs((*rows_)[static_cast<size_t>(r)].Value, OutputLevels);
+  if (const int r = FindRow(key, TRowOfKey::Last); r >= 0)
+    UnpackOutputs((*rows_)[static_cast<size_t>(r)].Value, OutputLevels);
 }
 
 void TStateMachineInterpreter::BuildIndex() {
@@ -243,14 +245,14 @@ void TStateMachineInterpreter::BuildIndex() {
   indexValid_ = true;
 }
 
-int TStateMachineInterpreter::FindRow(uint16_t key, bool last) {
+int TStateMachineInterpreter::FindRow(uint16_t key, TRowOfKey which) {
   key &= RowMask;
   if (!indexValid_ || indexMask_ != RowMask) BuildIndex();
-  const int32_t r = (last ? lastRow_ : firstRow_)[key];
+  const int32_t r = (which == TRowOfKey::Last ? lastRow_ : firstRow_)[key];
   // A row changed behind the index's back: build it again.
   if (r >= 0 && (static_cast<size_t>(r) >= rows_->size() || ((*rows_)[static_cast<size_t>(r)].Key & RowMask) != key)) {
     BuildIndex();
-    return (last ? lastRow_ : firstRow_)[key];
+    return (which == TRowOfKey::Last ? lastRow_ : firstRow_)[key];
   }
   return r;
 }
@@ -260,14 +262,14 @@ bool TStateMachineInterpreter::Clock(const TMSFInputVector& inputs) {
   const uint16_t in = InputBits(inputs);
   const uint16_t key = static_cast<uint16_t>(in | (StateCode & StateMask));
   // The last row of the key decides, as a scan to the end would.
-  const int r = FindRow(key, true);
+  const int r = FindRow(key, TRowOfKey::Last);
   if (r >= 0) StateCode = static_cast<uint16_t>((*rows_)[static_cast<size_t>(r)].Value & StateMask);
   return UpdateOutputs(inputs);
 }
 
 bool TStateMachineInterpreter::UpdateOutputs(const TMSFInputVector& inputs) {
   const uint16_t key = static_cast<uint16_t>(InputBits(inputs) | (StateCode & StateMask));
-  const int r = FindRow(key, false);
+  const int r = FindRow(key, TRowOfKey::First);
   if (r < 0) return false;
   UnpackOutputs((*rows_)[static_cast<size_t>(r)].Value, OutputLevels);
   return true;

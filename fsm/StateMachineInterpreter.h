@@ -44,6 +44,10 @@ enum class TLoadResult : uint8_t {
   Failed = 9,        // short or damaged image, or the file cannot be read
 };
 
+// How much of an image LoadFromStream reads: the counts and names only (a
+// circuit's block before its file is needed), or the whole image.
+enum class TLoadScope : uint8_t { HeaderOnly, Whole };
+
 inline constexpr char kSignatureV1[] = "GANT File Version 1.000";
 inline constexpr char kSignatureV0[] = "Wbq 1.004 MSF file";
 
@@ -97,8 +101,8 @@ class TStateMachineInterpreter {
   // Reads a whole .fsm file.  Results as above; never raises.
   TLoadResult LoadFromFile(const std::string& name);
   // Reads an image starting at its first byte.  A failed read changes
-  // nothing; HeaderOnly reads the counts and names only.  Never raises.
-  TLoadResult LoadFromStream(std::span<const uint8_t> image, const std::string& name, bool headerOnly);
+  // nothing.  Never raises.
+  TLoadResult LoadFromStream(std::span<const uint8_t> image, const std::string& name, TLoadScope scope);
   // Writes the current-version image; true when at least one row was written
   // (and then FileName := Name).  The file is written beside the old one and
   // renamed over it, so a failed save keeps the previous file.  File system
@@ -134,7 +138,8 @@ class TStateMachineInterpreter {
   void WriteImage(TByteWriter& writer);
   // The row of a key (masked by RowMask): the first or the last one in list
   // order, -1 when none; a keyed lookup instead of a scan of every row.
-  int FindRow(uint16_t key, bool last);
+  enum class TRowOfKey : uint8_t { First, Last };
+  int FindRow(uint16_t key, TRowOfKey which);
   void BuildIndex();
 
   std::vector<TRowItem> ownRows_;

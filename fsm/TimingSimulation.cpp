@@ -68,13 +68,13 @@ void TSimTempModel::ComputeOutputs() {
   for (int k = 0; k < outputs_; ++k) outputValues_[static_cast<size_t>(k)] = OutputBit(r, k);
 }
 
-void TSimTempModel::RecordSample(bool rewrite) {
+void TSimTempModel::RecordSample(TSampleSlot slot) {
   std::vector<int32_t> sample;
   sample.reserve(static_cast<size_t>(1 + inputs_ + outputs_));
   sample.push_back(0);
   sample.insert(sample.end(), inputValues_.begin(), inputValues_.end());
   sample.insert(sample.end(), outputValues_.begin(), outputValues_.end());
-  if (rewrite && !samples_.empty())
+  if (slot == TSampleSlot::ReplaceLast && !samples_.empty())
     samples_.back() = std::move(sample);
   else
     samples_.push_back(std::move(sample));
@@ -124,7 +124,7 @@ void TSimTempModel::Clock() {
     stateName_ = StateNameOfCode(stateCode_);
   }
   ComputeOutputs();
-  RecordSample(false);
+  RecordSample(TSampleSlot::Append);
   RecordState();
   ++usedColumns_;
   CollectConditionalOutputs();
@@ -134,7 +134,7 @@ void TSimTempModel::ToggleInput(int k) {
   if (k < 0 || k >= inputs_) return;
   inputValues_[static_cast<size_t>(k)] = 1 - inputValues_[static_cast<size_t>(k)];
   ComputeOutputs();
-  RecordSample(true);
+  RecordSample(TSampleSlot::ReplaceLast);
 }
 
 void TSimTempModel::Restart() {
@@ -146,7 +146,7 @@ void TSimTempModel::Restart() {
   inputValues_.assign(static_cast<size_t>(inputs_), 0);
   outputValues_.assign(static_cast<size_t>(outputs_), 0);
   ComputeOutputs();
-  RecordSample(false);
+  RecordSample(TSampleSlot::Append);
   RecordState();
   CollectConditionalOutputs();
 }

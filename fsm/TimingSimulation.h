@@ -70,7 +70,10 @@ class TSimTempModel {
  private:
   void FindResetState();
   void ComputeOutputs();
-  void RecordSample(bool rewrite);
+  // A sample of the inputs and outputs now: a new column's, or in place of
+  // the last one when an input changed within the column.
+  enum class TSampleSlot : uint8_t { Append, ReplaceLast };
+  void RecordSample(TSampleSlot slot);
   void RecordState();
   void CollectConditionalOutputs();
   int OutputBit(int row, int k) const;

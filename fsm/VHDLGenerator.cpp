@@ -210,9 +210,11 @@ bool TVHDLGenerator::FillLinesWithCode(const TObjRecord* start, int branch, cons
   }
 }
 
-void TVHDLGenerator::BuildVHDL(const std::string& entity, const std::vector<TSignalName>& inputs,
-                                std::vector<std::string>& lines, const std::vector<TSignalName>& stateVars,
-                                const std::vector<TSignalName>& outputs) {
+void TVHDLGenerator::BuildVHDL(const std::string& entity, const TSignalLists& signals,
+                               std::vector<std::string>& lines) {
+  const std::vector<TSignalName>& inputs = signals.Inputs;
+  const std::vector<TSignalName>& stateVars = signals.StateVars;
+  const std::vector<TSignalName>& outputs = signals.Outputs;
   lines.clear();
   blocks_.clear();
   building_.clear();
@@ -470,13 +472,12 @@ void TVHDLGenerator::BuildVHDL(const std::string& entity, const std::vector<TSig
   }
 }
 
-bool TVHDLGenerator::BuildSaveVHDLFile(const std::string& entity, const std::vector<TSignalName>& inputs,
-                                       std::string* stream, const std::vector<TSignalName>& stateVars,
-                                       const std::vector<TSignalName>& outputs, platform::THostServices& host) {
+bool TVHDLGenerator::BuildSaveVHDLFile(const std::string& entity, const TSignalLists& signals, std::string* stream,
+                                       platform::THostServices& host) {
   DefaultFileName = entity;
   try {
     std::vector<std::string> lines;
-    BuildVHDL(entity, inputs, lines, stateVars, outputs);
+    BuildVHDL(entity, signals, lines);
     if (stream) {
       for (const auto& line : lines) {
         *stream += platform::Utf8ToCp1252(line);

@@ -17,7 +17,7 @@ TRandomMachine Largest() {
 
 void Prepare(TMachineModel& m) {
   Draw(m, Largest());
-  if (m.Chart.CheckChart() == kCheckResetAssigned) m.Chart.CheckChart();
+  if (m.Chart.CheckChart() == TChartCheck::ResetAssigned) m.Chart.CheckChart();
 }
 
 void Counters(benchmark::State& state, const TMachineModel& m) {
@@ -59,7 +59,7 @@ void BM_BuildVHDL(benchmark::State& state) {
   for (auto _ : state) {
     TVHDLGenerator g(m.Chart);
     std::string text;
-    g.BuildSaveVHDLFile("largest", m.Signals.Inputs, &text, m.Signals.StateVars, m.Signals.Outputs, host);
+    g.BuildSaveVHDLFile("largest", m.Signals, &text, host);
     bytes = text.size();
   }
   state.counters["vhdl_bytes"] = static_cast<double>(bytes);
@@ -77,7 +77,7 @@ void BM_AnalysisCheckTableVHDL(benchmark::State& state) {
     m.PrepareTable(host);
     TVHDLGenerator g(m.Chart);
     std::string text;
-    g.BuildSaveVHDLFile("largest", m.Signals.Inputs, &text, m.Signals.StateVars, m.Signals.Outputs, host);
+    g.BuildSaveVHDLFile("largest", m.Signals, &text, host);
     benchmark::DoNotOptimize(text);
   }
   Counters(state, m);

@@ -134,7 +134,7 @@ BENCHMARK(BM_MoveRelease)->Unit(benchmark::kMillisecond);
 // window and its first paint.
 void BM_AsmTableOpen16k(benchmark::State& state) {
   TWindowType w(Largest());
-  if (w.model.Chart.CheckChart() == kCheckResetAssigned) w.model.Chart.CheckChart();
+  if (w.model.Chart.CheckChart() == TChartCheck::ResetAssigned) w.model.Chart.CheckChart();
   w.model.PrepareTable(platform::NullHost());
   for (auto _ : state) {
     auto grid = std::make_unique<TAsmGrid>(std::make_shared<TAsmGridModel>(w.model.Table, w.model.Signals));
@@ -150,7 +150,7 @@ BENCHMARK(BM_AsmTableOpen16k)->Unit(benchmark::kMillisecond);
 // event and the repaint of the visible diagram.
 void BM_TimingClockRepaint1000(benchmark::State& state) {
   TWindowType w(Largest());
-  if (w.model.Chart.CheckChart() == kCheckResetAssigned) w.model.Chart.CheckChart();
+  if (w.model.Chart.CheckChart() == TChartCheck::ResetAssigned) w.model.Chart.CheckChart();
   w.model.PrepareTable(platform::NullHost());
   TSimTempEnv env;
   env.Box = [](const std::string&, unsigned) { return 1; };

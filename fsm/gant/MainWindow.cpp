@@ -297,8 +297,9 @@ void TSimMSF::BuildActions() {
   Bracket(AddAction("FileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)), [this] { FileNew(); });
   Bracket(AddAction("FileOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O)),
           [this] { OpenDownLoadFile(std::string(), {.AskName = true, .NotifyTitle = true}); });
-  Bracket(AddAction("FileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), [this] { Save(true); });
-  Bracket(AddAction("FileSaveAs", QStringLiteral("Save &As...")), [this] { Save(false); });
+  Bracket(AddAction("FileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+          [this] { Save(TSaveName::Current); });
+  Bracket(AddAction("FileSaveAs", QStringLiteral("Save &As...")), [this] { Save(TSaveName::Ask); });
   Bracket(AddAction("FileClose", QStringLiteral("&Close")), [this] { CloseChart(); });
   Bracket(AddAction("FileExportVHDL", QStringLiteral("Export VHDL")), [this] { ExportVHDL(); });
   Bracket(AddAction("FilePrint", QStringLiteral("Print File")), [this] { PrintChart(); });
@@ -856,7 +857,8 @@ bool TSimMSF::AskToSave() {
   const int answer = Box("Current file has been modified: would you save it?",
                          platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
   bool result = false;
-  if (answer == platform::IDYES) result = Save(true);
+  if (answer == platform::IDYES)
+    result = Save(TSaveName::Current);
   else if (answer == platform::IDNO) result = true;
   if (!result && ipcTool_) ipcTool_->SendAnswer(suite::caCloseRefused);
   return result;
@@ -877,7 +879,7 @@ void TSimMSF::OpenDownLoadFile(const std::string& name, suite::TOpenRequest requ
     const bool ok = suite::OpenOrDownloadFile(chosen, localName, this, downloaded, temporary, host_.get());
     // A downloaded copy has no name of its own.
     const bool noOwnName = request.Downloaded || (ok && temporary);
-    if (ok && LoadWithMessages(localName, noOwnName, request.NotifyTitle)) {
+    if (ok && LoadWithMessages(localName, suite::LoadRequestOf(request, noOwnName))) {
       AddRecentFile(recent_, chosen, noOwnName);
       RebuildRecentActions();
     }
@@ -888,15 +890,14 @@ void TSimMSF::OpenDownLoadFile(const std::string& name, suite::TOpenRequest requ
   if (temporary && !localName.empty()) suite::RemoveTemporaryDownload(localName);
 }
 
-bool TSimMSF::LoadWithMessages(const std::string& fileName, bool noOwnName, bool notify) {
+bool TSimMSF::LoadWithMessages(const std::string& fileName, suite::TLoadRequest request) {
   if (!CloseChart()) return false;
-  const suite::TTitleNotice notice = notify ? suite::TTitleNotice::TellBrowser : suite::TTitleNotice::Quiet;
   const TLoadResult r = model_.LoadFromFile(fileName);
   if (r >= TLoadResult::NotFsm) {
     noOwnName_ = false;
     model_.Chart.ClearChart();
     model_.Signals.Clear();
-    SetTitle(std::string(), notice);
+    SetTitle(std::string(), request.Notice);
     std::string text;
     if (r == TLoadResult::NotFsm)
       text = "Error: \"" + fileName + "\" is not a valid FSM file!";
@@ -913,15 +914,15 @@ bool TSimMSF::LoadWithMessages(const std::string& fileName, bool noOwnName, bool
   model_.Chart.AnalyzeChart();
   view_->Repaint();
   ShowPropertyWindow(true);
-  SetTitle(fileName, notice);
-  noOwnName_ = noOwnName;
-  if (!noOwnName) options_.LastPathUsed = fs::path(fileName).parent_path().string();
+  SetTitle(fileName, request.Notice);
+  noOwnName_ = request.Downloaded;
+  if (!request.Downloaded) options_.LastPathUsed = fs::path(fileName).parent_path().string();
   if (r == TLoadResult::CodesCut) {
     SetModified(true);
     Box("Errors in state codes detected!\r\nThe m-Gnt will try now to fix them automatically.\r\n\r\nIn any case, we "
         "suggest to check the re-assigned state codes!",
         platform::MB_OK | platform::MB_ICONWARNING);
-    const int c = model_.Chart.CheckChart();
+    const TChartCheck c = model_.Chart.CheckChart();
     if (properties_) properties_->Refresh();
     ShowChartError(*host_, c, "State properties need to be corrected by the user:\r\n", platform::MB_ICONWARNING,
                    kCaption);
@@ -929,9 +930,9 @@ bool TSimMSF::LoadWithMessages(const std::string& fileName, bool noOwnName, bool
   return true;
 }
 
-bool TSimMSF::Save(bool useCurrentName) {
+bool TSimMSF::Save(TSaveName saveName) {
   std::string name = fileName_;
-  if (noOwnName_ || !useCurrentName || name.empty()) {
+  if (noOwnName_ || saveName == TSaveName::Ask || name.empty()) {
     name = FileDialog(true, fileName_.empty() ? std::string("Unnamed") : NameWithoutFolder(fileName_));
     if (name.empty()) return false;
   }
@@ -1024,14 +1025,14 @@ void TSimMSF::PaperSetup() {
 bool TSimMSF::CheckBeforeUse(const std::string& prefix) {
   if (!view_ || model_.Chart.Objects().empty()) return false;
   SelectTool(ToolSelect);
-  int c = model_.Chart.CheckChart();
-  if (c != kCheckOk && properties_) properties_->Refresh();
-  if (c == kCheckResetAssigned) {
+  TChartCheck c = model_.Chart.CheckChart();
+  if (c != TChartCheck::Ok && properties_) properties_->Refresh();
+  if (c == TChartCheck::ResetAssigned) {
     Box("Reset State definition missing!\r\nThe state with the lowest code has been assigned by default.",
         platform::MB_OK | platform::MB_ICONINFORMATION);
-    c = kCheckOk;
+    c = TChartCheck::Ok;
   }
-  if (c != kCheckOk) {
+  if (c != TChartCheck::Ok) {
     ShowChartError(*host_, c, prefix, platform::MB_ICONERROR, kCaption);
     view_->Repaint();
     view_->UpdateSelectionFrame();
@@ -1192,7 +1193,7 @@ bool TSimMSF::PrintChart() {
       c[0] = c[2] = c[3] = c[5] = QColor(Qt::white);
     }
     const int origin = std::clamp(options_.Margin, 0, 50) * zp;
-    view_->PaintObjects(p, DrawAll, QPoint(origin, origin), zp);
+    view_->PaintObjects(p, TDrawMode::All, QPoint(origin, origin), zp);
     p.end();
     view_->Colours() = kept;
     return true;

@@ -86,8 +86,11 @@ class TSimMSF : public QMainWindow {
   QMdiArea* MdiArea() const { return mdi_; }
 
   void OpenDownLoadFile(const std::string& name, suite::TOpenRequest request);
-  bool LoadWithMessages(const std::string& fileName, bool noOwnName, bool notify);
-  bool Save(bool useCurrentName);
+  bool LoadWithMessages(const std::string& fileName, suite::TLoadRequest request);
+  // Save under the file's own name, or under a name the user gives (always
+  // for a file without a name of its own).
+  enum class TSaveName : uint8_t { Current, Ask };
+  bool Save(TSaveName saveName);
   bool WriteFile(const std::string& fileName);
   bool CloseChart();
   bool AskToSave();

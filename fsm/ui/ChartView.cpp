@@ -79,8 +79,8 @@ bool TChartView::ChangePaper(int index, const std::function<void(const std::stri
   SetPaperIndex(index);
   Repaint();
   TRect bounds;
-  if (ObjectsBounds(chart_, true, bounds) && (bounds.Left < 0 || bounds.Top < 0 || bounds.Right > areaW_ ||
-                                              bounds.Bottom > areaH_)) {
+  if (ObjectsBounds(chart_, TObjectSet::All, bounds) &&
+      (bounds.Left < 0 || bounds.Top < 0 || bounds.Right > areaW_ || bounds.Bottom > areaH_)) {
     HideFeedback();
     TFeedback frame;
     frame.Kind = 23;
@@ -124,7 +124,7 @@ void TChartView::RenderBuffer() {
   QPainter p(&buffer_);
   DrawSheet(p);
   if (options_.ShowDrawGrid) DrawGrid(p);
-  PaintObjects(p, DrawScreen, QPoint(margin_, margin_), zoom_);
+  PaintObjects(p, TDrawMode::Screen, QPoint(margin_, margin_), zoom_);
   p.end();
   if (fb_.Shown) XorFeedback(fb_);
 }
@@ -168,18 +168,18 @@ void TChartView::DrawGrid(QPainter& p) {
   p.drawPoints(dots.data(), static_cast<int>(dots.size()));
 }
 
-void TChartView::PaintObjects(QPainter& p, int mode, QPoint origin, int zoom) {
+void TChartView::PaintObjects(QPainter& p, TDrawMode mode, QPoint origin, int zoom) {
   TPaintState ps;
   ps.z = std::clamp(zoom, 1, 64);
   ps.origin = origin;
   p.setRenderHint(QPainter::Antialiasing, false);
-  const bool onlySelected = mode >= DrawSelected;
+  const bool onlySelected = mode >= TDrawMode::Selected;
   for (const auto& holder : chart_.Objects()) {
     const TObjRecord& o = *holder;
     if (o.Kind > LineKind) continue;  // an unknown kind from a file
     const bool selected = chart_.IsSelected(o);
     if (onlySelected && !selected) continue;
-    if (hideSelected_ && selected && mode == DrawScreen) continue;
+    if (hideSelected_ && selected && mode == TDrawMode::Screen) continue;
     DrawObject(p, o, mode, selected, ps);
   }
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -230,12 +230,12 @@ void DrawOneGlyph(QPainter& p, QPoint at, int64_t w, int64_t h) {
 
 }  // namespace
 
-void TChartView::DrawObject(QPainter& p, const TObjRecord& o, int mode, bool selected, const TPaintState& ps) {
-  const bool inverting = mode == DrawMoveAllowed || mode == DrawMoveRefused;
-  const bool highlight = (mode == DrawScreen && selected && chart_.Selection.size() >= 2) ||
-                         mode == DrawSelectedHighlighted || inverting;
+void TChartView::DrawObject(QPainter& p, const TObjRecord& o, TDrawMode mode, bool selected, const TPaintState& ps) {
+  const bool inverting = mode == TDrawMode::MoveAllowed || mode == TDrawMode::MoveRefused;
+  const bool highlight = (mode == TDrawMode::Screen && selected && chart_.Selection.size() >= 2) ||
+                         mode == TDrawMode::SelectedHighlighted || inverting;
   auto colour = [&](int index) {
-    QColor c = mode == DrawErase ? colours_[0] : (highlight ? colours_[10] : colours_[index]);
+    QColor c = mode == TDrawMode::Erase ? colours_[0] : (highlight ? colours_[10] : colours_[index]);
     return inverting ? XorColour(c) : c;
   };
   const bool texts = !inverting;
@@ -243,11 +243,13 @@ void TChartView::DrawObject(QPainter& p, const TObjRecord& o, int mode, bool sel
                                                     : QPainter::CompositionMode_SourceOver);
   auto pen = [&](int index) {
     QPen pen(colour(index));
-    if (mode == DrawMoveRefused) pen.setStyle(Qt::DotLine);
+    if (mode == TDrawMode::MoveRefused) pen.setStyle(Qt::DotLine);
     return pen;
   };
   p.setBrush(Qt::NoBrush);
-  auto textPen = [&](int index) { return QPen(mode == DrawErase ? colours_[0] : (highlight ? colours_[10] : colours_[index])); };
+  auto textPen = [&](int index) {
+    return QPen(mode == TDrawMode::Erase ? colours_[0] : (highlight ? colours_[10] : colours_[index]));
+  };
   auto font = [&](const char* family, int64_t units) {
     QFont f(family);
     f.setPixelSize(static_cast<int>(std::max<int64_t>(1, ps.U(units))));
@@ -427,7 +429,7 @@ void TChartView::DrawFeedback(QPainter& p, const TFeedback& fb) {
     const std::array<QColor, 16> keep = colours_;
     colours_[10] = options_.Colours[ok ? 8 : 9];
     TPaintState outline = ps;
-    DrawObject(p, shape, ok ? DrawMoveAllowed : DrawMoveRefused, true, outline);
+    DrawObject(p, shape, ok ? TDrawMode::MoveAllowed : TDrawMode::MoveRefused, true, outline);
     colours_ = keep;
     p.setCompositionMode(plainFeedback_ ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceXorDestination);
     if (!ok) refused(ps.P(fb.Moving.X + 20, fb.Moving.Y + (shape.IsDecision() ? 20 : 10)));
@@ -465,7 +467,8 @@ void TChartView::DrawFeedback(QPainter& p, const TFeedback& fb) {
   } else if (k == 24 || k == 25) {
     TPaintState moved = ps;
     moved.origin += QPoint(static_cast<int>(ps.U(fb.Moving.X)), static_cast<int>(ps.U(fb.Moving.Y)));
-    for (const TObjRecord* o : chart_.Selection) DrawObject(p, *o, k == 24 ? DrawMoveAllowed : DrawMoveRefused, true, moved);
+    for (const TObjRecord* o : chart_.Selection)
+      DrawObject(p, *o, k == 24 ? TDrawMode::MoveAllowed : TDrawMode::MoveRefused, true, moved);
     p.setCompositionMode(plainFeedback_ ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceXorDestination);
     if (k == 25) {
       const QRect r = frame(PointAdd({moveBounds_.Left, moveBounds_.Top}, fb.Moving),
@@ -497,7 +500,7 @@ void TChartView::XorFeedback(const TFeedback& fb) {
   ps.z = zoom_;
   ps.origin = QPoint(margin_, margin_);
   TRect bounds = moveBounds_;
-  if (!chart_.Selection.empty()) ObjectsBounds(chart_, false, bounds);
+  if (!chart_.Selection.empty()) ObjectsBounds(chart_, TObjectSet::Selection, bounds);
   // 64 bits: coordinates come from files.
   const QRect area = QRect(ps.P(int64_t{bounds.Left} + fb.Moving.X, int64_t{bounds.Top} + fb.Moving.Y),
                            ps.P(int64_t{bounds.Right} + fb.Moving.X, int64_t{bounds.Bottom} + fb.Moving.Y))
@@ -559,7 +562,7 @@ void TChartView::paintEvent(QPaintEvent*) {
 QImage TChartView::SelectionPicture(std::string& error) {
   TRect b;
   const bool all = chart_.Selection.empty();
-  if (!ObjectsBounds(chart_, all, b)) {
+  if (!ObjectsBounds(chart_, all ? TObjectSet::All : TObjectSet::Selection, b)) {
     error = "Nothing to copy.";
     return {};
   }
@@ -578,7 +581,7 @@ QImage TChartView::SelectionPicture(std::string& error) {
                       -static_cast<int>(static_cast<int64_t>(b.Top) * zoom_ / 4));
   const bool hidden = hideSelected_;
   hideSelected_ = false;
-  PaintObjects(p, all ? DrawAll : DrawSelected, origin, zoom_);
+  PaintObjects(p, all ? TDrawMode::All : TDrawMode::Selected, origin, zoom_);
   hideSelected_ = hidden;
   return image;
 }
@@ -604,7 +607,7 @@ void TChartView::ReleaseSelection() {
 
 void TChartView::SelectAll() {
   TRect b;
-  if (!ObjectsBounds(chart_, true, b)) return;
+  if (!ObjectsBounds(chart_, TObjectSet::All, b)) return;
   HideFeedback();
   chart_.ClearSelection();
   const TRect r = Grow(b, 10);
@@ -634,7 +637,7 @@ void TChartView::UpdateSelectionFrame() {
     }
   } else {
     TRect b;
-    ObjectsBounds(chart_, false, b);
+    ObjectsBounds(chart_, TObjectSet::Selection, b);
     const TRect g = Grow(b, 10);
     fb.Kind = 23;
     fb.Corner1 = {g.Left, g.Top};
@@ -703,13 +706,13 @@ int TChartView::InsertFeedbackKind(TTool tool, bool allowed) const {
   return allowed ? 7 : 13;  // a new decision is of kind 1
 }
 
-void TChartView::StartRubber(TPoint p, TPoint fixed, bool multiple) {
+void TChartView::StartRubber(TPoint p, TPoint fixed, TRubberBand band) {
   ClearSelection();
   HideFeedback();
   rubber_ = true;
-  multipleRubber_ = multiple;
+  multipleRubber_ = band == TRubberBand::SelectionFrame;
   TFeedback fb;
-  fb.Kind = multiple ? 23 : 1;
+  fb.Kind = band == TRubberBand::SelectionFrame ? 23 : 1;
   fb.Corner1 = fixed;
   fb.Corner2 = p;
   ShowFeedback(fb);
@@ -719,7 +722,7 @@ void TChartView::StartMove(QPoint pixel) {
   HideFeedback();
   grab_ = Grid20(pixel);
   offset_ = {0, 0};
-  ObjectsBounds(chart_, false, moveBounds_);
+  ObjectsBounds(chart_, TObjectSet::Selection, moveBounds_);
   move_ = true;
   hideSelected_ = true;
   RenderBuffer();
@@ -737,19 +740,19 @@ void TChartView::PressAt(QPoint pixel, Qt::MouseButton button) {
     const size_t n = chart_.Selection.size();
     if (n >= 2) {
       TRect b;
-      ObjectsBounds(chart_, false, b);
+      ObjectsBounds(chart_, TObjectSet::Selection, b);
       b = Grow(b, 10);
       const TPoint corners[4] = {{b.Left, b.Top}, {b.Right, b.Top}, {b.Right, b.Bottom}, {b.Left, b.Bottom}};
       for (int c = 0; c < 4; ++c) {
         if (PointNear(p, corners[c].X, corners[c].Y, 3)) {
-          StartRubber(corners[c], corners[(c + 2) % 4], true);
+          StartRubber(corners[c], corners[(c + 2) % 4], TRubberBand::SelectionFrame);
           return;
         }
       }
       if (PointInRect(p, b)) {
         StartMove(pixel);
       } else {
-        StartRubber(p, p, false);
+        StartRubber(p, p, TRubberBand::New);
       }
       return;
     }
@@ -778,7 +781,7 @@ void TChartView::PressAt(QPoint pixel, Qt::MouseButton button) {
         return;
       }
     }
-    StartRubber(p, p, false);
+    StartRubber(p, p, TRubberBand::New);
     return;
   }
   inserting_ = true;

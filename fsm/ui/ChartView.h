@@ -21,15 +21,15 @@ namespace gant::ui {
 
 enum TTool : uint8_t { ToolNone = 0, ToolSelect = 1, ToolState = 2, ToolCondOutput = 3, ToolDecision = 4, ToolLine = 5 };
 
-// Drawing modes of PaintObjects.
-enum TDrawMode : int {
-  DrawAll = 0,
-  DrawScreen = 1,
-  DrawSelected = 2,
-  DrawSelectedHighlighted = 3,
-  DrawMoveAllowed = 4,
-  DrawMoveRefused = 5,
-  DrawErase = 6,
+// Drawing modes of PaintObjects; from Selected on only the selection is drawn.
+enum class TDrawMode : uint8_t {
+  All,
+  Screen,
+  Selected,
+  SelectedHighlighted,
+  MoveAllowed,
+  MoveRefused,
+  Erase,
 };
 
 struct TFeedback {
@@ -88,7 +88,7 @@ class TChartView : public QWidget {
   void RenderBuffer();
   const QImage& Buffer() const { return buffer_; }
   void Repaint();
-  void PaintObjects(QPainter& p, int mode, QPoint origin, int zoom);
+  void PaintObjects(QPainter& p, TDrawMode mode, QPoint origin, int zoom);
   void ShowFeedback(const TFeedback& fb);
   void HideFeedback();
   const TFeedback& Feedback() const { return fb_; }
@@ -118,7 +118,7 @@ class TChartView : public QWidget {
   struct TPaintState;
   void DrawSheet(QPainter& p);
   void DrawGrid(QPainter& p);
-  void DrawObject(QPainter& p, const TObjRecord& o, int mode, bool selected, const TPaintState& ps);
+  void DrawObject(QPainter& p, const TObjRecord& o, TDrawMode mode, bool selected, const TPaintState& ps);
   void DrawFeedback(QPainter& p, const TFeedback& fb);
   void XorFeedback(const TFeedback& fb);
 
@@ -126,7 +126,10 @@ class TChartView : public QWidget {
   TPoint Grid10(QPoint pixel) const;
   TPoint BlockPosition(QPoint pixel, TTool tool) const;
   TPoint IntoArea(TPoint p) const;
-  void StartRubber(TPoint p, TPoint fixed, bool multiple);
+  // A rubber band from P, Fixed its other corner: a new band, or the frame
+  // of a multiple selection taken by a corner (drawn with its handles).
+  enum class TRubberBand : uint8_t { New, SelectionFrame };
+  void StartRubber(TPoint p, TPoint fixed, TRubberBand band);
   void StartMove(QPoint pixel);
   void SelectInRect(TPoint a, TPoint b);
   void SetModified();

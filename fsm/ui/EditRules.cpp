@@ -174,7 +174,7 @@ TRect Grow(const TRect& r, int32_t d) {
   return {sat(int64_t{r.Left} - d), sat(int64_t{r.Top} - d), sat(int64_t{r.Right} + d), sat(int64_t{r.Bottom} + d)};
 }
 
-bool ObjectsBounds(const TMSFDesigner& chart, bool all, TRect& bounds) {
+bool ObjectsBounds(const TMSFDesigner& chart, TObjectSet set, TRect& bounds) {
   bool any = false;
   auto take = [&](const TObjRecord& o) {
     TRect r;
@@ -189,7 +189,7 @@ bool ObjectsBounds(const TMSFDesigner& chart, bool all, TRect& bounds) {
       bounds.Bottom = std::max(bounds.Bottom, r.Bottom);
     }
   };
-  if (all) {
+  if (set == TObjectSet::All) {
     for (const auto& o : chart.Objects()) take(*o);
   } else {
     for (const TObjRecord* o : chart.Selection) take(*o);

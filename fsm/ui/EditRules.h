@@ -36,7 +36,8 @@ int32_t SnapTo10(int32_t pixel, int32_t margin, int32_t zoom);
 // come from files).
 TRect Grow(const TRect& r, int32_t d);
 
-// Bounds of the selected objects (of all objects with All); false when none.
-bool ObjectsBounds(const TMSFDesigner& chart, bool all, TRect& bounds);
+// Bounds of the selected objects or of all objects; false when none.
+enum class TObjectSet : uint8_t { Selection, All };
+bool ObjectsBounds(const TMSFDesigner& chart, TObjectSet set, TRect& bounds);
 
 }  // namespace gant::ui

@@ -133,7 +133,7 @@ TMSF_IN_OUT::TMSF_IN_OUT(TGantOptions& options, TBox box, QWidget* parent)
       std::string kept;
       for (QChar c : typed) {
         if (c.unicode() > 127) continue;
-        const char k = FilterNameKey(kept.size(), 3, static_cast<char>(c.unicode()), 1);
+        const char k = FilterNameKey(kept.size(), 3, static_cast<char>(c.unicode()), TNameCase::Upper);
         if (k != 0 && k != 8) kept.push_back(k);
       }
       if (QString::fromStdString(kept) != typed) Pages[page].Edit->setText(QString::fromStdString(kept));

@@ -131,7 +131,7 @@ TWinProperty::TWinProperty(TGantOptions& options, QWidget* parent)
         TObjRecord* o = Selected();
         if (!o || !o->IsDecision()) return;
         o->Kind = static_cast<uint8_t>(k + 1);
-        Changed(true);
+        Changed(TEditScope::Connections);
       });
       KindButtons[k] = b;
     }
@@ -160,7 +160,7 @@ TWinProperty::TWinProperty(TGantOptions& options, QWidget* parent)
     std::string kept;
     for (QChar c : typed) {
       if (c.unicode() > 127) continue;
-      const char k = FilterNameKey(kept.size(), 2, static_cast<char>(c.unicode()), 2);
+      const char k = FilterNameKey(kept.size(), 2, static_cast<char>(c.unicode()), TNameCase::Lower);
       if (k != 0 && k != 8) kept.push_back(k);
     }
     if (QString::fromStdString(kept) != typed) {
@@ -171,7 +171,7 @@ TWinProperty::TWinProperty(TGantOptions& options, QWidget* parent)
     TObjRecord* o = Selected();
     if (!o || !o->IsState()) return;
     o->Name = kept.substr(0, kMaxNameLength);
-    Changed(false);
+    Changed(TEditScope::Properties);
   });
   connect(ResetCheckBox, &QCheckBox::clicked, this, [this](bool on) {
     if (updating_) return;
@@ -180,7 +180,7 @@ TWinProperty::TWinProperty(TGantOptions& options, QWidget* parent)
     if (on)
       for (const auto& other : view_->Chart().Objects()) other->IsReset = 0;
     o->IsReset = on ? 1 : 0;
-    Changed(false);
+    Changed(TEditScope::Properties);
   });
   connect(StateOutputCheckListBox, &QListWidget::itemChanged, this,
           [this](QListWidgetItem*) { OutputsChecked(StateOutputCheckListBox); });
@@ -273,10 +273,10 @@ void TWinProperty::Refresh() {
   }
 }
 
-void TWinProperty::Changed(bool analyse) {
+void TWinProperty::Changed(TEditScope scope) {
   if (Modified) Modified();
   if (!view_) return;
-  if (analyse) view_->Chart().AnalyzeChart();
+  if (scope == TEditScope::Connections) view_->Chart().AnalyzeChart();
   view_->Repaint();
   view_->UpdateSelectionFrame();
 }
@@ -290,7 +290,7 @@ void TWinProperty::CodeClicked(int n) {
   int32_t code = 0;
   for (int k = 0; k < s; ++k) code += bits_[k] << (s - 1 - k);
   o->Code = code;
-  Changed(false);
+  Changed(TEditScope::Properties);
 }
 
 void TWinProperty::OutputsChecked(QListWidget* list) {
@@ -299,7 +299,7 @@ void TWinProperty::OutputsChecked(QListWidget* list) {
   o->Outputs.fill(std::string());
   for (int i = 0; i < list->count() && i < kOutputSlots; ++i)
     if (list->item(i)->checkState() == Qt::Checked) o->Outputs[i] = list->item(i)->text().toStdString();
-  Changed(false);
+  Changed(TEditScope::Properties);
 }
 
 void TWinProperty::InputChecked(QListWidgetItem* item) {
@@ -311,7 +311,7 @@ void TWinProperty::InputChecked(QListWidgetItem* item) {
       InputCheckListBox->item(i)->setCheckState(InputCheckListBox->item(i) == item ? Qt::Checked : Qt::Unchecked);
   }
   o->InputName = item->text().toStdString().substr(0, kMaxNameLength);
-  Changed(false);
+  Changed(TEditScope::Properties);
 }
 
 void TWinProperty::HideBySystem() {

@@ -61,7 +61,10 @@ class TWinProperty : public QWidget {
  private:
   TObjRecord* Selected() const;
   void ShowGroup(QGroupBox* group);
-  void Changed(bool analyse);
+  // An edit of the selected object's properties: the chart is drawn again,
+  // and analysed again first when its connections changed (a decision's kind).
+  enum class TEditScope : uint8_t { Properties, Connections };
+  void Changed(TEditScope scope);
   void CodeClicked(int n);
   void OutputsChecked(QListWidget* list);
   void InputChecked(QListWidgetItem* item);

@@ -41,7 +41,7 @@ bool TTimingChartPainter::SameStateAt(const TSimTempModel& sim, int n) {
   return h[static_cast<size_t>(n - 1)].Name == h[static_cast<size_t>(n)].Name;
 }
 
-void TTimingChartPainter::Draw(QPainter& p, const TSimTempModel& sim, int c0, int f, int width, bool ownPaintBox) {
+void TTimingChartPainter::Draw(QPainter& p, const TSimTempModel& sim, int c0, int f, int width, TPaintTarget target) {
   const int I = sim.Inputs(), O = sim.Outputs();
   const int lastRow = I + O;
   changed_.assign(static_cast<size_t>(I), std::string());
@@ -71,7 +71,7 @@ void TTimingChartPainter::Draw(QPainter& p, const TSimTempModel& sim, int c0, in
     p.setPen(Qt::red);
     TextAt(p, x + 5, B, QString::fromStdString(history[static_cast<size_t>(n)].Name.substr(0, 3)));
     p.setFont(codeFont);
-    p.setPen(ownPaintBox ? QColor(Qt::white) : ForeColour);
+    p.setPen(target == TPaintTarget::PaintBox ? QColor(Qt::white) : ForeColour);
     TextAt(p, x + 5, B + 35, QString::fromStdString(history[static_cast<size_t>(n)].CodeText));
   }
   // The waveforms.

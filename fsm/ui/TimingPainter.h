@@ -4,6 +4,7 @@
 // each edge at its offset after the clock edge.
 
 #include <QColor>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ class TSimTempModel;
 
 namespace gant::ui {
 
+// Where the painter draws: the window's own paint box (state codes in white
+// there) or a picture for the clipboard, in the painter's ForeColour.
+enum class TPaintTarget : uint8_t { PaintBox, Picture };
+
 class TTimingChartPainter {
  public:
   int Scale = 1;
@@ -23,8 +28,7 @@ class TTimingChartPainter {
 
   // Draws from column C0 (first row F) at DX, stopping at Width pixels so a
   // paint costs the visible columns only; DX ends after the last column drawn.
-  // OwnPaintBox: the window's own paint box (state codes in white there).
-  void Draw(QPainter& p, const TSimTempModel& sim, int c0, int f, int width, bool ownPaintBox);
+  void Draw(QPainter& p, const TSimTempModel& sim, int c0, int f, int width, TPaintTarget target);
   // The value marks of sample N at DX.
   void DrawValueLabels(QPainter& p, const TSimTempModel& sim, int n, int f);
 

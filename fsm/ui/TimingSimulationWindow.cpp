@@ -291,7 +291,7 @@ void TSimTempForm::Redraw() {
 void TSimTempForm::PaintDiagram(QPainter& p, int width) {
   p.fillRect(0, 0, width, box_->height(), Qt::black);
   painter_.DX = 0;
-  painter_.Draw(p, *model_, hscroll_->value(), firstRowShown_, width, true);
+  painter_.Draw(p, *model_, hscroll_->value(), firstRowShown_, width, TPaintTarget::PaintBox);
   if (probeColumn_ >= 0) {
     const int keep = painter_.DX;
     painter_.DX = 40 * probeColumn_;
@@ -407,7 +407,7 @@ QImage TSimTempForm::TimingPicture() {
     QPainter p(&image);
     painter_.ForeColour = Qt::black;
     painter_.DX = 40;
-    painter_.Draw(p, *model_, first, firstRowShown_, image.width(), false);
+    painter_.Draw(p, *model_, first, firstRowShown_, image.width(), TPaintTarget::Picture);
     QFont f = QApplication::font();
     f.setPointSize(10);
     p.setFont(f);

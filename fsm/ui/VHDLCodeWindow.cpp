@@ -73,7 +73,7 @@ void TFormVHDLCode::ShowVHDL(const std::string& fileName, const std::string& fol
   } host;
   TVHDLGenerator generator(chart_);
   if (hooks_.DateTimeText) generator.DateTimeText = hooks_.DateTimeText;
-  if (generator.BuildSaveVHDLFile(entity, lists.Inputs, &text_, lists.StateVars, lists.Outputs, host)) {
+  if (generator.BuildSaveVHDLFile(entity, lists, &text_, host)) {
     memo_->setPlainText(QString::fromStdString(platform::Cp1252ToUtf8(text_)).replace(QStringLiteral("\r\n"),
                                                                                       QStringLiteral("\n")));
   } else {

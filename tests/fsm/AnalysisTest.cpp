@@ -215,7 +215,7 @@ TEST(ChartAnalysis, DamagedDrawingsEndAndAreReported) {
   AddLine(c, 20, 60, 80, 60);  // the same line again
   c.AnalyzeChart();
   EXPECT_TRUE(c.BoxToBox().empty());
-  EXPECT_EQ(c.CheckChart(), kCheckLineConnection);
+  EXPECT_EQ(c.CheckChart(), TChartCheck::LineConnection);
 }
 
 TEST(ChartAnalysis, RandomChartsAreReadBackAsDrawn) {
@@ -249,8 +249,9 @@ TEST(ChartAnalysis, RandomChartsAreReadBackAsDrawn) {
       }
     }
     for (const TObjRecord* line : m.Chart.LineList()) EXPECT_TRUE(m.Chart.LineIsLinked(line)) << seed;
-    const int code = m.Chart.CheckChart();
-    EXPECT_TRUE(code == kCheckOk || code == kCheckResetAssigned) << seed << " code " << code;
-    EXPECT_EQ(m.Chart.CheckChart(), kCheckOk) << seed;
+    const TChartCheck code = m.Chart.CheckChart();
+    EXPECT_TRUE(code == TChartCheck::Ok || code == TChartCheck::ResetAssigned)
+        << seed << " code " << ChartCheckCode(code);
+    EXPECT_EQ(m.Chart.CheckChart(), TChartCheck::Ok) << seed;
   }
 }

@@ -10,7 +10,7 @@ using namespace fsmtest;
 namespace {
 
 struct TChecked {
-  int code;
+  TChartCheck code;
   int faultNode;  // index of the node at fault, -1 for none or a line
 };
 
@@ -19,11 +19,11 @@ TChecked Check(TMachineModel& m, const std::vector<TChartNode>& nodes, std::vect
   m.Chart.ClearChart();
   BuildChart(nodes, m.Chart);
   m.Chart.AnalyzeChart();
-  const int code = m.Chart.CheckChart();
+  const TChartCheck code = m.Chart.CheckChart();
   int fault = -1;
   for (size_t k = 0; k < nodes.size(); ++k)
     if (m.Chart.Objects()[k].get() == m.Chart.FaultObject) fault = static_cast<int>(k);
-  if (code != kCheckOk) {
+  if (code != TChartCheck::Ok) {
     EXPECT_EQ(m.Chart.Selection.size(), 1u);
     EXPECT_EQ(m.Chart.Selection.front(), m.Chart.FaultObject);
     EXPECT_TRUE(m.Chart.IsSelected(*m.Chart.FaultObject));
@@ -62,28 +62,39 @@ TEST(ChartChecks, CodesOfCompleteCharts) {
   struct TCaseType {
     const char* what;
     std::vector<TChartNode> nodes;
-    int code;
+    TChartCheck code;
     int fault;
   };
   const std::vector<TCaseType> cases = {
-      {"sound", {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("A", 0, 1)}, kCheckOk, -1},
-      {"same name, other code", {State("a", 0, 1, {}, true), State("A", 1, 2), State("b", 2, 0)},
-       kCheckStateNameDuplicated, 0},
-      {"same name and code", {State("x", 0, 1, {}, true), State("b", 1, 2), State("b", 1, 0)},
-       kCheckStateCodeDuplicated, 1},
-      {"name missing", {State("a", 0, 1, {}, true), State("", 1, 0)}, kCheckStateNameMissing, 1},
-      {"oval through a decision back to itself", {State("s", 0, 1, {}, true), Oval(2, {0}), Decision("A", 0, 1)},
-       kCheckLogicPath, 2},
-      {"decision without input", {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("", 0, 1)},
-       kCheckInputName, 2},
-      {"decision on an input the machine lacks", {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("Q", 0, 1)},
-       kCheckInputName, 2},
-      {"separate island", {State("a", 0, 0, {}, true), State("i", 1, 1)}, kCheckSeparatedLoop, 1},
+      {"sound", {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("A", 0, 1)}, TChartCheck::Ok, -1},
+      {"same name, other code",
+       {State("a", 0, 1, {}, true), State("A", 1, 2), State("b", 2, 0)},
+       TChartCheck::StateNameDuplicated,
+       0},
+      {"same name and code",
+       {State("x", 0, 1, {}, true), State("b", 1, 2), State("b", 1, 0)},
+       TChartCheck::StateCodeDuplicated,
+       1},
+      {"name missing", {State("a", 0, 1, {}, true), State("", 1, 0)}, TChartCheck::StateNameMissing, 1},
+      {"oval through a decision back to itself",
+       {State("s", 0, 1, {}, true), Oval(2, {0}), Decision("A", 0, 1)},
+       TChartCheck::LogicPath,
+       2},
+      {"decision without input",
+       {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("", 0, 1)},
+       TChartCheck::InputName,
+       2},
+      {"decision on an input the machine lacks",
+       {State("a", 0, 2, {}, true), State("b", 1, 0), Decision("Q", 0, 1)},
+       TChartCheck::InputName,
+       2},
+      {"separate island", {State("a", 0, 0, {}, true), State("i", 1, 1)}, TChartCheck::SeparatedLoop, 1},
       // Four decisions in a ring listed against the ring's direction: a
       // single pass over the edges misses it, the table would never end.
       {"ring of decisions",
        {State("s", 0, 1, {}, true), Decision("A", 4, 0), Decision("A", 1, 0), Decision("B", 2, 0), Decision("B", 3, 0)},
-       kCheckLogicPath, 1},
+       TChartCheck::LogicPath,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,7 +121,7 @@ TEST(ChartChecks, ConnectionFaultsComeBeforeEverythingElse) {
   AddLine(c, 20, 20, 20, 60);              // a -> b
   TObjRecord& dangling = AddLine(c, 200, 0, 200, 40);
   c.AnalyzeChart();
-  EXPECT_EQ(c.CheckChart(), kCheckObjectConnection);
+  EXPECT_EQ(c.CheckChart(), TChartCheck::ObjectConnection);
   EXPECT_EQ(c.FaultObject, &b);
 
   // Once every block is wired, the dangling line gives 1.
@@ -120,17 +131,17 @@ TEST(ChartChecks, ConnectionFaultsComeBeforeEverythingElse) {
   AddLine(c, -20, -20, 20, -20);
   AddLine(c, 20, -20, 20, 0);
   c.AnalyzeChart();
-  EXPECT_EQ(c.CheckChart(), kCheckLineConnection);
+  EXPECT_EQ(c.CheckChart(), TChartCheck::LineConnection);
   EXPECT_EQ(c.FaultObject, &dangling);
 
   // Without it the chart is complete but for b's name.
   c.RemoveObject(&dangling);
   c.AnalyzeChart();
-  EXPECT_EQ(c.CheckChart(), kCheckStateNameMissing);
+  EXPECT_EQ(c.CheckChart(), TChartCheck::StateNameMissing);
   EXPECT_EQ(c.FaultObject, &b);
   b.Name = "b";
   a.IsReset = 1;
-  EXPECT_EQ(c.CheckChart(), kCheckOk);
+  EXPECT_EQ(c.CheckChart(), TChartCheck::Ok);
 }
 
 TEST(ChartChecks, ALineOnNoPathGivesLineError) {
@@ -150,22 +161,47 @@ TEST(ChartChecks, ALineOnNoPathGivesLineError) {
   AddLine(c, 100, 40, 60, 40);
   c.AnalyzeChart();
   EXPECT_TRUE(c.LooseLines().empty());
-  EXPECT_EQ(c.CheckChart(), kCheckLineConnection);
+  EXPECT_EQ(c.CheckChart(), TChartCheck::LineConnection);
   EXPECT_TRUE(c.FaultObject->IsLine());
   (void)spare;
+}
+
+// fsmtool prints each result's number beside its message; both are part of
+// its documented output (tests/tools/README.md).
+TEST(ChartChecks, PrintedNumbersAndMessages) {
+  const struct {
+    TChartCheck check;
+    int number;
+    const char* message;
+  } cases[] = {
+      {TChartCheck::Ok, 0, ""},
+      {TChartCheck::LineConnection, 1, "Line Connection Error"},
+      {TChartCheck::ObjectConnection, 2, "Object Connection Error"},
+      {TChartCheck::LogicPath, 3, "Error On Logic path"},
+      {TChartCheck::InputName, 4, "Input Name Missing"},
+      {TChartCheck::SeparatedLoop, 5, "The algorithm includes a separated loop"},
+      {TChartCheck::StateNameMissing, 6, "State Name Missing"},
+      {TChartCheck::StateNameDuplicated, 7, "State Name Duplicated"},
+      {TChartCheck::StateCodeDuplicated, 8, "State Code Duplicated"},
+      {TChartCheck::ResetAssigned, 9, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChartCheckCode(c.check), c.number) << c.message;
+    EXPECT_EQ(ChartErrorMessage(c.check), c.message) << c.number;
+  }
 }
 
 TEST(ChartChecks, MissingResetStateTakesTheLowestCode) {
   TMachineModel m;
   const std::vector<TChartNode> nodes = {State("p", 2, 1), State("q", 1, 2), State("r", 3, 0)};
   const TChecked first = Check(m, nodes);
-  EXPECT_EQ(first.code, kCheckResetAssigned);
+  EXPECT_EQ(first.code, TChartCheck::ResetAssigned);
   EXPECT_EQ(first.faultNode, 1);
   EXPECT_EQ(m.Chart.Objects()[1]->IsReset, 1);
   EXPECT_EQ(m.Table.ResetCode, 1);
-  EXPECT_EQ(m.Chart.CheckChart(), kCheckOk);
-  EXPECT_EQ(ChartErrorMessage(kCheckResetAssigned), "");
-  EXPECT_EQ(ChartErrorMessage(kCheckSeparatedLoop), "The algorithm includes a separated loop");
+  EXPECT_EQ(m.Chart.CheckChart(), TChartCheck::Ok);
+  EXPECT_EQ(ChartErrorMessage(TChartCheck::ResetAssigned), "");
+  EXPECT_EQ(ChartErrorMessage(TChartCheck::SeparatedLoop), "The algorithm includes a separated loop");
 }
 
 TEST(ChartChecks, MaskStateCodesAndFreeCodes) {

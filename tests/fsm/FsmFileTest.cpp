@@ -35,7 +35,7 @@ void MakeToggle(TMachineModel& m) {
   BuildChart(ToggleChart(), m.Chart);
   m.Chart.AnalyzeChart();
   testing_support::TRecordingHost host;
-  ASSERT_EQ(m.Chart.CheckChart(), kCheckOk);
+  ASSERT_EQ(m.Chart.CheckChart(), TChartCheck::Ok);
   ASSERT_TRUE(m.PrepareTable(host));
   m.Table.TableValid = 1;
   m.Table.FormatMarker = 1;
@@ -145,7 +145,7 @@ TEST(FsmFile, RoundTripKeepsChartListsAndTable) {
     EXPECT_EQ(a.Direction, c.Direction);
   }
   EXPECT_EQ(r.Chart.IDCounter, m.Chart.IDCounter);
-  EXPECT_EQ(r.Chart.CheckChart(), kCheckOk);
+  EXPECT_EQ(r.Chart.CheckChart(), TChartCheck::Ok);
 
   // Saving again keeps the old file as the backup.
   ASSERT_TRUE(r.WriteFile(file, host));
@@ -265,14 +265,14 @@ TEST(FsmFile, ResultCodes) {
     TMachineModel m;
     MakeToggle(m);
     const auto rows = m.Table.Rows();
-    EXPECT_EQ(m.Table.LoadFromStream(b, "x", false), TLoadResult::NotFsm);
+    EXPECT_EQ(m.Table.LoadFromStream(b, "x", TLoadScope::Whole), TLoadResult::NotFsm);
     EXPECT_EQ(m.Table.Rows(), rows);
     EXPECT_TRUE(m.Table.FileName.empty());
   }
   {  // header only: counts and names, no rows, reset code untouched
     TStateMachineInterpreter t;
     t.ResetCode = 1;
-    EXPECT_EQ(t.LoadFromStream(image, "hdr", true), TLoadResult::Ok);
+    EXPECT_EQ(t.LoadFromStream(image, "hdr", TLoadScope::HeaderOnly), TLoadResult::Ok);
     EXPECT_TRUE(t.Rows().empty());
     EXPECT_EQ(t.ResetCode, 1);
     EXPECT_EQ(t.InputCount, 2);
@@ -281,7 +281,7 @@ TEST(FsmFile, ResultCodes) {
   }
   {  // the interpreter alone ignores the chart part
     TStateMachineInterpreter t;
-    EXPECT_EQ(t.LoadFromStream(image, "plain", false), TLoadResult::Ok);
+    EXPECT_EQ(t.LoadFromStream(image, "plain", TLoadScope::Whole), TLoadResult::Ok);
     EXPECT_EQ(t.Rows().size(), 16u);
   }
   TStateMachineInterpreter t;
@@ -348,7 +348,7 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
       b.at(p.at) = static_cast<uint8_t>(p.value);
     else
       Put32(b, p.at, p.value);
-    EXPECT_EQ(m.Table.LoadFromStream(b, "bad", false), TLoadResult::Failed) << p.what;
+    EXPECT_EQ(m.Table.LoadFromStream(b, "bad", TLoadScope::Whole), TLoadResult::Failed) << p.what;
     unchanged(p.what);
   }
 
@@ -360,7 +360,7 @@ TEST(FsmFile, DamagedImagesAreRefusedAndChangeNothing) {
     for (size_t c = boundary - 2; c < boundary; ++c) cuts.push_back(c);
   for (size_t c : cuts) {
     std::vector<uint8_t> b(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c));
-    EXPECT_EQ(m.Table.LoadFromStream(b, "cut", false), TLoadResult::Failed) << "cut at " << c;
+    EXPECT_EQ(m.Table.LoadFromStream(b, "cut", TLoadScope::Whole), TLoadResult::Failed) << "cut at " << c;
   }
   unchanged("cuts");
 
@@ -464,10 +464,10 @@ TEST(FsmFile, MutatedImagesAreHandledSafely) {
     if (m.PrepareTable(host)) {
       std::string text;
       TVHDLGenerator g(m.Chart);
-      g.BuildSaveVHDLFile("mutant", m.Signals.Inputs, &text, m.Signals.StateVars, m.Signals.Outputs, host);
+      g.BuildSaveVHDLFile("mutant", m.Signals, &text, host);
     }
     TStateMachineInterpreter t;
-    if (t.LoadFromStream(b, "mutant", false) <= TLoadResult::CodesCut) {
+    if (t.LoadFromStream(b, "mutant", TLoadScope::Whole) <= TLoadResult::CodesCut) {
       TMSFInputVector levels{};
       t.Reset(levels);
       for (uint8_t v = 0; v < 4; ++v) {

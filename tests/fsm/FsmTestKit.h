@@ -72,8 +72,8 @@ inline void BuildCheckedChart(TMachineModel& m, const std::vector<std::string>& 
   SetSignals(m, inputs, outputs, stateVars);
   BuildChart(nodes, m.Chart);
   m.Chart.AnalyzeChart();
-  const int code = m.Chart.CheckChart();
-  ASSERT_TRUE(code == kCheckOk || code == kCheckResetAssigned) << code;
+  const TChartCheck code = m.Chart.CheckChart();
+  ASSERT_TRUE(code == TChartCheck::Ok || code == TChartCheck::ResetAssigned) << ChartCheckCode(code);
 }
 
 // A state box (or oval) with its top-left corner at (x, y).

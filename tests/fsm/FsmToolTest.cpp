@@ -49,7 +49,7 @@ TEST(FsmTool, CheckStepAndVhdl) {
 
   TVHDLGenerator g(m.Chart);
   std::string expected;
-  ASSERT_TRUE(g.BuildSaveVHDLFile("toggle", m.Signals.Inputs, &expected, m.Signals.StateVars, m.Signals.Outputs, host));
+  ASSERT_TRUE(g.BuildSaveVHDLFile("toggle", m.Signals, &expected, host));
   EXPECT_EQ(DropDateLine(testing_support::RunCommand(Tool() + " vhdl " + file.string(), &status)),
             DropDateLine(expected));
   EXPECT_EQ(status, 0);

@@ -75,13 +75,13 @@ TEST(ChartGeometry, HitLineEndFollowsTheDirection) {
 }
 
 TEST(ChartGeometry, FilterNameKey) {
-  EXPECT_EQ(FilterNameKey(0, 3, '_', 1), 0);
-  EXPECT_EQ(FilterNameKey(0, 3, ' ', 2), 0);
-  EXPECT_EQ(FilterNameKey(0, 3, 'a', 1), 'A');
-  EXPECT_EQ(FilterNameKey(0, 3, 'Q', 2), 'q');
-  EXPECT_EQ(FilterNameKey(0, 3, '7', 2), '7');
-  EXPECT_EQ(FilterNameKey(3, 3, 'a', 1), 0);   // field full
-  EXPECT_EQ(FilterNameKey(3, 3, 8, 1), 8);     // backspace always passes
+  EXPECT_EQ(FilterNameKey(0, 3, '_', TNameCase::Upper), 0);
+  EXPECT_EQ(FilterNameKey(0, 3, ' ', TNameCase::Lower), 0);
+  EXPECT_EQ(FilterNameKey(0, 3, 'a', TNameCase::Upper), 'A');
+  EXPECT_EQ(FilterNameKey(0, 3, 'Q', TNameCase::Lower), 'q');
+  EXPECT_EQ(FilterNameKey(0, 3, '7', TNameCase::Lower), '7');
+  EXPECT_EQ(FilterNameKey(3, 3, 'a', TNameCase::Upper), 0);  // field full
+  EXPECT_EQ(FilterNameKey(3, 3, 8, TNameCase::Upper), 8);    // backspace always passes
 }
 
 TEST(ChartGeometry, LowerNameCoversWindows1252Letters) {

@@ -110,8 +110,7 @@ TEST(StateMachineGhdl, RandomChartsSimulateLikeTheirTable) {
     const std::string entity = "fsm" + std::to_string(c.seed);
     TVHDLGenerator generator(m.Chart);
     std::string vhdl;
-    ASSERT_TRUE(generator.BuildSaveVHDLFile(entity, m.Signals.Inputs, &vhdl, m.Signals.StateVars, m.Signals.Outputs,
-                                            host))
+    ASSERT_TRUE(generator.BuildSaveVHDLFile(entity, m.Signals, &vhdl, host))
         << (host.exceptions.empty() ? "" : host.exceptions[0]);
 
     std::mt19937 rng(c.seed * 7919u);

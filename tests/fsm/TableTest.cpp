@@ -87,7 +87,7 @@ TEST(StateTable, ResetCodeKeepsBitsOfAGrownMachine) {
   std::vector<uint8_t> image;
   ASSERT_TRUE(m.Table.SaveToBytes(image));
   TStateMachineInterpreter t;
-  ASSERT_EQ(t.LoadFromStream(image, "grown", false), TLoadResult::Ok);
+  ASSERT_EQ(t.LoadFromStream(image, "grown", TLoadScope::Whole), TLoadResult::Ok);
   t.Reset(Inputs({}));
   EXPECT_EQ(t.GetState(), 5);
   EXPECT_TRUE(t.Clock(Inputs({})));

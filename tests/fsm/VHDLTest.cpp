@@ -17,7 +17,7 @@ std::vector<std::string> Vhdl(const TMachineModel& m, const std::string& entity 
   TVHDLGenerator g(m.Chart);
   g.DateTimeText = [] { return std::string("14/12/2024, 10:00:00"); };
   std::vector<std::string> lines;
-  g.BuildVHDL(entity, m.Signals.Inputs, lines, m.Signals.StateVars, m.Signals.Outputs);
+  g.BuildVHDL(entity, m.Signals, lines);
   return lines;
 }
 
@@ -183,7 +183,7 @@ TEST(StateMachineVHDL, TextOfATwoStateMachine) {
   testing_support::TRecordingHost host;
   TVHDLGenerator g(m.Chart);
   std::string stream;
-  ASSERT_TRUE(g.BuildSaveVHDLFile("toggle", m.Signals.Inputs, &stream, m.Signals.StateVars, m.Signals.Outputs, host));
+  ASSERT_TRUE(g.BuildSaveVHDLFile("toggle", m.Signals, &stream, host));
   EXPECT_EQ(g.DefaultFileName, "toggle");
   EXPECT_EQ(stream.substr(0, 101), dashes + "\r\n");
   EXPECT_EQ(stream.substr(stream.size() - 17), "END behavioral;\r\n");
@@ -331,8 +331,7 @@ TEST(StateMachineVHDL, NamesThatCannotCompileAreRefused) {
     testing_support::TRecordingHost host;
     TVHDLGenerator g(m.Chart);
     std::string stream;
-    EXPECT_FALSE(g.BuildSaveVHDLFile(c.entity, m.Signals.Inputs, &stream, m.Signals.StateVars, m.Signals.Outputs, host))
-        << c.what;
+    EXPECT_FALSE(g.BuildSaveVHDLFile(c.entity, m.Signals, &stream, host)) << c.what;
     EXPECT_TRUE(stream.empty()) << c.what;
     ASSERT_EQ(host.exceptions.size(), 1u) << c.what;
     EXPECT_EQ(host.exceptions[0], std::string("TFormCodiceVHDL.BuildSaveVHDLFile\r\nTFormCodiceVHDL.Build_VHDL\r\n") +
@@ -392,8 +391,7 @@ TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
 
   TVHDLGenerator g(source.Chart);
   std::string expected;
-  ASSERT_TRUE(g.BuildSaveVHDLFile("conv", source.Signals.Inputs, &expected, source.Signals.StateVars,
-                                  source.Signals.Outputs, host));
+  ASSERT_TRUE(g.BuildSaveVHDLFile("conv", source.Signals, &expected, host));
   auto withoutDate = [](const std::string& text) { return text.substr(0, 100) + text.substr(text.find('\n', 101)); };
 
   struct TCaseType {
@@ -434,8 +432,9 @@ TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
   EXPECT_EQ(m2.ConvertImageToVHDL(image, "9conv", text, host), -3);
   EXPECT_TRUE(text.empty());
 
-  ShowChartError(host, kCheckStateNameDuplicated, "VHDL code can not be generated:\r\n", platform::MB_ICONERROR, "m-Gnt");
-  ShowChartError(host, kCheckResetAssigned, "x", platform::MB_ICONERROR, "m-Gnt");
+  ShowChartError(host, TChartCheck::StateNameDuplicated, "VHDL code can not be generated:\r\n", platform::MB_ICONERROR,
+                 "m-Gnt");
+  ShowChartError(host, TChartCheck::ResetAssigned, "x", platform::MB_ICONERROR, "m-Gnt");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "VHDL code can not be generated:\r\nState Name Duplicated");
   EXPECT_EQ(host.boxes[0].flags, unsigned(platform::MB_ICONERROR | platform::MB_OK));

@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   gant::TStateMachineInterpreter header;
-  header.LoadFromStream(image, "fuzz", true);
+  header.LoadFromStream(image, "fuzz", gant::TLoadScope::HeaderOnly);
 
   gant::TStateMachineInterpreter t;
-  if (t.LoadFromStream(image, "fuzz", false) > gant::TLoadResult::CodesCut) return 0;
+  if (t.LoadFromStream(image, "fuzz", gant::TLoadScope::Whole) > gant::TLoadResult::CodesCut) return 0;
   gant::TMSFInputVector levels{};
   t.ForceUndefined();
   t.Reset(levels);
@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> again;
   if (!t.SaveToBytes(again)) return 0;
   gant::TStateMachineInterpreter back;
-  if (back.LoadFromStream(again, "fuzz", false) > gant::TLoadResult::CodesCut) std::abort();  // written, so it reads
+  if (back.LoadFromStream(again, "fuzz", gant::TLoadScope::Whole) > gant::TLoadResult::CodesCut)
+    std::abort();  // written, so it reads
   if (back.Rows() != t.Rows() || back.StateVarCount != t.StateVarCount || back.InputCount != t.InputCount ||
       back.OutputCount != t.OutputCount)
     std::abort();

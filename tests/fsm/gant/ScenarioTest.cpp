@@ -122,7 +122,7 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
   EXPECT_EQ(chart.FindStateByCode(1)->Name, "s1");
   EXPECT_EQ(chart.FindStateByCode(2)->Name, "s2");
   EXPECT_EQ(chart.FindStateByCode(1)->Outputs[0], "Z");
-  EXPECT_EQ(chart.CheckChart(), kCheckOk) << ChartErrorMessage(chart.CheckChart());
+  EXPECT_EQ(chart.CheckChart(), TChartCheck::Ok) << ChartErrorMessage(chart.CheckChart());
 
   const auto file = dir.path() / "machine.fsm";
   w.Rec->FileAnswers = {file.string()};
@@ -161,8 +161,7 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
   TVHDLGenerator generator(fresh.Chart);
   generator.DateTimeText = [] { return std::string(kFixedDate); };
   std::string expected;
-  ASSERT_TRUE(generator.BuildSaveVHDLFile("machine", fresh.Signals.Inputs, &expected, fresh.Signals.StateVars,
-                                          fresh.Signals.Outputs, host));
+  ASSERT_TRUE(generator.BuildSaveVHDLFile("machine", fresh.Signals, &expected, host));
   EXPECT_EQ(ReadAll(vhd), expected);
   // The conversion service's text differs only in its date line.
   const std::string service = ServiceVHDL(file);

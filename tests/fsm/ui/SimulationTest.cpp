@@ -230,7 +230,7 @@ TEST(GantSimulation, ManyColumnsKeepTheNewestInViewAndFactsBounded) {
   img.fill(Qt::black);
   QPainter p(&img);
   f.sim->Painter().DX = 0;
-  f.sim->Painter().Draw(p, f.sim->Model(), 0, 0, img.width(), true);
+  f.sim->Painter().Draw(p, f.sim->Model(), 0, 0, img.width(), TPaintTarget::PaintBox);
   EXPECT_LE(f.sim->Painter().DX, img.width() + 40);
 }
 
@@ -265,7 +265,7 @@ TEST(GantSimulation, PainterEdgeOffsetsFromTheImage) {
   {
     QPainter p(&img);
     f.sim->Painter().DX = 0;
-    f.sim->Painter().Draw(p, f.sim->Model(), 0, 0, img.width(), true);
+    f.sim->Painter().Draw(p, f.sim->Model(), 0, 0, img.width(), TPaintTarget::PaintBox);
   }
   const struct {
     int column, row;
@@ -285,7 +285,7 @@ TEST(GantSimulation, PainterEdgeOffsetsFromTheImage) {
   {
     QPainter p(&scrolled);
     f.sim->Painter().DX = 0;
-    f.sim->Painter().Draw(p, f.sim->Model(), 1, 0, scrolled.width(), true);
+    f.sim->Painter().Draw(p, f.sim->Model(), 1, 0, scrolled.width(), TPaintTarget::PaintBox);
   }
   EXPECT_EQ(EdgesIn(scrolled, 0, 2), std::vector<int>{});
   EXPECT_EQ(EdgesIn(scrolled, 1, 3), std::vector<int>{12});
@@ -306,7 +306,7 @@ TEST(GantSimulation, StateNamesCutToThreeCharacters) {
     img.fill(Qt::black);
     QPainter p(&img);
     TTimingChartPainter painter;
-    painter.Draw(p, sim, 0, 0, img.width(), true);
+    painter.Draw(p, sim, 0, 0, img.width(), TPaintTarget::PaintBox);
     return img;
   };
   EXPECT_EQ(render("start"), render("sta"));

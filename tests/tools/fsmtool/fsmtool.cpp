@@ -46,8 +46,8 @@ int Vhdl(const std::string& file) {
   TMachineModel m;
   if (!Load(m, file)) return kUnreadable;
   TStderrHost host;
-  const int code = m.Chart.CheckChart();
-  if (code != kCheckOk && code != kCheckResetAssigned) {
+  const TChartCheck code = m.Chart.CheckChart();
+  if (code != TChartCheck::Ok && code != TChartCheck::ResetAssigned) {
     std::cerr << "VHDL code can not be generated: " << ChartErrorMessage(code) << "\n";
     return 1;
   }
@@ -55,8 +55,7 @@ int Vhdl(const std::string& file) {
   TVHDLGenerator generator(m.Chart);
   std::string text;
   const std::string entity = std::filesystem::path(file).stem().string();
-  if (!generator.BuildSaveVHDLFile(entity, m.Signals.Inputs, &text, m.Signals.StateVars, m.Signals.Outputs, host))
-    return 1;
+  if (!generator.BuildSaveVHDLFile(entity, m.Signals, &text, host)) return 1;
   std::cout << text;
   return 0;
 }
@@ -64,12 +63,12 @@ int Vhdl(const std::string& file) {
 int Check(const std::string& file) {
   TMachineModel m;
   if (!Load(m, file)) return kUnreadable;
-  const int code = m.Chart.CheckChart();
+  const TChartCheck code = m.Chart.CheckChart();
   std::string message = ChartErrorMessage(code);
-  if (code == kCheckOk) message = "No error";
-  if (code == kCheckResetAssigned)
+  if (code == TChartCheck::Ok) message = "No error";
+  if (code == TChartCheck::ResetAssigned)
     message = "Reset State definition missing! The state with the lowest code has been assigned by default.";
-  std::cout << code << " " << message;
+  std::cout << ChartCheckCode(code) << " " << message;
   if (m.Chart.FaultObject) std::cout << " (object " << m.Chart.FaultObject->ID << ")";
   std::cout << "\n";
   return 0;
