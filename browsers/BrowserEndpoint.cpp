@@ -131,7 +131,7 @@ bool TIPCMolvo::SendToTool_Command(int32_t id, const std::string& text) {
   return ToolsChannel().PostText(suite::ccCommand, id, text);
 }
 
-int32_t TIPCMolvo::RemoteMessageDlg(const std::string& msg, int32_t dlgType,
+int32_t TIPCMolvo::RemoteMessageDlg(const std::string& msg, suite::TMsgDlgType dlgType,
                                     const std::vector<suite::TMsgDlgBtn>& buttons, int32_t helpCtx, bool wait,
                                     int32_t wnd) {
   Directory().SetMsgBoxResult(0);
@@ -197,7 +197,7 @@ bool TIPCMolvo::FindTool(const std::string& instance, int32_t& id) {
   return found;
 }
 
-std::vector<TToolListEntry> TIPCMolvo::GetToolList(bool includeAlone) {
+std::vector<TToolListEntry> TIPCMolvo::GetToolList(TAloneTools alone) {
   std::vector<TToolListEntry> list;
   if (!LockDirectory()) return list;
   try {
@@ -205,7 +205,7 @@ std::vector<TToolListEntry> TIPCMolvo::GetToolList(bool includeAlone) {
     for (int32_t i = 1; i <= count; ++i) {
       TToolRecord record{};
       Directory().GetToolRecord(i, record);
-      if (!includeAlone && suite::TToolDirectory::IsAlone(record.InstanceName())) continue;
+      if (alone == TAloneTools::Skip && suite::TToolDirectory::IsAlone(record.InstanceName())) continue;
       const std::string base = record.TitleText();
       std::string title = base;
       auto taken = [&](const std::string& t) {

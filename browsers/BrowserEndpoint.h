@@ -24,6 +24,9 @@ struct TToolListEntry {
   int32_t ID = 0;
 };
 
+// Tools started on their own, outside the browser's lessons.
+enum class TAloneTools : uint8_t { Skip, Include };
+
 class TIPCMolvo : public suite::TIPCThread {
  public:
   TIPCMolvo(suite::TIPCWindowHost& host, const std::vector<std::string>& args,
@@ -48,9 +51,9 @@ class TIPCMolvo : public suite::TIPCThread {
   // A message box shown by the program in front, then Wnd activated.  With
   // Wait, Pump is called until the box's result is stored (never when
   // nothing was shown).
-  int32_t RemoteMessageDlg(const std::string& msg, int32_t dlgType, const std::vector<suite::TMsgDlgBtn>& buttons,
-                           int32_t helpCtx, bool wait, int32_t wnd);
-  int32_t MessageDlg(const std::string& msg, int32_t dlgType, const std::vector<suite::TMsgDlgBtn>& buttons,
+  int32_t RemoteMessageDlg(const std::string& msg, suite::TMsgDlgType dlgType,
+                           const std::vector<suite::TMsgDlgBtn>& buttons, int32_t helpCtx, bool wait, int32_t wnd);
+  int32_t MessageDlg(const std::string& msg, suite::TMsgDlgType dlgType, const std::vector<suite::TMsgDlgBtn>& buttons,
                      int32_t helpCtx, bool wait) {
     return RemoteMessageDlg(msg, dlgType, buttons, helpCtx, wait, 0);
   }
@@ -64,7 +67,8 @@ class TIPCMolvo : public suite::TIPCThread {
 
   // Directory reads.
   bool FindTool(const std::string& instance, int32_t& id);
-  std::vector<TToolListEntry> GetToolList(bool includeAlone);
+  // The registered tools; those running alone only with Include.
+  std::vector<TToolListEntry> GetToolList(TAloneTools alone);
   // Throws suite::EToolDirectory for an unregistered id.
   std::string GetToolTitle(int32_t id);
   int32_t GetLastRegisteredTool();

@@ -143,24 +143,19 @@ int32_t TCommandQueue::InsertCommand(int32_t index, const std::string& text) {
   return index + 1;
 }
 
-bool TCommandQueue::SequenceState(int32_t op) {
-  bool result;
+bool TCommandQueue::SequenceState(TSequenceOp op) {
   switch (op) {
-    case 1:
+    case TSequenceOp::Clear:
       sequence_ = 0;
-      result = false;
       break;
-    case 2:
+    case TSequenceOp::Enter:
       ++sequence_;
-      result = true;
       break;
-    case 3:
+    case TSequenceOp::Leave:
       if (sequence_ > 0) --sequence_;
-      result = sequence_ > 0;
       break;
-    default:
-      return sequence_ > 0;
   }
+  const bool result = sequence_ > 0;
   host_.SetSequenceRunning(result);
   return result;
 }
@@ -169,25 +164,25 @@ void TCommandQueue::StopSequence() {
   StopCommandTimer();
   queue_.clear();
   links_.clear();
-  SequenceState(1);
+  SequenceState(TSequenceOp::Clear);
   host_.SetLaunchInstance("");
 }
 
 void TCommandQueue::SetState(TTimerState state, int32_t countdown) {
   state_ = state;
   countdown_ = countdown;
-  host_.SetTimerRunning(state != tsStopped);
+  host_.SetTimerRunning(state != TTimerState::Stopped);
 }
 
 void TCommandQueue::StartCommandTimer() {
-  if (state_ == tsStopped) SetState(tsRun, 1);
+  if (state_ == TTimerState::Stopped) SetState(TTimerState::Run, 1);
 }
 
-void TCommandQueue::StopCommandTimer() { SetState(tsStopped, -1); }
+void TCommandQueue::StopCommandTimer() { SetState(TTimerState::Stopped, -1); }
 
-void TCommandQueue::RestartCommandTimer() { SetState(tsRun, SequenceRunning() ? pace_ : 1); }
+void TCommandQueue::RestartCommandTimer() { SetState(TTimerState::Run, SequenceRunning() ? pace_ : 1); }
 
-void TCommandQueue::WaitAfterBusy() { SetState(tsBusyWait, kBusyRepeatTicks); }
+void TCommandQueue::WaitAfterBusy() { SetState(TTimerState::BusyWait, kBusyRepeatTicks); }
 
 void TCommandQueue::DropRestOfLink() {
   for (size_t i = queue_.size(); i-- > 0;) {
@@ -211,9 +206,9 @@ void TCommandQueue::ClearCurrentCommand() {
 void TCommandQueue::Tick() {
   if (host_.ClosingDialogExists()) StopSequence();
   switch (state_) {
-    case tsStopped:
+    case TTimerState::Stopped:
       return;
-    case tsRun:
+    case TTimerState::Run:
       if (--countdown_ > 0) return;
       if (queue_.empty()) {
         StopCommandTimer();
@@ -224,15 +219,15 @@ void TCommandQueue::Tick() {
       queue_.pop_front();
       links_.pop_front();
       busyCounter_ = 0;
-      SetState(tsAwait, kAnswerTicks);
+      SetState(TTimerState::Await, kAnswerTicks);
       DispatchMolvoCommand(current_);
       return;
-    case tsAwait: {
+    case TTimerState::Await: {
       // A tool registers before it is ever activated, and without a window
       // manager it may never be: its registration ends the launch too.
       if (IsLaunching()) {
         CheckLaunchCompleted();
-        if (state_ != tsAwait) return;
+        if (state_ != TTimerState::Await) return;
       }
       --countdown_;
       const int32_t elapsed = kAnswerTicks - countdown_;
@@ -263,11 +258,11 @@ void TCommandQueue::Tick() {
       GoOnWithOtherLinks();
       return;
     }
-    case tsBusyWait:
+    case TTimerState::BusyWait:
       if (--countdown_ > 0) return;
       // The repeated command waits for its answer with the usual time-out,
       // so a tool that died cannot hold the queue for ever.
-      SetState(tsAwait, kAnswerTicks);
+      SetState(TTimerState::Await, kAnswerTicks);
       DispatchMolvoCommand(current_);
       return;
   }
@@ -276,7 +271,7 @@ void TCommandQueue::Tick() {
 // ---------------------------------------------------------------------------
 // Dispatching
 
-void TCommandQueue::SetMessage(const std::string& text, int32_t type) {
+void TCommandQueue::SetMessage(const std::string& text, suite::TMsgDlgType type) {
   message_ = text;
   messageType_ = type;
 }
@@ -349,7 +344,7 @@ void TCommandQueue::DispatchMolvoCommand(const std::string& command) {
 bool TCommandQueue::DispatchBrowserCommand(suite::TMolvoParser& parser, const std::string& text) {
   std::string param;
   if (parser.CheckCommand("stop")) {
-    if (!SequenceState(3)) pace_ = 1;
+    if (!SequenceState(TSequenceOp::Leave)) pace_ = 1;
     ClearCurrentCommand();
     RestartCommandTimer();
     return true;
@@ -486,7 +481,7 @@ void TCommandQueue::PlayScript(const std::string& file) {
   if (!stopped) InsertCommand(index, "stop");
   ClearCurrentCommand();
   RestartCommandTimer();
-  SequenceState(2);
+  SequenceState(TSequenceOp::Enter);
 }
 
 void TCommandQueue::DispatchToolCommand(const suite::TToolInfo& tool, suite::TMolvoParser& parser,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "suite/Channel.h"
 #include "suite/Services.h"
 
 namespace browsers {
@@ -32,7 +33,7 @@ class TMolvoQueueHost {
   virtual std::string UserFolder() = 0;
   // Messages: shown by whichever program is in front, never waited for;
   // Wnd (0 none) is activated afterwards.
-  virtual void RemoteMessage(const std::string& text, int32_t type, int32_t wnd) = 0;
+  virtual void RemoteMessage(const std::string& text, suite::TMsgDlgType type, int32_t wnd) = 0;
   virtual void ActivateWindowRemote(int32_t wnd) = 0;
   virtual int32_t BrowserWindowID() = 0;
   // Starts Program with Args in Folder, detached; false when it did not start.
@@ -53,7 +54,14 @@ class TMolvoQueueHost {
   virtual void ReportException(const std::string& text) = 0;
 };
 
-enum TTimerState : uint8_t { tsRun = 0, tsAwait = 1, tsBusyWait = 2, tsStopped = 3 };
+// What SequenceState does to the nesting of played scripts: Clear ends every
+// level, Enter starts one (a script is played), Leave ends the innermost (its
+// closing "stop").
+enum class TSequenceOp : uint8_t { Clear, Enter, Leave };
+
+// The command timer: counting down to the next command, awaiting a tool's
+// answer, waiting to ask a busy tool again, or stopped.
+enum class TTimerState : uint8_t { Run, Await, BusyWait, Stopped };
 
 inline constexpr int32_t kTickMs = 50;
 inline constexpr int32_t kAnswerTicks = 300;
@@ -82,7 +90,8 @@ class TCommandQueue {
   int32_t AddCommand(const std::string& text, uint64_t link = 0);
   int32_t InsertCommand(int32_t index, const std::string& text);
   uint64_t NewLink() { return nextLink_++; }
-  bool SequenceState(int32_t op);
+  // True while a sequence still runs afterwards.
+  bool SequenceState(TSequenceOp op);
   bool SequenceRunning() const { return sequence_ > 0; }
   void StopSequence();
 
@@ -117,7 +126,7 @@ class TCommandQueue {
   void SetPace(int32_t pace) { pace_ = pace; }
 
  private:
-  void SetMessage(const std::string& text, int32_t type);
+  void SetMessage(const std::string& text, suite::TMsgDlgType type);
   void SyntaxError(const std::string& text);
   bool DispatchBrowserCommand(suite::TMolvoParser& parser, const std::string& text);
   void DispatchToolCommand(const suite::TToolInfo& tool, suite::TMolvoParser& parser, const std::string& text);
@@ -135,7 +144,7 @@ class TCommandQueue {
   std::string current_;
   uint64_t currentLink_ = 0;
   uint64_t nextLink_ = 1;
-  TTimerState state_ = tsStopped;
+  TTimerState state_ = TTimerState::Stopped;
   int32_t countdown_ = -1;
   int32_t sequence_ = 0;
   int32_t busyCounter_ = 0;
@@ -144,7 +153,7 @@ class TCommandQueue {
   std::string scriptFolder_;
   // The message the command being dispatched leaves.
   std::string message_;
-  int32_t messageType_ = 0;
+  suite::TMsgDlgType messageType_ = suite::mtWarning;
 };
 
 // The separator test the main browser adds to the parser: when Command

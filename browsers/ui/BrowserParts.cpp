@@ -36,9 +36,9 @@ void TToolBarAnimate::SetResource(const QString& name) {
   update();
 }
 
-void TToolBarAnimate::StartAnimation(bool loop) {
+void TToolBarAnimate::StartAnimation(TAnimationRuns runs) {
   Stop();
-  loop_ = loop;
+  loop_ = runs == TAnimationRuns::Loop;
   active_ = true;
   frame_ = 0;
   timer_.start();
@@ -61,7 +61,7 @@ void TToolBarAnimate::NextFrame() {
   // One run ended: the end event starts the next while the loop flag holds.
   ++runs_;
   Stop();
-  if (loop_) StartAnimation(true);
+  if (loop_) StartAnimation(TAnimationRuns::Loop);
 }
 
 void TToolBarAnimate::paintEvent(QPaintEvent*) {

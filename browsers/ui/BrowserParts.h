@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,9 @@
 #include "suite/ui/ToolBarHandler.h"
 
 namespace browsers {
+
+// One run of the animation, or runs until the loop is stopped.
+enum class TAnimationRuns : uint8_t { Once, Loop };
 
 // The small animation at the head of a browser's tool bar: one run of its
 // frames per start; while the loop flag is set, every run ends by starting
@@ -29,8 +33,8 @@ class TToolBarAnimate : public QWidget {
   void SetResource(const QString& name);
   QString Resource() const { return resource_; }
 
-  // Stops the animation, sets the loop flag to Loop and starts one run.
-  void StartAnimation(bool loop);
+  // Stops the animation, sets the loop flag for Loop and starts one run.
+  void StartAnimation(TAnimationRuns runs);
   void StopAnimationLoop() { loop_ = false; }
   void Stop();
   bool Active() const { return active_; }

@@ -203,7 +203,7 @@ bool TClosingToolsDlg::PickNextTool() {
   targetId_ = 0;
   targetTitle_.clear();
   list_->clear();
-  const auto tools = ipc_.GetToolList(false);
+  const auto tools = ipc_.GetToolList(TAloneTools::Skip);
   for (const auto& tool : tools) {
     auto* item = new QListWidgetItem(QString::fromStdString(tool.Title), list_);
     item->setData(Qt::UserRole, tool.ID);
@@ -314,7 +314,7 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
   }
   queue_->StopCommandTimer();
   queue_->ClearCurrentCommand();
-  queue_->SequenceState(1);
+  queue_->SequenceState(TSequenceOp::Clear);
   queue_->SetPace(1);
 
   // 2-3. Settings.
@@ -535,7 +535,7 @@ void TMolvoMainForm::CreateActions() {
     // The capture reports no window for a local file; nor is one opened here.
     if (!target.isEmpty() && QUrl(href).isLocalFile()) return;
     const std::string url = UrlText(href);
-    StartAnimation(true);
+    StartAnimation(TAnimationRuns::Loop);
     if (target.isEmpty()) {
       HandleCommandLink(url, std::nullopt);
       StopAnimationLoop();
@@ -546,7 +546,7 @@ void TMolvoMainForm::CreateActions() {
   page_->OnNewWindow = [this](const QUrl& url) {
     const std::string text = UrlText(url);
     if (queue_->SequenceRunning() || queue_->IsLaunching() || FindNoCase(text, "res:") != std::string::npos) return;
-    StartAnimation(true);
+    StartAnimation(TAnimationRuns::Loop);
     HandleTargetLink(text, "");
   };
   connect(page_, &QWebEnginePage::urlChanged, this, &TMolvoMainForm::OnUrlChanged);
@@ -764,7 +764,7 @@ bool TMolvoMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType 
     status0_->setText(QString::fromLatin1(kScriptCommandRefused));
     return false;
   }
-  StartAnimation(true);
+  StartAnimation(TAnimationRuns::Loop);
   return true;
 }
 
@@ -772,7 +772,7 @@ void TMolvoMainForm::OnUrlChanged(const QUrl& url) {
   HandleSameDocumentCommand(page_, url, [this] { status0_->setText(QString::fromLatin1(kScriptCommandRefused)); });
 }
 
-void TMolvoMainForm::StartAnimation(bool loop) { animate_->StartAnimation(loop); }
+void TMolvoMainForm::StartAnimation(TAnimationRuns runs) { animate_->StartAnimation(runs); }
 
 void TMolvoMainForm::ViewSource() {
   if (viewSource_.Use()) ShowPageSource(this, page_);
@@ -786,7 +786,7 @@ bool TMolvoMainForm::HandleCommandLink(const std::string& url, const std::option
   return true;
 }
 
-void TMolvoMainForm::HandleTargetLink(const std::string& url, const std::string& target, bool keepAnimation) {
+void TMolvoMainForm::HandleTargetLink(const std::string& url, const std::string& target, TLinkAnimation animation) {
   const TTargetRules rules{options_.NoNewFrame, options_.AllInAssistant};
   const std::vector<std::string> commands = TargetLinkCommands(url, target, rules);
   if (commands.empty() && !url.empty()) {
@@ -795,7 +795,7 @@ void TMolvoMainForm::HandleTargetLink(const std::string& url, const std::string&
     const uint64_t link = queue_->NewLink();
     for (const std::string& command : commands) queue_->AddCommand(command, link);
   }
-  if (!keepAnimation) StopAnimationLoop();
+  if (animation == TLinkAnimation::Stop) StopAnimationLoop();
 }
 
 void TMolvoMainForm::ToolMessage(int32_t, const std::string& text) {
@@ -805,7 +805,7 @@ void TMolvoMainForm::ToolMessage(int32_t, const std::string& text) {
       if (!parsed.malformed) HandleCommandLink(parsed.url, parsed.name);
       return;
     case TAssistantText::Target:
-      if (!parsed.malformed) HandleTargetLink(parsed.url, parsed.name, true);
+      if (!parsed.malformed) HandleTargetLink(parsed.url, parsed.name, TLinkAnimation::Keep);
       return;
     case TAssistantText::Other:
       queue_->AddCommand(text);
@@ -840,7 +840,7 @@ void TMolvoMainForm::ShowAbout() {
 void TMolvoMainForm::RunTool(const std::string& key) {
   if (queue_->SequenceRunning() || queue_->IsLaunching()) return;
   queue_->AddCommand(key + "(User_" + Hex8(TickCount()) + ").Open");
-  StartAnimation(false);
+  StartAnimation(TAnimationRuns::Once);
 }
 
 void TMolvoMainForm::UpdateToolList() {
@@ -850,7 +850,7 @@ void TMolvoMainForm::UpdateToolList() {
     toolsMenu_->removeAction(action);
     action->deleteLater();
   }
-  const auto tools = ipc_ ? ipc_->GetToolList(true) : std::vector<TToolListEntry>{};
+  const auto tools = ipc_ ? ipc_->GetToolList(TAloneTools::Include) : std::vector<TToolListEntry>{};
   const int32_t active = ipc_ ? ipc_->GetActiveToolID() : 0;
   for (const auto& tool : tools) {
     auto* entry = new QAction(QString::fromStdString(tool.Title), toolsMenu_);
@@ -890,10 +890,10 @@ void TMolvoMainForm::CloseAllToolsAsk() {
     }
     queue_->StopSequence();
   }
-  CloseAllTools(false);
+  CloseAllTools(TClosingFor::ToolsCommand);
 }
 
-bool TMolvoMainForm::CloseAllTools(bool fromBrowserClose) {
+bool TMolvoMainForm::CloseAllTools(TClosingFor closingFor) {
   if (!ipc_) return true;
   bool result = true;
   closing_ = new TClosingToolsDlg(*this, *ipc_);
@@ -903,7 +903,7 @@ bool TMolvoMainForm::CloseAllTools(bool fromBrowserClose) {
       result = false;
     } else {
       if (closing_->exec() != QDialog::Accepted) result = false;
-      if (!fromBrowserClose) UpdateToolList();
+      if (closingFor != TClosingFor::BrowserClose) UpdateToolList();
     }
   }
   delete closing_;
@@ -928,7 +928,7 @@ void TMolvoMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   queue_->StopSequence();
-  if (!forced && !CloseAllTools(true)) {
+  if (!forced && !CloseAllTools(TClosingFor::BrowserClose)) {
     event->ignore();
     return;
   }
@@ -965,7 +965,7 @@ std::string TMolvoMainForm::UserFolder() {
   return folder;
 }
 
-void TMolvoMainForm::RemoteMessage(const std::string& text, int32_t type, int32_t wnd) {
+void TMolvoMainForm::RemoteMessage(const std::string& text, suite::TMsgDlgType type, int32_t wnd) {
   if (ipc_) ipc_->RemoteMessageDlg(text, type, {suite::mbOK}, 0, false, wnd);
 }
 

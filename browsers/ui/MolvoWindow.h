@@ -68,6 +68,13 @@ class TBrowserIPCHost : public suite::TQtIPCHost {
 
 class TMolvoMainForm;
 
+// Why every tool is closed: the browser's command, or the browser closing.
+enum class TClosingFor : uint8_t { ToolsCommand, BrowserClose };
+
+// Whether following a link stops the tool bar's animation loop, or keeps it
+// running (a link the animation itself follows).
+enum class TLinkAnimation : uint8_t { Stop, Keep };
+
 // Closes the registered tools, last registered first, one at a time; kept
 // out of sight.
 class TClosingToolsDlg : public QDialog {
@@ -119,14 +126,17 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
 
   void NavigateToPage(const std::string& url);
   bool HandleCommandLink(const std::string& url, const std::optional<std::string>& assistant);
-  void HandleTargetLink(const std::string& url, const std::string& target, bool keepAnimation = false);
+  void HandleTargetLink(const std::string& url, const std::string& target,
+                        TLinkAnimation animation = TLinkAnimation::Stop);
   // Restarts the tool-bar animation; with Loop it runs until
   // StopAnimationLoop.
-  void StartAnimation(bool loop);
+  void StartAnimation(TAnimationRuns runs);
   void ViewSource();
   void ToolMessage(int32_t senderId, const std::string& text);
   void RunTool(const std::string& key);
-  bool CloseAllTools(bool fromBrowserClose);
+  // Asks, then closes every tool; the tool list is shown again afterwards
+  // unless the browser itself is closing.
+  bool CloseAllTools(TClosingFor closingFor);
   void CloseAllToolsAsk();
   void UpdateToolList();
   void ResetPlacement();
@@ -145,7 +155,7 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   void SetSequenceRunning(bool running) override;
   bool IsPlaceInhibited() override;
   std::string UserFolder() override;
-  void RemoteMessage(const std::string& text, int32_t type, int32_t wnd) override;
+  void RemoteMessage(const std::string& text, suite::TMsgDlgType type, int32_t wnd) override;
   void ActivateWindowRemote(int32_t wnd) override;
   int32_t BrowserWindowID() override;
   bool StartProgram(const std::string& program, const std::vector<std::string>& args,

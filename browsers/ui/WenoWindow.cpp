@@ -166,7 +166,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     if (target.isEmpty()) {
       ForwardCommandLink(UrlText(href));
     } else {
-      animate_->StartAnimation(true);
+      animate_->StartAnimation(TAnimationRuns::Loop);
       PostNavigation(BuildAssistantText(kHiddenLinkPrefix, target.toStdString(), UrlText(href)));
       animate_->StopAnimationLoop();
     }
@@ -174,7 +174,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   page_->OnNewWindow = [this](const QUrl& url) {
     const std::string text = UrlText(url);
     if (Blocked() || FindNoCase(text, "res:") != std::string::npos) return;
-    animate_->StartAnimation(true);
+    animate_->StartAnimation(TAnimationRuns::Loop);
     PostNavigation(BuildAssistantText(kHiddenLinkPrefix, "", text));
     animate_->StopAnimationLoop();
   };
@@ -375,7 +375,7 @@ void TWENOMainForm::ForwardCommandLink(const std::string& url) {
   DecodeURL(url, decoded);
   std::string page;
   if (ExtractCommandLink(decoded, page) == 0) return;
-  animate_->StartAnimation(true);
+  animate_->StartAnimation(TAnimationRuns::Loop);
   PostNavigation(page.empty() ? decoded : BuildAssistantText(kAssistantLinkPrefix, AssistantName(), decoded));
   animate_->StopAnimationLoop();
 }

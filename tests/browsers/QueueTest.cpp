@@ -45,7 +45,7 @@ class TFakeBrowser : public TMolvoQueueHost {
   void SetSequenceRunning(bool running) override { sequenceWord = running; }
   bool IsPlaceInhibited() override { return false; }
   std::string UserFolder() override { return "/home/student/"; }
-  void RemoteMessage(const std::string& text, int32_t type, int32_t wnd) override {
+  void RemoteMessage(const std::string& text, suite::TMsgDlgType type, int32_t wnd) override {
     messages.push_back(std::to_string(type) + " " + std::to_string(wnd) + " " + text);
   }
   void ActivateWindowRemote(int32_t wnd) override { activated.push_back(wnd); }
@@ -203,7 +203,7 @@ TEST_F(QueueFixture, AddedCommandRunsOnTheNextTickAndWaitsForItsAnswer) {
   EXPECT_TRUE(browser.timerOn);
   queue.Tick();
   EXPECT_EQ(browser.sent, (std::vector<std::string>{"7 StartSim"}));
-  EXPECT_EQ(queue.State(), tsAwait);
+  EXPECT_EQ(queue.State(), TTimerState::Await);
   EXPECT_EQ(queue.Countdown(), 300);
   queue.AddCommand("zelk(Default).StopSim");
   for (int i = 0; i < 10; ++i) queue.Tick();
@@ -213,14 +213,14 @@ TEST_F(QueueFixture, AddedCommandRunsOnTheNextTickAndWaitsForItsAnswer) {
   EXPECT_EQ(browser.sent.back(), "7 StopSim");
   Answer(7, suite::caAccepted);
   queue.Tick();
-  EXPECT_EQ(queue.State(), tsStopped);
+  EXPECT_EQ(queue.State(), TTimerState::Stopped);
   EXPECT_FALSE(browser.timerOn);
   EXPECT_EQ(browser.activated, (std::vector<int32_t>{7, 7}));
 }
 
 TEST_F(QueueFixture, StepPacesAndWaitDelaysOnceInsideASequence) {
   browser.tools["zelk."] = 7;
-  queue.SequenceState(2);
+  queue.SequenceState(TSequenceOp::Enter);
   // step(1000) outside a sequence changes nothing.
   {
     TFakeBrowser other;
@@ -286,20 +286,20 @@ TEST_F(QueueFixture, MissingScriptGivesOneClearErrorAndNoTimeOut) {
   queue.Tick();
   ASSERT_EQ(browser.messages.size(), 1u);
   EXPECT_EQ(browser.messages[0], "1 1000 Molvo: the script file \"/no/such/tour.txt\" can not be opened!");
-  EXPECT_EQ(queue.State(), tsStopped);
+  EXPECT_EQ(queue.State(), TTimerState::Stopped);
   for (int i = 0; i < 400; ++i) queue.Tick();
   EXPECT_EQ(browser.messages.size(), 1u) << "no second, misleading time-out";
 }
 
 TEST_F(QueueFixture, BusyToolIsRetriedAndWarnedOnceInsideASequenceAndKeepsItsTimeOut) {
   browser.tools["zelk."] = 7;
-  queue.SequenceState(2);
+  queue.SequenceState(TSequenceOp::Enter);
   queue.AddCommand("zelk(Default).StartSim");
   queue.Tick();
   ASSERT_EQ(browser.sent.size(), 1u);
   for (int busy = 1; busy <= 200; ++busy) {
     Answer(7, suite::caBusy);
-    EXPECT_EQ(queue.State(), tsBusyWait);
+    EXPECT_EQ(queue.State(), TTimerState::BusyWait);
     for (int t = 0; t < 6; ++t) queue.Tick();
     EXPECT_EQ(browser.sent.size(), static_cast<size_t>(busy + 1)) << "repeated after 6 ticks";
   }
@@ -310,7 +310,7 @@ TEST_F(QueueFixture, BusyToolIsRetriedAndWarnedOnceInsideASequenceAndKeepsItsTim
             "before to continue.");
   EXPECT_EQ(browser.activated.front(), 7);
   // The repeated command still times out when the tool never answers.
-  EXPECT_EQ(queue.State(), tsAwait);
+  EXPECT_EQ(queue.State(), TTimerState::Await);
   for (int t = 0; t < 299; ++t) queue.Tick();
   EXPECT_EQ(browser.messages.size(), 1u);
   queue.Tick();
@@ -318,7 +318,7 @@ TEST_F(QueueFixture, BusyToolIsRetriedAndWarnedOnceInsideASequenceAndKeepsItsTim
   EXPECT_EQ(browser.messages[1],
             "1 0 Internal Error! This is a time-out message.\r\nThe requested tool has not answered, as expected, to "
             "the command:\r\n\"zelk(Default).StartSim\"!");
-  EXPECT_EQ(queue.State(), tsStopped);
+  EXPECT_EQ(queue.State(), TTimerState::Stopped);
 }
 
 TEST_F(QueueFixture, BusyOutsideASequenceCancelsTheCommand) {
@@ -327,7 +327,7 @@ TEST_F(QueueFixture, BusyOutsideASequenceCancelsTheCommand) {
   queue.AddCommand("vorp(Default).Next");
   queue.Tick();
   Answer(9, suite::caBusy);
-  EXPECT_EQ(queue.State(), tsStopped);
+  EXPECT_EQ(queue.State(), TTimerState::Stopped);
   EXPECT_EQ(queue.CurrentCommand(), "");
   ASSERT_EQ(browser.messages.size(), 1u);
   EXPECT_EQ(browser.messages[0],
@@ -349,7 +349,7 @@ TEST_F(QueueFixture, AFailedCommandDropsTheRestOfItsLinkAndOtherLinksStillRun) {
                                                         "1 1000 Molvo: unknown tool name in command \"nosuch2\""}));
   EXPECT_EQ(browser.navigated, std::vector<std::string>{"/lesson/other.htm"});
   EXPECT_TRUE(queue.Queue().empty());
-  EXPECT_EQ(queue.State(), tsStopped);
+  EXPECT_EQ(queue.State(), TTimerState::Stopped);
 
   browser.messages.clear();
   browser.navigated.clear();
@@ -387,14 +387,14 @@ TEST_F(QueueFixture, DispatcherMessagesAbortASequence) {
     TFakeBrowser b;
     b.startWorks = false;
     TCommandQueue q(b);
-    q.SequenceState(2);
+    q.SequenceState(TSequenceOp::Enter);
     q.AddCommand("molvo.Focus");
     q.DispatchMolvoCommand(c.command);
     ASSERT_EQ(b.messages.size(), 1u) << c.command;
     EXPECT_EQ(b.messages[0], c.message + "\r\nMolvo: The automated command sequence has been aborted!") << c.command;
     EXPECT_FALSE(q.SequenceRunning());
     EXPECT_TRUE(q.Queue().empty());
-    EXPECT_EQ(q.State(), tsStopped);
+    EXPECT_EQ(q.State(), TTimerState::Stopped);
     EXPECT_EQ(b.launch, "");
   }
 }
@@ -408,7 +408,7 @@ TEST_F(QueueFixture, LaunchStartsWithAnArgumentListAndEndsWhenTheToolRegisters) 
   EXPECT_EQ(browser.launch, "zelk.");
   queue.AddCommand("weno(Lab).Open(page.htm)");
   queue.CheckLaunchCompleted();
-  EXPECT_EQ(queue.State(), tsAwait) << "not registered yet";
+  EXPECT_EQ(queue.State(), TTimerState::Await) << "not registered yet";
   browser.tools["zelk."] = 7;
   queue.CheckLaunchCompleted();
   EXPECT_EQ(browser.launch, "");
@@ -430,7 +430,7 @@ TEST_F(QueueFixture, FailedStartIsReportedAtOnceAndALaunchTimesOutWithItsInstanc
   EXPECT_EQ(browser.messages[0],
             "1 1000 Molvo: the Finite State Machine Simulator could not be started (\"/suite/gant\")!");
   EXPECT_EQ(browser.launch, "");
-  EXPECT_EQ(queue.State(), tsStopped);
+  EXPECT_EQ(queue.State(), TTimerState::Stopped);
 
   browser.startWorks = true;
   queue.AddCommand("gant(Default).Open(toggle.fsm)");
@@ -527,7 +527,7 @@ TEST_F(QueueFixture, ALaunchEndsWhenTheToolRegistersEvenIfItIsNeverActivated) {
   queue.Tick();
   ASSERT_EQ(browser.launch, "gant.");
   for (int i = 0; i < 10; ++i) queue.Tick();
-  EXPECT_EQ(queue.State(), tsAwait);
+  EXPECT_EQ(queue.State(), TTimerState::Await);
   browser.tools["gant."] = 12;  // registered, no activation event
   queue.Tick();
   EXPECT_EQ(browser.launch, "");

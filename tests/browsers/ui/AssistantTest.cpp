@@ -87,7 +87,7 @@ TEST_F(AssistantFixture, SuiteCommandsOpenTopicsAndExitClosesDuringCloseAll) {
   // Close All: WENO's Exit closes it although the command runs as a suite
   // command, and the closing goes on to the end.
   recorder.answers = {QMessageBox::Yes};
-  EXPECT_TRUE(molvo->CloseAllTools(false));
+  EXPECT_TRUE(molvo->CloseAllTools(browsers::TClosingFor::ToolsCommand));
   EXPECT_TRUE(guard.isNull()) << "the assistant closed";
   EXPECT_FALSE(molvo->IPC()->FindTool("weno.Lab", id));
 }
@@ -95,7 +95,7 @@ TEST_F(AssistantFixture, SuiteCommandsOpenTopicsAndExitClosesDuringCloseAll) {
 TEST_F(AssistantFixture, BusyAssistantRefusesToCloseAndCancelsCloseAll) {
   ASSERT_FALSE(weno->BeginBusy());
   recorder.answers = {QMessageBox::Yes};
-  EXPECT_FALSE(molvo->CloseAllTools(false));
+  EXPECT_FALSE(molvo->CloseAllTools(browsers::TClosingFor::ToolsCommand));
   EXPECT_FALSE(guard.isNull());
   weno->EndBusy();
 }

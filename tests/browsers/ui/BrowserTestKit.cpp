@@ -97,7 +97,7 @@ browsers::TBrowserHooks RealProgramHooks(TRecorderType& recorder) {
 }
 
 TKillTools::~TKillTools() {
-  for (const auto& tool : ipc->GetToolList(true)) ::kill(tool.ID, SIGKILL);
+  for (const auto& tool : ipc->GetToolList(browsers::TAloneTools::Include)) ::kill(tool.ID, SIGKILL);
 }
 
 browsers::TBrowserHooks TRecorderType::Hooks() {

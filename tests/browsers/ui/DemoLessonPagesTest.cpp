@@ -127,7 +127,8 @@ TEST(DemoLessonPages, TopLeftLinkOpensTheCircuitBesideThePageAndInView) {
   started.wait(10000);
   Pump(300);
   auto idle = [&] {
-    return form->Queue().State() == browsers::tsStopped && form->Queue().Queue().empty() && !form->Queue().IsLaunching();
+    return form->Queue().State() == browsers::TTimerState::Stopped && form->Queue().Queue().empty() &&
+           !form->Queue().IsLaunching();
   };
 
   ASSERT_TRUE(Load(form->Browser(), DemoUrl("page2.htm")));
@@ -193,6 +194,6 @@ TEST(DemoLessonPages, TopLeftLinkOpensTheCircuitBesideThePageAndInView) {
   if (const char* dir = std::getenv("LESSON_SCREENS")) image.save(QString::fromLocal8Bit(dir) + "/zelk-lesson-top-left.png");
 
   EXPECT_TRUE(recorder.boxes.empty()) << recorder.boxes.front();
-  EXPECT_TRUE(form->CloseAllTools(false));
-  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(true).empty(); }, 30000));
+  EXPECT_TRUE(form->CloseAllTools(browsers::TClosingFor::ToolsCommand));
+  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(browsers::TAloneTools::Include).empty(); }, 30000));
 }

@@ -46,7 +46,8 @@ TEST(DemoLesson, EveryLinkAndTheTourWorkWithTheRealPrograms) {
   started.wait(10000);
   Pump(300);
   auto idle = [&] {
-    return form->Queue().State() == browsers::tsStopped && form->Queue().Queue().empty() && !form->Queue().IsLaunching();
+    return form->Queue().State() == browsers::TTimerState::Stopped && form->Queue().Queue().empty() &&
+           !form->Queue().IsLaunching();
   };
   const std::pair<const char*, const char*> tools[] = {{"gant", "fsm.htm"}, {"vorp", "micro.htm"}};
   // Each tool page's link starts its tool with the lesson's file.
@@ -80,7 +81,7 @@ TEST(DemoLesson, EveryLinkAndTheTourWorkWithTheRealPrograms) {
   EXPECT_LT(tour.elapsed(), 20000) << "the tour waited for a busy tool";
   EXPECT_TRUE(recorder.boxes.empty()) << recorder.boxes.front();
   // Every tool the lesson started closes when asked.
-  EXPECT_TRUE(form->CloseAllTools(false));
-  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(true).empty(); }, 30000));
+  EXPECT_TRUE(form->CloseAllTools(browsers::TClosingFor::ToolsCommand));
+  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(browsers::TAloneTools::Include).empty(); }, 30000));
   form->Queue().StopSequence();
 }

@@ -115,8 +115,8 @@ TEST_F(LinkCapture, ScriptNavigationsAreCaughtByTheBackstops) {
   // While a sequence runs, clicks do nothing.
   ASSERT_TRUE(Load(form->Browser(), DemoUrl("page1.htm")));
   TakeQueue(form->Queue());
-  form->Queue().SequenceState(2);
+  form->Queue().SequenceState(browsers::TSequenceOp::Enter);
   RunScript(form->Browser(), "document.getElementById('cmd').click();");
   EXPECT_TRUE(form->Queue().Queue().empty());
-  form->Queue().SequenceState(1);
+  form->Queue().SequenceState(browsers::TSequenceOp::Clear);
 }

@@ -268,6 +268,6 @@ TEST_F(MolvoWindowTest, DevicesAndFIFOsNeverHoldTheWindow) {
   EXPECT_TRUE(WaitUntil([&] { return form->IPC()->FindTool("zelk.", zelk); }, 20000));
   form->Queue().StopSequence();
   if (zelk != 0) form->IPC()->SendToTool_Command(zelk, "Exit");
-  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(true).empty(); }, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(browsers::TAloneTools::Include).empty(); }, 20000));
   unsetenv("STUBTOOL_LOG");
 }

@@ -32,10 +32,10 @@ struct ToolsFixture : ::testing::Test {
     // Whatever still runs is told to end (again while it is busy).
     WaitUntil(
         [&] {
-          const auto tools = form->IPC()->GetToolList(true);
+          const auto tools = form->IPC()->GetToolList(browsers::TAloneTools::Include);
           for (const auto& tool : tools) form->IPC()->SendToTool_Command(tool.ID, "Exit");
           Pump(200);
-          return tools.empty() && form->IPC()->GetToolList(true).empty();
+          return tools.empty() && form->IPC()->GetToolList(browsers::TAloneTools::Include).empty();
         },
         20000);
     form->Queue().StopSequence();
@@ -45,7 +45,7 @@ struct ToolsFixture : ::testing::Test {
   bool RunQueue(int timeoutMs = 30000) {
     QElapsedTimer timer;
     timer.start();
-    while (form->Queue().State() != browsers::tsStopped || !form->Queue().Queue().empty()) {
+    while (form->Queue().State() != browsers::TTimerState::Stopped || !form->Queue().Queue().empty()) {
       if (timer.elapsed() > timeoutMs) return false;
       form->Queue().Tick();
       Pump(50);
@@ -114,7 +114,7 @@ TEST_F(ToolsFixture, CloseAllEndsToolsLastRegisteredFirstAndARefusalStopsIt) {
     ASSERT_TRUE(RunQueue()) << key;
     ASSERT_TRUE(WaitForLine(logsOf.back(), "ready")) << key;
   }
-  ASSERT_EQ(form->IPC()->GetToolList(false).size(), 3u);
+  ASSERT_EQ(form->IPC()->GetToolList(browsers::TAloneTools::Skip).size(), 3u);
 
   // The last one is busy (a modal dialog): it answers busy and the closing stops.
   int32_t gant = 0;
@@ -123,7 +123,7 @@ TEST_F(ToolsFixture, CloseAllEndsToolsLastRegisteredFirstAndARefusalStopsIt) {
   ASSERT_TRUE(WaitForLine(logsOf[2], "exec Busy(6000)"));
   Pump(100);
   recorder.answers = {QMessageBox::Yes};
-  EXPECT_FALSE(form->CloseAllTools(false));
+  EXPECT_FALSE(form->CloseAllTools(browsers::TClosingFor::ToolsCommand));
   EXPECT_EQ(recorder.questions.back(), "Molvo: all opened Tools and Assistants will be closed!\r\nAre you sure?");
   // The busy warning is shown by the program in front (a tool, which hides
   // the others meanwhile, or Molvo itself).
@@ -139,19 +139,20 @@ TEST_F(ToolsFixture, CloseAllEndsToolsLastRegisteredFirstAndARefusalStopsIt) {
     }
     return shown;
   }));
-  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(false).size() == 3u; })) << "nothing was closed";
+  EXPECT_TRUE(WaitUntil([&] { return form->IPC()->GetToolList(browsers::TAloneTools::Skip).size() == 3u; }))
+      << "nothing was closed";
   EXPECT_EQ(form->ClosingDialog(), nullptr);
 
   // No keeps everything open without asking a tool.
   ASSERT_TRUE(WaitForLine(logsOf[2], "busy end"));
   recorder.answers = {QMessageBox::No};
-  EXPECT_FALSE(form->CloseAllTools(false));
-  EXPECT_EQ(form->IPC()->GetToolList(false).size(), 3u);
+  EXPECT_FALSE(form->CloseAllTools(browsers::TClosingFor::ToolsCommand));
+  EXPECT_EQ(form->IPC()->GetToolList(browsers::TAloneTools::Skip).size(), 3u);
 
   // Yes closes them all, one at a time, from the last registered.
   recorder.answers = {QMessageBox::Yes};
-  EXPECT_TRUE(form->CloseAllTools(false));
-  EXPECT_TRUE(form->IPC()->GetToolList(false).empty());
+  EXPECT_TRUE(form->CloseAllTools(browsers::TClosingFor::ToolsCommand));
+  EXPECT_TRUE(form->IPC()->GetToolList(browsers::TAloneTools::Skip).empty());
   std::vector<std::pair<std::filesystem::file_time_type, std::string>> exits;
   for (size_t i = 0; i < logsOf.size(); ++i) {
     ASSERT_TRUE(WaitForLine(logsOf[i], "exit"));
@@ -165,7 +166,7 @@ TEST_F(ToolsFixture, CloseAllEndsToolsLastRegisteredFirstAndARefusalStopsIt) {
   EXPECT_EQ(exits[2].second, "zelk");
   // Nothing left: closing asks nothing.
   recorder.questions.clear();
-  EXPECT_TRUE(form->CloseAllTools(false));
+  EXPECT_TRUE(form->CloseAllTools(browsers::TClosingFor::ToolsCommand));
   EXPECT_TRUE(recorder.questions.empty());
 }
 
@@ -222,11 +223,11 @@ TEST(MolvoEndpoint, ToolListTitlesAreUniqueAndLongCommandsAreRefused) {
   const int32_t parent = static_cast<int32_t>(getppid());
   molvo.Directory().AddTool(self, "weno.", "Assistant");
   molvo.Directory().AddTool(parent, "weno.Alone_0001", "Assistant");
-  auto list = molvo.GetToolList(true);
+  auto list = molvo.GetToolList(browsers::TAloneTools::Include);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].Title, "Assistant");
   EXPECT_EQ(list[1].Title, "Assistant (2)");
-  EXPECT_EQ(molvo.GetToolList(false).size(), 1u);
+  EXPECT_EQ(molvo.GetToolList(browsers::TAloneTools::Skip).size(), 1u);
   int32_t id = 0;
   EXPECT_TRUE(molvo.FindTool("WENO.", id));
   EXPECT_EQ(id, self);

@@ -66,7 +66,7 @@ TEST(ToolBarAnimate, OneRunPerStartAndRunsAgainWhileLooping) {
   TToolBarAnimate animate;
   animate.SetResource(QStringLiteral("MolvoAnimateRes"));
   EXPECT_FALSE(animate.Active());
-  animate.StartAnimation(false);
+  animate.StartAnimation(browsers::TAnimationRuns::Once);
   EXPECT_TRUE(animate.Active());
   EXPECT_TRUE(animate.FrameTimer().isActive());
   RunFrames(&animate, TToolBarAnimate::kFrameCount - 1);
@@ -75,7 +75,7 @@ TEST(ToolBarAnimate, OneRunPerStartAndRunsAgainWhileLooping) {
   EXPECT_FALSE(animate.Active()) << "one run, then it stops";
   EXPECT_EQ(animate.Runs(), 1);
   // Looping: the end of a run starts the next, until the loop flag is cleared.
-  animate.StartAnimation(true);
+  animate.StartAnimation(browsers::TAnimationRuns::Loop);
   RunFrames(&animate, 3 * TToolBarAnimate::kFrameCount);
   EXPECT_TRUE(animate.Active());
   EXPECT_EQ(animate.Runs(), 4);
@@ -84,9 +84,9 @@ TEST(ToolBarAnimate, OneRunPerStartAndRunsAgainWhileLooping) {
   RunFrames(&animate, TToolBarAnimate::kFrameCount);
   EXPECT_FALSE(animate.Active());
   // A new start stops the run in progress and begins at the first frame.
-  animate.StartAnimation(false);
+  animate.StartAnimation(browsers::TAnimationRuns::Once);
   RunFrames(&animate, 5);
-  animate.StartAnimation(true);
+  animate.StartAnimation(browsers::TAnimationRuns::Loop);
   EXPECT_EQ(animate.Frame(), 0);
   EXPECT_TRUE(animate.Looping());
 }
@@ -116,7 +116,7 @@ TEST_F(MolvoWindow, AnimationHeadsTheBarRunsOnceForAToolAndTheLinkLoopEnds) {
   EXPECT_FALSE(form->Animation()->Looping());
   // A link aimed at a named window keeps looping only while Molvo routes it.
   form->Animation()->Stop();
-  form->HandleTargetLink(DemoUrl("topic1.htm"), "Lab", true);
+  form->HandleTargetLink(DemoUrl("topic1.htm"), "Lab", browsers::TLinkAnimation::Keep);
   EXPECT_FALSE(form->Animation()->Active()) << "keeping the animation starts none";
 }
 
