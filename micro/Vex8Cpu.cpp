@@ -93,13 +93,13 @@ void TVEX8Cpu::ResetCounters() {
   SetFallingEventAt();
 }
 
-void TVEX8Cpu::SetResetLine(uint8_t level, bool hosted) {
+void TVEX8Cpu::SetResetLine(uint8_t level, THosting hosting) {
   if (!IsLevel(level)) {
     if (StartUpCounter == 0) ForceUndefined();
   } else if (level == kLevelLow && ResetLevel != kLevelLow && StartUpCounter == 0) {
     ResetCounters();
     // Stand-alone the inputs are cleared; in a circuit they stay driven.
-    DefineState(hosted ? TInputLevels::Kept : TInputLevels::Low);
+    DefineState(hosting == THosting::Hosted ? TInputLevels::Kept : TInputLevels::Low);
   }
   ResetLevel = level;
   ResetOutput = StartUpCounter != 0 ? kLevelLow : level;

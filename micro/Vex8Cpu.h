@@ -94,6 +94,11 @@ enum class TCpuRunMode : uint8_t { Stopped, Run, Animate, Step };
 // circuit drives them), clears them to low, or makes them undefined.
 enum class TInputLevels : uint8_t { Kept, Low, Undefined };
 
+// Who drives the processor: VORP on its own, or a circuit hosting the board
+// (CkOut then follows every edge, breakpoints are the circuit's to report and
+// a reset keeps the driven inputs).
+enum class THosting : uint8_t { StandAlone, Hosted };
+
 // Row index of the interrupt acknowledge sequence, and of no row.
 constexpr int32_t kRowInterrupt = -2;
 constexpr int32_t kRowNone = -1;
@@ -188,7 +193,7 @@ class TVEX8Cpu {
   void ForceUndefined();
   void DefineState(TInputLevels inputs);
   void ResetCounters();
-  void SetResetLine(uint8_t level, bool hosted);
+  void SetResetLine(uint8_t level, THosting hosting);
   uint8_t SetIntLine(uint8_t level);
   bool IsResetActive() const;
   // -1 while undefined, -2 during the interrupt sequence, else the list index.
@@ -264,14 +269,14 @@ class TVEX8Cpu {
   // RESET is held low after the start-up sequence): passes them at once and
   // returns how many; Level becomes the level of the next half-period.
   // Stops before the first one that may change another output or give
-  // flags, which the caller hands to ClockEdge(level, true) itself.
+  // flags, which the caller hands to ClockEdge(level, THosting::Hosted) itself.
   int64_t PassQuietHostedEdges(uint8_t& level, int64_t edges);
   // Bit N set for each output N (1..44) that differs from Pins[N], the
   // levels as GetOutputPins gives them (CkOut, 4, left out unless
   // ClockOutToo); 0 when they all agree.
   uint64_t OutputPinsDiffer(const uint8_t* pins, bool clockOutToo) const;
   // Hosted half-periods from Level on, alternating, at most Edges of them,
-  // as ClockEdge(level, true) would run them one by one, until one the
+  // as ClockEdge(level, THosting::Hosted) would run them one by one, until one the
   // caller must handle itself.  Quiet edges pass in one step; an edge that
   // changes !RsOut, !IntA or !Sync (outputs 1..3) and nothing else leaves a
   // record in Batch.  The run stops
@@ -401,7 +406,8 @@ class TVEX8Cpu {
   // --- Clock engine ---
   // Level 1 is a rising edge, any other value a falling one.  Returns the
   // event flags of this half-period.
-  int32_t ClockEdge(uint8_t level, bool hosted) {
+  int32_t ClockEdge(uint8_t level, THosting hosting) {
+    const bool hosted = hosting == THosting::Hosted;
     // Hosted, CkOut follows every edge, whatever state the processor is in.
     if (hosted) ClockOutput = level;
     return Edge(level, hosted);

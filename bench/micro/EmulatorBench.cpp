@@ -74,30 +74,30 @@ void ReportRates(benchmark::State& state, uint64_t instructions) {
 std::unique_ptr<vex8::TVEX8Cpu> NewProcessor() { return std::make_unique<vex8::TVEX8Cpu>(); }
 
 // Every run starts from the processor's reset, with the same IX.
-void Restart(vex8::TVEX8Cpu& cpu, bool hosted) {
-  cpu.SetResetLine(vex8::kLevelLow, hosted);
-  cpu.SetResetLine(vex8::kLevelHigh, hosted);
+void Restart(vex8::TVEX8Cpu& cpu, vex8::THosting hosting) {
+  cpu.SetResetLine(vex8::kLevelLow, hosting);
+  cpu.SetResetLine(vex8::kLevelHigh, hosting);
   cpu.SetRegister(vex8::rIX, 0x9100);
 }
 
-// Half-period by half-period: stand-alone (0) as the debugger's step loop
-// drives it, or hosted (1) as a board inside a circuit drives it, with its
+// Half-period by half-period: stand-alone as the debugger's step loop
+// drives it, or hosted as a board inside a circuit drives it, with its
 // RESET and INT lines high; batched, the edges that only count are passed
 // in one call first.  A template, so that each loop is compiled for its own
 // path.
-template <bool hosted, bool batch = false>
+template <vex8::THosting hosting, bool batch = false>
 void RunEdgeByEdge(benchmark::State& state) {
   const auto owner = NewProcessor();
   vex8::TVEX8Cpu& cpu = *owner;
   Load(cpu, state);
-  if (hosted) cpu.SetIntLine(vex8::kLevelHigh);
+  if (hosting == vex8::THosting::Hosted) cpu.SetIntLine(vex8::kLevelHigh);
   uint64_t instructions = 0;
   for (auto _ : state) {
-    Restart(cpu, hosted);
+    Restart(cpu, hosting);
     uint8_t level = vex8::kLevelHigh;
     while (cpu.GetTotalCycles() < kTStates) {
       if constexpr (batch) cpu.PassQuietHostedEdges(level, 5013);
-      const int32_t flags = cpu.ClockEdge(level, hosted);
+      const int32_t flags = cpu.ClockEdge(level, hosting);
       level ^= 1;
       instructions += flags & vex8::evCompleted;
       if (flags & vex8::kBurstStopMask) {
@@ -109,16 +109,16 @@ void RunEdgeByEdge(benchmark::State& state) {
   ReportRates(state, instructions);
 }
 
-void BM_VEX8ClockEdge(benchmark::State& state) { RunEdgeByEdge<false>(state); }
+void BM_VEX8ClockEdge(benchmark::State& state) { RunEdgeByEdge<vex8::THosting::StandAlone>(state); }
 BENCHMARK(BM_VEX8ClockEdge)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_VEX8HostedEdge(benchmark::State& state) { RunEdgeByEdge<true>(state); }
+void BM_VEX8HostedEdge(benchmark::State& state) { RunEdgeByEdge<vex8::THosting::Hosted>(state); }
 BENCHMARK(BM_VEX8HostedEdge)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Hosted as a board inside a timed circuit runs it between the moments
 // anything else can happen: the half-periods that only count in one call,
 // every other one through ClockEdge on its own.
-void BM_VEX8HostedBatch(benchmark::State& state) { RunEdgeByEdge<true, true>(state); }
+void BM_VEX8HostedBatch(benchmark::State& state) { RunEdgeByEdge<vex8::THosting::Hosted, true>(state); }
 BENCHMARK(BM_VEX8HostedBatch)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Hosted as a board inside a timed circuit runs it today: the processor
@@ -134,14 +134,14 @@ void BM_VEX8HostedRun(benchmark::State& state) {
   vex8::TVEX8Cpu::THostedBatch batch;
   uint64_t instructions = 0;
   for (auto _ : state) {
-    Restart(cpu, true);
+    Restart(cpu, vex8::THosting::Hosted);
     uint8_t level = vex8::kLevelHigh;
     while (cpu.GetTotalCycles() < kTStates) {
       cpu.RunHostedEdges(level, 5013, 0, batch);
       instructions += static_cast<uint64_t>(batch.Completed);
       int32_t flags = batch.LastFlags;
       if (!batch.StoppedAfter && batch.Count < vex8::TVEX8Cpu::THostedBatch::kCapacity) {
-        flags = cpu.ClockEdge(level, true);
+        flags = cpu.ClockEdge(level, vex8::THosting::Hosted);
         level ^= 1;
       }
       instructions += flags & vex8::evCompleted;
@@ -162,7 +162,7 @@ void BM_VEX8ClockUntilEvent(benchmark::State& state) {
   Load(cpu, state);
   uint64_t instructions = 0;
   for (auto _ : state) {
-    Restart(cpu, false);
+    Restart(cpu, vex8::THosting::StandAlone);
     uint8_t level = vex8::kLevelHigh;
     while (cpu.GetTotalCycles() < kTStates) {
       int64_t edges = 5013;
@@ -196,7 +196,7 @@ Z80EX_BYTE ReadVector(Z80EX_CONTEXT*, void*) { return 0xFF; }
 // (and the same IX), over the same bytes and the same power-up RAM, so both
 // take the same path through the loop.
 void StartLikeTheVEX8(Z80EX_CONTEXT* z80, vex8::TVEX8Cpu& cpu) {
-  Restart(cpu, false);
+  Restart(cpu, vex8::THosting::StandAlone);
   const auto pair = [&](int high, int low) {
     return static_cast<Z80EX_WORD>((cpu.GetRegister(high) << 8) | cpu.GetRegister(low));
   };

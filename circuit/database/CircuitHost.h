@@ -66,6 +66,10 @@ struct TVEX8WindowsPlacement {
 // on to the others.
 enum class TBoardViewOption : uint8_t { RegisterHex, IOAddressHex, CodeExtended };
 
+// Whether a line the circuit drives redraws the board's open windows; a
+// timing run drives them quietly.
+enum class TBoardViews : uint8_t { Redraw, Quiet };
+
 // What a processor event means to the simulator: Fault for any flag from
 // 10000h up, a breakpoint (flag 200h), the pause counter running out (flag
 // 1000h), or Other for the rest.
@@ -93,12 +97,12 @@ class TVEX8Computer {
   virtual void RefreshViews() {}
   virtual void RefreshPorts() {}
   // One clock half-cycle; true when an instruction completed or an event came.
-  virtual bool ClockEdge(uint8_t, bool) { return false; }
-  virtual void SetResetLine(uint8_t, bool) {}
+  virtual bool ClockEdge(uint8_t, TBoardViews) { return false; }
+  virtual void SetResetLine(uint8_t, TBoardViews) {}
   virtual void SetIntLine(uint8_t) {}
   // Stores one input line (port 0..3, bit 0..7); the port's byte, -1 when a
   // line of it is undefined.
-  virtual int32_t SetInputBit(int, int, uint8_t, bool) { return -1; }
+  virtual int32_t SetInputBit(int, int, uint8_t, TBoardViews) { return -1; }
   // Outputs 1..44: !RsOut, !IntA, !Sync, CkOut, OA..OD lines, 8 strobes.
   virtual uint8_t GetOutputPin(int) const { return 2; }
   // Row of the current instruction; -2 in the interrupt sequence, -1 undefined.

@@ -115,22 +115,22 @@ void TVEX8CircuitBoard::PowerUp() {
   RefreshBoardViews(vex8::TViewRefresh::Full);
 }
 
-bool TVEX8CircuitBoard::ClockEdge(uint8_t level, bool quiet) {
-  const int32_t flags = Cpu.ClockEdge(level, true);
+bool TVEX8CircuitBoard::ClockEdge(uint8_t level, TBoardViews views) {
+  const int32_t flags = Cpu.ClockEdge(level, vex8::THosting::Hosted);
   const bool done = CompletedBy(flags);
   CompletedEdges += done;
-  if (done && !quiet) RefreshBoardViews(vex8::TViewRefresh::Changed);
+  if (done && views == TBoardViews::Redraw) RefreshBoardViews(vex8::TViewRefresh::Changed);
   return done;
 }
 
-void TVEX8CircuitBoard::SetResetLine(uint8_t level, bool quiet) {
-  Cpu.SetResetLine(level, true);
-  if (!quiet) RefreshBoardViews(vex8::TViewRefresh::Full);
+void TVEX8CircuitBoard::SetResetLine(uint8_t level, TBoardViews views) {
+  Cpu.SetResetLine(level, vex8::THosting::Hosted);
+  if (views == TBoardViews::Redraw) RefreshBoardViews(vex8::TViewRefresh::Full);
 }
 
-int32_t TVEX8CircuitBoard::SetInputBit(int port, int bit, uint8_t level, bool quiet) {
+int32_t TVEX8CircuitBoard::SetInputBit(int port, int bit, uint8_t level, TBoardViews views) {
   const int32_t value = Cpu.SetInputBit(port, bit, level);
-  if (!quiet) RefreshBoardPorts();
+  if (views == TBoardViews::Redraw) RefreshBoardPorts();
   return value;
 }
 

@@ -54,7 +54,7 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   void PowerUp() override;
   // Final: a timing run passes the edges that only count straight to the
   // processor (PassQuietHostedEdges) and hands every other one to this.
-  bool ClockEdge(uint8_t level, bool quiet) final;
+  bool ClockEdge(uint8_t level, TBoardViews views) final;
   // Edges whose ClockEdge answered true since the board was made.
   uint64_t CompletedEdges = 0;
   // What ClockEdge answers for an edge's flags: an instruction completed,
@@ -69,9 +69,9 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
     if (batch.StoppedAfter) CompletedEdges += CompletedBy(batch.LastFlags);
     return done;
   }
-  void SetResetLine(uint8_t level, bool quiet) override;
+  void SetResetLine(uint8_t level, TBoardViews views) override;
   void SetIntLine(uint8_t level) override { Cpu.SetIntLine(level); }
-  int32_t SetInputBit(int port, int bit, uint8_t level, bool quiet) override;
+  int32_t SetInputBit(int port, int bit, uint8_t level, TBoardViews views) override;
   // Final, so that a circuit may read all outputs at once through
   // Processor().GetOutputPins and get what this answers pin by pin.
   uint8_t GetOutputPin(int pin) const final { return Cpu.GetOutputPin(pin); }

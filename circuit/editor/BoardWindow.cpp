@@ -242,7 +242,7 @@ TZELKBoardWindow::TZELKBoardWindow(TProgramOptions& settings, vex8::ui::TEmulato
   Emulator->OnCpuMessage = [this](int32_t flags, const std::string& text) { CpuEvent(flags, text); };
   Emulator->OnAnimStep = [this](uint64_t) { AnimStep(); };
   Emulator->OnTimingStep = [this](uint64_t) { TimingStep(); };
-  Emulator->Initialize(vex8::ui::TVEX8Emulator::THosting::Hosted, 0);
+  Emulator->Initialize(vex8::THosting::Hosted, 0);
   // Each window as large as its content until it first shows: its place
   // comes then, beside the windows on the screen and off the circuit as it
   // is drawn at that time (the database creates this window while it

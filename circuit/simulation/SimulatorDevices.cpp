@@ -180,12 +180,13 @@ void TSimulator::BoardInput(TDigitComp& c, int32_t board, const TDeviceInput& in
   if (!window) return;
   const int track = c.ObservedIndex;
   const uint8_t level = DeviceLevel(v);
+  const TBoardViews views = timing ? TBoardViews::Quiet : TBoardViews::Redraw;
   if (pin == 0) {
-    MicroEdgeResult = window->ClockEdge(level, timing) ? 1 : 0;
+    MicroEdgeResult = window->ClockEdge(level, views) ? 1 : 0;
     ForwardMicroOutputs(c, *data, run, item.Time, timing);
   } else if (pin == 1) {
     if (timing) Transitions.RecordMicroSignal(track, 1, item, pen);
-    window->SetResetLine(level, timing);
+    window->SetResetLine(level, views);
     ForwardMicroOutputs(c, *data, run, item.Time, timing);
   } else if (pin == 2) {
     if (timing) Transitions.RecordMicroSignal(track, 2, item, pen);
@@ -193,7 +194,7 @@ void TSimulator::BoardInput(TDigitComp& c, int32_t board, const TDeviceInput& in
   } else {
     const int port = (pin - 3) / 8;
     const int bit = (pin - 3) % 8;
-    const int32_t value = window->SetInputBit(port, bit, level, timing);
+    const int32_t value = window->SetInputBit(port, bit, level, views);
     if (timing) Transitions.RecordMicroPort(track, port, item.Time, value);
   }
 }

@@ -485,7 +485,7 @@ bool TSimulator::RunBoardEdges(int64_t kernel, int64_t target, int32_t& count) {
       // time.
       const int64_t t = t0 + done * half;
       BoardEdgeTime = t;
-      MicroEdgeResult = board.ClockEdge(level, true) ? 1 : 0;
+      MicroEdgeResult = board.ClockEdge(level, TBoardViews::Quiet) ? 1 : 0;
       ++done;
       // CkOut's edges are recorded for the whole batch at its end.
       ForwardMicroOutputs(c, data, run, t, true, TMicroEdge::InBatch);

@@ -720,27 +720,27 @@ void TVEX8Emulator::BuildTimers() {
 }
 
 void TVEX8Emulator::Initialize(THosting hosting, uint64_t hostId) {
-  hosted_ = hosting == THosting::Hosted;
+  hosting_ = hosting;
   hostId_ = hostId;
   assembled_ = assembledOnce_ = false;
   instructionCount_ = 0;
   shownRunning_ = false;
   infoHover_ = -1;
   cpu_->OnCpuEvent = [this](TVEX8Cpu&, int32_t flags, const std::string& text) {
-    if (hosted_) {
+    if (Hosted()) {
       if (OnCpuMessage) OnCpuMessage(flags, text);
     } else {
       ListCpuEvent(flags, text);
     }
   };
   ClearMachine();
-  if (hosted_) {
+  if (Hosted()) {
     CreateFloatingWindows();
     ports_->SetReadOnly(true);
     RefreshViews(TViewRefresh::Full);
   }
   ClearInfo();
-  if (!hosted_) cpu_->AnimationInterval = AnimationInterval(speedBar_->value());
+  if (!Hosted()) cpu_->AnimationInterval = AnimationInterval(speedBar_->value());
   ApplyRegisterHexView();
   codeModel_->SetRowCount(0, CodeExtended());
   UpdateButtons();
@@ -858,7 +858,7 @@ bool TVEX8Emulator::IsStopped() const { return cpu_->GetRunMode() == TCpuRunMode
 
 void TVEX8Emulator::ResetDown() {
   stepTimer_->stop();
-  cpu_->SetResetLine(kLevelLow, hosted_);
+  cpu_->SetResetLine(kLevelLow, hosting_);
   RefreshViews(TViewRefresh::ResetHeld);
   intButton_->setChecked(false);
   counters_[0]->setText(QStringLiteral("---"));
@@ -868,7 +868,7 @@ void TVEX8Emulator::ResetDown() {
 }
 
 void TVEX8Emulator::ResetUp(TResetPress press) {
-  cpu_->SetResetLine(kLevelHigh, hosted_);
+  cpu_->SetResetLine(kLevelHigh, hosting_);
   cpu_->SetIntLine(intButton_->isChecked() ? kLevelLow : kLevelHigh);
   counters_[0]->setText(QStringLiteral("0"));
   counters_[1]->setText(QStringLiteral("0"));
@@ -1028,7 +1028,7 @@ std::array<int32_t, kRegisterCount> TVEX8Emulator::RegisterValues() const {
 void TVEX8Emulator::RefreshViews(TViewRefresh kind) {
   if (!cpu_) return;
   const bool hexAddresses = GetIOAddressHex();
-  if (hosted_) {
+  if (Hosted()) {
     if (cpu_->IsUndefined()) {
       ShowAnimStepButton(false);
       ShowTimingStepButton(false);
@@ -1077,7 +1077,7 @@ void TVEX8Emulator::RefreshViews(TViewRefresh kind) {
 }
 
 void TVEX8Emulator::UpdateButtons() {
-  if (hosted_ || !cpu_) return;
+  if (Hosted() || !cpu_) return;
   if (assembled_) {
     const TCpuRunMode mode = cpu_->GetRunMode();
     const bool running = mode == TCpuRunMode::Run || mode == TCpuRunMode::Animate || cpu_->IsStepOverArmed();

@@ -242,13 +242,12 @@ class TVEX8Emulator : public QWidget {
   // --- Life cycle ---
   // Stand-alone the debugger runs its own clock; hosted a circuit's board
   // (HostId) supplies it.
-  enum class THosting : uint8_t { StandAlone, Hosted };
   void Initialize(THosting hosting, uint64_t hostId = 0);
   // Stops the timers, then frees the model and the assembler.
   void Finalize();
   // True once the window has closed for good: the machine is gone.
   bool Finalized() const { return finalized_; }
-  bool Hosted() const { return hosted_; }
+  bool Hosted() const { return hosting_ == THosting::Hosted; }
   void ResetDebugger();
   void ClearMachine();
   void ClearProgram();
@@ -393,7 +392,7 @@ class TVEX8Emulator : public QWidget {
 
   TEmulatorOptions options_;
   platform::TQtHost<> host_;
-  bool hosted_ = false;
+  THosting hosting_ = THosting::StandAlone;
   uint64_t hostId_ = 0;
   int infoHover_ = -1;
   int blink_ = 0;

@@ -173,7 +173,7 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   emulator_->GetViewIOAddressHex = [this] { return options_.ViewIOAddressHex; };
   emulator_->SetViewIOAddressHex = [this](bool hex) { options_.ViewIOAddressHex = hex; };
   emulator_->GetViewCodeExtended = [this] { return options_.ViewCodeExtended; };
-  emulator_->Initialize(vex8::ui::TVEX8Emulator::THosting::StandAlone);
+  emulator_->Initialize(vex8::THosting::StandAlone);
   // The Emulation menu holds the run, reset and interrupt keys.
   emulator_->UseOwnShortcuts(false);
   emulator_->OnButtonsChanged = [this](bool assembled) { UpdateEmulationMenu(assembled); };

@@ -41,12 +41,12 @@ class Board : public ::testing::Test {
     Cpu.StartUpSequence();
     Cpu.ResetCounters();
     Cpu.DefineState(vex8::TInputLevels::Undefined);
-    Cpu.SetResetLine(kLevelHigh, true);
+    Cpu.SetResetLine(kLevelHigh, THosting::Hosted);
     Cpu.SetIntLine(kLevelHigh);
     Level = kLevelHigh;
   }
   int32_t Edge() {
-    const int32_t flags = Cpu.ClockEdge(Level, true);
+    const int32_t flags = Cpu.ClockEdge(Level, THosting::Hosted);
     Level = Level == kLevelHigh ? kLevelLow : kLevelHigh;
     return flags;
   }
@@ -89,7 +89,7 @@ TEST_F(Board, StartUpSequenceLastsSeventeenHalfPeriods) {
   EXPECT_EQ(Cpu.GetOutputPin(6), kLevelLow);
 
   // RESET held low after the sequence.
-  Cpu.SetResetLine(kLevelLow, true);
+  Cpu.SetResetLine(kLevelLow, THosting::Hosted);
   EXPECT_EQ(State(), (std::pair<std::string, std::string>{"<Reset Activated>", "x "}));
   // Undefined state: both texts empty.
   Cpu.ForceUndefined();
@@ -111,9 +111,9 @@ TEST_F(Board, OutputPins) {
     EXPECT_EQ(Cpu.GetOutputPin(29 + bit), (0x3C >> bit) & 1) << "OD " << bit;
   }
   // The clock output follows the last edge.
-  Cpu.ClockEdge(kLevelHigh, true);
+  Cpu.ClockEdge(kLevelHigh, THosting::Hosted);
   EXPECT_EQ(Cpu.GetOutputPin(4), kLevelHigh);
-  Cpu.ClockEdge(kLevelUndefined, true);
+  Cpu.ClockEdge(kLevelUndefined, THosting::Hosted);
   EXPECT_EQ(Cpu.GetOutputPin(4), kLevelUndefined);
   for (int pin : {0, 45, -1, 255}) EXPECT_EQ(Cpu.GetOutputPin(pin), kLevelUndefined) << pin;
 }

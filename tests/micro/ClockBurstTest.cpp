@@ -40,8 +40,8 @@ struct TMachine {
     Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t, const std::string& text) { Texts.push_back(text); };
     BusyProgram().LoadInto(Cpu);
     Cpu.ToggleBreakpointAt(9);
-    Cpu.SetResetLine(kLevelLow, false);
-    Cpu.SetResetLine(kLevelHigh, false);
+    Cpu.SetResetLine(kLevelLow, THosting::StandAlone);
+    Cpu.SetResetLine(kLevelHigh, THosting::StandAlone);
     Cpu.SetIntLine(kLevelHigh);
     Cpu.SetPortLevels(0, TPortLevels{1, 0, 1, 1, 0, 0, 1, 0});
     Cpu.StartRun();
@@ -80,7 +80,7 @@ TEST(ClockBurst, SameEventsAndStateAsEdgeByEdge) {
       total += edges;
       int32_t expected = 0;
       for (int64_t i = 0; i < edges; ++i) {
-        expected = edge.Cpu.ClockEdge(edge.Level, false);
+        expected = edge.Cpu.ClockEdge(edge.Level, THosting::StandAlone);
         edge.Level = edge.Level == kLevelHigh ? kLevelLow : kLevelHigh;
         if (i + 1 < edges) {
           ASSERT_EQ(expected, 0) << "call " << call << " edge " << i;
@@ -106,8 +106,8 @@ TEST(ClockBurst, SameEventsAndStateAsEdgeByEdge) {
       // Errors stop a run; start it again from 0000h.
       if (flags & (evNoRow | evNoNextRow)) {
         for (TMachine* m : {&burst, &edge}) {
-          m->Cpu.SetResetLine(kLevelLow, false);
-          m->Cpu.SetResetLine(kLevelHigh, false);
+          m->Cpu.SetResetLine(kLevelLow, THosting::StandAlone);
+          m->Cpu.SetResetLine(kLevelHigh, THosting::StandAlone);
         }
       }
     }

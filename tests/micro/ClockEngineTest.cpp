@@ -26,6 +26,7 @@ class Clock : public ::testing::Test {
   std::vector<TEvent> Events;
   uint8_t Level = kLevelHigh;
   bool Hosted = false;
+  THosting Hosting() const { return Hosted ? THosting::Hosted : THosting::StandAlone; }
 
   void SetUp() override {
     Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t flags, const std::string& text) {
@@ -38,14 +39,14 @@ class Clock : public ::testing::Test {
     Cpu.ClearInstructionList();
     Cpu.FillPowerUpPattern();
     program.LoadInto(Cpu);
-    Cpu.SetResetLine(kLevelLow, Hosted);
-    Cpu.SetResetLine(kLevelHigh, Hosted);
+    Cpu.SetResetLine(kLevelLow, Hosting());
+    Cpu.SetResetLine(kLevelHigh, Hosting());
     Cpu.SetIntLine(kLevelHigh);
     Level = kLevelHigh;
   }
 
   int32_t Edge() {
-    const int32_t flags = Cpu.ClockEdge(Level, Hosted);
+    const int32_t flags = Cpu.ClockEdge(Level, Hosting());
     Level = Level == kLevelHigh ? kLevelLow : kLevelHigh;
     return flags;
   }
@@ -99,11 +100,11 @@ TEST_F(Clock, ResetHeldReturnsTwoAndStopsTheCounters) {
   Edge();
   Edge();
   Edge();
-  Cpu.SetResetLine(kLevelLow, false);
+  Cpu.SetResetLine(kLevelLow, THosting::StandAlone);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Edge(), evResetHeld);
   EXPECT_EQ(Cpu.GetTotalCycles(), 0u);
   EXPECT_EQ(Cpu.GetTStateCounter(), 0);
-  Cpu.SetResetLine(kLevelHigh, false);
+  Cpu.SetResetLine(kLevelHigh, THosting::StandAlone);
   Level = kLevelHigh;
   EXPECT_EQ(EdgesUntil(evCompleted), 8);
 }
@@ -548,14 +549,14 @@ TEST_F(Clock, HostedUndefinedLinesForceTheUndefinedState) {
 
   // A RESET edge to 0 defines the state again; RESET undefined forces it off.
   Cpu.SetIntLine(kLevelHigh);
-  Cpu.SetResetLine(kLevelLow, true);
+  Cpu.SetResetLine(kLevelLow, THosting::Hosted);
   Level = kLevelLow;
   EXPECT_EQ(Edge(), evResetHeld);
   EXPECT_EQ(Cpu.GetClockOutput(), kLevelLow);
-  Cpu.SetResetLine(kLevelHigh, true);
+  Cpu.SetResetLine(kLevelHigh, THosting::Hosted);
   Level = kLevelHigh;
   EXPECT_EQ(EdgesUntil(~0), 8);
-  Cpu.SetResetLine(kLevelUndefined, true);
+  Cpu.SetResetLine(kLevelUndefined, THosting::Hosted);
   EXPECT_TRUE(Cpu.IsUndefined());
   EXPECT_EQ(Edge(), evUndefinedState);
 
@@ -564,7 +565,7 @@ TEST_F(Clock, HostedUndefinedLinesForceTheUndefinedState) {
   Cpu.StartUpSequence();
   Cpu.ResetCounters();
   Cpu.DefineState(vex8::TInputLevels::Undefined);
-  Cpu.SetResetLine(kLevelUndefined, true);
+  Cpu.SetResetLine(kLevelUndefined, THosting::Hosted);
   EXPECT_FALSE(Cpu.IsUndefined());
   for (int i = 0; i < 16; ++i) EXPECT_EQ(Edge(), evResetHeld);
   EXPECT_EQ(Edge(), 0);
@@ -600,9 +601,9 @@ TEST_F(Clock, HostedUndefinedClockIsAFallingEdge) {
   Hosted = true;
   Start(TProgram().Add("NOP").Add("NOP"));
   for (int t = 0; t < 4; ++t) {
-    EXPECT_EQ(Cpu.ClockEdge(kLevelHigh, true) & evCompleted, 0);
+    EXPECT_EQ(Cpu.ClockEdge(kLevelHigh, THosting::Hosted) & evCompleted, 0);
     EXPECT_EQ(Cpu.GetClockOutput(), kLevelHigh);
-    const int32_t flags = Cpu.ClockEdge(kLevelUndefined, true);
+    const int32_t flags = Cpu.ClockEdge(kLevelUndefined, THosting::Hosted);
     EXPECT_EQ(Cpu.GetClockOutput(), kLevelUndefined);
     EXPECT_EQ(flags, t == 3 ? evCompleted : 0);
   }
@@ -752,8 +753,8 @@ TEST_F(Clock, ResetPulseAtAnyMomentRestartsTheFetch) {
       ports[4].Address = 0x21;
       Cpu.SetPortAddresses(ports);
       for (int i = 0; i < before; ++i) Edge();
-      Cpu.SetResetLine(kLevelLow, Hosted);
-      Cpu.SetResetLine(kLevelHigh, Hosted);
+      Cpu.SetResetLine(kLevelLow, Hosting());
+      Cpu.SetResetLine(kLevelHigh, Hosting());
       Level = kLevelHigh;
       Events.clear();
       EXPECT_EQ(Edge(), 0);
@@ -807,7 +808,7 @@ TEST_F(Clock, LevelsGivenTwiceStillCompleteAtTheLastTState) {
       const bool falling = c.Levels[i] != kLevelHigh;
       const bool completes = falling && Cpu.GetTStateCounter() == Cpu.GetTStates();
       EXPECT_EQ(completes, last) << "edge " << i;
-      const int32_t flags = Cpu.ClockEdge(c.Levels[i], Hosted);
+      const int32_t flags = Cpu.ClockEdge(c.Levels[i], Hosting());
       EXPECT_EQ(flags, last ? c.Flags : 0) << "edge " << i;
     }
     EXPECT_EQ(Cpu.GetRegister(rPC), 2);
@@ -849,16 +850,16 @@ TEST(ClockBatch, PassesExactlyTheHalfPeriodsThatOnlyCount) {
       ports[4].Address = 0x21;
       cpu->SetPortAddresses(ports);
       cpu->SetIntLine(kLevelHigh);
-      cpu->SetResetLine(kLevelLow, true);
-      cpu->SetResetLine(kLevelHigh, true);
+      cpu->SetResetLine(kLevelLow, THosting::Hosted);
+      cpu->SetResetLine(kLevelHigh, THosting::Hosted);
       for (int bit = 0; bit < 8; ++bit) cpu->SetInputBit(0, bit, kLevelLow);
     }
     uint8_t batchedLevel = kLevelHigh, singleLevel = kLevelHigh;
     // A row fetched stand-alone ends !Sync at T-state 4 with no edge of its
     // own: the batch must still stop before that edge.
     for (int i = 0; i < standAloneEdges; ++i) {
-      batched.ClockEdge(batchedLevel, false);
-      single.ClockEdge(singleLevel, false);
+      batched.ClockEdge(batchedLevel, THosting::StandAlone);
+      single.ClockEdge(singleLevel, THosting::StandAlone);
       batchedLevel ^= 1;
       singleLevel ^= 1;
     }
@@ -874,14 +875,14 @@ TEST(ClockBatch, PassesExactlyTheHalfPeriodsThatOnlyCount) {
         single.SetIntLine(kLevelHigh);
       }
       const int64_t passed = batched.PassQuietHostedEdges(batchedLevel, 1000);
-      const int32_t batchedFlags = batched.ClockEdge(batchedLevel, true);
+      const int32_t batchedFlags = batched.ClockEdge(batchedLevel, THosting::Hosted);
       batchedLevel ^= 1;
       int64_t quiet = 0;
       int32_t singleFlags = 0;
       for (;;) {
         single.GetOutputPins(before);
         const int eventsBefore = events[1];
-        singleFlags = single.ClockEdge(singleLevel, true);
+        singleFlags = single.ClockEdge(singleLevel, THosting::Hosted);
         singleLevel ^= 1;
         single.GetOutputPins(singlePins);
         before[4] = singlePins[4];

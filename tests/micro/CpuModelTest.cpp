@@ -209,7 +209,7 @@ TEST(CpuLines, NewModelIsUndefinedUntilResetGoesLow) {
   EXPECT_EQ(cpu.GetPort(0).Levels[3], kLevelUndefined);
   EXPECT_EQ(cpu.GetCurrentRowIndex(), -1);
 
-  cpu.SetResetLine(kLevelLow, false);
+  cpu.SetResetLine(kLevelLow, THosting::StandAlone);
   EXPECT_FALSE(cpu.IsUndefined());
   EXPECT_TRUE(cpu.IsResetActive());
   EXPECT_EQ(cpu.GetResetOutput(), kLevelLow);
@@ -218,11 +218,11 @@ TEST(CpuLines, NewModelIsUndefinedUntilResetGoesLow) {
   EXPECT_EQ(cpu.GetStrobe(0), kLevelHigh);
   EXPECT_EQ(cpu.GetPort(4).Levels[0], kLevelLow);
   EXPECT_EQ(cpu.GetPort(0).Levels[0], kLevelLow);  // stand-alone clears the inputs
-  cpu.SetResetLine(kLevelHigh, false);
+  cpu.SetResetLine(kLevelHigh, THosting::StandAlone);
   EXPECT_FALSE(cpu.IsResetActive());
   EXPECT_EQ(cpu.GetResetOutput(), kLevelHigh);
 
-  cpu.SetResetLine(kLevelUndefined, true);
+  cpu.SetResetLine(kLevelUndefined, THosting::Hosted);
   EXPECT_TRUE(cpu.IsUndefined());
   EXPECT_EQ(cpu.GetResetOutput(), kLevelUndefined);
   EXPECT_EQ(cpu.GetPort(6).Levels[7], kLevelUndefined);
@@ -230,19 +230,19 @@ TEST(CpuLines, NewModelIsUndefinedUntilResetGoesLow) {
   // Hosted, the circuit keeps driving the inputs.
   TPortLevels driven{1, 1, 0, 0, 1, 0, 1, 0};
   cpu.SetPortLevels(1, driven);
-  cpu.SetResetLine(kLevelLow, true);
+  cpu.SetResetLine(kLevelLow, THosting::Hosted);
   EXPECT_EQ(cpu.GetPort(1).Levels, driven);
   EXPECT_EQ(cpu.GetPort(5).Levels[0], kLevelLow);
 }
 
 TEST(CpuLines, ResetLowTwiceResetsOnce) {
   TVEX8Cpu cpu;
-  cpu.SetResetLine(kLevelLow, false);
+  cpu.SetResetLine(kLevelLow, THosting::StandAlone);
   cpu.SetRegister(rA, 5);
-  cpu.SetResetLine(kLevelLow, false);
+  cpu.SetResetLine(kLevelLow, THosting::StandAlone);
   EXPECT_EQ(cpu.GetRegister(rA), 5);
-  cpu.SetResetLine(kLevelHigh, false);
-  cpu.SetResetLine(kLevelLow, false);
+  cpu.SetResetLine(kLevelHigh, THosting::StandAlone);
+  cpu.SetResetLine(kLevelLow, THosting::StandAlone);
   EXPECT_EQ(cpu.GetRegister(rA), 0);
 }
 

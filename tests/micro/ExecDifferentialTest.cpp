@@ -103,8 +103,8 @@ class TOurs {
   int32_t Flags = 0;
 
   TOurs() {
-    Cpu.SetResetLine(kLevelLow, false);
-    Cpu.SetResetLine(kLevelHigh, false);
+    Cpu.SetResetLine(kLevelLow, THosting::StandAlone);
+    Cpu.SetResetLine(kLevelHigh, THosting::StandAlone);
   }
 
   void Load(const TInstructionListRow& row) {
@@ -124,8 +124,8 @@ class TOurs {
   int Run() {
     Flags = 0;
     for (int cycles = 1; cycles <= 40; ++cycles) {
-      Flags |= Cpu.ClockEdge(kLevelHigh, false);
-      Flags |= Cpu.ClockEdge(kLevelLow, false);
+      Flags |= Cpu.ClockEdge(kLevelHigh, THosting::StandAlone);
+      Flags |= Cpu.ClockEdge(kLevelLow, THosting::StandAlone);
       if (Flags & evCompleted) return cycles;
     }
     return -1;
@@ -575,14 +575,14 @@ TEST(ExecInterruptVersusZ80ex, DeviationsOfTheInterruptSequence) {
     program.Add("LD", "SP,nn", 0x9000).Add("EI").Add("NOP").Add(halted ? "HALT" : "NOP").Add("NOP");
     program.Org(0x0038).Add("NOP");
     program.LoadInto(cpu);
-    cpu.SetResetLine(kLevelLow, false);
-    cpu.SetResetLine(kLevelHigh, false);
+    cpu.SetResetLine(kLevelLow, THosting::StandAlone);
+    cpu.SetResetLine(kLevelHigh, THosting::StandAlone);
     cpu.SetIntLine(kLevelHigh);
     auto instruction = [&]() {
       int cycles = 0;
       int32_t flags = 0;
       while ((flags & evCompleted) == 0) {
-        flags = cpu.ClockEdge(kLevelHigh, false) | cpu.ClockEdge(kLevelLow, false);
+        flags = cpu.ClockEdge(kLevelHigh, THosting::StandAlone) | cpu.ClockEdge(kLevelLow, THosting::StandAlone);
         ++cycles;
       }
       return cycles;

@@ -1,5 +1,5 @@
 // RunHostedEdges, a circuit's batch of board edges, against ClockEdge(level,
-// true) called edge by edge: the same flags, outputs, events, counters and
+// THosting::Hosted) called edge by edge: the same flags, outputs, events, counters and
 // state, a record for every edge that changes !RsOut, !IntA or !Sync, and a
 // stop wherever the caller must take the edge itself.
 
@@ -81,7 +81,7 @@ struct TMachine {
     if (c.StartUp) Cpu.StartUpSequence();
     Cpu.ResetCounters();
     Cpu.DefineState(vex8::TInputLevels::Undefined);
-    Cpu.SetResetLine(kLevelHigh, true);
+    Cpu.SetResetLine(kLevelHigh, THosting::Hosted);
     Cpu.SetIntLine(kLevelHigh);
     for (int port = 0; port < kFirstOutputPort; ++port)
       Cpu.SetPortLevels(port, TPortLevels{1, 0, 1, 1, 0, 0, 1, static_cast<uint8_t>(port & 1)});
@@ -89,12 +89,12 @@ struct TMachine {
     // A row fetched stand-alone ends !Sync at T-state 4 with no edge of its
     // own; hosted, that edge is there again.
     for (int i = 0; i < c.StandAloneEdges; ++i) {
-      Cpu.ClockEdge(Level, false);
+      Cpu.ClockEdge(Level, THosting::StandAlone);
       Level ^= 1;
     }
   }
   int32_t Edge() {
-    const int32_t flags = Cpu.ClockEdge(Level, true);
+    const int32_t flags = Cpu.ClockEdge(Level, THosting::Hosted);
     Level ^= 1;
     ++Edges;
     return flags;
@@ -219,15 +219,15 @@ TEST(HostedBatch, SameAsClockEdgeOneByOne) {
         for (TMachine* m : {&one, &run}) m->Cpu.SetIntLine(kLevelHigh);
       if (c.ResetPulses && rng() % 60 == 0) {
         const uint8_t level = run.Cpu.GetResetLevel() == kLevelLow ? kLevelHigh : kLevelLow;
-        for (TMachine* m : {&one, &run}) m->Cpu.SetResetLine(level, true);
+        for (TMachine* m : {&one, &run}) m->Cpu.SetResetLine(level, THosting::Hosted);
       }
       if (c.ResetUndefined && call == 50)
-        for (TMachine* m : {&one, &run}) m->Cpu.SetResetLine(kLevelUndefined, true);
+        for (TMachine* m : {&one, &run}) m->Cpu.SetResetLine(kLevelUndefined, THosting::Hosted);
       // Errors and undefined states end with RESET pulsed.
       if (flags & (evNoRow | evNoNextRow | evInvalidRow | evUndefinedState | evResetUndefined | evIntUndefined)) {
         for (TMachine* m : {&one, &run}) {
-          m->Cpu.SetResetLine(kLevelLow, true);
-          m->Cpu.SetResetLine(kLevelHigh, true);
+          m->Cpu.SetResetLine(kLevelLow, THosting::Hosted);
+          m->Cpu.SetResetLine(kLevelHigh, THosting::Hosted);
         }
       }
     }

@@ -112,7 +112,7 @@ std::unique_ptr<TVEX8CircuitBoard> LoadedBoard() {
 void StartUntimed(benchmark::State& state, TVEX8CircuitBoard& board) {
   state.PauseTiming();
   board.PowerUp();
-  board.SetResetLine(vex8::kLevelHigh, true);
+  board.SetResetLine(vex8::kLevelHigh, zelk::TBoardViews::Quiet);
   board.SetIntLine(vex8::kLevelHigh);
   state.ResumeTiming();
 }
@@ -125,7 +125,7 @@ void BM_BoardEdgeByEdge(benchmark::State& state) {
     StartUntimed(state, board);
     uint8_t level = vex8::kLevelHigh;
     for (int edge = 0; edge < 400'000; ++edge) {
-      instructions += board.Processor().ClockEdge(level, true) & vex8::evCompleted;
+      instructions += board.Processor().ClockEdge(level, vex8::THosting::Hosted) & vex8::evCompleted;
       level ^= 1;
     }
   }
@@ -153,7 +153,7 @@ void BM_BoardHostedRun(benchmark::State& state) {
       if (batch.StoppedAfter) {
         instructions += static_cast<uint64_t>(batch.LastFlags & vex8::evCompleted);
       } else if (edges > 0 && batch.Count < vex8::TVEX8Cpu::THostedBatch::kCapacity) {
-        instructions += static_cast<uint64_t>(cpu.ClockEdge(level, true) & vex8::evCompleted);
+        instructions += static_cast<uint64_t>(cpu.ClockEdge(level, vex8::THosting::Hosted) & vex8::evCompleted);
         level ^= 1;
         --edges;
       }

@@ -27,7 +27,7 @@ QApplication& App() {
 std::unique_ptr<vex8::ui::TVEX8Emulator> Debugger(const std::vector<std::string>& program) {
   App();
   auto e = std::make_unique<vex8::ui::TVEX8Emulator>();
-  e->Initialize(vex8::ui::TVEX8Emulator::THosting::StandAlone);
+  e->Initialize(vex8::THosting::StandAlone);
   e->resize(1000, 700);
   e->show();
   vex8::TAsmResult result;

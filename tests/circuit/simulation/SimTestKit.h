@@ -93,16 +93,16 @@ class TScriptBoard : public TVEX8Computer {
   void ShowTimingStepButton(bool visible) override { timingStepButton = visible; }
   void RefreshViews() override { ++refreshViews; }
   void RefreshPorts() override { ++refreshPorts; }
-  bool ClockEdge(uint8_t level, bool quiet) override {
+  bool ClockEdge(uint8_t level, TBoardViews views) override {
     edges.push_back(level);
-    lastQuiet = quiet;
+    lastQuiet = views == TBoardViews::Quiet;
     if (onEdge) onEdge(level);
     if (level != 1 || InstructionEdges <= 0) return false;
     return ++rising % InstructionEdges == 0;
   }
-  void SetResetLine(uint8_t level, bool) override { resetLine = level; }
+  void SetResetLine(uint8_t level, TBoardViews) override { resetLine = level; }
   void SetIntLine(uint8_t level) override { intLine = level; }
-  int32_t SetInputBit(int port, int bit, uint8_t value, bool) override {
+  int32_t SetInputBit(int port, int bit, uint8_t value, TBoardViews) override {
     inputs[static_cast<size_t>(port)][static_cast<size_t>(bit)] = value;
     int32_t byte = 0;
     for (int b = 0; b < 8; ++b) {

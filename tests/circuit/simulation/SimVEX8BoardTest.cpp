@@ -19,10 +19,11 @@ namespace {
 // Power-up with RESET and INT high and every input line driven.
 void Start(TVEX8CircuitBoard& board, uint8_t inputA = 0) {
   board.PowerUp();
-  board.SetResetLine(vex8::kLevelHigh, true);
+  board.SetResetLine(vex8::kLevelHigh, TBoardViews::Quiet);
   board.SetIntLine(vex8::kLevelHigh);
   for (int port = 0; port < 4; ++port)
-    for (int bit = 0; bit < 8; ++bit) board.SetInputBit(port, bit, port == 0 ? (inputA >> bit) & 1 : 0, true);
+    for (int bit = 0; bit < 8; ++bit)
+      board.SetInputBit(port, bit, port == 0 ? (inputA >> bit) & 1 : 0, TBoardViews::Quiet);
 }
 
 TEST(VEX8Board, Caption) {
@@ -109,7 +110,7 @@ TEST(VEX8Board, DurationIsAQueryAndTheTimingStepArmsThePause) {
   uint8_t level = vex8::kLevelHigh;
   auto edges = [&](int n) {
     for (int i = 0; i < n; ++i) {
-      board.ClockEdge(level, true);
+      board.ClockEdge(level, TBoardViews::Quiet);
       level = level == vex8::kLevelHigh ? vex8::kLevelLow : vex8::kLevelHigh;
     }
   };
@@ -217,7 +218,7 @@ TEST(VEX8Board, OutputPinsAfterEveryInstructionEqualLibz80ex) {
   uint8_t level = vex8::kLevelHigh;
   int instructions = 0;
   for (int edge = 0; edge < 20000 && instructions < 400; ++edge) {
-    const bool done = board.ClockEdge(level, true);
+    const bool done = board.ClockEdge(level, TBoardViews::Quiet);
     level = level == vex8::kLevelHigh ? vex8::kLevelLow : vex8::kLevelHigh;
     if (!done) continue;
     ++instructions;

@@ -42,7 +42,7 @@ struct TDebugger {
     Emulator = std::make_unique<vex8::ui::TVEX8Emulator>(options);
     Emulator->GetViewRegisterHex = [this] { return Hex; };
     Emulator->GetViewCodeExtended = [this] { return Extended; };
-    using THosting = vex8::ui::TVEX8Emulator::THosting;
+    using THosting = vex8::THosting;
     Emulator->Initialize(hosted ? THosting::Hosted : THosting::StandAlone);
     Emulator->resize(1000, 700);
   }

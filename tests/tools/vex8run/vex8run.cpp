@@ -194,8 +194,8 @@ int main(int argc, char** argv) {
   }
 
   // RESET pulse as the Reset button gives it; the inputs are then driven.
-  cpu.SetResetLine(vex8::kLevelLow, false);
-  cpu.SetResetLine(vex8::kLevelHigh, false);
+  cpu.SetResetLine(vex8::kLevelLow, vex8::THosting::StandAlone);
+  cpu.SetResetLine(vex8::kLevelHigh, vex8::THosting::StandAlone);
   cpu.SetIntLine(vex8::kLevelHigh);
   for (auto [port, value] : inputs) {
     vex8::TPortLevels levels{};
