@@ -89,6 +89,9 @@ void TCircuitDocuments::New() {
 void TCircuitDocuments::Open(const std::string& nameIn, suite::TOpenRequest request) {
   std::string localPath;
   bool isTemporary = false;
+  // An address fetched to a temporary copy is a download, whatever was asked:
+  // saving it must ask for a name, never write into the copy.
+  bool downloaded = request.Downloaded;
   try {
     host_.EndRun();
     host_.ClearRunMessages();
@@ -100,13 +103,13 @@ void TCircuitDocuments::Open(const std::string& nameIn, suite::TOpenRequest requ
         return;
     }
     if (name.empty()) return;
-    if (!host_.FetchFile(name, localPath, request.Downloaded, isTemporary) || localPath.empty()) {
+    if (!host_.FetchFile(name, localPath, downloaded, isTemporary) || localPath.empty()) {
       if (isTemporary && !localPath.empty()) suite::RemoveTemporaryDownload(localPath);
       return;
     }
     std::string listed = name;
     if (!suite::IsURL(listed)) listed = localPath;
-    if (Load(localPath, suite::LoadRequestOf(request, request.Downloaded))) AddRecentFile(listed, request.Downloaded);
+    if (Load(localPath, suite::LoadRequestOf(request, downloaded))) AddRecentFile(listed, downloaded);
   } catch (const std::exception& e) {
     host_.ReportFailure("OpenDownLoadFile", e);
   }

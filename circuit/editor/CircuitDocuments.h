@@ -69,8 +69,9 @@ class TCircuitDocuments {
     virtual void RecentFilesChanged() = 0;
     virtual void UndoListChanged() = 0;
     // A local copy of Name (a path or an address); false when there is none
-    // (already reported).  IsTemporary: the copy is removed after loading.
-    virtual bool FetchFile(const std::string& name, std::string& localPath, bool downloaded, bool& isTemporary) = 0;
+    // (already reported).  Downloaded comes back true when the copy has no
+    // name of its own; IsTemporary: the copy is removed after loading.
+    virtual bool FetchFile(const std::string& name, std::string& localPath, bool& downloaded, bool& isTemporary) = 0;
   };
 
   TCircuitDocuments(TCircuitDocument& document, TProgramOptions& settings, THost& host);

@@ -55,7 +55,7 @@ class TZELKMainForm::TDocumentsHost final : public TCircuitDocuments::THost {
   void UndoListChanged() override {
     if (form_.editor_) form_.editor_->UpdateUndoAction();
   }
-  bool FetchFile(const std::string& name, std::string& localPath, bool downloaded, bool& isTemporary) override {
+  bool FetchFile(const std::string& name, std::string& localPath, bool& downloaded, bool& isTemporary) override {
     return suite::OpenOrDownloadFile(name, localPath, &form_, downloaded, isTemporary, &form_.host_);
   }
 

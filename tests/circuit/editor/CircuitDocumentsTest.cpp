@@ -34,6 +34,7 @@ class TRecordingHost : public TCircuitDocuments::THost {
   int ViewsReset = 0;
   bool CompileNeeded = false;
   bool TimingWindowCloses = true;
+  std::string DownloadedCopy;  // set: every name fetches to this copy, as from an address
 
   void EndRun() override { ++RunsEnded; }
   void ShowStoppedControls() override {}
@@ -66,8 +67,9 @@ class TRecordingHost : public TCircuitDocuments::THost {
   void ShowCaption(const std::string& name, suite::TTitleNotice) override { Caption = name; }
   void RecentFilesChanged() override {}
   void UndoListChanged() override {}
-  bool FetchFile(const std::string& name, std::string& localPath, bool, bool& isTemporary) override {
-    localPath = name;
+  bool FetchFile(const std::string& name, std::string& localPath, bool& downloaded, bool& isTemporary) override {
+    localPath = DownloadedCopy.empty() ? name : DownloadedCopy;
+    if (!DownloadedCopy.empty()) downloaded = true;
     isTemporary = false;
     return true;
   }
@@ -256,6 +258,29 @@ TEST_F(CircuitDocuments, OpenListsLoadedFilesAndADownloadIsSavedUnderANewName) {
   documents.Open("", {.AskName = true, .NotifyTitle = true});
   EXPECT_EQ(Db().ItemCount(), objects);
   EXPECT_EQ(host.Caption, "b.pbs");
+}
+
+TEST_F(CircuitDocuments, AnAddressFetchedToACopyIsADownloadThoughNotAskedAsOne) {
+  zelktest::BuildDemoCircuit(Db());
+  host.FileAnswers = {In("copy.pbs").string()};
+  ASSERT_TRUE(documents.Save(TSaveKind::SaveAs));
+  const std::string fetched = Contents(In("copy.pbs"));
+
+  // The fetch tells it came from an address; a save must not write into the
+  // copy (a temporary one is gone once loaded) but ask for a name.
+  host.DownloadedCopy = In("copy.pbs").string();
+  documents.Open("http://lessons.example/adder.pbs", {.NotifyTitle = true});
+  EXPECT_TRUE(documents.Downloaded());
+  bool marked = false;
+  std::string name;
+  documents.GetRecentFile(1, marked, name);
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(name, "http://lessons.example/adder.pbs");
+  Db().SetModified(true);
+  const int asked = host.DialogsAsked;
+  EXPECT_FALSE(documents.Save(TSaveKind::Save));
+  EXPECT_EQ(host.DialogsAsked, asked + 1);
+  EXPECT_EQ(Contents(In("copy.pbs")), fetched);
 }
 
 }  // namespace
