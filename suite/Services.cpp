@@ -266,6 +266,17 @@ std::vector<std::string> BuildToolArguments(const std::string& instance, const s
   return args;
 }
 
+std::string CommandLineFile(const std::vector<std::string>& args, const std::string& defaultExt) {
+  for (const std::string& arg : args) {
+    if (arg.empty() || arg[0] == '-' || arg.find("::::") != std::string::npos || arg.find("||") != std::string::npos)
+      continue;
+    std::string name = arg;
+    if (!IsURL(name) && std::filesystem::path(name).extension().empty()) name += "." + defaultExt;
+    return name;
+  }
+  return {};
+}
+
 bool IsURL(std::string& name) {
   std::string probe = LowerText(name.substr(0, 10));
   std::replace(probe.begin(), probe.end(), '\\', '/');

@@ -202,6 +202,12 @@ std::vector<std::string> BuildToolArguments(const std::string& instance, const s
 // removed from Name, keeping the path's leading "/".
 bool IsURL(std::string& name);
 
+// The file named on the command line of a program started without the
+// suite's endpoint: the first argument that is neither an option ("-...")
+// nor a suite parameter ("::::Inst=...", "||"), with DefaultExt added to a
+// local name that has none.  Empty when there is none.
+std::string CommandLineFile(const std::vector<std::string>& args, const std::string& defaultExt);
+
 // The full name of a file given possibly relative to BaseFolder, a folder or
 // a URL; "\" is read as "/"; "." and ".." are resolved.  Empty for an empty
 // Name.

@@ -28,6 +28,7 @@
 #include "suite/ui/WindowPlaces.h"
 #include "suite/ui/ChannelHost.h"
 #include "suite/Channel.h"
+#include "suite/Services.h"
 #include "suite/ui/ToolEndpoint.h"
 #include "suite/ui/AboutBox.h"
 #include "platform/TracedError.h"
@@ -571,13 +572,7 @@ void TZELKMainForm::customEvent(QEvent* event) {
     ipcTool_->GetFileParam("pbs", name);
     downloaded = !ipcTool_->RunsAlone();
   } else {
-    // Without the suite: the first argument that is not a suite parameter.
-    for (const std::string& arg : options_.Arguments) {
-      if (arg.empty() || arg.rfind("::::", 0) == 0) continue;
-      name = arg;
-      if (std::filesystem::path(name).extension().empty()) name += ".pbs";
-      break;
-    }
+    name = suite::CommandLineFile(options_.Arguments, "pbs");
   }
   if (name.empty() || BeginBusy()) return;
   OpenDownLoadFile(name, {.Downloaded = downloaded});

@@ -155,13 +155,10 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
   if (firstInstance && start_.ShowSplash) splash_ = suite::ShowSplashScreen(AboutInfo());
   setAcceptDrops(true);
   // The file named on the command line opens once the loop runs.
-  std::string fileParam = ipcTool_ ? ipcTool_->FileParam() : std::string();
-  if (fileParam.empty())
-    for (const std::string& a : start_.Arguments)
-      if (!a.empty() && a[0] != '-' && a.find("||") == std::string::npos) {
-        fileParam = a;
-        break;
-      }
+  // Under the suite the endpoint read the command line: its instance
+  // parameter is no file.
+  std::string fileParam =
+      ipcTool_ ? ipcTool_->FileParam() : suite::CommandLineFile(start_.Arguments, "fsm");
   if (!fileParam.empty() && fs::path(fileParam).extension().empty() && !suite::IsURL(fileParam)) fileParam += ".fsm";
   const bool underBrowser = ipcTool_ && !ipcTool_->RunsAlone();
   QTimer::singleShot(0, this, [this, fileParam, underBrowser] {

@@ -274,12 +274,7 @@ void TVORPMainForm::OpenCommandLineFile() {
     ipcTool_->GetFileParam("vx8", name);
     runsAlone = ipcTool_->RunsAlone();
   } else {
-    for (const std::string& a : start_.Arguments)
-      if (!a.empty() && a[0] != '-') {
-        name = a;
-        break;
-      }
-    if (!name.empty() && !suite::IsURL(name) && fs::path(name).extension().empty()) name += ".vx8";
+    name = suite::CommandLineFile(start_.Arguments, "vx8");
   }
   if (!name.empty()) OpenDownLoadFile(name, {.Downloaded = !runsAlone});
   EndBusy();

@@ -35,6 +35,24 @@ TEST(Paths, IsURLKnowsTheSchemesAndStripsFileAddresses) {
   }
 }
 
+TEST(Paths, TheCommandLineFileIsNoOptionAndNoSuiteParameter) {
+  struct TCaseType {
+    std::vector<std::string> args;
+    const char* file;
+  };
+  const TCaseType cases[] = {
+      {{"::::Inst=gant.User_0052448F"}, ""},
+      {{"::::Inst=nobody", "/home/u/lesson"}, "/home/u/lesson.fsm"},
+      {{"-x", "a.fsm"}, "a.fsm"},
+      {{"", "-x", "dir.v2/chart"}, "dir.v2/chart.fsm"},
+      {{"x||Sub"}, ""},
+      {{"http://srv/chart"}, "http://srv/chart"},
+      {{"file:///home/u/c"}, "/home/u/c.fsm"},
+      {{}, ""},
+  };
+  for (const TCaseType& c : cases) EXPECT_EQ(CommandLineFile(c.args, "fsm"), c.file) << ::testing::PrintToString(c.args);
+}
+
 TEST(Paths, RelativeNamesResolveAgainstAUrlBase) {
   const std::string base = "http://srv/x/y/";
   struct TCaseType {

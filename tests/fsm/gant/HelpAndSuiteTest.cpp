@@ -68,3 +68,37 @@ TEST(GantStart, SplashWhenAloneAndSwitchingOnlyUnderTheBrowser) {
   TSimMSF quiet(o);
   EXPECT_EQ(quiet.Splash(), nullptr);
 }
+
+// Started from a lesson the suite's instance parameter comes first; it names
+// no file, so it opens none and tells of none.
+TEST(GantStart, TheCommandLineFileOpensAndTheSuiteParameterIsNoFile) {
+  App();
+  TTempSettings settings;
+  const std::filesystem::path chart = testing_support::DataDir() / "fsm" / "toggle.fsm";
+  struct TCaseType {
+    std::vector<std::string> args;
+    bool opens;
+  };
+  const TCaseType cases[] = {
+      {{"::::Inst=gant.User_0052448F"}, false},
+      {{"::::Inst=nobody", (chart.parent_path() / "toggle").string()}, true},
+  };
+  for (const TCaseType& c : cases) {
+    std::vector<std::string> boxes;
+    TGantStartOptions o;
+    o.UseSuite = false;
+    o.ShowSplash = false;
+    o.Arguments = c.args;
+    o.Hooks.MessageBox = [&](const std::string& text, const std::string&, unsigned) {
+      boxes.push_back(text);
+      return static_cast<int>(platform::IDOK);
+    };
+    TSimMSF form(o);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(form.ChartWindow() != nullptr, c.opens) << c.args.front();
+    if (c.opens) {
+      EXPECT_NE(form.windowTitle().toStdString().find("toggle.fsm"), std::string::npos);
+    }
+  }
+}
