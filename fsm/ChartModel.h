@@ -70,6 +70,10 @@ enum class TChartCheck : uint8_t {
   ResetAssigned = 9,  // passed, after making the lowest state the reset state
 };
 constexpr int ChartCheckCode(TChartCheck check) { return static_cast<int>(check); }
+// True when the chart may be simulated and converted.
+constexpr bool ChartCheckPassed(TChartCheck check) {
+  return check == TChartCheck::Ok || check == TChartCheck::ResetAssigned;
+}
 
 // The message shown for a failed check; empty for Ok and ResetAssigned.
 std::string ChartErrorMessage(TChartCheck check);

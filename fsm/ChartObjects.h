@@ -133,8 +133,8 @@ TRect KeepRectInside(const TRect& r, const TRect& bounds);
 
 // Name entry filter: letters, digits and backspace (8) pass; anything else,
 // and a character when the field already holds MaxLength characters, becomes
-// 0.  Letters pass as typed or turned to the field's case.
-enum class TNameCase : uint8_t { AsTyped, Upper, Lower };
+// 0.  Letters are turned to the field's case.
+enum class TNameCase : uint8_t { Upper, Lower };
 char FilterNameKey(size_t currentLength, size_t maxLength, char key, TNameCase nameCase);
 
 // Connection points of a box or decision (entry, exit 0, exit 1).  A box has

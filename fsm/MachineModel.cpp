@@ -91,7 +91,7 @@ TLoadResult TMachineModel::LoadFromImage(std::span<const uint8_t> image, const s
 
 void ShowChartError(platform::THostServices& host, TChartCheck check, const std::string& prefix, unsigned boxType,
                     const std::string& caption) {
-  if (check == TChartCheck::Ok || check == TChartCheck::ResetAssigned) return;
+  if (ChartCheckPassed(check)) return;
   host.MessageBox(prefix + ChartErrorMessage(check), caption, boxType | platform::MB_OK);
 }
 

@@ -269,9 +269,9 @@ class TDrawingEngine : public TBasicObject {
   void DrawDot(int32_t x4, int32_t y4, int32_t radius);
   void DrawStateGlyph(uint8_t value, int32_t size, int32_t dx, int32_t dy, TPixelPoint anchor);
   void DrawBitGlyph(uint8_t value, TPixelPoint anchor, int32_t dx, int32_t dy);
-  void DrawStateBox(TGridPoint c1, TGridPoint c2, TDropShadow shadow, uint8_t value);
+  void DrawStateBox(TGridPoint c1, TGridPoint c2, uint8_t value);
   void DrawInputSwitch(uint8_t value);
-  void DrawSwitchLever(uint8_t value, TPixelPoint anchor, TDropShadow shadow, int32_t penWidth, int32_t dx, int32_t dy);
+  void DrawSwitchLever(uint8_t value, TPixelPoint anchor, int32_t penWidth, int32_t dx, int32_t dy);
   void DrawPushButton(uint8_t value, uint8_t restValue);
   void DrawButtonCap(uint8_t value, uint8_t restValue, int32_t penWidth, int32_t dx, int32_t dy, TPixelPoint anchor);
   void DrawDipSwitches(int count, int32_t bits);

@@ -105,7 +105,7 @@ void TDrawingEngine::DrawBitGlyph(uint8_t value, TPixelPoint anchor, int32_t dx,
   }
 }
 
-void TDrawingEngine::DrawStateBox(TGridPoint c1, TGridPoint c2, TDropShadow shadow, uint8_t value) {
+void TDrawingEngine::DrawStateBox(TGridPoint c1, TGridPoint c2, uint8_t value) {
   const int32_t p = Pitch;
   const int32_t t = BoxPenWidth == 0 ? 1 : std::max(1, 3 * BoxPenWidth / 4);
   const int32_t g = p < 3 ? t : 2 * t;
@@ -118,7 +118,7 @@ void TDrawingEngine::DrawStateBox(TGridPoint c1, TGridPoint c2, TDropShadow shad
     e.Right -= g;
   }
   SetPenWidth(BoxPenWidth);
-  if (p > 2 && shadow == TDropShadow::On) {
+  if (p > 2) {
     SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
     canvas_.Polyline({{e.Right + t, e.Top + 2 * t}, {e.Right + t, e.Bottom + t}, {e.Left + t, e.Bottom + t}});
   }
@@ -153,7 +153,7 @@ void TDrawingEngine::DrawInputSwitch(uint8_t value) {
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   SetPenWidth(WirePenWidth);
   DrawBox({1, 0}, {9, -8}, kPanelBox);
-  DrawSwitchLever(value, anchor, TDropShadow::On, WirePenWidth, 16, -8);
+  DrawSwitchLever(value, anchor, WirePenWidth, 16, -8);
   SetPenWidth(0);
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::SwitchGlyphShadow]));
   DrawStateGlyph(value, 40, 47, -17, anchor);
@@ -161,8 +161,7 @@ void TDrawingEngine::DrawInputSwitch(uint8_t value) {
   DrawStateGlyph(value, 40, 44, -20, anchor);
 }
 
-void TDrawingEngine::DrawSwitchLever(uint8_t value, TPixelPoint anchor, TDropShadow shadow, int32_t w, int32_t dx,
-                                     int32_t dy) {
+void TDrawingEngine::DrawSwitchLever(uint8_t value, TPixelPoint anchor, int32_t w, int32_t dx, int32_t dy) {
   if (value > 1) return;
   const int32_t p = Pitch;
   const TPixelPoint b = Sixteenths(anchor, dx, dy, p);
@@ -170,10 +169,8 @@ void TDrawingEngine::DrawSwitchLever(uint8_t value, TPixelPoint anchor, TDropSha
   auto pt = [&](int32_t x, int32_t y) { return Sixteenths(b, x, y, p); };
   auto plus = [](TPixelPoint q, int32_t x, int32_t y) { return TPixelPoint{q.X + x, q.Y + y}; };
   SetPenWidth(w);
-  if (shadow == TDropShadow::On) {
-    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
-    canvas_.Polyline({plus(pt(40, -112), s, 2 * s), plus(pt(40, -4), s, s), plus(pt(-1, -4), 2 * s - 1, s)});
-  }
+  SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
+  canvas_.Polyline({plus(pt(40, -112), s, 2 * s), plus(pt(40, -4), s, s), plus(pt(-1, -4), 2 * s - 1, s)});
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   const int32_t g1 = value == 1 ? -50 : -96, g2 = value == 1 ? -30 : -80;
   canvas_.Polyline({pt(-1, g1), pt(-1, -112), pt(40, -112), pt(40, -4), pt(-1, -4), pt(-1, g2)});
@@ -407,7 +404,7 @@ void TDrawingEngine::DrawBitDisplay(uint8_t value) {
 void TDrawingEngine::DrawTestPoint(uint8_t value) {
   SetPenWidth(WirePenWidth);
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
-  DrawStateBox({1, 1}, {4, -1}, TDropShadow::On, value);
+  DrawStateBox({1, 1}, {4, -1}, value);
 }
 
 // --- LED arrays ----------------------------------------------------------------

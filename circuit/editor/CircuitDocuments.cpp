@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "suite/ui/Download.h"
-#include "suite/Channel.h"
 #include "suite/Services.h"
 #include "platform/SafeFile.h"
 #include "platform/TracedError.h"

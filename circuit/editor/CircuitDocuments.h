@@ -16,10 +16,6 @@
 #include "suite/ui/Download.h"
 #include "platform/qt/RecentFiles.h"
 
-namespace suite {
-enum class TTitleNotice : uint8_t;
-}  // namespace suite
-
 namespace zelk {
 class TCircuitDocument;
 class TCircuitDatabase;

@@ -29,7 +29,7 @@ TBoardPinList* TFPGABindingEditor::PinList(const TIoSelection& s) {
 
 void TFPGABindingEditor::Select(TIoSide tab, int32_t item, int32_t requestedBit, TSelectionOrigin origin) {
   const TIoSelection old = sel_;
-  if (item < -1) item = remembered_[static_cast<size_t>(tab)];
+  if (item <= kRemembered) item = remembered_[static_cast<size_t>(tab)];
   const int32_t count = static_cast<int32_t>(Items(tab).size());
   if (item >= count) item = -1;
   TIoSelection s{tab, item, -1};
@@ -37,7 +37,7 @@ void TFPGABindingEditor::Select(TIoSide tab, int32_t item, int32_t requestedBit,
     remembered_[static_cast<size_t>(tab)] = item;
     TInOutInfoItem& it = *Items(tab)[static_cast<size_t>(item)];
     if (it.Width >= 2) {
-      if (requestedBit >= -1 && requestedBit < it.Width && !(IsHexOutput(it) && tab == TIoSide::Outputs))
+      if (requestedBit > kRemembered && requestedBit < it.Width && !(IsHexOutput(it) && tab == TIoSide::Outputs))
         it.Whole = requestedBit;
       s.Bit = it.Whole;
     } else {

@@ -157,9 +157,13 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
   // The file named on the command line opens once the loop runs.
   // Under the suite the endpoint read the command line: its instance
   // parameter is no file.
-  std::string fileParam =
-      ipcTool_ ? ipcTool_->FileParam() : suite::CommandLineFile(start_.Arguments, "fsm");
-  if (!fileParam.empty() && fs::path(fileParam).extension().empty() && !suite::IsURL(fileParam)) fileParam += ".fsm";
+  std::string fileParam;
+  if (ipcTool_) {
+    fileParam = ipcTool_->FileParam();
+    if (!fileParam.empty() && fs::path(fileParam).extension().empty() && !suite::IsURL(fileParam)) fileParam += ".fsm";
+  } else {
+    fileParam = suite::CommandLineFile(start_.Arguments, "fsm");
+  }
   const bool underBrowser = ipcTool_ && !ipcTool_->RunsAlone();
   QTimer::singleShot(0, this, [this, fileParam, underBrowser] {
     if (!fileParam.empty() && !BeginBusy()) {

@@ -199,8 +199,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   void ScaleTrackVertically(TTrackScale scale);
   void ToggleTrackGrid();
   void SetEdgeLines(TReferenceEdges edges);
-  // One of the board's windows (0 registers, 1 memory, 4 ports, 5 object
-  // code, 6 symbols, 7 source) for the current track's board.
+  // One of the board's windows for the current track's board.
   void ShowMicroWindow(vex8::TBoardWindowKind kind);
   // The step button of a track: a step when it is the step reference,
   // else its step menu.

@@ -47,7 +47,7 @@ int Vhdl(const std::string& file) {
   if (!Load(m, file)) return kUnreadable;
   TStderrHost host;
   const TChartCheck code = m.Chart.CheckChart();
-  if (code != TChartCheck::Ok && code != TChartCheck::ResetAssigned) {
+  if (!ChartCheckPassed(code)) {
     std::cerr << "VHDL code can not be generated: " << ChartErrorMessage(code) << "\n";
     return 1;
   }
