@@ -3,7 +3,9 @@
 -- synchronous load (nLD) and count (EN, UD) on the rising edge of Ck.
 -- Undefined inputs act as in the simulator: nCL and nLD as '1', EN as
 -- '0'; an undefined UD keeps the count; a P bit loaded undefined stays
--- 'X' (bit in U) while the others count.
+-- 'X' (bit in U) while the others count.  Tc is the simulator's: it
+-- takes UD only when the counter clears, loads or counts, so a UD
+-- changing between edges turns Tc at the next edge, not at once.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 USE ieee.numeric_std.ALL;
@@ -24,13 +26,49 @@ END Counter32;
 ARCHITECTURE behavioral OF Counter32 IS
   SIGNAL C: unsigned(31 DOWNTO 0) := (OTHERS => '0');
   SIGNAL U: std_logic_vector(31 DOWNTO 0) := (OTHERS => '1');
+  SIGNAL T: std_logic := 'X';
+
+  -- Terminal count of count N with unknown bits K for direction D: all
+  -- ones counting up, all zeros counting down; 'X' while a bit or the
+  -- direction is unknown.
+  FUNCTION TcOf(N: unsigned; K: std_logic_vector; D: std_logic) RETURN std_logic IS
+    VARIABLE H, L: std_logic;
+    VARIABLE Known: boolean;
+  BEGIN
+    H := '1';
+    L := '1';
+    Known := D = '0' OR D = '1';
+    FOR i IN N'RANGE LOOP
+      H := H AND N(i);
+      L := L AND NOT N(i);
+      IF K(i) /= '0' THEN
+        Known := FALSE;
+      END IF;
+    END LOOP;
+    IF Known THEN
+      RETURN (H AND D) OR (L AND NOT D);
+    END IF;
+    RETURN 'X';
+  END TcOf;
 BEGIN
   PROCESS(Ck, nCL)
-    VARIABLE P: std_logic_vector(31 DOWNTO 0);
+    VARIABLE P, K: std_logic_vector(31 DOWNTO 0);
+    VARIABLE N: unsigned(31 DOWNTO 0);
+    VARIABLE Take: boolean;
   BEGIN
     IF nCL = '0' THEN
       C <= (OTHERS => '0');
       U <= (OTHERS => '0');
+      -- The cleared Tc takes UD when the clear falls and at each rising
+      -- edge while it holds, never at a falling edge.  Hardware has no
+      -- such moments: there it follows UD while the clear holds.
+      Take := TRUE;
+      -- pragma translate_off
+      Take := nCL'EVENT OR rising_edge(Ck);
+      -- pragma translate_on
+      IF Take THEN
+        T <= TcOf(to_unsigned(0, 32), (K'RANGE => '0'), UD);
+      END IF;
     ELSIF rising_edge(Ck) THEN
       IF nLD = '0' THEN
         P := (P31, P30, P29, P28, P27, P26, P25, P24,
@@ -39,47 +77,32 @@ BEGIN
               P7, P6, P5, P4, P3, P2, P1, P0);
         FOR i IN P'RANGE LOOP
           IF P(i) = '1' THEN
-            C(i) <= '1';
+            N(i) := '1';
           ELSE
-            C(i) <= '0';
+            N(i) := '0';
           END IF;
           IF P(i) = '0' OR P(i) = '1' THEN
-            U(i) <= '0';
+            K(i) := '0';
           ELSE
-            U(i) <= '1';
+            K(i) := '1';
           END IF;
         END LOOP;
-      ELSIF EN = '1' AND UD = '1' THEN
-        C <= C + 1;
-      ELSIF EN = '1' AND UD = '0' THEN
-        C <= C - 1;
+        C <= N;
+        U <= K;
+        T <= TcOf(N, K, UD);
+      ELSIF EN = '1' AND (UD = '1' OR UD = '0') THEN
+        IF UD = '1' THEN
+          N := C + 1;
+        ELSE
+          N := C - 1;
+        END IF;
+        C <= N;
+        T <= TcOf(N, U, UD);
       END IF;
     END IF;
   END PROCESS;
 
-  -- Terminal count: all ones counting up, all zeros counting down;
-  -- 'X' while a bit or the direction is unknown.
-  PROCESS(C, U, UD)
-    VARIABLE H, L: std_logic;
-    VARIABLE Known: boolean;
-  BEGIN
-    H := '1';
-    L := '1';
-    Known := UD = '0' OR UD = '1';
-    FOR i IN C'RANGE LOOP
-      H := H AND C(i);
-      L := L AND NOT C(i);
-      IF U(i) /= '0' THEN
-        Known := FALSE;
-      END IF;
-    END LOOP;
-    IF Known THEN
-      Tc <= (H AND UD) OR (L AND NOT UD);
-    ELSE
-      Tc <= 'X';
-    END IF;
-  END PROCESS;
-
+  Tc <= T;
   Q31 <= 'X' WHEN U(31) = '1' ELSE C(31);
   Q30 <= 'X' WHEN U(30) = '1' ELSE C(30);
   Q29 <= 'X' WHEN U(29) = '1' ELSE C(29);

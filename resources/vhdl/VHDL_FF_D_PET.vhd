@@ -1,6 +1,7 @@
 --------------------------------------------------------------------
 -- D flip-flop on the rising edge of Ck,
--- asynchronous active-low clear (nCL) and preset (nPR); both active set Q and nQ.
+-- asynchronous active-low clear (nCL) and preset (nPR); both active make
+-- Q and nQ unknown, as in the simulator.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 
@@ -14,13 +15,11 @@ BEGIN
   PROCESS(Ck, nCL, nPR)
   BEGIN
     IF nCL /= '1' OR nPR /= '1' THEN
-      IF nCL = '0' AND nPR = '0' THEN
-        Q <= '1';
-        nQ <= '1';
-      ELSIF nCL = '0' THEN
+      -- An active one wins over the other undefined, not over both active.
+      IF nCL = '0' AND nPR /= '0' THEN
         Q <= '0';
         nQ <= '1';
-      ELSIF nPR = '0' THEN
+      ELSIF nPR = '0' AND nCL /= '0' THEN
         Q <= '1';
         nQ <= '0';
       ELSE

@@ -1,6 +1,7 @@
 --------------------------------------------------------------------
 -- E flip-flop on the falling edge of Ck (loads D while E is '1'),
--- asynchronous active-low clear (nCL) and preset (nPR); both active set Q and nQ.
+-- asynchronous active-low clear (nCL) and preset (nPR); both active make
+-- Q and nQ unknown, as in the simulator.
 -- E other than '1' loads nothing.
 LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
@@ -15,13 +16,11 @@ BEGIN
   PROCESS(Ck, nCL, nPR)
   BEGIN
     IF nCL /= '1' OR nPR /= '1' THEN
-      IF nCL = '0' AND nPR = '0' THEN
-        Q <= '1';
-        nQ <= '1';
-      ELSIF nCL = '0' THEN
+      -- An active one wins over the other undefined, not over both active.
+      IF nCL = '0' AND nPR /= '0' THEN
         Q <= '0';
         nQ <= '1';
-      ELSIF nPR = '0' THEN
+      ELSIF nPR = '0' AND nCL /= '0' THEN
         Q <= '1';
         nQ <= '0';
       ELSE

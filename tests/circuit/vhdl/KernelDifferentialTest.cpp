@@ -7,16 +7,10 @@
 // a circuit.
 //
 // Undefined inputs ('X') come into every device, the sequential ones too:
-// the templates read them as the kernel does.  Where the templates follow
-// their own rules on purpose, the vectors stay out of the way or the output
-// is not compared:
-// - D and E flip-flops set Q and nQ both '1' while clear and preset are both
-//   active (the kernel makes them unknown): the random vectors never
-//   activate both; FlipFlopBothAsyncActive checks the template alone;
-// - the kernel's counter recomputes its terminal count only when it
-//   counts, loads or clears, so Tc is not compared after U/D changed alone;
-// - the simulator computes the timer at the rising clock edges only: its
-//   output is compared after clock edges.
+// the templates read them as the kernel does, and so do clear and preset
+// active together and a counter's U/D changing between its edges.  The
+// simulator computes the timer at the rising clock edges only: its output
+// is compared after clock edges.
 
 #include <gtest/gtest.h>
 
@@ -171,14 +165,11 @@ bool IsCombinational(int kind) { return kind <= 44; }
 void MakeStimulus(TDut& dut, std::mt19937& rng) {
   const size_t n = dut.Inputs.size();
   const bool combinational = IsCombinational(dut.Kind);
-  const bool bothAsyncForbidden = dut.Kind >= 45 && dut.Kind <= 48;
   std::uniform_real_distribution<double> u(0, 1);
-  size_t clock = n, cl = n, pr = n;
+  size_t clock = n;
   for (size_t i = 0; i < n; ++i) {
     const std::string& name = dut.Ports[dut.Inputs[i]].Name;
     if (IsClock(name)) clock = i;
-    if (name == "nCL") cl = i;
-    if (name == "nPR") pr = i;
   }
   std::string v(n, '0');
   double ones = 0.5;
@@ -209,34 +200,7 @@ void MakeStimulus(TDut& dut, std::mt19937& rng) {
       for (size_t i = 0; i < n; ++i)
         if (i != clock && u(rng) < 0.35) v[i] = draw(i);
     }
-    if (bothAsyncForbidden && v[cl] == '0' && v[pr] == '0') v[pr] = '1';
     dut.Stimulus.push_back(v);
-  }
-}
-
-// Marks outputs the kernel and the template define differently on purpose.
-void MaskExpected(TDut& dut) {
-  auto inputIndex = [&](const std::string& name) {
-    for (size_t i = 0; i < dut.Inputs.size(); ++i)
-      if (dut.Ports[dut.Inputs[i]].Name == name) return i;
-    return dut.Inputs.size();
-  };
-  const bool counter = dut.Template.rfind("VHDL_COUNTER_", 0) == 0;
-  const size_t tcOut = dut.Outputs.size() - 1;
-  bool tcFresh = false;
-  for (size_t s = 0; s < dut.Stimulus.size(); ++s) {
-    const std::string& v = dut.Stimulus[s];
-    if (counter) {
-      const std::string& p = s > 0 ? dut.Stimulus[s - 1] : std::string(v.size(), '?');
-      const size_t ck = inputIndex("Ck"), cl = inputIndex("nCL"), ld = inputIndex("nLD"), en = inputIndex("EN"),
-                   ud = inputIndex("UD");
-      if (p[ud] != v[ud]) tcFresh = false;
-      if (p[cl] != '0' && v[cl] == '0') tcFresh = true;
-      // A count with U/D undefined leaves the terminal count as it was.
-      if (p[ck] == '0' && v[ck] == '1' && (v[cl] == '0' || v[ld] == '0' || (v[en] == '1' && v[ud] != 'X')))
-        tcFresh = true;
-      if (!tcFresh) dut.Expected[s][tcOut] = '?';
-    }
   }
 }
 
@@ -492,7 +456,6 @@ TEST(KernelDifferential, TemplatesBehaveAsTheDeviceModels) {
     std::mt19937 rng(static_cast<unsigned>(std::hash<std::string>{}(name)&0xFFFFFFF));
     MakeStimulus(dut, rng);
     dut.Expected = RunKernel(dut);
-    MaskExpected(dut);
     duts.push_back(std::move(dut));
     oracles.push_back("kernel");
   }
@@ -541,7 +504,8 @@ TEST(KernelDifferential, TemplatesBehaveAsTheDeviceModels) {
   for (size_t d = 0; d < duts.size(); ++d) Compare(duts[d], ghdl[d], oracles[d].c_str());
 }
 
-// D and E flip-flops with clear and preset both active: Q and nQ both '1'.
+// D and E flip-flops with clear and preset both active: Q and nQ both
+// unknown, as the kernel makes them, until one is released.
 TEST(KernelDifferential, FlipFlopBothAsyncActive) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
   testing_support::TTempDir temp;
@@ -555,7 +519,7 @@ TEST(KernelDifferential, FlipFlopBothAsyncActive) {
       if (e) in.insert(1, "1");
       dut.Stimulus.push_back(in);
     }
-    dut.Expected = {"01", "11", "10", "10"};
+    dut.Expected = {"01", "XX", "10", "10"};
     duts.push_back(std::move(dut));
   }
   const auto ghdl = RunGhdl(duts, temp.path());

@@ -9,7 +9,9 @@
 // circuits with open inputs, in batches: several circuits built with the
 // simulator's bench (drawing hundreds of parts with the editing operations
 // takes minutes), exported and run in the timing mode as zelksim runs a
-// file, and one GHDL bench for all of them.
+// file, and one GHDL bench for all of them.  The last batches need no open
+// input: flip-flops with preset and clear active together and counters
+// whose up/down input turns between edges.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,11 +220,19 @@ constexpr int kBatchPeriods = 24;
 constexpr int64_t kBatchChange = kBatchPeriod * 7 / 10;
 constexpr int64_t kBatchSample = kBatchPeriod * 6 / 10;
 
+// What the batch stimulus lets happen besides data and loads.
+struct TBatchControls {
+  // Presets active while clears are (a second pair L3, L4 too).
+  bool PresetWithClear = false;
+  // U0 and U1 change between clock edges instead of holding 0 and 1.
+  bool TurningUpDown = false;
+};
+
 // Eight data inputs, three active-low controls (L0 for presets, L1 for
-// clears and resets, never active together, L1 active at the first edge;
-// L2 for loads), and the two levels an up/down input is held at (the
-// simulator recomputes the terminal count only when the counter acts).
-std::vector<TWave> BatchStimulus(uint32_t seed) {
+// clears and resets, never active together unless asked, L1 active at the
+// first edge; L2 for loads), and the two levels an up/down input is held
+// at unless asked to turn.
+std::vector<TWave> BatchStimulus(uint32_t seed, TBatchControls controls = {}) {
   std::mt19937 random(seed);
   std::vector<TWave> waves;
   TWave ck{"Ck", 0, {}};
@@ -249,11 +260,28 @@ std::vector<TWave> BatchStimulus(uint32_t seed) {
     preset[static_cast<size_t>(j)] = clear[static_cast<size_t>(j)] == 0 || random() % 6 != 0;
     load[static_cast<size_t>(j)] = random() % 3 != 0;
   }
+  if (controls.PresetWithClear)
+    for (int j = 0; j <= kBatchPeriods; ++j) preset[static_cast<size_t>(j)] = random() % 4 != 0;
   levels("L0", preset);
   levels("L1", clear);
   levels("L2", load);
-  waves.push_back({"U0", 0, {}});
-  waves.push_back({"U1", 1, {}});
+  if (controls.TurningUpDown) {
+    for (const char* name : {"U0", "U1"}) {
+      for (int& x : v) x = static_cast<int>(random() % 2);
+      levels(name, v);
+    }
+  } else {
+    waves.push_back({"U0", 0, {}});
+    waves.push_back({"U1", 1, {}});
+  }
+  if (controls.PresetWithClear) {
+    for (int j = 0; j <= kBatchPeriods; ++j) {
+      preset[static_cast<size_t>(j)] = random() % 3 != 0;
+      clear[static_cast<size_t>(j)] = j == 0 ? 0 : random() % 3 != 0;
+    }
+    levels("L3", preset);
+    levels("L4", clear);
+  }
   return waves;
 }
 
@@ -635,6 +663,109 @@ TEST_F(OpenInputsGhdl, RandomCircuitsWithOpenInputsSimulateAsTheSimulatorDoes) {
   }
   const std::vector<std::string> differences = RunBatch(batches, waves, temp.path());
   EXPECT_TRUE(differences.empty()) << differences.size() << " outputs differ:\n" << FirstLines(differences, 60);
+}
+
+// Random circuits of D and E flip-flops whose presets and clears are at
+// times active together, and of counters whose up/down input turns between
+// clock edges (from a switch or from another part's output) and whose
+// terminal count feeds the next part, with gates and multiplexers between
+// them; every input wired.  The simulator takes a counter's direction for
+// its terminal count only when the counter clears, loads or counts, and
+// makes both outputs of a flip-flop unknown while preset and clear are
+// both active: the export must do the same.
+TEST_F(OpenInputsGhdl, RandomFlipFlopAndCounterCircuitsSimulateAsTheSimulatorDoes) {
+  constexpr int kCircuits = 80;
+  constexpr int kParts = 10;
+  const std::vector<TWave> waves = BatchStimulus(8055, {.PresetWithClear = true, .TurningUpDown = true});
+  std::vector<int> stored, glue;
+  for (int kind : ExportedKinds()) {
+    const std::string name = GetVHDLTemplateName(kind);
+    auto starts = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    if (starts("VHDL_FF_D_") || starts("VHDL_FF_E_") || starts("VHDL_COUNTER_"))
+      stored.push_back(kind);
+    else if (name == "VHDL_AND2" || name == "VHDL_OR2" || name == "VHDL_EXOR2" || name == "VHDL_NOT" ||
+             name == "VHDL_MUX_2_1")
+      glue.push_back(kind);
+  }
+  ASSERT_FALSE(stored.empty());
+  ASSERT_FALSE(glue.empty());
+  std::mt19937 random(20240070);
+  std::vector<std::unique_ptr<TBatchCircuit>> batches;
+  for (int n = 0; n < kCircuits; ++n) {
+    // Two of three parts store (flip-flops and counters alike), the others
+    // join them.
+    std::vector<int> parts;
+    int outputs = 0;
+    for (int p = 0; p < kParts; ++p) {
+      const std::vector<int>& from = random() % 3 != 0 ? stored : glue;
+      parts.push_back(from[random() % from.size()]);
+      for (int slot : PortSlots(parts.back(), true))
+        if (ShownLine(parts.back(), CatalogPinRecords(parts.back())[static_cast<size_t>(slot)])) ++outputs;
+    }
+    if (batches.empty() || batches.back()->Full(outputs, kParts + 2 * outputs))
+      batches.push_back(std::make_unique<TBatchCircuit>(waves, "stored_" + std::to_string(batches.size())));
+    TBatchCircuit& circuit = *batches.back();
+    std::vector<std::pair<TDigitComp*, int>> sources;         // earlier outputs
+    std::vector<std::pair<TDigitComp*, int>> terminalCounts;  // not yet feeding a part
+    for (size_t p = 0; p < parts.size(); ++p) {
+      const int kind = parts[p];
+      const auto records = CatalogPinRecords(kind);
+      TDigitComp* c = circuit.Place(kind);
+      auto fromData = [&](int slot) {
+        if (!terminalCounts.empty()) {
+          circuit.ToNet(c, slot, circuit.NetOf(terminalCounts.back().first, terminalCounts.back().second));
+          terminalCounts.pop_back();
+          return;
+        }
+        const size_t pick = random() % (8 + sources.size());
+        if (pick < 8)
+          circuit.ToWave(c, slot, "D" + std::to_string(pick));
+        else
+          circuit.ToNet(c, slot, circuit.NetOf(sources[pick - 8].first, sources[pick - 8].second));
+      };
+      for (int slot : PortSlots(kind, false)) {
+        const TPinUse use = PinUse(kind, records[static_cast<size_t>(slot)]);
+        const bool second = random() % 2;
+        switch (use) {
+          case puPreset:
+            circuit.ToWave(c, slot, second ? "L3" : "L0");
+            break;
+          case puClear:
+            circuit.ToWave(c, slot, second ? "L4" : "L1");
+            break;
+          case puUpDown:
+            // The direction turns with a switch or with another part.
+            if (random() % 2 == 0 || (sources.empty() && terminalCounts.empty()))
+              circuit.ToWave(c, slot, second ? "U1" : "U0");
+            else
+              fromData(slot);
+            break;
+          case puFree:
+          case puSetReset:
+            fromData(slot);
+            break;
+          default:
+            circuit.ToWave(c, slot, ControlWave(use, true));
+            break;
+        }
+      }
+      const std::string what = "circuit " + std::to_string(n) + ", part " + std::to_string(p) + " kind " +
+                               std::to_string(kind) + " (" +
+                               std::string(ComponentLabels[static_cast<size_t>(kind)].DisplayName) + ")";
+      for (int slot : PortSlots(kind, true)) {
+        const TCompPinRecord& r = records[static_cast<size_t>(slot)];
+        sources.push_back({c, slot});
+        if (r.PinName == "Tc") terminalCounts.push_back({c, slot});
+        if (ShownLine(kind, r)) circuit.Show(c, slot, what + ", output " + std::string(r.PinName));
+      }
+    }
+  }
+  const std::vector<std::string> differences = RunBatch(batches, waves, temp.path());
+  std::set<std::string> circuits;
+  for (const std::string& d : differences) circuits.insert(d.substr(0, d.find(',')));
+  EXPECT_TRUE(differences.empty()) << circuits.size() << " of " << kCircuits << " circuits differ, "
+                                   << differences.size() << " outputs:\n"
+                                   << FirstLines(differences, 60);
 }
 
 }  // namespace
