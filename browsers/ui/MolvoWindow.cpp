@@ -361,6 +361,10 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
   // Placement.
   const suite::TScreenSize screen = suite::PrimaryScreenSize();
   suite::PlaceOnScreen(this, QRect(0, 0, screen.Width * 23 / 32, screen.Height * 25 / 32));
+  // A place left on a larger screen: the first place again, which the
+  // assistant's first place touches.
+  if (!suite::PlaceSuitsScreen(QRect(options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height)))
+    options_.Main_Left = options_.Main_Top = options_.Main_Width = options_.Main_Height = -1;
   suite::RestoreFormPlacement(this, options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height,
                               options_.Main_Maximized);
 

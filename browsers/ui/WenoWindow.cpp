@@ -152,6 +152,10 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
                                     options_.Assistant_Height, options_.Assistant_Maximized};
     saved.Set(tool_->GetStartPlacement(form, "WENOMainForm", "Assistant", saved.Get()).Place);
   }
+  // A place left on a larger screen: the strip beside the browser again.
+  if (!suite::PlaceSuitsScreen(QRect(options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
+                                     options_.Assistant_Height)))
+    options_.Assistant_Left = options_.Assistant_Top = options_.Assistant_Width = options_.Assistant_Height = -1;
   suite::RestoreFormPlacement(this, options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
                               options_.Assistant_Height, options_.Assistant_Maximized);
 

@@ -467,6 +467,7 @@ bool TZELKMainForm::RunFileDialog(std::string& name, const std::string& folder, 
 void TZELKMainForm::OnModifiedChanged(TDocumentBase&, bool modified) {
   if (QAction* a = Action("FileSave")) a->setEnabled(modified && !Database().IsEmpty());
   if (QAction* a = Action("FilePrint")) a->setEnabled(!Database().IsEmpty());
+  UpdateBoardActions();
   if (editor_) editor_->ModifiedChanged(modified);
   if (!closing_ && modified && checkMessages_->isVisible()) checkMessages_->hide();
 }

@@ -433,6 +433,9 @@ class TZELKMainForm : public QMainWindow {
   void ShowVEX8BoardWindow(vex8::TBoardWindowKind kind, TDigitComp* component);
   // The same for the board last clicked, selected alone.
   void ShowVEX8WindowAtClick(vex8::TBoardWindowKind kind);
+  // The debugger entries of the Simulation menu can act only on a board:
+  // enabled while the circuit holds one.
+  void UpdateBoardActions();
   // Loads a .vx8 file into the Flash ROM of the board last clicked; only
   // while editing is allowed.
   void LoadVEX8FlashRom();

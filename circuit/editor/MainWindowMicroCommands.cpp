@@ -146,6 +146,15 @@ void TZELKMainForm::ShowVEX8WindowAtClick(vex8::TBoardWindowKind kind) {
   editor_->DrawFeedback();
 }
 
+void TZELKMainForm::UpdateBoardActions() {
+  TCircuitDatabase& db = Database();
+  bool board = false;
+  for (int i = 0; i < db.ItemCount() && !board; ++i) board = IsBoard(db.ItemAt(i));
+  for (const char* name : {"SimVEX8ShowRegisters", "SimVEX8ShowMemory", "SimVEX8ShowObjectCode", "SimVEX8ShowPorts",
+                           "SimVEX8ShowSymTable", "SimVEX8SourceCode"})
+    if (QAction* a = Action(name)) a->setEnabled(board);
+}
+
 void TZELKMainForm::LoadVEX8FlashRom() {
   // A program is part of the circuit: never replaced under a running
   // simulation or while the timing diagram holds it.

@@ -217,6 +217,7 @@ void TCompPropertiesDLG::ShowPanels(std::initializer_list<TPanel> shown) {
 void TCompPropertiesDLG::Finish() {
   setToolTip(Q(hint_));
   adjustSize();
+  WidenForTitle(this);
   KeepOnScreen(this);
 }
 
@@ -549,8 +550,14 @@ void KeepOnScreen(QWidget* window) {
   if (fitted != inner) window->setGeometry(fitted);
 }
 
+void WidenForTitle(QWidget* window) {
+  const int least = suite::TitleBarWidth(window);
+  if (window->width() < least) window->resize(least, window->height());
+}
+
 void PlaceDialogNear(QWidget* dialog, const QPoint& global) {
   dialog->adjustSize();
+  WidenForTitle(dialog);
   dialog->move(global);
   KeepOnScreen(dialog);
 }

@@ -141,6 +141,8 @@ class TCompPropertiesDLG : public QDialog {
 
 // Keeps a top-level window 5 pixels inside the available area of its screen.
 void KeepOnScreen(QWidget* window);
+// A dialog as wide as its title needs in the window manager's title bar.
+void WidenForTitle(QWidget* window);
 // Moves a dialog so that its top left is at Global, then keeps it on screen.
 void PlaceDialogNear(QWidget* dialog, const QPoint& global);
 

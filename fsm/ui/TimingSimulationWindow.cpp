@@ -21,6 +21,7 @@
 #include "fsm/ui/AsmGridView.h"
 #include "fsm/ui/ChartView.h"
 #include "platform/HostServices.h"
+#include "suite/ui/ScreenPlace.h"
 
 namespace gant::ui {
 
@@ -97,6 +98,19 @@ void KeepInsideArea(const QMdiArea& area, QWidget& child) {
   if (r.bottom() > inside.bottom()) r.moveBottom(inside.bottom());
   if (r.left() < inside.left()) r.moveLeft(inside.left());
   if (r.top() < inside.top()) r.moveTop(inside.top());
+  if (r != child.geometry()) child.setGeometry(r);
+}
+
+// A child window opened among others leaves their title bars, and the
+// buttons on them, uncovered where the area has room for it.
+void KeepTitleBarsClear(const QMdiArea& area, QMdiSubWindow& child) {
+  std::vector<QRect> titles;
+  for (const QMdiSubWindow* other : area.subWindowList()) {
+    if (other == &child || !other->isVisible() || other->isMinimized() || other->isMaximized()) continue;
+    const int title = other->widget() ? other->widget()->geometry().top() : 0;
+    if (title > 0) titles.push_back(QRect(other->geometry().topLeft(), QSize(other->width(), title)));
+  }
+  const QRect r = suite::FrameClearOf(child.geometry(), titles, area.viewport()->rect(), child.minimumSizeHint());
   if (r != child.geometry()) child.setGeometry(r);
 }
 
@@ -391,7 +405,10 @@ void TSimTempForm::ShowTableClick() {
   // overlaps least, even past its own edges: the saved place and the area's
   // edges come after.
   if (env_.RestoreTablePlace) env_.RestoreTablePlace(*frame);
-  if (env_.Area) KeepInsideArea(*env_.Area, *frame);
+  if (env_.Area) {
+    KeepInsideArea(*env_.Area, *frame);
+    KeepTitleBarsClear(*env_.Area, *tableWindow_);
+  }
 }
 
 QImage TSimTempForm::TimingPicture() {

@@ -1,8 +1,11 @@
 #include "suite/ui/ScreenPlace.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -230,6 +233,135 @@ void KeepOnScreen(QWidget* window) {
   const QMargins margins = MarginsForFit(window);
   if (!AvailableAreaFor(inner).contains(inner.marginsAdded(margins))) PlaceOnScreen(window, inner);
   else if (!FrameKnown(window)) TFrameWatch::Watch(window, {});
+}
+
+namespace {
+
+// A span [Lo, Lo + Len) brought inside [AreaLo, AreaHi]: shrunk on the side
+// away from its anchor (never below MinLen; not at all without one), then
+// moved in.
+void FitSpan(int& lo, int& len, int areaLo, int areaHi, int minLen, bool anchorHigh) {
+  minLen = minLen > 0 ? std::min(minLen, len) : len;
+  if (anchorHigh) {
+    const int hi = std::min(lo + len - 1, areaHi);
+    if (hi - len + 1 < areaLo) len = std::max(minLen, hi - areaLo + 1);
+    lo = std::max(areaLo, hi - len + 1);
+  } else {
+    lo = std::max(lo, areaLo);
+    if (lo + len - 1 > areaHi) len = std::max(minLen, areaHi - lo + 1);
+    if (lo + len - 1 > areaHi) lo = std::max(areaLo, areaHi - len + 1);
+  }
+}
+
+}  // namespace
+
+QRect FrameClearOf(const QRect& frame, const std::vector<QRect>& keep, const QRect& area, const QSize& minFrame) {
+  if (area.isEmpty() || frame.isEmpty()) return frame;
+  struct TEdge {
+    int At;
+    bool High;
+  };
+  int left = frame.left(), width = frame.width(), top = frame.top(), height = frame.height();
+  FitSpan(left, width, area.left(), area.right(), minFrame.width(), false);
+  FitSpan(top, height, area.top(), area.bottom(), minFrame.height(), false);
+  const QRect fitted(left, top, width, height);
+  std::vector<TEdge> xs{{fitted.left(), false}}, ys{{fitted.top(), false}};
+  for (const QRect& strip : keep) {
+    if (strip.isEmpty()) continue;
+    xs.push_back({strip.right() + 1, false});
+    xs.push_back({strip.left() - fitted.width(), true});
+    ys.push_back({strip.bottom() + 1, false});
+    ys.push_back({strip.top() - fitted.height(), true});
+  }
+  auto covered = [&keep](const QRect& r) {
+    int n = 0;
+    for (const QRect& strip : keep)
+      if (!strip.isEmpty() && strip.intersects(r)) ++n;
+    return n;
+  };
+  QRect best = fitted;
+  int bestCovered = covered(fitted);
+  if (bestCovered == 0) return fitted;
+  qint64 bestArea = qint64(fitted.width()) * fitted.height();
+  int bestDistance = 0;
+  for (const TEdge& x : xs)
+    for (const TEdge& y : ys) {
+      int l = x.At, w = fitted.width(), t = y.At, h = fitted.height();
+      FitSpan(l, w, area.left(), area.right(), minFrame.width(), x.High);
+      FitSpan(t, h, area.top(), area.bottom(), minFrame.height(), y.High);
+      const QRect r(l, t, w, h);
+      const int n = covered(r);
+      const qint64 size = qint64(w) * h;
+      const int distance = std::abs(l - fitted.left()) + std::abs(t - fitted.top());
+      if (n < bestCovered || (n == bestCovered && (size > bestArea || (size == bestArea && distance < bestDistance)))) {
+        best = r;
+        bestCovered = n;
+        bestArea = size;
+        bestDistance = distance;
+      }
+    }
+  return bestCovered < covered(fitted) ? best : fitted;
+}
+
+QRect ControlStripOf(const QWidget* other) {
+  if (!other || !other->isWindow() || !other->isVisible() || other->isMinimized()) return {};
+  const QRect inner = other->geometry();
+  QRect frame = other->frameGeometry();
+  if (frame == inner) frame = inner.marginsAdded(FrameMarginsOf(other));
+  // A window without a title bar of its own (a floated tool bar) is all controls.
+  if (Frameless(other) || frame == inner) return frame;
+  int bottom = inner.top() - 1;
+  if (const auto* menu = other->findChild<const QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+      menu && menu->isVisible())
+    bottom = std::max(bottom, inner.top() + menu->geometry().bottom());
+  return QRect(frame.left(), frame.top(), frame.width(), bottom - frame.top() + 1);
+}
+
+std::vector<const QWidget*> OtherWindowsOf(const QWidget* window) {
+  std::vector<const QWidget*> others;
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    const Qt::WindowType type = w->windowType();
+    if (w == window || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
+    others.push_back(w);
+  }
+  return others;
+}
+
+void PlaceFrameClearOf(QWidget* window, const QRect& frame, const std::vector<const QWidget*>& others) {
+  if (!window) return;
+  std::vector<QPointer<const QWidget>> kept(others.begin(), others.end());
+  PlaceFrameOnScreen(window, [window, frame, kept](const QMargins& margins) {
+    std::vector<QRect> strips;
+    for (const QPointer<const QWidget>& other : kept)
+      if (other && other != window) strips.push_back(ControlStripOf(other));
+    return FrameClearOf(frame, strips, AvailableAreaFor(frame), window->minimumSize().grownBy(margins));
+  });
+}
+
+void PlaceOnScreenClearOf(QWidget* window, const QRect& inner, const std::vector<const QWidget*>& others) {
+  if (!window) return;
+  if (AvailableAreaFor(inner).contains(inner.marginsAdded(MarginsForFit(window)))) {
+    PlaceOnScreen(window, inner);
+    return;
+  }
+  PlaceFrameClearOf(window, inner.marginsAdded(ExpectedFrame(window)), others);
+}
+
+bool PlaceSuitsScreen(const QRect& inner) {
+  if (inner.isEmpty()) return false;
+  const QRect area = AvailableAreaFor(inner);
+  return inner.width() <= area.width() && inner.height() <= area.height() && area.contains(inner.center());
+}
+
+int TitleBarWidth(const QWidget* window) {
+  if (!window) return 0;
+  // Window managers write titles bold, a little larger at most than the
+  // application's text; the icon and the buttons are about as wide as the
+  // title bar is high.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const int bar = std::max(20, FrameMarginsOf(window).top());
+  return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * bar + 24;
 }
 
 bool PlacementPending(const QWidget* window) { return TFrameWatch::Of(window) != nullptr; }

@@ -12,6 +12,7 @@
 #include <QMargins>
 #include <QRect>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -61,6 +62,40 @@ void PlaceCentredOnScreen(QWidget* window, const QRect& over = {});
 // Pulls a placed window back onto the screen; a window that lies on it
 // does not move.
 void KeepOnScreen(QWidget* window);
+
+// A rectangle Frame (a window's whole rectangle, frame included) moved, and
+// shrunk where it must (never below MinFrame), so that it covers none of the
+// strips Keep (other windows' title bars with their buttons, menu bars, small
+// tool windows) and lies inside Area: of the places beside, below or above
+// each strip, the one that keeps most of its size, then the nearest.  A frame
+// that can clear none of them only fits Area.
+QRect FrameClearOf(const QRect& frame, const std::vector<QRect>& keep, const QRect& area, const QSize& minFrame = {});
+
+// What a new window must leave uncovered of Other, a window on the screen:
+// its title bar with its buttons and its menu bar; a frameless window (a
+// floated tool bar) whole.  Empty when Other is hidden.
+QRect ControlStripOf(const QWidget* other);
+
+// The program's other windows on the screen (not Window, popups or tool tips).
+std::vector<const QWidget*> OtherWindowsOf(const QWidget* window);
+
+// Gives a top-level window the frame rectangle Frame (a default place beside
+// or below Others), moved where it would cover Others' control strips
+// (FrameClearOf), fitted to the available screen; again once framed.
+void PlaceFrameClearOf(QWidget* window, const QRect& frame, const std::vector<const QWidget*>& others);
+// The same for an inner rectangle (a remembered place): kept where it is
+// when it fits the screen as it is, else fitted and cleared of Others.
+void PlaceOnScreenClearOf(QWidget* window, const QRect& inner, const std::vector<const QWidget*>& others);
+
+// Whether a remembered inner place still suits the screen it comes back
+// on: no larger than the available area, its centre on it.  One saved on a
+// larger screen does not (pulled onto a smaller one it would pile on the
+// windows that were beside it).
+bool PlaceSuitsScreen(const QRect& inner);
+
+// The least width of Window's inner area that lets a window manager show its
+// whole title beside the window's icon and the title bar's three buttons.
+int TitleBarWidth(const QWidget* window);
 
 // Whether a placement still waits for Window's frame to be known (it may
 // yet move or size the window).

@@ -404,17 +404,24 @@ void TTimingDiagramForm::ApplySettingsAtShow() {
   // Saved bounds, or the designed size beside the schematic at the main
   // window's right edge; either way fitted, frame and all, to the screen.
   // The saved place is the inner area, as every window's (SavedPlaceOf).
+  // Where the screen has no room beside it, the main window's title bar,
+  // buttons and menu stay uncovered, and so do floated tool bars; a saved
+  // place that no longer fits the screen (it shrank) follows the same rule.
+  const std::vector<const QWidget*> others = suite::OtherWindowsOf(this);
   if (o.TimingForm_Width > 0 && o.TimingForm_Height > 0 && (o.TimingForm_Left != -1 || o.TimingForm_Top != -1)) {
-    suite::PlaceOnScreen(this, QRect(o.TimingForm_Left, o.TimingForm_Top, std::max(600, o.TimingForm_Width),
-                                     std::max(146, o.TimingForm_Height)));
+    suite::PlaceOnScreenClearOf(this, QRect(o.TimingForm_Left, o.TimingForm_Top, std::max(600, o.TimingForm_Width),
+                                            std::max(146, o.TimingForm_Height)),
+                                others);
   } else {
     QSize inner = size();
     if (o.TimingForm_Width > 0 && o.TimingForm_Height > 0)
       inner = QSize(std::max(600, o.TimingForm_Width), std::max(146, o.TimingForm_Height));
     const QMargins frame = suite::FrameMarginsOf(this);
     const QRect mainFrame = host_->MainWindow().frameGeometry();
-    suite::PlaceFrameOnScreen(this, QRect(QPoint(std::max(0, mainFrame.right() + 1), std::max(0, mainFrame.top())),
-                                          inner.grownBy(frame)));
+    suite::PlaceFrameClearOf(this,
+                             QRect(QPoint(std::max(0, mainFrame.right() + 1), std::max(0, mainFrame.top())),
+                                   inner.grownBy(frame)),
+                             others);
   }
   // A stored width below the minimum is raised, and written back.
   if (o.TimingForm_PSWidth != -1) {

@@ -364,7 +364,8 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
     selectBoard_->setObjectName(QStringLiteral("BitBtnPresentation"));
     selectBoard_->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     selectBoard_->setIconSize(QSize(48, 48));
-    selectBoard_->setFixedSize(160, 113);
+    // Its picture and its whole text, at least the designed size.
+    selectBoard_->setFixedSize(selectBoard_->sizeHint().expandedTo(QSize(160, 113)));
     layout->addStretch(1);
     layout->addWidget(selectBoard_, 0, Qt::AlignCenter);
     layout->addStretch(1);

@@ -37,6 +37,7 @@
 #include "circuit/vhdl/ui/ExportDialog.h"
 #include "circuit/vhdl/ui/FPGABoardFrame.h"
 #include "circuit/vhdl/ui/FPGADialogs.h"
+#include "suite/ui/ScreenPlace.h"
 #include "suite/ui/WindowPlaces.h"
 #include "circuit/settings/Settings.h"
 
@@ -269,7 +270,10 @@ TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, TProgr
   setObjectName(QStringLiteral("TestOnFPGAExpertDlg"));
   setWindowTitle(QStringLiteral(" *Test On FPGA *"));
   setWindowFlag(Qt::Tool);
-  setMinimumSize(700, 550);
+  // Never more than the screen holds with the frame (a small or scaled
+  // screen): the panels and the board picture give up room instead.
+  setMinimumSize(QSize(700, 550).boundedTo(
+      suite::AvailableAreaFor(QRect()).size().shrunkBy(suite::FrameMarginsOf(this)).expandedTo(QSize(1, 1))));
   // Opened first with room for the device panels side by side and the
   // board below them; a smaller screen fits it (to the minimum at least).
   resize(980, 720);

@@ -416,6 +416,45 @@ TEST_F(Board, DebuggerWindowsFromTheMenusAndSharedDisplayChoices) {
   Settings().ViewCodeExtended = extended;
 }
 
+// The six debugger entries can act only on a board: greyed while the
+// circuit holds none (new, after deleting or undoing the last board, a file
+// without one), offered again as soon as one is there (placed, opened).
+TEST_F(Board, DebuggerEntriesAreOfferedOnlyWhileTheCircuitHoldsABoard) {
+  const char* const entries[] = {"SimVEX8ShowRegisters", "SimVEX8ShowMemory",   "SimVEX8ShowObjectCode",
+                                 "SimVEX8ShowPorts",     "SimVEX8ShowSymTable", "SimVEX8SourceCode"};
+  auto expectOffered = [&](bool offered, const char* when) {
+    for (const char* name : entries) EXPECT_EQ(Form().Action(name)->isEnabled(), offered) << name << " " << when;
+  };
+  expectOffered(false, "in a new circuit");
+  Place("CmpInputSwitch", {40, 40});
+  expectOffered(false, "with only a switch");
+  TDigitComp* board = Place("CmpCPUBoard", {100, 80});
+  ASSERT_TRUE(board);
+  expectOffered(true, "with a board placed");
+  const int64_t boardId = board->ID;
+  Form().Action("EditUndo")->trigger();
+  Pump();
+  ASSERT_EQ(Db().FindObjectByID(boardId), nullptr);
+  expectOffered(false, "once the board is undone");
+  board = Place("CmpCPUBoard", {100, 80});
+  ASSERT_TRUE(board);
+  const std::string file = Source("board.pbs", {});
+  FileAnswers().push_back(file);
+  Form().Action("FileSaveAs")->trigger();
+  Pump();
+  Click(Centre(board));
+  Form().Action("EditDelete")->trigger();
+  Pump();
+  expectOffered(false, "once the board is deleted");
+  FileAnswers().push_back(file);
+  Form().Action("FileOpen")->trigger();
+  Pump();
+  expectOffered(true, "in a file with a board");
+  Form().Action("FileNew")->trigger();
+  Pump();
+  expectOffered(false, "in a new circuit again");
+}
+
 TEST_F(Board, GuideHasFourPagesAndRemembersItsTab) {
   Settings().VEX8BoardGuide_Path.clear();
   Settings().VEX8BoardGuide_TabIndex = 2;

@@ -217,6 +217,11 @@ TEST_F(Dialogs, DoubleClickOpensTheDialogAndARunRefusesIt) {
   Answer<TCompPropertiesDLG>(
       [](TCompPropertiesDLG& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), " \"Switch Input\" properties");
+        // Wide enough for its whole title in a bold title bar, with the
+        // window manager's icon and buttons beside it.
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(d.width(), QFontMetrics(bold).horizontalAdvance(d.windowTitle()) + 100) << d.width();
         d.LevelListBox->setCurrentIndex(1);
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
       },

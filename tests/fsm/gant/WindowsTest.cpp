@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "fsm/ui/Properties.h"
 #include "tests/fsm/gant/GantTestKit.h"
@@ -89,6 +90,40 @@ TEST(GantChildWindows, AMaximisedChartLeavesNewWindowsNormal) {
   w.Trigger("SimStart");
   ASSERT_NE(w.Form().SimulationWindow(), nullptr);
   EXPECT_TRUE(w.Form().SimulationWindow()->isMaximized());
+}
+
+// The ASM table opened from the timing window, on the screens a classroom
+// has: the title bars of the chart and timing windows, with their buttons,
+// stay in sight.
+TEST(GantChildWindows, TheTableLeavesTheOtherWindowsTitleBarsUncovered) {
+  for (const QSize screen : {QSize(1024, 768), QSize(1280, 800)}) {
+    SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    TTestWindow w;
+    DrawScenarioChart(w);
+    // The main window as it fills such a screen, its frame and panel aside.
+    w.Form().resize(screen - QSize(8, 60));
+    QApplication::processEvents();
+    w.Trigger("SimStart");
+    ASSERT_NE(w.Form().SimulationWindow(), nullptr);
+    w.Form().Simulation()->ShowTableClick();
+    QApplication::processEvents();
+    QMdiSubWindow* table = w.Form().Simulation()->TableWindow();
+    ASSERT_NE(table, nullptr);
+    const QRect area = w.Form().MdiArea()->viewport()->rect();
+    EXPECT_TRUE(area.contains(table->geometry()));
+    for (const QMdiSubWindow* other : {w.Form().ChartWindow(), w.Form().SimulationWindow()}) {
+      const QRect title(other->geometry().topLeft(), QSize(other->width(), other->widget()->geometry().top()));
+      ASSERT_GT(title.height(), 10);
+      EXPECT_FALSE(table->geometry().intersects(title))
+          << "the table at " << table->geometry().x() << "," << table->geometry().y() << " "
+          << table->width() << "x" << table->height() << " covers the title bar of "
+          << other->windowTitle().toStdString() << " at " << title.x() << "," << title.y() << " "
+          << title.width() << "x" << title.height();
+    }
+    if (const char* dir = std::getenv("GANT_SCREENSHOT_DIR"))
+      w.Form().grab().save(QString::fromLocal8Bit(dir) +
+                           QStringLiteral("/gant-asm-table-%1x%2.png").arg(screen.width()).arg(screen.height()));
+  }
 }
 
 TEST(GantProperties, KeepsItsSizeAndShowsPicturesOfTheShapes) {

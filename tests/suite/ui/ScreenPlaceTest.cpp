@@ -55,6 +55,31 @@ TEST(ScreenPlace, RectanglesAreFittedWithTheirFrameInsideTheArea) {
   EXPECT_EQ(FitInnerToArea({0, 0, 200, 100}, frame, {1280, 30, 800, 600}), QRect(1284, 58, 200, 100));
 }
 
+// A window opened beside another where the screen has no room beside it:
+// the other's title bar, buttons and menu (and a floated bar) stay in sight.
+TEST(ScreenPlace, ANewFrameLeavesOtherWindowsControlsUncovered) {
+  const QRect area(0, 0, 1024, 768);
+  const QRect mainStrip(0, 0, 1024, 52), bar(750, 300, 250, 60);
+  struct TCaseType {
+    const char* what;
+    QRect frame;
+    std::vector<QRect> keep;
+    QSize minFrame;
+    QRect expected;
+  } cases[] = {
+      {"clear already: unchanged", {100, 100, 600, 400}, {mainStrip}, {}, {100, 100, 600, 400}},
+      {"beside a wide window: below its title bar and menu", {1024, 0, 708, 436}, {mainStrip}, {}, {316, 52, 708, 436}},
+      {"too tall below it: shrunk", {0, 0, 800, 760}, {mainStrip}, {600, 300}, {0, 52, 800, 716}},
+      {"and off a floated bar", {1024, 40, 708, 436}, {mainStrip, bar}, {}, {42, 52, 708, 436}},
+      {"nowhere to go: only fitted", {0, 0, 800, 760}, {mainStrip}, {600, 740}, {0, 0, 800, 760}},
+  };
+  for (const TCaseType& c : cases) {
+    const QRect r = FrameClearOf(c.frame, c.keep, area, c.minFrame);
+    EXPECT_EQ(r, c.expected) << c.what << ": " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_TRUE(area.contains(r)) << c.what;
+  }
+}
+
 TEST(ScreenPlace, AWindowPlacedOffScreenComesBackWithItsFrame) {
   App();
   QWidget window;

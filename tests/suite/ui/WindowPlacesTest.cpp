@@ -1,8 +1,10 @@
 // The real programs on a 1024 x 768 screen under a window manager: every
 // window a program remembers, closed at a place and size, is found there
-// again after a restart; windows open with their frame on the screen; the
-// assistant's frame touches the browser's; a tool started from a lesson
-// comes to the front.  One X display serves every test.
+// again after a restart; windows open with their frame on the screen, off
+// the title bars of the windows they open beside (also on 1280 x 800, and
+// after the screen shrank); the assistant's frame touches the browser's; a
+// tool started from a lesson comes to the front.  One X display of each
+// size serves every test.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +13,14 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QProcess>
+#include <QSettings>
+#include <QDirIterator>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "tests/common/DesktopSession.h"
 #include "tests/common/TestPaths.h"
@@ -37,11 +43,35 @@ QCoreApplication& App() {
   return *app;
 }
 
-TDesktopSession& Desktop() {
+// One display of each size, started when first asked for; the tests use
+// the 1024 x 768 one unless a TScreenOfSize says otherwise.
+TDesktopSession& SessionOfSize(QSize size) {
   App();
-  static TDesktopSession session(QSize(1024, 768));
-  return session;
+  static std::map<std::pair<int, int>, std::unique_ptr<TDesktopSession>> sessions;
+  auto& session = sessions[{size.width(), size.height()}];
+  if (!session) session = std::make_unique<TDesktopSession>(size);
+  return *session;
 }
+
+TDesktopSession*& CurrentDesktop() {
+  static TDesktopSession* current = nullptr;
+  return current;
+}
+
+TDesktopSession& Desktop() {
+  if (!CurrentDesktop()) CurrentDesktop() = &SessionOfSize(QSize(1024, 768));
+  return *CurrentDesktop();
+}
+
+// The programs of a scope start on a display of another size.
+class TScreenOfSize {
+ public:
+  explicit TScreenOfSize(QSize size) : before_(&Desktop()) { CurrentDesktop() = &SessionOfSize(size); }
+  ~TScreenOfSize() { CurrentDesktop() = before_; }
+
+ private:
+  TDesktopSession* before_;
+};
 
 fs::path Program(const char* name) { return testing_support::BinaryDir() / "browsers" / name; }
 
@@ -349,6 +379,150 @@ TEST_F(WindowPlaces, AToolStartedFromALessonComesToTheFrontEveryTime) {
     if (!WaitFor([&] { return ::kill(static_cast<pid_t>(gant), 0) != 0; }, 15000)) ::kill(static_cast<pid_t>(gant), SIGKILL);
     ASSERT_TRUE(WaitFor([&] { return ::kill(static_cast<pid_t>(gant), 0) != 0; }, 15000)) << "round " << round;
   }
+  molvo.Kill();
+}
+
+// The settings a program wrote, changed as a larger screen would have left
+// them: each value named (whatever its group) takes the given value.
+void RewriteSettings(const fs::path& config, const std::vector<std::pair<QString, QVariant>>& values) {
+  QDirIterator files(QString::fromStdString(config.string()), {QStringLiteral("*.ini")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QSettings settings(files.next(), QSettings::IniFormat);
+    for (const QString& key : settings.allKeys())
+      for (const auto& [name, value] : values)
+        if (key.section(QLatin1Char('/'), -1) == name) settings.setValue(key, value);
+  }
+}
+
+// A window's title bar with its buttons, on the screen.
+QRect TitleBar(const std::string& window) {
+  const QRect frame = Desktop().FrameRect(window), inner = Desktop().ClientRect(window);
+  return QRect(frame.left(), frame.top(), frame.width(), inner.top() - frame.top());
+}
+
+// F8 on a main window where the screen has no room beside it (it fills a
+// 1024 x 768 screen; on 1280 x 800 its right edge is 140 px from the screen's):
+// the timing window opens below its title bar, the buttons in sight.
+TEST_F(WindowPlaces, TheTimingWindowOpensWithTheMainWindowsTitleBarInSight) {
+  for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+    SCOPED_TRACE(Describe(QRect(QPoint(), size)));
+    TScreenOfSize screen(size);
+    ASSERT_TRUE(Desktop().Ready()) << Desktop().Why();
+    testing_support::TTempDir firstConfig, firstRuntime;
+    TRun zelk("zelk", {Arg(Demo("ex1.pbs"))}, firstConfig.path(), firstRuntime.path());
+    ASSERT_TRUE(zelk.Start());
+    const std::string main = zelk.Window("^Digital Circuit Simulator - \\[");
+    ASSERT_FALSE(main.empty()) << "ZELK's main window did not open";
+    Desktop().PressKeys(main, "F8");
+    const std::string timing = zelk.Window("Simulation Timing Diagram");
+    ASSERT_FALSE(timing.empty()) << "F8 opened no timing window";
+    const QRect frame = Desktop().FrameRect(timing), title = TitleBar(main);
+    ASSERT_GT(title.height(), 5);
+    EXPECT_FALSE(frame.intersects(title)) << "the timing window " << Describe(frame) << " covers the title bar "
+                                          << Describe(title);
+    EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(frame)) << Describe(frame);
+    KeepScreen(QStringLiteral("zelk-timing-window-opened-%1x%2.png").arg(size.width()).arg(size.height()).toLatin1().constData());
+    zelk.Kill();
+  }
+}
+
+// Places left on a 1920 x 1080 screen, the program started again on a
+// 1024 x 768 one: the timing window leaves the floated Component Library
+// bar in sight, and the main window's title bar.
+TEST_F(WindowPlaces, AfterTheScreenShrankTheTimingWindowLeavesTheFloatedBarInSight) {
+  {
+    TRun zelk("zelk", {Arg(Demo("ex1.pbs"))}, config.path(), runtime.path());
+    ASSERT_TRUE(zelk.Start());
+    const std::string main = zelk.Window("^Digital Circuit Simulator - \\[");
+    ASSERT_FALSE(main.empty()) << "ZELK's main window did not open";
+    ASSERT_TRUE(zelk.CloseAndWait(main));
+  }
+  RewriteSettings(config.path(), {{QStringLiteral("MainFormMaximized"), false},
+                                  {QStringLiteral("MainForm_Left"), 100},
+                                  {QStringLiteral("MainForm_Top"), 60},
+                                  {QStringLiteral("MainForm_Width"), 1500},
+                                  {QStringLiteral("MainForm_Height"), 900},
+                                  {QStringLiteral("ToolBarComp_Visible"), true},
+                                  {QStringLiteral("ToolBarComp_Floating"), true},
+                                  {QStringLiteral("ToolBarComp_Left"), 1300},
+                                  {QStringLiteral("ToolBarComp_Top"), 700},
+                                  {QStringLiteral("ToolBarComp_Right"), 1900},
+                                  {QStringLiteral("ToolBarComp_Bottom"), 760},
+                                  {QStringLiteral("TimingForm_Left"), 1150},
+                                  {QStringLiteral("TimingForm_Top"), 560},
+                                  {QStringLiteral("TimingForm_Width"), 700},
+                                  {QStringLiteral("TimingForm_Height"), 420}});
+  TRun zelk("zelk", {Arg(Demo("ex1.pbs"))}, config.path(), runtime.path());
+  ASSERT_TRUE(zelk.Start());
+  const std::string main = zelk.Window("^Digital Circuit Simulator - \\[");
+  ASSERT_FALSE(main.empty()) << "ZELK's main window did not open";
+  std::string bar;
+  ASSERT_TRUE(WaitFor([&] {
+    bar = Desktop().WindowOf(zelk.Pid(), "^Component Library$");
+    return !bar.empty() && !Desktop().ClientRect(bar).isEmpty();
+  }, 30000)) << "the Component Library bar did not float again";
+  Desktop().PressKeys(main, "F8");
+  const std::string timing = zelk.Window("Simulation Timing Diagram");
+  ASSERT_FALSE(timing.empty()) << "F8 opened no timing window";
+  const QRect frame = Desktop().FrameRect(timing), barRect = Desktop().ClientRect(bar), title = TitleBar(main);
+  EXPECT_FALSE(frame.intersects(barRect)) << "the timing window " << Describe(frame) << " covers the bar "
+                                          << Describe(barRect);
+  EXPECT_FALSE(frame.intersects(title)) << "the timing window " << Describe(frame) << " covers the title bar "
+                                        << Describe(title);
+  EXPECT_TRUE(QRect(QPoint(0, 0), Desktop().ScreenSize()).contains(frame)) << Describe(frame);
+  KeepScreen("zelk-timing-window-after-screen-shrank-1024x768.png");
+  zelk.Kill();
+}
+
+// The browser and the assistant left side by side on a 1920 x 1080 screen
+// come back side by side on a 1024 x 768 one, their frames touching.
+TEST_F(WindowPlaces, BrowserAndAssistantFromALargerScreenComeBackSideBySide) {
+  const fs::path page = Demo("topic1.htm");
+  testing_support::TTempDir wenoConfig;
+  {
+    TRun molvo("molvo", {Arg(page)}, config.path(), runtime.path());
+    ASSERT_TRUE(molvo.Start());
+    const std::string browser = molvo.Window("^Molvo");
+    ASSERT_FALSE(browser.empty()) << "Molvo's window did not open";
+    TRun weno("weno", {Arg(page)}, wenoConfig.path(), runtime.path());
+    ASSERT_TRUE(weno.Start());
+    const std::string assistant = weno.Window("^Assistant");
+    ASSERT_FALSE(assistant.empty()) << "WENO's window did not open";
+    ASSERT_TRUE(weno.CloseAndWait(assistant));
+    ASSERT_TRUE(molvo.CloseAndWait(browser));
+  }
+  RewriteSettings(config.path(), {{QStringLiteral("Main_Maximized"), false},
+                                  {QStringLiteral("Main_Left"), 4},
+                                  {QStringLiteral("Main_Top"), 28},
+                                  {QStringLiteral("Main_Width"), 1380},
+                                  {QStringLiteral("Main_Height"), 840}});
+  RewriteSettings(wenoConfig.path(), {{QStringLiteral("Assistant_Maximized"), false},
+                                      {QStringLiteral("Assistant_Left"), 1392},
+                                      {QStringLiteral("Assistant_Top"), 28},
+                                      {QStringLiteral("Assistant_Width"), 520},
+                                      {QStringLiteral("Assistant_Height"), 980}});
+  TRun molvo("molvo", {Arg(page)}, config.path(), runtime.path());
+  ASSERT_TRUE(molvo.Start());
+  const std::string browser = molvo.Window("^Molvo");
+  ASSERT_FALSE(browser.empty()) << "Molvo's window did not open";
+  TRun weno("weno", {Arg(page)}, wenoConfig.path(), runtime.path());
+  ASSERT_TRUE(weno.Start());
+  const std::string assistant = weno.Window("^Assistant");
+  ASSERT_FALSE(assistant.empty()) << "WENO's window did not open";
+  QRect left, right;
+  WaitFor([&] {
+    left = Desktop().FrameRect(browser);
+    right = Desktop().FrameRect(assistant);
+    return left.right() + 1 == right.left();
+  }, 20000);
+  EXPECT_FALSE(left.intersects(right)) << "browser frame " << Describe(left) << ", assistant frame " << Describe(right);
+  EXPECT_EQ(left.right() + 1, right.left()) << "browser frame " << Describe(left) << ", assistant frame "
+                                            << Describe(right);
+  EXPECT_TRUE(QRect(QPoint(0, 0), Desktop().ScreenSize()).contains(left)) << Describe(left);
+  EXPECT_TRUE(QRect(QPoint(0, 0), Desktop().ScreenSize()).contains(right)) << Describe(right);
+  KeepScreen("molvo-and-weno-after-screen-shrank-1024x768.png");
+  weno.Kill();
   molvo.Kill();
 }
 

@@ -867,11 +867,12 @@ TEST(SummaryViews, SettingRoundTrip) {
 
 }  // namespace
 
-// Runs only in the process of the test below, whose screen is 1024 x 768:
-// on a first start (nothing saved) the expert opens centred with its frame
-// on the screen, then fitted.
-TEST_F(Expert, DISABLED_FirstOpeningOnA1024x768Screen) {
-  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
+// Runs only in the processes of the test below, whose screens are 1024 x
+// 768 and 960 x 540 (1920 x 1080 at twice the scale): on a first start
+// (nothing saved) the expert opens centred with its frame on the screen,
+// then fitted; its centre button shows its whole text.
+TEST_F(Expert, DISABLED_FirstOpeningOnASmallScreen) {
+  ASSERT_LE(QGuiApplication::primaryScreen()->geometry().width(), 1024);
   TTempSettings settings;
   TTestWindow w;
   SaveAndOpen(w);
@@ -885,13 +886,22 @@ TEST_F(Expert, DISABLED_FirstOpeningOnA1024x768Screen) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << frame.center().x();
     EXPECT_GE(e.width(), e.minimumWidth());
+    EXPECT_LE(e.minimumHeight() + frame.height() - e.height(), area.height()) << "its least height leaves the screen";
+    // No board chosen yet: the button in the centre reads whole.
+    auto* select = e.findChild<QPushButton*>(QStringLiteral("BitBtnPresentation"));
+    ASSERT_NE(select, nullptr);
+    EXPECT_GE(select->width(), select->sizeHint().width()) << select->text().toStdString();
+    EXPECT_GE(select->height(), select->sizeHint().height());
+    KeepScreen(e, QStringLiteral("fpga-expert-first-%1x%2.png").arg(area.width()).arg(area.height()));
     QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
   });
 }
 
-TEST(ExpertPlacement, FirstOpeningOnA1024x768ScreenKeepsTheFrameOnTheScreen) {
+TEST(ExpertPlacement, FirstOpeningOnSmallScreensKeepsTheFrameOnTheScreen) {
   App();
-  const testing_support::TOtherScreenRun run =
-      testing_support::RunOnScreenOfSize(QStringLiteral("Expert.DISABLED_FirstOpeningOnA1024x768Screen"), 1024, 768);
-  EXPECT_TRUE(run.Passed) << run.Output.toStdString();
+  for (const QSize screen : {QSize(1024, 768), QSize(960, 540)}) {
+    const testing_support::TOtherScreenRun run = testing_support::RunOnScreenOfSize(
+        QStringLiteral("Expert.DISABLED_FirstOpeningOnASmallScreen"), screen.width(), screen.height());
+    EXPECT_TRUE(run.Passed) << screen.width() << "x" << screen.height() << "\n" << run.Output.toStdString();
+  }
 }
