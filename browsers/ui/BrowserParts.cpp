@@ -179,8 +179,9 @@ QDialog* ShowInternetOptions(QWidget* parent, QWebEnginePage* page) {
   QWebEngineSettings* settings = profile->settings();
   auto yesNo = [](bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); };
   const QString folder = LessonFolder(page->url());
-  const QString shown =
+  QString shown =
       folder.isEmpty() ? QStringLiteral("(the page shown is no lesson page)") : QDir::toNativeSeparators(folder);
+  if (IsLonePage(page->url())) shown += QStringLiteral(" (this page alone reads only itself and its saved parts)");
   const QString text =
       QStringLiteral("Lessons are shown with the browser's own private settings:\n\n"
                      "Scripts of pages run: %1\n"

@@ -155,6 +155,12 @@ QString LessonFolder(const QUrl& url) {
   return entry ? entry->Folder : QString();
 }
 
+bool IsLonePage(const QUrl& url) {
+  if (!IsLessonAddress(url)) return false;
+  const auto entry = Folders().EntryOf(url.host());
+  return entry && !entry->Only.isEmpty();
+}
+
 QUrl LocalAddress(const QUrl& url) {
   const QString folder = LessonFolder(url);
   if (folder.isEmpty()) return url;

@@ -44,6 +44,9 @@ QUrl LocalAddress(const QUrl& url);
 // The lesson folder of a lesson address; empty for other addresses.
 QString LessonFolder(const QUrl& url);
 
+// True for the address of a page that reads only itself and its saved parts.
+bool IsLonePage(const QUrl& url);
+
 // Serves lesson addresses (installed on the browsers' profile).
 class TLessonSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:

@@ -734,3 +734,19 @@ TEST_F(Confinement, APageNeverShownIsExplainedInMolvosOwnWords) {
     EXPECT_EQ(CurrentUrl(form->Browser()), shown) << "Molvo left the page shown";
   }
 }
+
+// Internet Options tells a page saved alone that it reads only itself.
+TEST_F(Confinement, InternetOptionsSaysALonePageReadsOnlyItself) {
+  WriteFile(home / "Downloads" / "alone.htm", "<html><head><title>alone</title></head><body>alone</body></html>");
+  OpenAsStudent(home / "Downloads" / "alone.htm", "alone");
+  form->Action(QStringLiteral("Options_InternetOptions"))->trigger();
+  auto* options = form->findChild<QDialog*>(QStringLiteral("InternetOptionsDlg"));
+  ASSERT_NE(options, nullptr);
+  auto* text = options->findChild<QLabel*>(QStringLiteral("InternetOptionsText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->text().contains(QStringLiteral("Lesson folder of this page: ") +
+                                    QString::fromStdString((home / "Downloads").string()) +
+                                    QStringLiteral(" (this page alone reads only itself and its saved parts)")))
+      << text->text().toStdString();
+  options->close();
+}
