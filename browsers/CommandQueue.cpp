@@ -79,7 +79,9 @@ std::string LocalPathOf(const std::string& target) {
   return path;
 }
 
-std::string ExtensionOf(const std::string& path) { return LowerAscii(std::filesystem::path(path).extension().string()); }
+std::string ExtensionOf(const std::string& path) {
+  return LowerAscii(std::filesystem::path(path).extension().string());
+}
 
 // Pages and active content: the desktop would run their scripts outside
 // every guard of the browsers, so Molvo shows them itself.

@@ -54,7 +54,9 @@ std::optional<TLessonRoot> LessonRootOf(const std::string& pagePath, const std::
   const std::optional<std::string> folder = RealPath(parent.empty() ? std::string(".") : parent);
   if (!folder) return std::nullopt;
   for (std::string dir = *folder;; dir = ParentOf(dir)) {
-    if (!IsGeneralFolder(dir, generalFolders) && Exists(dir + "/" + kLessonSetMarker)) return TLessonRoot{dir, false, {}, {}};
+    if (!IsGeneralFolder(dir, generalFolders) && Exists(dir + "/" + kLessonSetMarker)) {
+      return TLessonRoot{dir, false, {}, {}};
+    }
     if (dir == "/") break;
   }
   if (!IsGeneralFolder(*folder, generalFolders)) return TLessonRoot{*folder, false, {}, {}};
