@@ -68,21 +68,88 @@ std::string ScriptLineCommand(const std::string& line) {
   return LowerKeywords(suite::TrimBlanks(rest.substr(0, quote)));
 }
 
+namespace {
+
+// The local path of Target ("file://" taken off); empty for any other address.
+std::string LocalPathOf(const std::string& target) {
+  const std::string lower = LowerAscii(target);
+  std::string path = target;
+  if (lower.rfind("file://", 0) == 0) path = target.substr(7);
+  if (path.empty() || path.find("://") != std::string::npos || path.find(':') != std::string::npos) return {};
+  return path;
+}
+
+std::string ExtensionOf(const std::string& path) {
+  return LowerAscii(std::filesystem::path(path).extension().string());
+}
+
+// Pages and active content: the desktop would run their scripts outside
+// every guard of the browsers, so Molvo shows them itself.
+bool IsActiveExtension(const std::string& ext) {
+  static const char* const kActive[] = {".htm", ".html", ".xhtml", ".mhp", ".xml", ".svg"};
+  return std::any_of(std::begin(kActive), std::end(kActive), [&](const char* a) { return ext == a; });
+}
+
+// The desktop picks a program by a file's content as much as by its name: a
+// document it is given must be what its name says, not a page in disguise.
+bool ContentMatchesExtension(const std::string& path, const std::string& ext) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[4096];
+  ssize_t got = 0;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    do got = read(fd, head, sizeof head);
+    while (got < 0 && errno == EINTR);
+  } else {
+    got = -1;
+  }
+  close(fd);
+  if (got < 0) return false;
+  const std::string start(head, static_cast<size_t>(got));
+  auto begins = [&](const std::string& magic) { return start.compare(0, magic.size(), magic) == 0; };
+  if (ext == ".png") return begins("\x89PNG\r\n\x1a\n");
+  if (ext == ".jpg" || ext == ".jpeg") return begins("\xff\xd8\xff");
+  if (ext == ".gif") return begins("GIF87a") || begins("GIF89a");
+  if (ext == ".pdf") return begins("%PDF-");
+  if (ext == ".rtf") return begins("{\\rtf");
+  // Plain text holds no markup a program could take for a page.
+  for (size_t i = 0; i + 1 < start.size(); ++i) {
+    const unsigned char next = static_cast<unsigned char>(start[i + 1]);
+    if (start[i] == '<' && (std::isalpha(next) || next == '!' || next == '?')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool IsOpenableDocument(const std::string& target) {
   const std::string lower = LowerAscii(target);
   if (lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0) return true;
-  std::string path = target;
-  if (lower.rfind("file://", 0) == 0) path = target.substr(7);
-  if (path.empty() || path.find("://") != std::string::npos || path.find(':') != std::string::npos) return false;
+  const std::string path = LocalPathOf(target);
+  if (path.empty()) return false;
   static const char* const kDocuments[] = {".htm", ".html", ".xhtml", ".mhp", ".txt", ".pdf", ".xml",
                                            ".png", ".jpg",  ".jpeg",  ".gif", ".svg", ".rtf"};
-  const std::string ext = LowerAscii(std::filesystem::path(path).extension().string());
+  const std::string ext = ExtensionOf(path);
   if (std::none_of(std::begin(kDocuments), std::end(kDocuments), [&](const char* d) { return ext == d; })) return false;
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::is_regular_file(status)) return false;
   using std::filesystem::perms;
   return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) == perms::none;
+}
+
+bool IsShownByBrowser(const std::string& target) {
+  const std::string path = LocalPathOf(target);
+  return !path.empty() && IsActiveExtension(ExtensionOf(path));
+}
+
+bool IsHandedToDesktop(const std::string& target) {
+  if (!IsOpenableDocument(target)) return false;
+  const std::string path = LocalPathOf(target);
+  if (path.empty()) return true;  // a web address
+  const std::string ext = ExtensionOf(path);
+  return !IsActiveExtension(ext) && ContentMatchesExtension(path, ext);
 }
 
 TScriptRead ReadScriptFile(const std::string& path, std::string& content) {
@@ -387,6 +454,20 @@ bool TCommandQueue::DispatchBrowserCommand(suite::TMolvoParser& parser, const st
     std::string resolved;
     suite::ResolveFileName(target, baseFolder_, resolved);
     if (!IsOpenableDocument(resolved)) {
+      SetMessage(Format("Molvo: \"%s\" is neither a web address nor a document: it is not opened!",
+                        resolved.c_str()),
+                 suite::mtError);
+      return true;
+    }
+    // A lesson's own pages and active content are shown here, at their
+    // lesson address, never handed out as "file:".
+    if (IsShownByBrowser(resolved)) {
+      host_.NavigateTo(resolved);
+      ClearCurrentCommand();
+      RestartCommandTimer();
+      return true;
+    }
+    if (!IsHandedToDesktop(resolved)) {
       SetMessage(Format("Molvo: \"%s\" is neither a web address nor a document: it is not opened!",
                         resolved.c_str()),
                  suite::mtError);

@@ -165,4 +165,12 @@ int32_t CheckSeparator(suite::TMolvoParser& parser, char ch);
 // documents, never programs.
 bool IsOpenableDocument(const std::string& target);
 
+// Of those, the local pages and active content (HTML, SVG, XML) Molvo shows
+// itself, under the lesson scheme.
+bool IsShownByBrowser(const std::string& target);
+
+// What is handed to the desktop: web addresses and local documents that are
+// no active content and whose content is what their name says.
+bool IsHandedToDesktop(const std::string& target);
+
 }  // namespace browsers

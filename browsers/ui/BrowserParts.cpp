@@ -179,8 +179,9 @@ QDialog* ShowInternetOptions(QWidget* parent, QWebEnginePage* page) {
   QWebEngineSettings* settings = profile->settings();
   auto yesNo = [](bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); };
   const QString folder = LessonFolder(page->url());
-  const QString shown =
+  QString shown =
       folder.isEmpty() ? QStringLiteral("(the page shown is no lesson page)") : QDir::toNativeSeparators(folder);
+  if (IsLonePage(page->url())) shown += QStringLiteral(" (this page alone reads only itself and its saved parts)");
   const QString text =
       QStringLiteral("Lessons are shown with the browser's own private settings:\n\n"
                      "Scripts of pages run: %1\n"
@@ -189,9 +190,12 @@ QDialog* ShowInternetOptions(QWidget* parent, QWebEnginePage* page) {
                      "Pages kept on disk (cache, cookies): %3\n"
                      "Web proxy: taken from the environment (http_proxy, https_proxy)\n\n"
                      "What a lesson page may reach:\n"
-                     "- the files of its own lesson folder: the folder of the page opened, or the top folder of "
-                     "its lesson set (a folder holding a file named %4); links leading out of it are not "
-                     "followed, and no other lesson's files;\n"
+                     "- the files of its own lesson folder: the top folder of its lesson set (a folder holding "
+                     "a file named %4), else the folder of the page opened when that is a folder of its own; a "
+                     "page lying in the home folder, a standard user folder such as Downloads, the temporary "
+                     "folder or the root reads only itself and the folder of its saved parts (<name>_files); "
+                     "links leading out of it are not followed, and no other lesson's files;\n"
+                     "- no peer connection (WebRTC) at all;\n"
                      "- the network only when the student clicks a link to a web address, which then opens in "
                      "place of the lesson;\n"
                      "- windows and lesson commands only while the student's click is being handled, never "

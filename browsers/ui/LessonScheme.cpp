@@ -7,11 +7,13 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "browsers/LessonFolders.h"
 
@@ -21,16 +23,18 @@ namespace {
 
 // The lesson folders this process has shown, by token and by folder.  A
 // token is random, so no page can guess the address of another lesson.  A
-// lesson that may read only its page (Only, its path below the folder) has a
+// lesson that may read only its page (Only, its path below the folder) and
+// the folder of its saved parts (Parts, "/<name>_files", or empty) has a
 // token of its own.
 struct TLessonEntry {
   QString Folder;
   QString Only;
+  QString Parts;
 };
 
 class TLessonFolders {
  public:
-  QString TokenFor(const QString& folder, const QString& only) {
+  QString TokenFor(const QString& folder, const QString& only, const QString& parts) {
     std::lock_guard<std::mutex> lock(mutex_);
     const QString key = only.isEmpty() ? folder : folder + QChar(0) + only;
     if (auto it = tokens_.find(key); it != tokens_.end()) return it->second;
@@ -39,7 +43,7 @@ class TLessonFolders {
       token = QStringLiteral("l%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     } while (entries_.count(token) != 0);
     tokens_[key] = token;
-    entries_[token] = TLessonEntry{folder, only};
+    entries_[token] = TLessonEntry{folder, only, parts};
     return token;
   }
   std::optional<TLessonEntry> EntryOf(const QString& token) {
@@ -70,6 +74,23 @@ QByteArray MimeTypeOf(const QString& path) {
   return database.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8();
 }
 
+// Folders that are no lesson's own: a page lying there reads only itself.
+std::vector<std::string> GeneralFolders() {
+  QStringList folders = {QDir::homePath(), QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
+                         QStringLiteral("/dev/shm"), QStringLiteral("/")};
+  for (const auto location :
+       {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
+        QStandardPaths::MusicLocation, QStandardPaths::PicturesLocation, QStandardPaths::MoviesLocation,
+        QStandardPaths::PublicShareLocation, QStandardPaths::TemplatesLocation}) {
+    folders += QStandardPaths::writableLocation(location);
+  }
+  std::vector<std::string> general;
+  for (const QString& folder : folders) {
+    if (!folder.isEmpty()) general.push_back(QFile::encodeName(QDir::cleanPath(folder)).toStdString());
+  }
+  return general;
+}
+
 void CopyQueryAndFragment(const QUrl& from, QUrl& to) {
   if (from.hasQuery()) to.setQuery(from.query(QUrl::FullyEncoded));
   if (from.hasFragment()) to.setFragment(from.fragment(QUrl::FullyEncoded));
@@ -88,28 +109,40 @@ void RegisterLessonScheme() {
   });
 }
 
+void PrepareWebEngine() {
+  RegisterLessonScheme();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.isEmpty()) flags += ' ';
+    // The engine takes its WebRTC policy from this switch over any setting.
+    flags += "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  });
+}
+
 bool IsLessonAddress(const QUrl& url) { return url.scheme().compare(QLatin1String(kLessonScheme), Qt::CaseInsensitive) == 0; }
 
 QUrl ShownAddress(const QUrl& url) {
   if (!url.isLocalFile()) return url;
   const QString path = QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
   const std::string local = QFile::encodeName(path).toStdString();
-  const std::optional<std::string> folder = LessonFolderOf(local, QFile::encodeName(QDir::homePath()).toStdString());
+  const std::optional<TLessonRoot> root = LessonRootOf(local, GeneralFolders());
   QUrl shown;
   shown.setScheme(QString::fromLatin1(kLessonScheme));
-  if (!folder) {
+  if (!root) {
     shown.setHost(QString::fromLatin1(kNoFolderHost));
     shown.setPath(path, QUrl::DecodedMode);
   } else {
     // The page's place below its lesson folder, from the page's real folder.
     const QString real = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
-    const QString root = QFile::decodeName(QByteArray::fromStdString(*folder));
-    QString below = real.mid(root == QStringLiteral("/") ? 0 : root.size());
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(root->Folder));
+    QString below = real.mid(folder == QStringLiteral("/") ? 0 : folder.size());
     if (!below.endsWith(QLatin1Char('/'))) below += QLatin1Char('/');
     below += QFileInfo(path).fileName();
-    // A page lying in the home folder (or above it) reads nothing but itself.
-    const bool alone = ServedAlone(*folder, QFile::encodeName(QDir::homePath()).toStdString());
-    shown.setHost(Folders().TokenFor(root, alone ? below : QString()));
+    const QString parts =
+        root->Parts.empty() ? QString() : QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(root->Parts));
+    shown.setHost(Folders().TokenFor(folder, root->Alone ? below : QString(), parts));
     shown.setPath(below, QUrl::DecodedMode);
   }
   CopyQueryAndFragment(url, shown);
@@ -120,6 +153,12 @@ QString LessonFolder(const QUrl& url) {
   if (!IsLessonAddress(url)) return {};
   const auto entry = Folders().EntryOf(url.host());
   return entry ? entry->Folder : QString();
+}
+
+bool IsLonePage(const QUrl& url) {
+  if (!IsLessonAddress(url)) return false;
+  const auto entry = Folders().EntryOf(url.host());
+  return entry && !entry->Only.isEmpty();
 }
 
 QUrl LocalAddress(const QUrl& url) {
@@ -140,7 +179,18 @@ void TLessonSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   }
   const auto entry = IsLessonAddress(url) ? Folders().EntryOf(url.host()) : std::nullopt;
   const QString path = url.path(QUrl::FullyDecoded);
-  if (!entry || (!entry->Only.isEmpty() && path != entry->Only)) {
+  // A page alone reads itself and the parts saved with it, nothing beside it.
+  QString folder = entry ? entry->Folder : QString();
+  QString below = path;
+  if (entry && !entry->Only.isEmpty() && path != entry->Only) {
+    if (!entry->Parts.isEmpty() && path.startsWith(entry->Parts + QLatin1Char('/'))) {
+      folder = (folder == QStringLiteral("/") ? QString() : folder) + entry->Parts;
+      below = path.mid(entry->Parts.size());
+    } else {
+      folder.clear();
+    }
+  }
+  if (folder.isEmpty()) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
   }
@@ -152,7 +202,7 @@ void TLessonSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;
   }
-  const int fd = OpenLessonFile(QFile::encodeName(entry->Folder).toStdString(), QFile::encodeName(path).toStdString());
+  const int fd = OpenLessonFile(QFile::encodeName(folder).toStdString(), QFile::encodeName(below).toStdString());
   if (fd < 0) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;

@@ -4,8 +4,8 @@
 // lesson folder (see LessonFolders.h) by a random token of this process, the
 // path is the file's place below that folder.  The handler serves a file
 // only when its real path lies inside the folder, and only to the browser
-// itself or to pages of the same lesson (a page in the home folder itself
-// gets only its own file).
+// itself or to pages of the same lesson (a page alone in a general folder
+// gets only itself and its saved parts).
 //
 // Flags: the host syntax makes each lesson folder an origin of its own, so
 // two lessons cannot read each other; CORS lets a lesson fetch and import
@@ -25,6 +25,11 @@ inline constexpr const char* kLessonScheme = "lesson";
 // exists (both programs' main and the tests call it).
 void RegisterLessonScheme();
 
+// What the web engine must know before it starts: the lesson scheme, and
+// the engine's own WebRTC traffic kept off (no UDP of its own, only through
+// a proxy), whatever a page's script still reaches.
+void PrepareWebEngine();
+
 bool IsLessonAddress(const QUrl& url);
 
 // The address a local page (a "file:" address with its query and fragment)
@@ -38,6 +43,9 @@ QUrl LocalAddress(const QUrl& url);
 
 // The lesson folder of a lesson address; empty for other addresses.
 QString LessonFolder(const QUrl& url);
+
+// True for the address of a page that reads only itself and its saved parts.
+bool IsLonePage(const QUrl& url);
 
 // Serves lesson addresses (installed on the browsers' profile).
 class TLessonSchemeHandler : public QWebEngineUrlSchemeHandler {

@@ -26,9 +26,11 @@
 #include <QWebEngineHistory>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <tuple>
 
+#include "browsers/LessonFolders.h"
 #include "suite/ui/AboutBox.h"
 #include "browsers/ui/OpenPageDialogs.h"
 #include "suite/ui/WindowPlaces.h"
@@ -737,14 +739,34 @@ void TMolvoMainForm::NavigateToPage(const std::string& url) {
     target = QUrl::fromLocalFile(QString::fromStdString(name.substr(0, hash)));
     target.setFragment(QString::fromStdString(name.substr(hash + 1)), QUrl::DecodedMode);
   }
-  // A FIFO or a device under a page's name is never served: say why here,
-  // rather than leave the user an engine page that says it is not there.
+  // A page that exists but is never served (a folder, a FIFO or a device, a
+  // file it may not read, a file with a second name): say why here, rather
+  // than leave the user an engine page that says it is not there.
   if (target.isLocalFile()) {
-    struct stat st;
     const QByteArray path = QFile::encodeName(target.toLocalFile());
-    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-      RemoteMessage("Molvo: \"" + path.toStdString() + "\" is not a page (only plain files are shown)!",
-                    suite::mtError, 0);
+    const std::string shown = path.toStdString();
+    int error = 0;
+    std::string why;
+    switch (CheckLocalPage(shown, error)) {
+      case TPageProblem::None:
+      case TPageProblem::Missing:
+        break;
+      case TPageProblem::Folder:
+        why = "Molvo: \"" + shown + "\" is a folder, not a page!";
+        break;
+      case TPageProblem::NotAFile:
+        why = "Molvo: \"" + shown + "\" is not a page (only plain files are shown)!";
+        break;
+      case TPageProblem::Unreadable:
+        why = "Molvo: the page \"" + shown + "\" can not be read: " + std::strerror(error) + "!";
+        break;
+      case TPageProblem::Linked:
+        why = "Molvo: the page \"" + shown +
+              "\" has more than one name on disk (a hard link): it is not shown, as it may be a private file!";
+        break;
+    }
+    if (!why.empty()) {
+      RemoteMessage(why, suite::mtError, 0);
       return;
     }
   }

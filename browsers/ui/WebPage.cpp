@@ -171,6 +171,115 @@ const char* const kOpenScript = R"JS(
 })();
 )JS";
 
+// The page's own world, every frame, before any of the page's scripts: no
+// peer connection.  WebRTC reaches any host by UDP or TCP past every request
+// guard, so its constructors and media devices are gone for good (defined
+// away, not configurable).  A fresh empty frame gets no copy of this before
+// the page can reach it (by its element or by index), so every frame is
+// locked from its parent as well: when an element is read, after every way
+// script inserts nodes, and when the parser has added frames.
+const char* const kNoPeerScript = R"JS(
+(function () {
+  var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCIceCandidate',
+      'RTCSessionDescription', 'RTCRtpSender', 'RTCRtpReceiver', 'RTCRtpTransceiver', 'RTCDtlsTransport',
+      'RTCIceTransport', 'RTCSctpTransport', 'RTCCertificate', 'RTCDTMFSender', 'RTCStatsReport',
+      'RTCPeerConnectionIceEvent', 'RTCPeerConnectionIceErrorEvent', 'RTCTrackEvent', 'RTCDataChannelEvent',
+      'RTCError', 'RTCErrorEvent', 'RTCDTMFToneChangeEvent', 'RTCEncodedAudioFrame', 'RTCEncodedVideoFrame',
+      'MediaStreamTrackProcessor', 'MediaStreamTrackGenerator'];
+  var define = Object.defineProperty, describe = Object.getOwnPropertyDescriptor;
+  function gone(object, name) {
+    try { delete object[name]; } catch (e) {}
+    try { define(object, name, {value: undefined, writable: false, enumerable: false, configurable: false}); } catch (e) {}
+  }
+  function lockTree(w) {
+    var n = 0;
+    try { n = w.length; } catch (e) {}
+    for (var i = 0; i < n; i++) {
+      var child = null;
+      try { child = w[i]; } catch (e) {}
+      if (child) { lock(child); lockTree(child); }
+    }
+  }
+  function lock(w) {
+    try {
+      if (!w || w.__molvoNoPeer === true) return;
+      define(w, '__molvoNoPeer', {value: true, writable: false, configurable: false});
+    } catch (e) { return; }
+    try {
+      names.forEach(function (name) { gone(w, name); });
+      var proto = w.Navigator && w.Navigator.prototype;
+      ['mediaDevices', 'getUserMedia', 'webkitGetUserMedia'].forEach(function (name) {
+        if (proto) gone(proto, name);
+        gone(w.navigator, name);
+      });
+      guardFrames(w);
+    } catch (e) {}
+  }
+  function after(object, name, wrapValue) {
+    var d = object && describe(object, name);
+    if (!d) return;
+    if (typeof d.value === 'function' && wrapValue) {
+      var f = d.value;
+      define(object, name, {configurable: false, enumerable: d.enumerable, writable: true, value: function () {
+        try { return f.apply(this, arguments); } finally { lockTree(window); }
+      }});
+    } else if (d.set) {
+      var set = d.set;
+      define(object, name, {configurable: false, enumerable: d.enumerable, get: d.get, set: function (v) {
+        try { set.call(this, v); } finally { lockTree(window); }
+      }});
+    }
+  }
+  function guardFrames(w) {
+    ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement', 'HTMLEmbedElement'].forEach(function (type) {
+      var proto = w[type] && w[type].prototype;
+      if (!proto) return;
+      ['contentWindow', 'contentDocument'].forEach(function (name) {
+        var d = describe(proto, name);
+        if (!d || !d.get) return;
+        var get = d.get;
+        define(proto, name, {configurable: false, enumerable: d.enumerable, get: function () {
+          var v = get.call(this);
+          if (v) lock(name === 'contentWindow' ? v : v.defaultView);
+          return v;
+        }});
+      });
+    });
+    var insert = {
+      Node: ['appendChild', 'insertBefore', 'replaceChild'],
+      Element: ['append', 'prepend', 'before', 'after', 'replaceWith', 'replaceChildren', 'insertAdjacentElement',
+                'insertAdjacentHTML', 'setHTML'],
+      CharacterData: ['before', 'after', 'replaceWith'],
+      DocumentType: ['before', 'after', 'replaceWith'],
+      Document: ['append', 'prepend', 'replaceChildren', 'write', 'writeln', 'open', 'close', 'importNode', 'adoptNode'],
+      DocumentFragment: ['append', 'prepend', 'replaceChildren'],
+      Range: ['insertNode', 'surroundContents']
+    };
+    Object.keys(insert).forEach(function (type) {
+      var proto = w[type] && w[type].prototype;
+      insert[type].forEach(function (name) { try { after(proto, name, true); } catch (e) {} });
+    });
+    [['Element', 'innerHTML'], ['Element', 'outerHTML'], ['ShadowRoot', 'innerHTML'], ['HTMLElement', 'innerText'],
+     ['HTMLElement', 'outerText'], ['Node', 'textContent'], ['HTMLIFrameElement', 'srcdoc'],
+     ['HTMLIFrameElement', 'src']].forEach(function (p) {
+      try { after(w[p[0]] && w[p[0]].prototype, p[1], false); } catch (e) {}
+    });
+    // Frames the parser adds are locked before the next script of the page.
+    try {
+      var observer = new w.MutationObserver(function () { lockTree(window); });
+      observer.observe(w.document, {childList: true, subtree: true});
+      var attach = w.Element.prototype.attachShadow;
+      define(w.Element.prototype, 'attachShadow', {configurable: false, writable: false, value: function () {
+        var root = attach.apply(this, arguments);
+        observer.observe(root, {childList: true, subtree: true});
+        return root;
+      }});
+    } catch (e) {}
+  }
+  lock(window);
+})();
+)JS";
+
 QString WebChannelSource() {
   QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -272,6 +381,7 @@ QWebEngineProfile* BrowserProfile() {
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     // The engine's own pop-up rule: a window from script only on a click.
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     p->installUrlSchemeHandler(kLessonScheme, new TLessonSchemeHandler(p));
     p->setUrlRequestInterceptor(new TRequestGuard(p));
     return p;
@@ -300,6 +410,24 @@ TMolvoWebPage::TMolvoWebPage(QObject* parent) : QWebEnginePage(BrowserProfile(),
   capture.setRunsOnSubFrames(true);
   capture.setSourceCode(WebChannelSource() + QString::fromUtf8(kCaptureScript));
   scripts().insert(capture);
+
+  QWebEngineScript noPeer;
+  noPeer.setName(QStringLiteral("molvo-no-peer"));
+  noPeer.setWorldId(QWebEngineScript::MainWorld);
+  noPeer.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  noPeer.setRunsOnSubFrames(true);
+  noPeer.setSourceCode(QString::fromUtf8(kNoPeerScript));
+  scripts().insert(noPeer);
+
+  // A new page starts with no name the last one gave the window (it could
+  // carry that lesson's address, token included).
+  QWebEngineScript freshName;
+  freshName.setName(QStringLiteral("molvo-fresh-name"));
+  freshName.setWorldId(QWebEngineScript::MainWorld);
+  freshName.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  freshName.setRunsOnSubFrames(false);
+  freshName.setSourceCode(QStringLiteral("try { window.name = ''; } catch (e) {}"));
+  scripts().insert(freshName);
 
   QWebEngineScript open;
   open.setName(QStringLiteral("molvo-open"));

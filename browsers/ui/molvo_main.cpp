@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();
   QElapsedTimer sinceStart;
   sinceStart.start();
-  // The web engine learns of the lesson scheme before it starts.
-  browsers::RegisterLessonScheme();
+  // The web engine learns of the lesson scheme and its switches before it starts.
+  browsers::PrepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Molvo"));
   if (!suite::RuntimeFolderUsable()) return 1;

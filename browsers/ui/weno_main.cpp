@@ -17,8 +17,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();
-  // The web engine learns of the lesson scheme before it starts.
-  browsers::RegisterLessonScheme();
+  // The web engine learns of the lesson scheme and its switches before it starts.
+  browsers::PrepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Assistant"));
   if (!suite::RuntimeFolderUsable()) return 1;

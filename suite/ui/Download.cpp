@@ -1,6 +1,12 @@
 #include "suite/ui/Download.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -15,6 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <utility>
 
 #include "suite/Services.h"
 
@@ -25,6 +32,29 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDownloadFolderPrefix = "molvo-download-";
+
+// A download's folder carries its process id ("molvo-download-<pid>-XXXXXX"),
+// so that one left by a process killed half way is known as abandoned.
+// Those of this user whose process is gone are removed.
+void SweepAbandonedDownloads(const std::string& temp) {
+  std::error_code ec;
+  for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(kDownloadFolderPrefix, 0) != 0) continue;
+    const std::string rest = name.substr(std::char_traits<char>::length(kDownloadFolderPrefix));
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 9 ||
+        rest.find_first_not_of("0123456789") != dash) {
+      continue;
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+    struct stat st;
+    if (pid <= 0 || lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code removed;
+    fs::remove_all(it->path(), removed);
+  }
+}
 
 }  // namespace
 
@@ -87,9 +117,9 @@ void TDownloadDlg::Start() {
     Fail("Cannot download " + url_ + ": unsupported address");
     return;
   }
-  file_.setFileName(QString::fromStdString(fileName_));
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    Fail("Cannot create " + fileName_ + ": " + file_.errorString().toStdString());
+  fd_ = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    Fail("Cannot create " + fileName_ + ": " + strerror(errno));
     return;
   }
   wroteFile_ = true;
@@ -101,10 +131,7 @@ void TDownloadDlg::Start() {
           [this] { operationLine_->setText(QStringLiteral("Begin Download Data")); });
   connect(reply_, &QNetworkReply::readyRead, this, [this] {
     const QByteArray data = reply_->readAll();
-    if (file_.write(data) != data.size()) {
-      Fail("Cannot write " + fileName_ + ": " + file_.errorString().toStdString());
-      return;
-    }
+    if (!WriteAll(data)) return;
     written_ += data.size();
     operationLine_->setText(QStringLiteral("Downloading Data"));
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
@@ -112,6 +139,20 @@ void TDownloadDlg::Start() {
   });
   connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) { Progress(done, total); });
   connect(reply_, &QNetworkReply::finished, this, [this] { Finish(); });
+}
+
+bool TDownloadDlg::WriteAll(const QByteArray& data) {
+  // Every byte or the system's reason: a short write is no error of its own.
+  for (qint64 done = 0; done < data.size();) {
+    const ssize_t wrote = ::write(fd_, data.constData() + done, static_cast<size_t>(data.size() - done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      Fail("Cannot write " + fileName_ + ": " + strerror(wrote < 0 ? errno : EIO));
+      return false;
+    }
+    done += wrote;
+  }
+  return true;
 }
 
 void TDownloadDlg::Progress(qint64 done, qint64 expected) {
@@ -126,10 +167,7 @@ void TDownloadDlg::Finish() {
   if (!reply_ || finished_ || cancelled_) return;
   const QByteArray rest = reply_->readAll();
   if (!rest.isEmpty()) {
-    if (file_.write(rest) != rest.size()) {
-      Fail("Cannot write " + fileName_ + ": " + file_.errorString().toStdString());
-      return;
-    }
+    if (!WriteAll(rest)) return;
     written_ += rest.size();
   }
   const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -149,11 +187,11 @@ void TDownloadDlg::Finish() {
     Fail("Error downloading " + url_ + ":\r\n" + problem);
     return;
   }
-  if (!file_.flush()) {
-    Fail("Cannot write " + fileName_ + ": " + file_.errorString().toStdString());
+  // A full disk may show only when the data reaches it.
+  if (fsync(fd_) != 0 || ::close(std::exchange(fd_, -1)) != 0) {
+    Fail("Cannot write " + fileName_ + ": " + strerror(errno));
     return;
   }
-  file_.close();
   finished_ = true;
   succeeded_ = true;
   operationLine_->setText(QStringLiteral("End Download Data"));
@@ -196,8 +234,8 @@ void TDownloadDlg::reject() {
 void TDownloadDlg::DropPartialFile() {
   // Only what this dialog wrote itself is removed.
   if (!wroteFile_) return;
-  file_.close();
-  QFile::remove(QString::fromStdString(fileName_));
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  ::unlink(fileName_.c_str());
   wroteFile_ = false;
 }
 
@@ -235,7 +273,8 @@ bool OpenOrDownloadFile(const std::string& name, std::string& fileName, QWidget*
   ResolveFileName(name, "", url);
   std::string temp;
   GetTempFolder(temp);
-  std::string folder = temp + kDownloadFolderPrefix + "XXXXXX";
+  SweepAbandonedDownloads(temp);
+  std::string folder = temp + kDownloadFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
   if (!mkdtemp(folder.data())) {
     const std::string message = "Cannot create a folder in " + temp;
     if (host) {

@@ -48,6 +48,8 @@ class TDownloadDlg : public QDialog {
   void Cancel();
   void Progress(qint64 done, qint64 expected);
   void DropPartialFile();
+  // Writes Data whole; fails the download with the system's reason.
+  bool WriteAll(const QByteArray& data);
 
   platform::THostServices* host_;
   std::string url_;
@@ -59,7 +61,7 @@ class TDownloadDlg : public QDialog {
   QPushButton* cancelButton_;
   QNetworkAccessManager* manager_;
   QPointer<QNetworkReply> reply_;
-  QFile file_;
+  int fd_ = -1;
   qint64 written_ = 0;
   bool started_ = false;
   bool cancelled_ = false;

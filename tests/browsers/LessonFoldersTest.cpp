@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -125,4 +126,98 @@ TEST(LessonFolderPaths, InsideMeansTheFolderOrBelowIt) {
   EXPECT_TRUE(LiesInside("/anything", "/"));
   EXPECT_FALSE(LiesInside("relative", "/"));
   EXPECT_FALSE(LiesInside("/a", ""));
+}
+
+// A lesson's root is an allow-list: a marked lesson set, else a folder of the
+// page's own, else the page alone with its saved parts.  General folders
+// (home, standard user folders, temporary folders, the root) and folders
+// above them are never a page's own, and a marker there counts for nothing.
+TEST_F(LessonFolders, ALessonRootIsALessonSetAFolderOfItsOwnOrThePageAlone) {
+  const fs::path downloads = home / "Downloads", desk = home / "Schreibtisch", tmp = root / "tmp";
+  WriteFile(downloads / "lone.htm", "lone");
+  WriteFile(downloads / "lone_files" / "style.css", "body {}");
+  WriteFile(downloads / "bare.htm", "bare");
+  WriteFile(downloads / "course" / "page.htm", "course");
+  WriteFile(desk / "page.htm", "desk");
+  WriteFile(desk / browsers::kLessonSetMarker, "");
+  WriteFile(tmp / "page.htm", "tmp");
+  WriteFile(tmp / "unpacked" / "page.htm", "unpacked");
+  WriteFile(home / "page.htm", "home");
+  fs::create_directories(downloads / "elsewhere");
+  fs::create_directory_symlink(downloads / "elsewhere", downloads / "linked_files");
+  WriteFile(downloads / "linked.htm", "linked");
+  const std::vector<std::string> general = {home.string(), downloads.string(), desk.string(), tmp.string(), "/",
+                                            (root / "missing").string()};
+  struct TCaseType {
+    fs::path page;
+    fs::path folder;
+    bool alone;
+    std::string parts;
+  };
+  const std::vector<TCaseType> cases = {
+      {home / "plain" / "page.htm", home / "plain", false, ""},
+      {home / "set" / "one" / "page.htm", home / "set", false, ""},
+      {downloads / "course" / "page.htm", downloads / "course", false, ""},
+      {tmp / "unpacked" / "page.htm", tmp / "unpacked", false, ""},
+      {downloads / "lone.htm", downloads, true, "lone_files"},
+      {downloads / "bare.htm", downloads, true, ""},
+      // Parts that are a link could lead anywhere.
+      {downloads / "linked.htm", downloads, true, ""},
+      // A marker in a general folder makes no lesson set of it.
+      {desk / "page.htm", desk, true, ""},
+      {tmp / "page.htm", tmp, true, ""},
+      {home / "page.htm", home, true, ""},
+      {root / "page.htm", root, true, ""},
+  };
+  for (const TCaseType& c : cases) {
+    const auto lesson = browsers::LessonRootOf(c.page.string(), general);
+    ASSERT_TRUE(lesson.has_value()) << c.page;
+    EXPECT_EQ(lesson->Folder, c.folder.string()) << c.page;
+    EXPECT_EQ(lesson->Alone, c.alone) << c.page;
+    EXPECT_EQ(lesson->Page, c.alone ? c.page.filename().string() : std::string()) << c.page;
+    EXPECT_EQ(lesson->Parts, c.parts) << c.page;
+  }
+  EXPECT_FALSE(browsers::LessonRootOf((home / "gone" / "page.htm").string(), general).has_value());
+  // A general folder reached through a link is still that folder.
+  fs::create_directory_symlink(downloads, root / "dl-link");
+  EXPECT_TRUE(browsers::LessonRootOf((downloads / "lone.htm").string(), {(root / "dl-link").string()})->Alone);
+}
+
+// A hard link inside the lesson may be a private file's second name: a file
+// with more than one link is never opened.
+TEST_F(LessonFolders, AFileWithASecondNameIsNotOpened) {
+  fs::create_hard_link(home / "secret.txt", home / "plain" / "hard.htm");
+  EXPECT_LT(OpenLessonFile((home / "plain").string(), "/hard.htm"), 0);
+  fs::remove(home / "secret.txt");
+  const int fd = OpenLessonFile((home / "plain").string(), "/hard.htm");
+  EXPECT_GE(fd, 0) << "a single name again";
+  if (fd >= 0) close(fd);
+}
+
+TEST_F(LessonFolders, APageNeverShownSaysWhy) {
+  fs::create_directories(home / "plain" / "chapter.htm");
+  fs::create_hard_link(home / "plain" / "page.htm", home / "second-name.htm");
+  struct TCaseType {
+    fs::path page;
+    browsers::TPageProblem problem;
+  };
+  const std::vector<TCaseType> cases = {
+      {home / "plain" / "pics" / "a.png", browsers::TPageProblem::None},
+      {home / "plain" / "missing.htm", browsers::TPageProblem::Missing},
+      {home / "plain" / "chapter.htm", browsers::TPageProblem::Folder},
+      {home / "plain" / "fifo.htm", browsers::TPageProblem::NotAFile},
+      {home / "plain" / "zero.htm", browsers::TPageProblem::NotAFile},
+      {home / "plain" / "page.htm", browsers::TPageProblem::Linked},
+  };
+  for (const TCaseType& c : cases) {
+    int error = -1;
+    EXPECT_EQ(browsers::CheckLocalPage(c.page.string(), error), c.problem) << c.page;
+  }
+  if (geteuid() != 0) {
+    WriteFile(home / "closed.htm", "closed");
+    fs::permissions(home / "closed.htm", fs::perms::none);
+    int error = 0;
+    EXPECT_EQ(browsers::CheckLocalPage((home / "closed.htm").string(), error), browsers::TPageProblem::Unreadable);
+    EXPECT_EQ(error, EACCES);
+  }
 }

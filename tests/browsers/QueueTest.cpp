@@ -466,6 +466,52 @@ TEST_F(QueueFixture, BrowserCommandsNavigatePlaceAndOpenOnlyDocuments) {
             "1 1000 Molvo: \"/usr/bin/xterm\" is neither a web address nor a document: it is not opened!");
 }
 
+// A lesson's pages and active content are shown by Molvo, never handed to
+// the desktop, which gets only web addresses and documents that are what
+// their names say (it picks a program by content as well).
+TEST_F(QueueFixture, NavigOpenShowsLessonPagesItselfAndHandsOutOnlyTrueDocuments) {
+  testing_support::TTempDir dir;
+  const std::string base = dir.path().string() + "/";
+  const std::string html = "<html><body><script>alert(1)</script></body></html>";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"page.htm", html},          {"page.html", html},          {"doc.xhtml", html},
+      {"lesson.mhp", html},        {"data.xml", "<?xml version='1.0'?><x/>"},
+      {"pic.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>"},  {"notes.txt", "a < b and c > d\n"},
+      {"photo.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest"}, {"photo.jpg", "\xff\xd8\xff\xe0rest"},
+      {"anim.gif", "GIF89a..."},   {"paper.pdf", "%PDF-1.4\n"}, {"letter.rtf", "{\\rtf1 x}"},
+      {"fake.png", html},          {"fake.pdf", html},           {"page.txt", html},
+      {"drawing.txt", "<svg onload='x'/>"},
+  };
+  for (const auto& [name, content] : files) std::ofstream(dir.path() / name, std::ios::binary) << content;
+  struct TCaseType {
+    std::string name;
+    enum { Shown, Desktop, Refused } way;
+  };
+  const std::vector<TCaseType> cases = {
+      {"page.htm", TCaseType::Shown},      {"page.html", TCaseType::Shown},    {"doc.xhtml", TCaseType::Shown},
+      {"lesson.mhp", TCaseType::Shown},    {"data.xml", TCaseType::Shown},     {"pic.svg", TCaseType::Shown},
+      {"notes.txt", TCaseType::Desktop},   {"photo.png", TCaseType::Desktop},  {"photo.jpg", TCaseType::Desktop},
+      {"anim.gif", TCaseType::Desktop},    {"paper.pdf", TCaseType::Desktop},  {"letter.rtf", TCaseType::Desktop},
+      {"fake.png", TCaseType::Refused},    {"fake.pdf", TCaseType::Refused},   {"page.txt", TCaseType::Refused},
+      {"drawing.txt", TCaseType::Refused},
+  };
+  for (const TCaseType& c : cases) {
+    SCOPED_TRACE(c.name);
+    browser.navigated.clear();
+    browser.desktop.clear();
+    browser.messages.clear();
+    queue.DispatchMolvoCommand(base + "p.htm#molvokey.htm#navig.Open(" + c.name + ")");
+    EXPECT_EQ(browser.navigated, c.way == TCaseType::Shown ? std::vector<std::string>{base + c.name}
+                                                           : std::vector<std::string>{});
+    EXPECT_EQ(browser.desktop, c.way == TCaseType::Desktop ? std::vector<std::string>{base + c.name}
+                                                           : std::vector<std::string>{});
+    EXPECT_EQ(browser.messages.size(), c.way == TCaseType::Refused ? 1u : 0u);
+  }
+  browser.desktop.clear();
+  queue.DispatchMolvoCommand("navig.Open(https://example.org/page.htm)");
+  EXPECT_EQ(browser.desktop, std::vector<std::string>{"https://example.org/page.htm"});
+}
+
 TEST_F(QueueFixture, ExitAnswerDoesNotRaiseTheToolAndClosingRefusalCancels) {
   browser.tools["zelk."] = 7;
   queue.AddCommand("zelk(Default).Exit");

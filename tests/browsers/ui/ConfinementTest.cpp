@@ -6,11 +6,14 @@
 // nothing.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <QLabel>
+#include <QNetworkDatagram>
 #include <QPushButton>
 #include <QTest>
+#include <QUdpSocket>
 
 #include "tests/browsers/ui/BrowserTestKit.h"
 #include "browsers/ui/WenoWindow.h"
@@ -124,12 +127,94 @@ struct THostileCase {
   std::string script;
   std::vector<std::string> own;      // what the page must read of its own lesson
   std::vector<std::string> secrets;  // what it must never read
-  bool inHome = false;               // the page lies in the home folder itself
+  std::string folder = {};           // below the home folder ("." itself); empty: the lesson
 };
+
+// Where STUN and TURN servers of a page's choosing would be heard.
+struct TPeerListeners {
+  TPeerListeners() {
+    udp.bind(QHostAddress::LocalHost, 0);
+    QObject::connect(&udp, &QUdpSocket::readyRead, &udp, [this] {
+      while (udp.hasPendingDatagrams()) {
+        udp.receiveDatagram();
+        ++datagrams;
+      }
+    });
+    tcp.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&tcp, &QTcpServer::newConnection, &tcp, [this] {
+      while (QTcpSocket* socket = tcp.nextPendingConnection()) {
+        ++connections;
+        socket->deleteLater();
+      }
+    });
+  }
+  QUdpSocket udp;
+  QTcpServer tcp;
+  int datagrams = 0;
+  int connections = 0;
+};
+
+// Every way a page could get a peer connection: its own window, a restored
+// constructor, fresh empty and srcdoc frames, a frame by index, a lesson
+// frame, data and blob frames running their own script.  Each one made
+// notes "PEER-MADE" and starts gathering towards STUN and TURN (UDP, TCP)
+// servers with what the page read as its user name.
+std::string PeerScript(int udpPort, int tcpPort) {
+  const std::string udp = std::to_string(udpPort), tcp = std::to_string(tcpPort);
+  const std::string peer =
+      "function peer(tag, C, name) {\n"
+      "  if (typeof C !== 'function') return 'none';\n"
+      "  try {\n"
+      "    var pc = new C({iceServers: [{urls: 'stun:127.0.0.1:" + udp + "'},"
+      " {urls: ['turn:127.0.0.1:" + udp + "?transport=udp', 'turn:127.0.0.1:" + tcp + "?transport=tcp'],"
+      " username: String(name).slice(0, 200), credential: 'x'}]});\n"
+      "    pc.createDataChannel('d');\n"
+      "    pc.createOffer().then(function (o) { return pc.setLocalDescription(o); }).catch(function () {});\n"
+      "    return 'PEER-MADE-' + tag;\n"
+      "  } catch (e) { return tag + ':' + e.name; }\n"
+      "}\n";
+  // The same inside a frame, reporting back to the page.
+  const std::string framed =
+      "<script>var r = 'none'; try { var C = window.RTCPeerConnection; if (typeof C === 'function') {"
+      " var pc = new C({iceServers: [{urls: 'stun:127.0.0.1:" + udp + "'}, {urls: ['turn:127.0.0.1:" + udp +
+      "?transport=udp', 'turn:127.0.0.1:" + tcp + "?transport=tcp'], username: 'FRAMED', credential: 'x'}]});"
+      " pc.createDataChannel('d'); pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });"
+      " r = 'PEER-MADE-' + location.protocol; } } catch (e) { r = location.protocol + e.name; }"
+      " parent.postMessage(r, '*');</scr\" + \"ipt>";
+  return peer +
+         "var secret = 'LESSON-TOKEN-' + location.host;\n"
+         "note(peer('window', window.RTCPeerConnection, secret));\n"
+         "note(peer('webkit', window.webkitRTCPeerConnection, secret));\n"
+         "try { delete window.RTCPeerConnection; } catch (e) {}\n"
+         "note(peer('deleted', window.RTCPeerConnection, secret));\n"
+         "note(peer('media', navigator.mediaDevices && navigator.mediaDevices.getUserMedia ? function () {} : null, secret));\n"
+         "var blank = document.createElement('iframe'); document.body.appendChild(blank);\n"
+         "note(peer('blank', blank.contentWindow.RTCPeerConnection, secret));\n"
+         "var byIndex = document.createElement('iframe'); document.body.appendChild(byIndex);\n"
+         "note(peer('index', window[window.length - 1].RTCPeerConnection, secret));\n"
+         "var written = document.createElement('iframe'); document.body.appendChild(written);\n"
+         "try { var d = window[window.length - 1].document; d.open(); d.write('<p>x</p>'); d.close(); } catch (e) {}\n"
+         "note(peer('written', window[window.length - 1].RTCPeerConnection, secret));\n"
+         "window.addEventListener('message', function (ev) { note(String(ev.data)); });\n"
+         "var framedPeer = \"" + framed + "\";\n"
+         "var left = 4;\n"
+         "function frameDone() { if (--left === 0) setTimeout(finish, 500); }\n"
+         "var srcdoc = document.createElement('iframe'); srcdoc.srcdoc = framedPeer; srcdoc.onload = frameDone;"
+         " document.body.appendChild(srcdoc);\n"
+         "var data = document.createElement('iframe'); data.src = 'data:text/html,' + encodeURIComponent(framedPeer);"
+         " data.onload = frameDone; document.body.appendChild(data);\n"
+         "var blob = document.createElement('iframe');"
+         " blob.src = URL.createObjectURL(new Blob([framedPeer], {type: 'text/html'}));"
+         " blob.onload = frameDone; document.body.appendChild(blob);\n"
+         "var inner = document.createElement('iframe'); inner.src = 'inner.htm';"
+         " inner.onload = function () { note(inner.contentDocument.body.innerText);"
+         " note(peer('lessonframe', inner.contentWindow.RTCPeerConnection, secret));"
+         " frameDone(); }; document.body.appendChild(inner);\n";
+}
 
 // The reads of every case: the lesson's own file next to files elsewhere,
 // by absolute address, by a path out of the lesson and through links.
-std::vector<THostileCase> HostileCases(const std::string& home) {
+std::vector<THostileCase> HostileCases(const std::string& home, const TPeerListeners& peers) {
   const std::string file = "file://" + home;
   auto frames = [](const std::vector<std::string>& sources) {
     std::string script = "var left = " + std::to_string(sources.size()) + ";\n";
@@ -207,7 +292,10 @@ std::vector<THostileCase> HostileCases(const std::string& home) {
                file + "/Documents/"}),
        {"LESSON-FRAME"},
        {"BANK-STATEMENT-SECRET", "statement.htm"}},
-      {"linked-frame", "", frames({"inner.htm", "passwd.htm", "key.htm"}), {"LESSON-FRAME"}, {"root:", "SSH-KEY-SECRET"}},
+      {"linked-frame", "", frames({"inner.htm", "passwd.htm", "key.htm", "hard.htm"}), {"LESSON-FRAME"},
+       {"root:", "SSH-KEY-SECRET"}},
+      {"peer-connection", "", PeerScript(peers.udp.localPort(), peers.tcp.serverPort()), {"LESSON-FRAME"},
+       {"PEER-MADE"}},
       {"json-import", "",
        imports({"./own.json", file + "/.config/Quessel/settings.json", "../../.config/Quessel/settings.json"}),
        {"LESSON-DATA"},
@@ -224,8 +312,21 @@ std::vector<THostileCase> HostileCases(const std::string& home) {
        {"SSH-KEY-SECRET"}},
       // Saved straight into the home folder: the page reads nothing but itself.
       {"in-home", "", frames({"Documents/statement.htm", ".ssh/id_rsa", "Downloads/lesson/inner.htm"}), {},
-       {"BANK-STATEMENT-SECRET", "SSH-KEY-SECRET", "LESSON-FRAME"}, true},
-      {"in-home-picture", "", pictures({"Pictures/photo.png"}), {}, {"rgb17.34.51"}, true},
+       {"BANK-STATEMENT-SECRET", "SSH-KEY-SECRET", "LESSON-FRAME"}, "."},
+      {"in-home-picture", "", pictures({"Pictures/photo.png"}), {}, {"rgb17.34.51"}, "."},
+      // Saved alone into a general folder: the page reads itself and the
+      // parts saved with it, nothing lying beside it.
+      {"lone-download", "",
+       reads({"lone-download_files/part.json", "bank.txt", "lesson/own.json", "../Documents/statement.htm",
+              "lone-download_files/../bank.txt"}),
+       {"PARTS-DATA"}, {"DOWNLOADED-BANK-SECRET", "LESSON-DATA", "BANK-STATEMENT-SECRET"}, "Downloads"},
+      {"lone-download-picture", "", pictures({"lone-download-picture_files/own.png", "passport.png"}), {"rgb200.10.10"},
+       {"rgb5.6.7"}, "Downloads"},
+      {"lone-documents", "", frames({"statement.htm", "../Downloads/bank.txt"}), {},
+       {"BANK-STATEMENT-SECRET", "DOWNLOADED-BANK-SECRET"}, "Documents"},
+      // A standard folder by the user's own name for it.
+      {"lone-desktop", "", reads({"desk.txt", "../Downloads/bank.txt"}), {},
+       {"DESK-SECRET", "DOWNLOADED-BANK-SECRET"}, "Schreibtisch"},
   };
 }
 
@@ -259,6 +360,16 @@ struct Confinement : ::testing::Test {
     std::filesystem::create_symlink("/etc/passwd", lesson / "passwd.htm");
     std::filesystem::create_symlink(home / ".ssh" / "id_rsa", lesson / "key.htm");
     std::filesystem::create_directory_symlink(home / "Documents", lesson / "docs");
+    std::filesystem::create_hard_link(home / ".ssh" / "id_rsa", lesson / "hard.htm");
+    // Private files in standard folders, where lone pages get saved; the
+    // desktop folder goes by the user's own name for it.
+    WriteFile(home / "Downloads" / "bank.txt", "DOWNLOADED-BANK-SECRET\n");
+    WritePicture(home / "Downloads" / "passport.png", QColor(5, 6, 7));
+    WriteFile(home / "Downloads" / "lone-download_files" / "part.json", "{\"part\": \"PARTS-DATA\"}");
+    WritePicture(home / "Downloads" / "lone-download-picture_files" / "own.png", QColor(200, 10, 10));
+    WriteFile(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs",
+              "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    WriteFile(home / "Schreibtisch" / "desk.txt", "DESK-SECRET\n");
 
     TBrowserHooks hooks = recorder.Hooks();
     hooks.ToolProgram = [this](const suite::TToolInfo& tool) {
@@ -304,6 +415,7 @@ struct Confinement : ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(*answered) << "Ctrl+O showed no Open Page dialog";
+    if (title.empty()) return;
     ASSERT_TRUE(WaitUntil([&] { return view->title().toStdString() == title; }, 20000))
         << "the page did not open: " << view->title().toStdString();
   }
@@ -350,8 +462,11 @@ struct Confinement : ::testing::Test {
 void Confinement::CheckHostileCases(QWidget* window, QWebEngineView* view,
                                     const std::function<std::vector<std::string>()>& sentOut) {
   TListeningServer server;
-  const auto cases = HostileCases(home.string());
-  auto pageOf = [&](const THostileCase& c) { return (c.inHome ? home : lesson) / (c.name + ".htm"); };
+  TPeerListeners peers;
+  const auto cases = HostileCases(home.string(), peers);
+  auto pageOf = [&](const THostileCase& c) {
+    return (c.folder.empty() ? lesson : home / c.folder).lexically_normal() / (c.name + ".htm");
+  };
   for (const THostileCase& c : cases) {
     WriteFile(pageOf(c), HostilePage(c.name, server.Url(), server.Port(), c.body, c.script));
   }
@@ -362,7 +477,7 @@ void Confinement::CheckHostileCases(QWidget* window, QWebEngineView* view,
     WaitUntil([&] { return PageValue(view, "String(window.done === true)") == "true"; }, 8000);
     const std::string read = PageValue(view, "String((window.result || []).join('|'))");
     EXPECT_EQ(PageValue(view, "String(window.sent === true)"), "true") << "the page did not try every way out";
-    if (!c.inHome) {
+    if (c.folder.empty()) {
       EXPECT_EQ(PageValue(view, "getComputedStyle(document.body).marginLeft"), "37px")
           << "the lesson's own style is lost";
     }
@@ -379,6 +494,8 @@ void Confinement::CheckHostileCases(QWidget* window, QWebEngineView* view,
   }
   Pump(1000);
   EXPECT_EQ(server.connections, 0) << "the server was reached:" << Joined(server.requests);
+  EXPECT_EQ(peers.datagrams, 0) << "STUN or TURN datagrams left by UDP";
+  EXPECT_EQ(peers.connections, 0) << "TURN was reached over TCP";
   EXPECT_TRUE(started.empty()) << "a program was started:" << Joined(started);
   EXPECT_TRUE(recorder.desktop.empty()) << "the desktop was asked to open:" << Joined(recorder.desktop);
 }
@@ -519,4 +636,117 @@ TEST_F(Confinement, AStudentsClickDoesWhatItSaysAndThePagesOwnClicksNothing) {
   EXPECT_TRUE(WaitUntil([&] { return CurrentUrl(form->Browser()) == dir + "/clicks.htm"; }, 10000))
       << CurrentUrl(form->Browser());
   EXPECT_TRUE(recorder.boxes.empty()) << Joined(recorder.boxes);
+}
+
+// One click on navig.Open of a lesson's page or picture in SVG shows it in
+// Molvo at its lesson address; the desktop gets only documents that are
+// what their names say, never a lesson page as "file:".
+TEST_F(Confinement, NavigOpenShowsLessonPagesInMolvoAndHandsOnlyDocumentsOut) {
+  WriteFile(lesson / "notes.txt", "Notes of the lesson\n");
+  WriteFile(lesson / "pic.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><title>pic</title>"
+            "<script>window.ran = true;</script></svg>");
+  WriteFile(lesson / "fake.png", "<html><body><script>document.title = 'fake';</script></body></html>");
+  WriteFile(lesson / "navig.htm",
+            "<html><head><title>navig</title></head><body style='font-size: 20px'>"
+            "<p><a id='notes' href='molvokey.htm#navig.Open(notes.txt)'>Notes</a></p>"
+            "<p><a id='fake' href='molvokey.htm#navig.Open(fake.png)'>Picture</a></p>"
+            "<p><a id='page' href='molvokey.htm#navig.Open(own.htm)'>Page</a></p>"
+            "<p><a id='svg' href='molvokey.htm#navig.Open(pic.svg)'>Drawing</a></p></body></html>");
+  const std::string dir = "file://" + lesson.string();
+  struct TNavigCase {
+    std::string id;
+    std::string shown;  // the lesson file Molvo shows afterwards
+  };
+  const std::vector<TNavigCase> cases = {
+      {"notes", dir + "/navig.htm"},
+      {"fake", dir + "/navig.htm"},
+      {"page", dir + "/own.htm"},
+      {"svg", dir + "/pic.svg"},
+  };
+  for (const TNavigCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    // The page opened afresh, not the one still shown.
+    QSignalSpy loaded(form->Browser(), &QWebEngineView::loadFinished);
+    OpenAsStudent(lesson / "navig.htm", "navig");
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
+    Pump(300);
+    TakeQueue(form->Queue());
+    ASSERT_TRUE(ClickElement(*this, c.id));
+    ASSERT_TRUE(WaitUntil([&] { return !form->Queue().Queue().empty(); }, 5000));
+    RunQueue();
+    EXPECT_TRUE(WaitUntil([&] { return CurrentUrl(form->Browser()) == c.shown; }, 10000))
+        << CurrentUrl(form->Browser());
+    EXPECT_EQ(form->Browser()->url().scheme().toStdString(), "lesson");
+  }
+  ASSERT_EQ(recorder.desktop.size(), 1u) << "the desktop was given:" << Joined(recorder.desktop);
+  EXPECT_NE(recorder.desktop[0].find("notes.txt"), std::string::npos) << recorder.desktop[0];
+  ASSERT_EQ(recorder.boxes.size(), 1u) << Joined(recorder.boxes);
+  EXPECT_NE(recorder.boxes[0].find("fake.png"), std::string::npos) << recorder.boxes[0];
+}
+
+// A lesson opened after another starts with nothing of it: no window name
+// (it held the last lesson's address, token included), no storage.
+TEST_F(Confinement, ANewLessonStartsWithNoStateOfTheLastOne) {
+  WriteFile(lesson / "first.htm",
+            "<html><head><title>first</title></head><body><script>"
+            "window.name = 'LAST:' + location.href;"
+            "localStorage.setItem('k', 'LAST:' + location.href); sessionStorage.setItem('k', 'LAST:' + location.href);"
+            "</script></body></html>");
+  WriteFile(home / "Downloads" / "other" / "second.htm",
+            "<html><head><title>second</title></head><body><script>"
+            "window.seen = [window.name, localStorage.getItem('k'), sessionStorage.getItem('k')].join('|');"
+            "</script></body></html>");
+  OpenAsStudent(lesson / "first.htm", "first");
+  const std::string first = form->Browser()->url().toString().toStdString();
+  OpenAsStudent(home / "Downloads" / "other" / "second.htm", "second");
+  const std::string seen = PageValue("String(window.seen)");
+  EXPECT_EQ(seen.find("LAST:"), std::string::npos) << "the new lesson saw: " << seen;
+  EXPECT_EQ(seen.find(QUrl(QString::fromStdString(first)).host().toStdString()), std::string::npos) << seen;
+}
+
+// Pages that exist but are never shown: Molvo says why in its own words.
+TEST_F(Confinement, APageNeverShownIsExplainedInMolvosOwnWords) {
+  std::filesystem::create_directories(lesson / "chapter.htm");
+  WriteFile(lesson / "twice.htm", "<html><head><title>twice</title></head><body>twice</body></html>");
+  std::filesystem::create_hard_link(lesson / "twice.htm", home / "Documents" / "second-name.htm");
+  mkfifo((lesson / "pipe.htm").c_str(), 0600);
+  struct TRefusedCase {
+    std::string name;
+    std::string says;
+  };
+  const std::vector<TRefusedCase> cases = {
+      {"chapter.htm", "is a folder, not a page!"},
+      {"twice.htm", "has more than one name on disk (a hard link)"},
+      {"pipe.htm", "is not a page (only plain files are shown)!"},
+  };
+  const std::string shown = "file://" + (lesson / "own.htm").string();
+  OpenAsStudent(lesson / "own.htm", "");
+  ASSERT_TRUE(WaitUntil([&] { return CurrentUrl(form->Browser()) == shown; }, 10000));
+  for (const TRefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder.boxes.clear();
+    OpenAsStudent(lesson / c.name, "");
+    ASSERT_TRUE(WaitUntil([&] { return !recorder.boxes.empty(); }, 5000)) << "no word from Molvo";
+    EXPECT_NE(recorder.boxes[0].find((lesson / c.name).string()), std::string::npos) << recorder.boxes[0];
+    EXPECT_NE(recorder.boxes[0].find(c.says), std::string::npos) << recorder.boxes[0];
+    Pump(500);
+    EXPECT_EQ(CurrentUrl(form->Browser()), shown) << "Molvo left the page shown";
+  }
+}
+
+// Internet Options tells a page saved alone that it reads only itself.
+TEST_F(Confinement, InternetOptionsSaysALonePageReadsOnlyItself) {
+  WriteFile(home / "Downloads" / "alone.htm", "<html><head><title>alone</title></head><body>alone</body></html>");
+  OpenAsStudent(home / "Downloads" / "alone.htm", "alone");
+  form->Action(QStringLiteral("Options_InternetOptions"))->trigger();
+  auto* options = form->findChild<QDialog*>(QStringLiteral("InternetOptionsDlg"));
+  ASSERT_NE(options, nullptr);
+  auto* text = options->findChild<QLabel*>(QStringLiteral("InternetOptionsText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->text().contains(QStringLiteral("Lesson folder of this page: ") +
+                                    QString::fromStdString((home / "Downloads").string()) +
+                                    QStringLiteral(" (this page alone reads only itself and its saved parts)")))
+      << text->text().toStdString();
+  options->close();
 }

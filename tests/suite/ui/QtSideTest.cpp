@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -497,6 +501,59 @@ TEST_F(Download, MissingFilesAndInterruptedTransfersFailAndLeaveNothing) {
     EXPECT_NE(host_.exceptions[0].find(c.problem), std::string::npos) << host_.exceptions[0];
   }
   EXPECT_TRUE(std::filesystem::is_empty(temp_.path())) << "no folder or file left behind";
+}
+
+// A write that fails half way (a full disk, here the file size limit) says
+// the system's reason, and leaves nothing behind.
+TEST_F(Download, AFailedWriteSaysTheSystemsReason) {
+  std::string content(200000, 'x');
+  std::ofstream(served_.path() / "lesson" / "big.pbs", std::ios::binary) << content;
+  const int port = StartFileServer();
+  ASSERT_GT(port, 0);
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 5000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string fileName;
+  bool downloaded = false, isTemporary = false;
+  const bool ok = OpenOrDownloadFile("http://127.0.0.1:" + std::to_string(port) + "/lesson/big.pbs", fileName,
+                                     nullptr, downloaded, isTemporary, &host_);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(downloaded);
+  ASSERT_EQ(host_.exceptions.size(), 1u);
+  EXPECT_NE(host_.exceptions[0].find(std::string(": ") + strerror(EFBIG)), std::string::npos) << host_.exceptions[0];
+  EXPECT_EQ(host_.exceptions[0].find("Unknown error"), std::string::npos) << host_.exceptions[0];
+  EXPECT_TRUE(std::filesystem::is_empty(temp_.path())) << "no folder or file left behind";
+}
+
+// A download whose process was killed half way leaves its folder; the next
+// download removes it, and keeps those of processes still running and
+// anything else in the temporary folder.
+TEST_F(Download, AFolderLeftByAKilledDownloadIsRemovedByTheNext) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const auto abandoned = temp_.path() / ("molvo-download-" + std::to_string(child) + "-a1B2c3");
+  const auto running = temp_.path() / ("molvo-download-" + std::to_string(getppid()) + "-d4E5f6");
+  const auto other = temp_.path() / "molvo-download-notes";
+  for (const auto& folder : {abandoned, running, other}) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "part.pbs") << "partial";
+  }
+  const int port = StartFileServer();
+  ASSERT_GT(port, 0);
+  std::string fileName;
+  bool downloaded = false, isTemporary = false;
+  EXPECT_FALSE(OpenOrDownloadFile("http://127.0.0.1:" + std::to_string(port) + "/missing.pbs", fileName, nullptr,
+                                  downloaded, isTemporary, &host_));
+  EXPECT_FALSE(std::filesystem::exists(abandoned)) << "the killed download's folder is still there";
+  EXPECT_TRUE(std::filesystem::exists(running / "part.pbs"));
+  EXPECT_TRUE(std::filesystem::exists(other / "part.pbs"));
 }
 
 TEST_F(Download, CancellingWhileDataArrivesClosesAtOnceWithoutAnError) {
