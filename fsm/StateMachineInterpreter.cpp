@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "fsm/ByteStream.h"
+#include "fsm/FileLimits.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
 
 namespace gant {
@@ -15,8 +17,6 @@ namespace gant {
 namespace {
 
 constexpr size_t kSignatureField = 32;
-// Larger files cannot be state machines of any size the designer makes.
-constexpr uintmax_t kMaxImageBytes = 64u * 1024u * 1024u;
 
 // Version of the image from its 32-byte signature field, or -1.
 int SignatureVersion(std::span<const uint8_t> field) {
@@ -83,15 +83,11 @@ TLoadResult TStateMachineInterpreter::LoadFromFile(const std::string& name) {
   const std::string baseName = path.filename().string();
   if (baseName.empty()) return TLoadResult::NoName;
   try {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxImageBytes) return TLoadResult::Failed;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return TLoadResult::Failed;
-    std::vector<uint8_t> image(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (in.gcount() != static_cast<std::streamsize>(image.size())) return TLoadResult::Failed;
-    return LoadFromStream(image, baseName, TLoadScope::Whole);
+    std::string bytes, reason;
+    if (!platform::ReadRegularFile(name, kMaxStateMachineFileBytes, kStateMachineFileKind, bytes, reason))
+      return TLoadResult::Failed;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    return LoadFromStream(std::span<const uint8_t>(data, bytes.size()), baseName, TLoadScope::Whole);
   } catch (...) {
     return TLoadResult::Failed;
   }

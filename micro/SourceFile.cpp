@@ -1,17 +1,12 @@
 #include "micro/SourceFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include <cctype>
 #include <charconv>
 
 #include "platform/Cp1252.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
 
 namespace vex8 {
@@ -73,47 +68,13 @@ std::vector<std::string> SplitSourceLines(const std::string& text) {
   return lines;
 }
 
-bool ReadSourceFile(const std::string& path, std::vector<std::string>& lines, std::string* error) {
-  auto fail = [error](const std::string& why) {
-    if (error) *error = why;
+bool ReadSourceFile(const std::string& path, std::vector<std::string>& lines, std::string* error,
+                    platform::TFileStamp* stamp) {
+  std::string bytes, reason;
+  if (!platform::ReadRegularFile(path, kMaxSourceFileBytes, "a VEX8 source file", bytes, reason, stamp)) {
+    if (error) *error = reason;
     return false;
-  };
-  // Only a regular file is read: the open does not wait for the writer of a
-  // FIFO, and a folder or a device is refused before any read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return fail("it is not a regular file");
   }
-  const std::string tooLarge = "it is too large (" + std::to_string(info.st_size) +
-                               " bytes; a VEX8 source file holds at most " + std::to_string(kMaxSourceFileBytes) +
-                               " bytes)";
-  if (static_cast<uintmax_t>(info.st_size) > kMaxSourceFileBytes) {
-    ::close(fd);
-    return fail(tooLarge);
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      bytes.append(buffer, static_cast<size_t>(n));
-      // A file that grows while it is read is held to the same limit.
-      if (bytes.size() > kMaxSourceFileBytes) {
-        ::close(fd);
-        return fail(tooLarge);
-      }
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int e = errno;
-      ::close(fd);
-      return fail(std::strerror(e));
-    }
-  }
-  ::close(fd);
   lines = SplitSourceLines(DecodeSourceBytes(bytes));
   return true;
 }

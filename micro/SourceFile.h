@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "micro/Vex8Cpu.h"
+#include "platform/FileStamp.h"
 
 namespace vex8 {
 
@@ -35,8 +36,10 @@ std::vector<std::string> SplitSourceLines(const std::string& text);
 // small enough for the editor to show at once.
 inline constexpr uintmax_t kMaxSourceFileBytes = 4u * 1024u * 1024u;
 // The lines of the file at Path; false, with the reason in Error, when it
-// cannot be read or is larger than kMaxSourceFileBytes.
-bool ReadSourceFile(const std::string& path, std::vector<std::string>& lines, std::string* error = nullptr);
+// cannot be read or is larger than kMaxSourceFileBytes.  Stamp, when given,
+// is the file as it was read.
+bool ReadSourceFile(const std::string& path, std::vector<std::string>& lines, std::string* error = nullptr,
+                    platform::TFileStamp* stamp = nullptr);
 // Writes the lines in Windows-1252, each followed by CR LF, into a new file
 // beside Path that then replaces it (platform::ReplaceFileAtomically); false,
 // with the old file untouched and the reason in Error, when the file cannot

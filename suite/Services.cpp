@@ -1,5 +1,8 @@
 #include "suite/Services.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -386,17 +389,29 @@ void GetTempFolder(std::string& folder) {
 }
 
 void GetMyDocumentsFolder(std::string& folder) {
-  GetTempFolder(folder);
   std::error_code ec;
   if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents &&
                                                                  fs::is_directory(documents, ec)) {
     folder = documents;
     return;
   }
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    const fs::path documents = fs::path(home) / "Documents";
-    if (fs::is_directory(documents, ec)) folder = documents.string();
+  // Without a documents folder the user's own files go home, never to the
+  // temporary folder, which the next start of the machine empties.
+  std::string home;
+  if (const char* variable = std::getenv("HOME"); variable && *variable && fs::is_directory(variable, ec))
+    home = variable;
+  if (home.empty()) {
+    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && fs::is_directory(user->pw_dir, ec))
+      home = user->pw_dir;
   }
+  if (home.empty()) home = "/";
+  const fs::path documents = fs::path(home) / "Documents";
+  folder = fs::is_directory(documents, ec) ? documents.string() : home;
+}
+
+std::string RecentFileEntry(const std::string& name, const std::string& localFile) {
+  std::string address = name;
+  return IsURL(address) ? address : localFile;
 }
 
 }  // namespace suite

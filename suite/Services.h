@@ -215,7 +215,13 @@ void ResolveFileName(const std::string& name, const std::string& baseFolder, std
 
 // The temporary folder, with a trailing "/".
 void GetTempFolder(std::string& folder);
-// The user's documents folder (the temporary folder when there is none).
+// The user's documents folder: $XDG_DOCUMENTS_DIR, else "Documents" in the
+// home folder, else the home folder itself (never the temporary folder).
 void GetMyDocumentsFolder(std::string& folder);
+
+// The recent-files entry of Name, opened as the local file LocalFile: an
+// address as given, a local file by its full path (the one the open
+// resolved), so that the entry opens from any working folder.
+std::string RecentFileEntry(const std::string& name, const std::string& localFile);
 
 }  // namespace suite

@@ -26,6 +26,7 @@
 
 #include "circuit/values/TraceSites.h"
 #include "platform/Cp1252.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
 #include "platform/TracedError.h"
 #include "circuit/database/AuxData.h"
@@ -997,27 +998,15 @@ bool TCircuitDatabase::WriteData(const std::string& fullFileName) {
 
 bool TCircuitDatabase::ReadData(const std::string& fullFileName) {
   ClearCircuitAndNetlist();
-  std::vector<uint8_t> image;
-  {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fullFileName, ec)) {
-      RebuildChains();
-      RebuildNetsAndRenumber();
-      return false;
-    }
-    std::ifstream in(fullFileName, std::ios::binary);
-    const uintmax_t size = std::filesystem::file_size(fullFileName, ec);
-    if (in && !ec) {
-      image.resize(static_cast<size_t>(size));
-      in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-      image.resize(static_cast<size_t>(in.gcount()));
-    }
-    if (!in || ec) {
-      RebuildChains();
-      RebuildNetsAndRenumber();
-      return false;
-    }
+  // What is no circuit file (a folder, a FIFO, a device, a file far larger
+  // than any circuit) is refused before a byte is read.
+  std::string bytes, reason;
+  if (!platform::ReadRegularFile(fullFileName, kMaxCircuitFileBytes, kCircuitFileKind, bytes, reason)) {
+    RebuildChains();
+    RebuildNetsAndRenumber();
+    return false;
   }
+  const std::span<const uint8_t> image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   const std::filesystem::path path(fullFileName);
   return fileCodec_->ReadCircuitImage(image, path.has_parent_path() ? path.parent_path().string() : std::string("."));
 }

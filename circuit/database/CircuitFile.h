@@ -29,6 +29,12 @@ constexpr int kNotACircuitFile = -2;
 extern const char* const kCircuitFileHeaderPrefix;  // "m-Zlk Circuit File (V= "
 extern const char* const kCircuitFileVersionText;   // "1.023"
 constexpr size_t kShortTextSize = 32;
+// The largest circuit file read.  Circuits with their embedded state
+// machines and programs stay far below it; a larger file is refused at once
+// instead of being parsed for many seconds.
+constexpr uintmax_t kMaxCircuitFileBytes = 64u * 1024u * 1024u;
+// How the size message names such a file.
+constexpr const char* kCircuitFileKind = "a circuit file";
 
 // The user's messages of a refused file.
 extern const char* const kMsgNotACircuitFile;

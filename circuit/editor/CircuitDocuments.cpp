@@ -11,10 +11,12 @@
 
 #include "suite/ui/Download.h"
 #include "suite/Services.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
 #include "platform/TracedError.h"
 #include "platform/HostServices.h"
 #include "circuit/database/CircuitDatabase.h"
+#include "circuit/database/CircuitFile.h"
 #include "circuit/document/CircuitDocument.h"
 #include "circuit/editor/PageGeometry.h"
 #include "circuit/settings/Settings.h"
@@ -58,6 +60,15 @@ std::string NamePartOf(const std::string& entry) {
 
 }  // namespace
 
+suite::TChangedFileAnswer TCircuitDocuments::THost::AskAboutChangedFile(const std::string& fileName) {
+  switch (Box(suite::ChangedFileQuestion(fileName), "Digital Circuit Simulator",
+              platform::MB_YESNOCANCEL | platform::MB_ICONWARNING)) {
+    case platform::IDYES: return suite::TChangedFileAnswer::Overwrite;
+    case platform::IDNO: return suite::TChangedFileAnswer::SaveAs;
+    default: return suite::TChangedFileAnswer::Cancel;
+  }
+}
+
 TCircuitDocuments::TCircuitDocuments(TCircuitDocument& document, TProgramOptions& settings, THost& host)
     : document_(document), settings_(settings), host_(host) {}
 
@@ -76,6 +87,7 @@ void TCircuitDocuments::New() {
   host_.HideCheckList();
   if (!host_.CloseTimingWindow() || !AskSaveModified()) return;
   document_.Clear();
+  knownFile_.Forget();
   host_.SetCompileNeeded(true);
   host_.ShowCaption("", TTitleNotice::TellBrowser);
   ClearToDefaults();
@@ -106,9 +118,8 @@ void TCircuitDocuments::Open(const std::string& nameIn, suite::TOpenRequest requ
       if (isTemporary && !localPath.empty()) suite::RemoveTemporaryDownload(localPath);
       return;
     }
-    std::string listed = name;
-    if (!suite::IsURL(listed)) listed = localPath;
-    if (Load(localPath, suite::LoadRequestOf(request, downloaded))) AddRecentFile(listed, downloaded);
+    if (Load(localPath, suite::LoadRequestOf(request, downloaded)))
+      AddRecentFile(suite::RecentFileEntry(name, localPath), downloaded);
   } catch (const std::exception& e) {
     host_.ReportFailure("OpenDownLoadFile", e);
   }
@@ -119,12 +130,19 @@ bool TCircuitDocuments::Load(const std::string& localPath, suite::TLoadRequest r
   if (!host_.CloseTimingWindow() || !AskSaveModified()) return false;
   document_.Clear();
   host_.SetCompileNeeded(true);
+  // What is no circuit file at all (a folder, a FIFO, a device, a file far
+  // larger than any circuit) is refused at once, saying why; the stamp is
+  // taken before the read, so a change during it is noticed at the save.
+  std::string readFailure;
+  platform::TFileStamp stamp;
   bool loaded = false;
-  try {
-    loaded = Database().LoadFromFile(localPath);
-  } catch (const std::exception& e) {
-    host_.ReportFailure("LoadCircuitFile", e);
-    loaded = false;
+  if (platform::CheckRegularFile(localPath, kMaxCircuitFileBytes, kCircuitFileKind, readFailure, &stamp)) {
+    try {
+      loaded = Database().LoadFromFile(localPath);
+    } catch (const std::exception& e) {
+      host_.ReportFailure("LoadCircuitFile", e);
+      loaded = false;
+    }
   }
   host_.ResetEditor();
   if (loaded) {
@@ -132,16 +150,24 @@ bool TCircuitDocuments::Load(const std::string& localPath, suite::TLoadRequest r
     host_.ShowStatus("Circuit \"" + Database().FileName() + "\" loaded");
     host_.ShowCaption(Database().FileName(), request.Notice);
     downloaded_ = request.Downloaded;
-    if (!request.Downloaded) settings_.LastPathUsed = FolderOf(localPath);
+    // A download's copy is never saved to: its save asks for a name.
+    if (request.Downloaded) {
+      knownFile_.Forget();
+    } else {
+      knownFile_.Record(localPath, stamp);
+      settings_.LastPathUsed = FolderOf(localPath);
+    }
     host_.ShowStoppedControls();
     return true;
   }
   document_.Clear();
+  knownFile_.Forget();
   host_.ShowCaption(Database().FileName(), TTitleNotice::TellBrowser);
   ClearToDefaults();
   host_.ResetView();
-  host_.Box("Error loading the circuit file: \r\n\"" + NamePartOf(localPath) + "\"", "Digital Circuit Simulator",
-            platform::MB_OK | platform::MB_ICONERROR);
+  std::string message = "Error loading the circuit file: \r\n\"" + NamePartOf(localPath) + "\"";
+  if (!readFailure.empty()) message += "\r\n\r\nThe file could not be read: " + readFailure + ".";
+  host_.Box(message, "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONERROR);
   return false;
 }
 
@@ -180,6 +206,16 @@ bool TCircuitDocuments::Save(TSaveKind kind) {
               "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONWARNING);
     return false;
   }
+  // Another window or program saved this file since it was read or written
+  // here: replacing it silently would lose their work.
+  if (knownFile_.ChangedOnDisk(target)) {
+    host_.NotifyDialogPending();
+    switch (host_.AskAboutChangedFile(target)) {
+      case suite::TChangedFileAnswer::Overwrite: break;
+      case suite::TChangedFileAnswer::SaveAs: return Save(TSaveKind::SaveAs);
+      case suite::TChangedFileAnswer::Cancel: return false;
+    }
+  }
   // A file that cannot be written leaves the circuit as it was: still
   // modified, nothing discarded.
   bool saved = false;
@@ -196,6 +232,7 @@ bool TCircuitDocuments::Save(TSaveKind kind) {
     return false;
   }
   downloaded_ = false;
+  knownFile_.Record(target);
   host_.ShowCaption(db.FileName(), TTitleNotice::TellBrowser);
   AddRecentFile(db.FullFileName(), false);
   settings_.LastPathUsed = FolderOf(db.FullFileName());

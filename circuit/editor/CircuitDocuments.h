@@ -7,13 +7,17 @@
 // Invariants: a circuit is discarded only after the save question allowed
 // it; a circuit that was not written (cancelled, read-only, failed) stays
 // modified and the user is told why; the file is written only by the
-// database's save, which replaces it atomically.
+// database's save, which replaces it atomically; a file someone else
+// changed since it was read or written here is replaced only when the user
+// says so.
 
 #include <cstdint>
 #include <exception>
 #include <string>
 
+#include "suite/ui/ChangedFileQuestion.h"
 #include "suite/ui/Download.h"
+#include "platform/FileStamp.h"
 #include "platform/qt/RecentFiles.h"
 
 namespace zelk {
@@ -68,6 +72,9 @@ class TCircuitDocuments {
     // (already reported).  Downloaded comes back true when the copy has no
     // name of its own; IsTemporary: the copy is removed after loading.
     virtual bool FetchFile(const std::string& name, std::string& localPath, bool& downloaded, bool& isTemporary) = 0;
+    // A save would replace FileName, which someone changed on disk since
+    // it was read or written here.  By default the question goes to Box.
+    virtual suite::TChangedFileAnswer AskAboutChangedFile(const std::string& fileName);
   };
 
   TCircuitDocuments(TCircuitDocument& document, TProgramOptions& settings, THost& host);
@@ -102,6 +109,8 @@ class TCircuitDocuments {
   THost& host_;
   platform::TRecentFileList recentFiles_;
   bool downloaded_ = false;
+  // The circuit's file as it was read or last written.
+  platform::TKnownFile knownFile_;
 };
 
 }  // namespace zelk::ui

@@ -58,6 +58,9 @@ class TZELKMainForm::TDocumentsHost final : public TCircuitDocuments::THost {
   bool FetchFile(const std::string& name, std::string& localPath, bool& downloaded, bool& isTemporary) override {
     return suite::OpenOrDownloadFile(name, localPath, &form_, downloaded, isTemporary, &form_.host_);
   }
+  suite::TChangedFileAnswer AskAboutChangedFile(const std::string& fileName) override {
+    return suite::AskAboutChangedFile(&form_, fileName, form_.programTitle_, form_.options_.MessageBox);
+  }
 
  private:
   TZELKMainForm& form_;

@@ -32,6 +32,7 @@
 #include <filesystem>
 
 #include "fsm/AsmGrid.h"
+#include "fsm/FileLimits.h"
 #include "fsm/ui/VHDLCodeWindow.h"
 #include "fsm/ui/DebugWindow.h"
 #include "fsm/ui/InOutDialog.h"
@@ -43,12 +44,14 @@
 #include "suite/ui/AboutBox.h"
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"
+#include "suite/ui/ChangedFileQuestion.h"
 #include "suite/ui/Download.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/ui/ChannelHost.h"
 #include "suite/Channel.h"
 #include "suite/ui/ToolEndpoint.h"
 #include "suite/Services.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
 #include "platform/TracedError.h"
 
@@ -821,6 +824,7 @@ void TSimMSF::DestroyChartWindow() {
   SetModified(false);
   Action("FileSave")->setEnabled(false);
   fileName_.clear();
+  knownFile_.Forget();
   SetTitle(std::string(), suite::TTitleNotice::TellBrowser);
 }
 
@@ -881,7 +885,7 @@ void TSimMSF::OpenDownLoadFile(const std::string& name, suite::TOpenRequest requ
     // A downloaded copy has no name of its own.
     const bool noOwnName = request.Downloaded || (ok && temporary);
     if (ok && LoadWithMessages(localName, suite::LoadRequestOf(request, noOwnName))) {
-      AddRecentFile(recent_, chosen, noOwnName);
+      AddRecentFile(recent_, suite::RecentFileEntry(chosen, localName), noOwnName);
       RebuildRecentActions();
     }
   } catch (const std::exception& e) {
@@ -893,7 +897,15 @@ void TSimMSF::OpenDownLoadFile(const std::string& name, suite::TOpenRequest requ
 
 bool TSimMSF::LoadWithMessages(const std::string& fileName, suite::TLoadRequest request) {
   if (!CloseChart()) return false;
-  const TLoadResult r = model_.LoadFromFile(fileName);
+  // What is no chart file at all (a folder, a FIFO, a device, a file far
+  // larger than any chart) is refused at once, saying why; the stamp is
+  // taken before the read, so a change during it is noticed at the save.
+  std::string readFailure;
+  platform::TFileStamp stamp;
+  TLoadResult r = TLoadResult::Failed;
+  if (fs::path(fileName).filename().empty() ||
+      platform::CheckRegularFile(fileName, kMaxStateMachineFileBytes, kStateMachineFileKind, readFailure, &stamp))
+    r = model_.LoadFromFile(fileName);
   if (r >= TLoadResult::NotFsm) {
     noOwnName_ = false;
     model_.Chart.ClearChart();
@@ -905,12 +917,19 @@ bool TSimMSF::LoadWithMessages(const std::string& fileName, suite::TLoadRequest 
     else if (r == TLoadResult::NoName)
       text = "Error: file has no name!";
     else text = "Error loading file \"" + fileName + "\"";
+    if (!readFailure.empty()) text += "\r\n\r\nThe file could not be read: " + readFailure + ".";
     Box(text, platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }
   CreateChartWindow();
   view_->SetPaperIndex(PaperIndexOfCode(model_.Chart.PaperCode));
   fileName_ = fileName;
+  // A download's copy is never saved to: its save asks for a name.
+  if (request.Downloaded) {
+    knownFile_.Forget();
+  } else {
+    knownFile_.Record(fileName, stamp);
+  }
   model_.Chart.UpdateIDCounter();
   model_.Chart.AnalyzeChart();
   view_->Repaint();
@@ -945,7 +964,17 @@ bool TSimMSF::Save(TSaveName saveName) {
         platform::MB_OK | platform::MB_ICONWARNING);
     return false;
   }
+  // Another window or program saved this file since it was read or written
+  // here: replacing it silently would lose their work.
+  if (knownFile_.ChangedOnDisk(name)) {
+    switch (suite::AskAboutChangedFile(this, name, kCaption, start_.Hooks.MessageBox)) {
+      case suite::TChangedFileAnswer::Overwrite: break;
+      case suite::TChangedFileAnswer::SaveAs: return Save(TSaveName::Ask);
+      case suite::TChangedFileAnswer::Cancel: return false;
+    }
+  }
   if (!WriteFile(name)) return false;
+  knownFile_.Record(name);
   noOwnName_ = false;
   fileName_ = name;
   SetTitle(name, suite::TTitleNotice::TellBrowser);
@@ -989,6 +1018,7 @@ void TSimMSF::FileNew() {
   view_->SetPaperIndex(PaperIndexOfCode(model_.Chart.PaperCode));
   view_->Repaint();
   fileName_.clear();
+  knownFile_.Forget();
   SetModified(true);
   ShowPropertyWindow(true);
 }

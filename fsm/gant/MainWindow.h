@@ -23,6 +23,7 @@
 #include "fsm/ui/Settings.h"
 #include "suite/Channel.h"
 #include "suite/ui/Download.h"
+#include "platform/FileStamp.h"
 #include "platform/HostServices.h"
 
 class QMdiArea;
@@ -176,6 +177,8 @@ class TSimMSF : public QMainWindow {
   QLabel* status_[3] = {nullptr, nullptr, nullptr};
   std::string baseTitle_ = "Finite State Machine Simulator";
   std::string fileName_;
+  // The chart's file as it was read or last written.
+  platform::TKnownFile knownFile_;
   bool noOwnName_ = false;
   bool modified_ = false;
   bool chartClosing_ = false;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileStamp.h"
 #include "platform/qt/BusyBracket.h"
 #include "platform/qt/QtHost.h"
 #include "platform/qt/RecentFiles.h"
@@ -213,6 +214,8 @@ class TVORPMainForm : public QMainWindow {
   QPointer<QWidget> findDialog_;
   std::vector<std::string> gutterLines_;
   std::string fileName_;
+  // The source's file as it was read or last written.
+  platform::TKnownFile knownFile_;
   bool downloaded_ = false;
   platform::TRecentFileList recent_{};
   TVEX8Ports boardPorts_{};

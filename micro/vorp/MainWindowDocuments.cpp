@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "suite/ui/ChangedFileQuestion.h"
 #include "suite/ui/Download.h"
 #include "suite/Channel.h"
 #include "suite/Services.h"
@@ -69,6 +70,7 @@ void TVORPMainForm::New() {
   editor_->SetTabStops();
   loading_ = false;
   fileName_.clear();
+  knownFile_.Forget();
   downloaded_ = false;
   SetCaptionFile({}, suite::TTitleNotice::TellBrowser);
   messages_->clear();
@@ -95,6 +97,15 @@ bool TVORPMainForm::SaveVX8File(TSaveKind kind) {
     if (!ChooseFile(name, true)) return false;
     target = name;
   }
+  // Another window or program saved this file since it was read or written
+  // here: replacing it silently would lose their work.
+  if (knownFile_.ChangedOnDisk(target)) {
+    switch (suite::AskAboutChangedFile(this, target, kProgramTitle, start_.MessageBox)) {
+      case suite::TChangedFileAnswer::Overwrite: break;
+      case suite::TChangedFileAnswer::SaveAs: return SaveVX8File(TSaveKind::SaveAs);
+      case suite::TChangedFileAnswer::Cancel: return false;
+    }
+  }
   try {
     // An empty editor writes a file without source lines, so that the old
     // text does not stay on disk.
@@ -104,6 +115,7 @@ bool TVORPMainForm::SaveVX8File(TSaveKind kind) {
     std::string error;
     if (!WriteSourceFile(target, lines, &error))
       throw std::runtime_error("The file could not be written (" + error + ").");
+    knownFile_.Record(target);
     editor_->document()->setModified(false);
     fileName_ = target;
     downloaded_ = false;
@@ -147,7 +159,8 @@ void TVORPMainForm::OpenDownLoadFile(const std::string& name, suite::TOpenReques
       return;
     }
     const bool downloaded = request.Downloaded || fetched;
-    if (OpenAssemblerFileByName(chosen, local, request.NotifyTitle, downloaded)) AddRecentFile(chosen, downloaded);
+    if (OpenAssemblerFileByName(chosen, local, request.NotifyTitle, downloaded))
+      AddRecentFile(suite::RecentFileEntry(chosen, local), downloaded);
   } catch (const std::exception& e) {
     host_.ShowException(std::string("TVORPMainForm.OpenDownLoadFile\r\n") + e.what());
   }
@@ -183,7 +196,8 @@ bool TVORPMainForm::OpenAssemblerFileByName(const std::string& name, const std::
   try {
     std::vector<std::string> lines;
     std::string error;
-    if (!ReadSourceFile(localFile, lines, &error)) throw std::runtime_error("The file could not be read: " + error + ".");
+    platform::TFileStamp stamp;
+    if (!ReadSourceFile(localFile, lines, &error, &stamp)) throw std::runtime_error("The file could not be read: " + error + ".");
     TVEX8Ports ports = emulator_->GetPorts();
     if (StartsWithIOSettingBlock(lines)) {
       ReadIOSettingBlock(kIOSettingMarker, lines, ports);  // throws on a bad block, changing nothing
@@ -195,6 +209,12 @@ bool TVORPMainForm::OpenAssemblerFileByName(const std::string& name, const std::
     editor_->SetBreakpointLines({});
     SetEditorText(lines);
     fileName_ = localFile;
+    // A download's copy is never saved to: its save asks for a name.
+    if (downloaded) {
+      knownFile_.Forget();
+    } else {
+      knownFile_.Record(localFile, stamp);
+    }
     messages_->clear();
     editor_->document()->setModified(false);
     SetModified(false);

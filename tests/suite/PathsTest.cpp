@@ -114,3 +114,100 @@ TEST(Paths, TemporaryAndDocumentsFolders) {
   GetMyDocumentsFolder(documents);
   EXPECT_TRUE(std::filesystem::is_directory(documents));
 }
+
+namespace {
+
+// Sets an environment variable (or unsets it for nullptr) for as long as it
+// lives.
+class TEnvironmentValue {
+ public:
+  TEnvironmentValue(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~TEnvironmentValue() {
+    if (had_)
+      ::setenv(name_, old_.c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+}  // namespace
+
+// The folder a first Save As starts in: the documents folder, else the home
+// folder; never the temporary folder, which the next start of the machine
+// empties.
+TEST(Paths, TheDocumentsFolderFallsBackToTheHomeFolder) {
+  testing_support::TTempDir home;
+  const std::string documents = (home.path() / "Documents").string();
+  const std::string own = (home.path() / "mine").string();
+  std::filesystem::create_directories(own);
+  struct TCase {
+    const char* What;
+    bool MakeDocuments;
+    const char* Xdg;
+    std::string Expected;
+  } cases[] = {
+      {"home without Documents", false, nullptr, home.path().string()},
+      {"home with Documents", true, nullptr, documents},
+      {"the user's own documents folder", true, own.c_str(), own},
+      {"an own documents folder that is gone", false, "/nonexistent/docs", home.path().string()},
+  };
+  TEnvironmentValue tmp("TMPDIR", home.path().string().c_str());
+  TEnvironmentValue homeValue("HOME", home.path().string().c_str());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove_all(documents);
+    if (c.MakeDocuments) std::filesystem::create_directories(documents);
+    TEnvironmentValue xdg("XDG_DOCUMENTS_DIR", c.Xdg);
+    std::string folder;
+    GetMyDocumentsFolder(folder);
+    EXPECT_EQ(folder, c.Expected);
+  }
+  // A home that is gone: the user's home from the system, never the
+  // temporary folder.
+  {
+    testing_support::TTempDir temp;
+    TEnvironmentValue tmpdir("TMPDIR", temp.path().string().c_str());
+    TEnvironmentValue gone("HOME", "/nonexistent/home");
+    TEnvironmentValue xdg("XDG_DOCUMENTS_DIR", nullptr);
+    std::string folder, tempFolder;
+    GetMyDocumentsFolder(folder);
+    GetTempFolder(tempFolder);
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    EXPECT_NE(folder + "/", tempFolder);
+    EXPECT_NE(folder, tempFolder);
+  }
+}
+
+// The recent-files entry of an opened name: an address as given, a local
+// name by the full path the open resolved, whatever folder the program was
+// started in.
+TEST(Paths, ARecentEntryIsTheAddressOrTheFullPath) {
+  struct TCase {
+    const char* Name;
+    const char* Local;
+    const char* Entry;
+  } cases[] = {
+      {"toggle.fsm", "/home/u/lesson/toggle.fsm", "/home/u/lesson/toggle.fsm"},
+      {"./sub/../toggle.fsm", "/home/u/toggle.fsm", "/home/u/toggle.fsm"},
+      {"../up.vx8", "/home/up.vx8", "/home/up.vx8"},
+      {"/abs/a.pbs", "/abs/a.pbs", "/abs/a.pbs"},
+      {"file:///abs/b.pbs", "/abs/b.pbs", "/abs/b.pbs"},
+      {"http://srv/lesson/c.pbs", "/tmp/molvo-download-ab12cd/c.pbs", "http://srv/lesson/c.pbs"},
+      {"HTTPS://srv/d.fsm", "/tmp/molvo-download-ef34gh/d.fsm", "HTTPS://srv/d.fsm"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(RecentFileEntry(c.Name, c.Local), c.Entry);
+  }
+}

@@ -1,5 +1,6 @@
 // The emulator window's files when the system says no: a read-only file, a
-// file-size limit, a source too large to edit.
+// file-size limit, a source too large to edit; a file another window saved
+// meanwhile; recent entries that open from any folder.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 
 #include "tests/platform/ProcessTestKit.h"
 #include "platform/SafeFile.h"
+#include "suite/ui/ChangedFileQuestion.h"
 #include "tests/micro/vorp/VorpTestKit.h"
 
 namespace {
@@ -117,6 +119,94 @@ TEST(VorpSaving, ASourceTooLargeToEditIsRefusedWithAMessage) {
   std::string error;
   EXPECT_FALSE(vex8::ReadSourceFile(huge, lines, &error));
   EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+// Two windows on one file: B saves its change after A opened the file; A's
+// save asks before it replaces B's work.  Yes overwrites, No saves A's text
+// under another name, Cancel writes nothing and keeps A's edits.
+TEST(VorpSaving, ASaveOverAFileAnotherWindowChangedAsksFirst) {
+  struct TCase {
+    const char* What;
+    int Answer;
+    bool Overwritten;
+    bool SavedAs;
+  } cases[] = {
+      {"overwrite", platform::IDYES, true, false},
+      {"save under another name", platform::IDNO, false, true},
+      {"cancel", platform::IDCANCEL, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TVorp a;
+    a.WriteFile("shared.vx8", {"  HALT"});
+    const std::string path = a.Path("shared.vx8");
+    OpenAndEdit(a, "shared.vx8");
+    {
+      TVorp b;
+      b.FileAnswers = {path};
+      b.Trigger("FileOpen");
+      ASSERT_EQ(b.F().FileName(), path);
+      b.F().Editor()->appendPlainText(QStringLiteral("  LD A,7"));
+      b.Boxes.clear();
+      b.Trigger("FileSave");
+      ASSERT_TRUE(b.Boxes.empty()) << b.Boxes[0].Text;  // nobody changed it under B
+    }
+    // B's end took its private settings store away: A's comes back.
+    const std::string settings = a.SettingsFile();
+    platform::SetSettingsFactory(
+        [settings] { return std::make_unique<QSettings>(QString::fromStdString(settings), QSettings::IniFormat); });
+    const std::string theirs = ReadBytes(path);
+    ASSERT_NE(theirs.find("LD A,7"), std::string::npos);
+
+    a.Boxes.clear();
+    a.Answers = {c.Answer};
+    a.FileAnswers = {a.Path("mine.vx8")};
+    a.Trigger("FileSave");
+    ASSERT_EQ(a.Boxes.size(), 1u) << "the save did not ask";
+    EXPECT_EQ(a.Boxes[0].Text, suite::ChangedFileQuestion(path));
+    EXPECT_EQ(a.Boxes[0].Flags, platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
+    const std::string now = ReadBytes(path);
+    if (c.Overwritten) {
+      EXPECT_NE(now.find("NOP"), std::string::npos);
+      EXPECT_EQ(now.find("LD A,7"), std::string::npos);
+    } else {
+      EXPECT_EQ(now, theirs) << "B's work is gone";
+    }
+    EXPECT_EQ(fs::exists(a.Path("mine.vx8")), c.SavedAs);
+    if (c.SavedAs) {
+      EXPECT_NE(ReadBytes(a.Path("mine.vx8")).find("NOP"), std::string::npos);
+    }
+    EXPECT_EQ(a.F().Editor()->document()->isModified(), !c.Overwritten && !c.SavedAs);
+    if (!c.Overwritten && !c.SavedAs) continue;
+    // Written by A and recorded: A's next save asks nothing.
+    a.F().Editor()->appendPlainText(QStringLiteral("  HALT"));
+    a.Boxes.clear();
+    a.Trigger("FileSave");
+    EXPECT_TRUE(a.Boxes.empty()) << a.Boxes[0].Text;
+    EXPECT_FALSE(a.F().Editor()->document()->isModified());
+  }
+}
+
+// A name given relative to the folder the program was started in enters the
+// recent files as its full path, so the entry opens from any other folder.
+TEST(VorpSaving, ARecentEntryOpensFromAnotherFolder) {
+  const fs::path started = fs::current_path();
+  for (const char* typed : {"prog.vx8", "./prog.vx8", "sub/../prog.vx8"}) {
+    SCOPED_TRACE(typed);
+    TVorp v;
+    fs::create_directories(v.Dir.path() / "sub");
+    v.WriteFile("prog.vx8", {"  HALT"});
+    fs::current_path(v.Dir.path());
+    v.F().OpenDownLoadFile(typed, {});
+    EXPECT_EQ(v.F().RecentFiles()[1], v.Path("prog.vx8"));
+    v.F().New();
+    fs::current_path(started);
+    v.Boxes.clear();
+    v.Trigger("FileRecent1");
+    EXPECT_TRUE(v.Boxes.empty()) << v.Boxes[0].Text;
+    EXPECT_EQ(v.F().FileName(), v.Path("prog.vx8"));
+  }
+  fs::current_path(started);
 }
 
 }  // namespace

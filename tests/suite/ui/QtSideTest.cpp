@@ -26,6 +26,7 @@
 #include <random>
 #include <thread>
 
+#include "suite/ui/ChangedFileQuestion.h"
 #include "suite/ui/Download.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/ui/ChannelHost.h"
@@ -282,6 +283,58 @@ TEST(QtSide, RemoteMessageBoxesShowTheAskedButtonsAndReturnTheChoice) {
 // Another program's box hides this program meanwhile: the box this program
 // shows stays up, usable and inside the screen, or no one could answer it
 // (and every later error would be counted in a box no one sees).
+// The question before a save replaces a file changed on disk: the real box
+// names its three choices, Save As is the default; injected boxes answer
+// with Yes, No and Cancel.
+TEST(QtSide, TheChangedFileQuestionOffersOverwriteSaveAsAndCancel) {
+  App();
+  struct TCase {
+    const char* Button;  // "" presses Escape
+    TChangedFileAnswer Answer;
+  } cases[] = {
+      {"&Overwrite", TChangedFileAnswer::Overwrite},
+      {"Save &As...", TChangedFileAnswer::SaveAs},
+      {"Cancel", TChangedFileAnswer::Cancel},
+      {"", TChangedFileAnswer::Cancel},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Button);
+    QStringList seen;
+    QString defaultButton;
+    ClickLater([&](QMessageBox& box) -> QAbstractButton* {
+      seen.clear();
+      for (QAbstractButton* b : box.buttons()) seen << b->text();
+      defaultButton = box.defaultButton() ? box.defaultButton()->text() : QString();
+      if (!*c.Button) return box.escapeButton();
+      for (QAbstractButton* b : box.buttons())
+        if (b->text() == QLatin1String(c.Button)) return b;
+      return nullptr;
+    });
+    EXPECT_EQ(AskAboutChangedFile(nullptr, "/home/u/a.pbs", "Caption"), c.Answer);
+    EXPECT_EQ(seen.size(), 3) << seen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(defaultButton, QStringLiteral("Save &As..."));
+  }
+  const struct {
+    int Reply;
+    TChangedFileAnswer Answer;
+  } injected[] = {{platform::IDYES, TChangedFileAnswer::Overwrite},
+                  {platform::IDNO, TChangedFileAnswer::SaveAs},
+                  {platform::IDCANCEL, TChangedFileAnswer::Cancel},
+                  {platform::IDOK, TChangedFileAnswer::Cancel}};
+  for (const auto& i : injected) {
+    std::string text;
+    unsigned flags = 0;
+    const auto boxes = [&](const std::string& t, const std::string&, unsigned f) {
+      text = t;
+      flags = f;
+      return i.Reply;
+    };
+    EXPECT_EQ(AskAboutChangedFile(nullptr, "/home/u/a.pbs", "Caption", boxes), i.Answer);
+    EXPECT_EQ(text, ChangedFileQuestion("/home/u/a.pbs"));
+    EXPECT_EQ(flags, platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
+  }
+}
+
 TEST(QtSide, AnOpenSuiteBoxStaysUpWhileItsProgramIsHidden) {
   App();
   // A narrow window at the right edge of the screen, as the assistant's.
