@@ -6,13 +6,19 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLockFile>
 #include <QTimer>
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/resource.h>
 
 #include "platform/qt/BusyBracket.h"
 #include "platform/qt/QtHost.h"
 #include "platform/qt/QtSettings.h"
 #include "platform/qt/RecentFiles.h"
+#include "platform/SafeFile.h"
 #include "tests/common/TestPaths.h"
 
 namespace {
@@ -126,6 +132,92 @@ TEST(QtSettings, GuardedReadersKeepTheFieldOnBadValues) {
   EXPECT_EQ(missingText, "");
   EXPECT_EQ(SettingsGroup("\\Users\\Ann", "m-Vrp", "Setting").toStdString(), "Users/Ann/m-Vrp/Setting");
   EXPECT_EQ(SettingsGroup("", "m-Vrp", "Setting").toStdString(), "DefaultUser/m-Vrp/Setting");
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(QtSettings, WritesKilledPartWayLeaveNoTemporaryFileBehind) {
+  struct TCase {
+    const char* Name;
+    bool IsLeftover;
+  };
+  // What a writer killed inside a write leaves: the file's name, a dot and
+  // six letters or digits.
+  const TCase cases[] = {
+      {"Molvo.ini.Ab12Cd", true},  {"Molvo.ini.x9Y8z7", true},     {"Molvo.ini.backup.1", false},
+      {"Molvo.ini.Ab1-Cd", false}, {"Molvo.ini.Ab12C", false},     {"Other.ini.Ab12Cd", false},
+      {"Molvo.ini", false},        {"Molvo.ini.Ab12Cd7", false},
+  };
+  for (const bool writerAlive : {false, true}) {
+    SCOPED_TRACE(writerAlive ? "while another writer holds the lock" : "the writers are gone");
+    testing_support::TTempDir dir;
+    const std::filesystem::path file = dir.path() / "Molvo.ini";
+    for (const TCase& c : cases) std::ofstream(dir.path() / c.Name) << "[x]\nA=1\n";
+    // A link by a leftover's name is not the settings' own: it and its target stay.
+    std::ofstream(dir.path() / "victim") << "not yours";
+    std::filesystem::create_symlink("victim", dir.path() / "Molvo.ini.Zz9Zz9");
+    std::unique_ptr<QLockFile> writer;
+    if (writerAlive) {
+      writer = std::make_unique<QLockFile>(QString::fromStdString(file.string()) + QStringLiteral(".lock"));
+      ASSERT_TRUE(writer->tryLock(0));
+    }
+    if (writerAlive) {
+      RemoveSettingsLeftovers(QString::fromStdString(file.string()));
+    } else {
+      QSettings store(QString::fromStdString(file.string()), QSettings::IniFormat);
+      store.setValue("Key", 5);
+      ASSERT_NO_THROW(CheckWritten(store));
+    }
+    for (const TCase& c : cases) {
+      const bool removed = !std::filesystem::exists(std::filesystem::symlink_status(dir.path() / c.Name));
+      EXPECT_EQ(removed, c.IsLeftover && !writerAlive) << c.Name;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "Molvo.ini.Zz9Zz9"));
+    EXPECT_EQ(ReadText(dir.path() / "victim"), "not yours");
+  }
+}
+
+TEST(QtSettings, AFileOfRandomBytesIsWrittenOverWithoutAFalseAlarm) {
+  testing_support::TTempDir dir;
+  const std::filesystem::path file = dir.path() / "Molvo.ini";
+  std::mt19937 random(7);
+  std::string garbage(4096, '\0');
+  for (char& c : garbage) c = static_cast<char>(random() & 0xFF);
+  struct TCase {
+    const char* Name;
+    bool SizeLimited;  // the write fails: the new file cannot be written whole
+    bool Written;
+  };
+  const TCase cases[] = {{"written", false, true}, {"beyond the file-size limit", true, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << garbage;
+    QSettings store(QString::fromStdString(file.string()), QSettings::IniFormat);
+    ASSERT_EQ(store.status(), QSettings::FormatError) << "the fixture is no settings file";
+    store.setValue("Group/Key", QString(2000, QLatin1Char('v')));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (c.SizeLimited) {
+      IgnoreFileSizeSignal();
+      rlimit limit = saved;
+      limit.rlim_cur = 1024;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    bool told = false;
+    try {
+      CheckWritten(store);
+    } catch (const std::exception& e) {
+      told = true;
+      EXPECT_STREQ(e.what(), "The settings file cannot be written.");
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(told, !c.Written);
+    const QSettings back(QString::fromStdString(file.string()), QSettings::IniFormat);
+    EXPECT_EQ(back.value("Group/Key").toString().size(), c.Written ? 2000 : 0);
+  }
 }
 
 struct TFakeShared {
