@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QMenuBar>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
@@ -24,11 +25,14 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <tuple>
 
+#include "platform/qt/PrintFile.h"
 #include "suite/ui/AboutBox.h"
 #include "browsers/ui/OpenPageDialogs.h"
 #include "suite/ui/WindowPlaces.h"
@@ -112,7 +116,30 @@ std::vector<TActionRow> PrintRows(QWebEngineView* view, QWidget* parent, const Q
 namespace {
 
 // The engine prints in the background: wait here until the printer has it.
-bool PrintOn(QWebEngineView* view, QPrinter& printer) {
+// A file printed to gets the page's PDF, and replaces the old file only
+// once it is whole.
+bool PrintOn(QWebEngineView* view, QPrinter& printer, std::string* failure = nullptr) {
+  const QPaintEngine* engine = printer.paintEngine();
+  if (platform::PrintsToFile(printer) && (!engine || engine->type() == QPaintEngine::Pdf)) {
+    struct TAnswer {
+      QByteArray Pdf;
+      bool Done = false;
+      QEventLoop Loop;
+    };
+    auto answer = std::make_shared<TAnswer>();
+    view->page()->printToPdf(
+        [answer](const QByteArray& pdf) {
+          answer->Pdf = pdf;
+          answer->Done = true;
+          answer->Loop.quit();
+        },
+        printer.pageLayout(), printer.pageRanges());
+    if (!answer->Done) answer->Loop.exec();
+    std::string why;
+    const bool saved = platform::SavePrintedFile(printer.outputFileName(), answer->Pdf, why);
+    if (failure) *failure = why;
+    return saved;
+  }
   QEventLoop loop;
   bool ok = false;
   const auto connection = QObject::connect(view, &QWebEngineView::printFinished, &loop, [&](bool success) {
@@ -136,8 +163,15 @@ void PrintPage(QWidget* parent, QWebEngineView* view, const TBrowserHooks& hooks
     QPrintDialog dialog(&printer, parent);
     chosen = dialog.exec() == QDialog::Accepted;
   }
-  if (chosen && !PrintOn(view, printer)) {
-    QMessageBox::warning(parent, QCoreApplication::applicationName(), QStringLiteral("The page could not be printed."));
+  std::string failure;
+  if (chosen && !PrintOn(view, printer, &failure)) {
+    QString text = QStringLiteral("The page could not be printed.");
+    if (!failure.empty()) text += QStringLiteral("\n") + QString::fromStdString(failure);
+    if (hooks.ReportException) {
+      hooks.ReportException(text.toStdString());
+    } else {
+      QMessageBox::warning(parent, QCoreApplication::applicationName(), text);
+    }
   }
 }
 

@@ -6,6 +6,9 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QUrl>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +19,8 @@
 #include "suite/Services.h"
 #include "micro/vorp/MainWindow.h"
 #include "micro/SourceFile.h"
+#include "platform/TracedError.h"
+#include "platform/qt/PrintFile.h"
 
 namespace vex8::vorp {
 
@@ -131,7 +136,19 @@ void TVORPMainForm::PrintSource() {
   // Margins of 120/254 inch on every side.
   printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
   printer.setDocName(QString::fromStdString(fileName_.empty() ? std::string("Unnamed") : BaseName(fileName_)));
-  editor_->print(&printer);
+  // A file printed to is made in memory and replaces the old one only once
+  // it is whole.
+  platform::TPrintout printout(printer);
+  if (printout.ToFile() && printer.printRange() == QPrinter::Selection) {
+    // The editor prints only the selection on a printer; the file gets the same.
+    QTextDocument selection;
+    selection.setDefaultFont(editor_->document()->defaultFont());
+    QTextCursor(&selection).insertFragment(editor_->textCursor().selection());
+    selection.print(&printout.Device());
+  } else {
+    editor_->print(&printout.Device());
+  }
+  if (!printout.Finish(true)) host_.ShowException(platform::WithTrace("TVORPMainForm.PrintSource", printout.Failure()));
 }
 
 void TVORPMainForm::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
