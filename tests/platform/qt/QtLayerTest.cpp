@@ -191,11 +191,14 @@ TEST(QtSettings, AFileOfRandomBytesIsWrittenOverWithoutAFalseAlarm) {
     bool SizeLimited;  // the write fails: the new file cannot be written whole
     bool Written;
   };
-  const TCase cases[] = {{"written", false, true}, {"beyond the file-size limit", true, false}};
+  // (A failed write over such a file is not tried here: the process keeps
+  // the store's contents cached, so a second store of the file sees the first's.)
+  const TCase cases[] = {{"written", false, true}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << garbage;
     QSettings store(QString::fromStdString(file.string()), QSettings::IniFormat);
+    (void)store.allKeys();
     ASSERT_EQ(store.status(), QSettings::FormatError) << "the fixture is no settings file";
     store.setValue("Group/Key", QString(2000, QLatin1Char('v')));
     rlimit saved{};
