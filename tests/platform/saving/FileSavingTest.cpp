@@ -771,7 +771,9 @@ void FileSaving::KillAtRename() {
       });
       const int status = testing_support::WaitChild(child);
       survived = status != -1;
-      if (survived) EXPECT_EQ(status, 0) << "the save failed without a kill";
+      if (survived) {
+        EXPECT_EQ(status, 0) << "the save failed without a kill";
+      }
       ExpectOldKeptAfterKill(current, version,
                              "after a kill " + std::string(after ? "after" : "before") + " rename " + std::to_string(at));
       if (HasFatalFailure()) return;
