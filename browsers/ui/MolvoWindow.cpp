@@ -16,7 +16,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QMenuBar>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
@@ -25,11 +24,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
-#include <QWebEnginePage>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <tuple>
 
 #include "platform/qt/PrintFile.h"
@@ -116,30 +113,9 @@ std::vector<TActionRow> PrintRows(QWebEngineView* view, QWidget* parent, const Q
 namespace {
 
 // The engine prints in the background: wait here until the printer has it.
-// A file printed to gets the page's PDF, and replaces the old file only
-// once it is whole.
+// A file printed to replaces the old one only once the page is in it whole.
 bool PrintOn(QWebEngineView* view, QPrinter& printer, std::string* failure = nullptr) {
-  const QPaintEngine* engine = printer.paintEngine();
-  if (platform::PrintsToFile(printer) && (!engine || engine->type() == QPaintEngine::Pdf)) {
-    struct TAnswer {
-      QByteArray Pdf;
-      bool Done = false;
-      QEventLoop Loop;
-    };
-    auto answer = std::make_shared<TAnswer>();
-    view->page()->printToPdf(
-        [answer](const QByteArray& pdf) {
-          answer->Pdf = pdf;
-          answer->Done = true;
-          answer->Loop.quit();
-        },
-        printer.pageLayout(), printer.pageRanges());
-    if (!answer->Done) answer->Loop.exec();
-    std::string why;
-    const bool saved = platform::SavePrintedFile(printer.outputFileName(), answer->Pdf, why);
-    if (failure) *failure = why;
-    return saved;
-  }
+  platform::TPrintout printout(printer);
   QEventLoop loop;
   bool ok = false;
   const auto connection = QObject::connect(view, &QWebEngineView::printFinished, &loop, [&](bool success) {
@@ -149,7 +125,10 @@ bool PrintOn(QWebEngineView* view, QPrinter& printer, std::string* failure = nul
   view->print(&printer);
   loop.exec();
   QObject::disconnect(connection);
-  return ok;
+  if (!printout.ToFile()) return ok;
+  if (printout.Finish(ok)) return true;
+  if (failure) *failure = printout.Failure();
+  return false;
 }
 
 }  // namespace

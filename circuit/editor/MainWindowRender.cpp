@@ -184,8 +184,8 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, TRenderScope scope) {
     TMonochromeScope mono(colourSet_, printer.colorMode() == QPrinter::GrayScale);
     const std::string title = db.FullFileName().empty() ? std::string("Unnamed") : StemOf(db.FullFileName());
     printer.setDocName(QString::fromStdString(title));
-    // A file printed to is made in memory and replaces the old one only
-    // once it is whole.
+    // A file printed to replaces the old one only once the pages are in
+    // it whole.
     platform::TPrintout printout(printer);
     QPainter painter;
     if (!painter.begin(&printout.Device())) throw std::runtime_error("The printer cannot be opened.");

@@ -1184,8 +1184,8 @@ bool TSimMSF::PrintChart() {
     int zp = std::min(static_cast<int>(area.width() / std::max(1.0, mm.width())),
                       static_cast<int>(area.height() / std::max(1.0, mm.height())));
     zp = std::max(1, zp);
-    // A file printed to is made in memory and replaces the old one only
-    // once it is whole.
+    // A file printed to replaces the old one only once the pages are in
+    // it whole.
     platform::TPrintout printout(printer);
     QPainter p;
     if (!p.begin(&printout.Device())) throw std::runtime_error("The printer cannot be opened.");

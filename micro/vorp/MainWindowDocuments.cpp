@@ -6,9 +6,6 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QUrl>
 #include <cstdio>
 #include <filesystem>
@@ -136,18 +133,10 @@ void TVORPMainForm::PrintSource() {
   // Margins of 120/254 inch on every side.
   printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
   printer.setDocName(QString::fromStdString(fileName_.empty() ? std::string("Unnamed") : BaseName(fileName_)));
-  // A file printed to is made in memory and replaces the old one only once
-  // it is whole.
+  // A file printed to replaces the old one only once the pages are in it
+  // whole; the editor tells nothing of how its painting ended.
   platform::TPrintout printout(printer);
-  if (printout.ToFile() && printer.printRange() == QPrinter::Selection) {
-    // The editor prints only the selection on a printer; the file gets the same.
-    QTextDocument selection;
-    selection.setDefaultFont(editor_->document()->defaultFont());
-    QTextCursor(&selection).insertFragment(editor_->textCursor().selection());
-    selection.print(&printout.Device());
-  } else {
-    editor_->print(&printout.Device());
-  }
+  editor_->print(&printout.Device());
   if (!printout.Finish(true)) host_.ShowException(platform::WithTrace("TVORPMainForm.PrintSource", printout.Failure()));
 }
 
