@@ -1,20 +1,25 @@
 // The shared Qt layer: the recent-files list (exact names, whole long paths),
-// the guarded settings readers, the busy bracket's forced close and the
-// host's injected clock and message boxes.
+// the guarded settings readers, the busy bracket's forced close, the
+// host's injected clock and message boxes, and printing to a file.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QLockFile>
+#include <QPainter>
+#include <QPrinter>
 #include <QTimer>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <random>
 #include <sys/resource.h>
 
 #include "platform/qt/BusyBracket.h"
+#include "platform/qt/PrintFile.h"
 #include "platform/qt/QtHost.h"
 #include "platform/qt/QtSettings.h"
 #include "platform/qt/RecentFiles.h"
@@ -284,3 +289,69 @@ TEST(QtHost, TheInjectedClockAndBoxesAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drawing operators of a PDF's pages, their streams inflated.
+std::string PageOperators(const std::string& pdf) {
+  std::string all;
+  for (size_t at = pdf.find("stream\n"); at != std::string::npos; at = pdf.find("stream\n", at + 1)) {
+    if (at >= 3 && pdf.compare(at - 3, 3, "end") == 0) continue;
+    const size_t begin = at + 7;
+    const size_t end = pdf.find("endstream", begin);
+    if (end == std::string::npos) break;
+    QByteArray packed(4, '\0');
+    const quint32 room = 1u << 22;
+    packed[0] = char(room >> 24), packed[1] = char(room >> 16), packed[2] = char(room >> 8), packed[3] = char(room);
+    packed.append(pdf.data() + begin, static_cast<qsizetype>(end - begin));
+    all += qUncompress(packed).toStdString();
+  }
+  return all;
+}
+
+}  // namespace
+
+// A printer pointed at a file keeps what it was set to: a grey-scale printer
+// writes grey, a colour one colour; the file gets the pages whole and the
+// printer its file name back.
+TEST(PrintFile, ThePrinterKeepsItsColourModeAndTheFileGetsThePages) {
+  App();
+  testing_support::TTempDir dir;
+  struct TCase {
+    QPrinter::ColorMode Mode;
+    bool Colour;
+  };
+  for (const TCase c : {TCase{QPrinter::Color, true}, TCase{QPrinter::GrayScale, false}}) {
+    SCOPED_TRACE(c.Colour ? "colour" : "grey");
+    const QString name = QString::fromStdString((dir.path() / (c.Colour ? "colour.pdf" : "grey.pdf")).string());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(name);
+    printer.setColorMode(c.Mode);
+    TPrintout printout(printer);
+    ASSERT_TRUE(printout.ToFile());
+    QPainter painter;
+    ASSERT_TRUE(painter.begin(&printout.Device()));
+    painter.fillRect(QRect(100, 100, 400, 300), QColor(200, 30, 30));
+    ASSERT_TRUE(printout.Finish(painter.end())) << printout.Failure();
+    EXPECT_EQ(printer.outputFileName(), name);
+    std::ifstream in(name.toStdString(), std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
+    const std::string operators = PageOperators(pdf);
+    ASSERT_FALSE(operators.empty());
+    // Fill colours are "r g b scn": grey has three equal parts.
+    bool filled = false, coloured = false;
+    std::istringstream lines(operators);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+      if (w.size() < 4 || w.back() != "scn") continue;
+      const auto n = w.size();
+      filled = true;
+      coloured = coloured || w[n - 4] != w[n - 3] || w[n - 3] != w[n - 2];
+    }
+    EXPECT_TRUE(filled) << operators;
+    EXPECT_EQ(coloured, c.Colour) << operators;
+  }
+}
