@@ -29,13 +29,13 @@
 #include <filesystem>
 #include <tuple>
 
-#include "platform/qt/PrintFile.h"
 #include "suite/ui/AboutBox.h"
 #include "browsers/ui/OpenPageDialogs.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"
 #include "suite/WideText.h"
+#include "platform/qt/PrintFile.h"
 
 namespace browsers {
 
