@@ -316,7 +316,71 @@ struct TWork {
   struct stat Old {};
   std::string Temp;  // the new contents
   std::string Kept;  // the old file's second name
+  bool BackupMade = false;
+  std::string OlderBackup;  // the backup it replaced, kept until the operation is done
 };
+
+// Gives the old file its backup name while it still lies under its own, so
+// that at every moment of the operation (a kill included) the old contents
+// are under one of the two names.  A hard link where the file system allows
+// it, else a copy.  The backup it replaces is kept under a temporary name
+// until the operation is done, so that a failed operation can put it back.
+bool MakeBackup(TWork& w, const std::string& backup) {
+  struct stat older {};
+  if (::lstat(backup.c_str(), &older) == 0) {
+    bool linked = false;
+    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+      w.OlderBackup = TempName(FolderOf(backup), NameOf(backup));
+      linked = ::link(backup.c_str(), w.OlderBackup.c_str()) == 0;
+      if (!linked && errno != EEXIST) break;
+    }
+    if (!linked) {
+      w.OlderBackup.clear();
+      return false;
+    }
+    if (::unlink(backup.c_str()) != 0) {
+      ::unlink(w.OlderBackup.c_str());
+      w.OlderBackup.clear();
+      return false;
+    }
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  bool made = ::link(w.Target.c_str(), backup.c_str()) == 0;
+  if (!made && errno == EXDEV) {
+    // The backup lies on another file system than the file a link led to:
+    // a copy with the old file's permissions.
+    std::string bytes, temp;
+    const char* step = nullptr;
+    int error = 0;
+    if (ReadWhole(w.Target, bytes, error) &&
+        WriteTemporary({.Folder = FolderOf(backup), .Name = NameOf(backup), .Bytes = bytes, .Old = &w.Old}, temp,
+                       step, error)) {
+      made = ::rename(temp.c_str(), backup.c_str()) == 0;
+      if (!made) ::unlink(temp.c_str());
+    }
+  }
+  if (!made) {
+    // No backup: the older one goes back to its name.
+    if (!w.OlderBackup.empty() && ::rename(w.OlderBackup.c_str(), backup.c_str()) == 0) w.OlderBackup.clear();
+    return false;
+  }
+  w.BackupMade = true;
+  SyncFolder(FolderOf(backup));
+  return true;
+}
+
+// Undoes MakeBackup when the operation fails: the older backup comes back,
+// or the name is free again as it was.
+void TakeBackBackup(TWork& w, const std::string& backup) {
+  if (!w.BackupMade) return;
+  if (!w.OlderBackup.empty()) {
+    if (RenameFile(w.OlderBackup, backup) == 0) w.OlderBackup.clear();
+  } else {
+    ::unlink(backup.c_str());
+  }
+  w.BackupMade = false;
+}
 
 }  // namespace
 
@@ -386,6 +450,8 @@ TFileTransaction::TResult TFileTransaction::Commit(TSaveFailure* failure) {
       return fail(i, "create", errno, TResult::OldKept);
     }
     RemoveStaleTemporaries(w.Folder, NameOf(w.Target));
+    if (!entries_[i].BackupPath.empty())
+      RemoveStaleTemporaries(FolderOf(entries_[i].BackupPath), NameOf(entries_[i].BackupPath));
   }
 
   // Every new file complete before any old one is touched.
@@ -400,18 +466,25 @@ TFileTransaction::TResult TFileTransaction::Commit(TSaveFailure* failure) {
       return fail(i, step, error, TResult::OldKept);
     }
   }
-  // The old files get a second name when they may have to come back or
-  // become backups.
+  // The old files get a second name when they may have to come back.
   const bool several = entries_.size() > 1;
   for (size_t i = 0; i < entries_.size(); ++i) {
     TWork& w = work[i];
-    if (!w.HadOld || (!several && entries_[i].BackupPath.empty())) continue;
+    if (!w.HadOld || !several) continue;
     int error = 0;
     if (!KeepAside(w.Target, w.Old, w.Kept, error)) {
       cleanUp();
       return fail(i, "keep", error, TResult::OldKept);
     }
   }
+
+  // The backups under their own names before any new file takes an old
+  // one's place.  A file whose backup cannot be made is still replaced.
+  auto takeBackBackups = [&] {
+    for (size_t j = 0; j < entries_.size(); ++j) TakeBackBackup(work[j], entries_[j].BackupPath);
+  };
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (work[i].HadOld && !entries_[i].BackupPath.empty()) MakeBackup(work[i], entries_[i].BackupPath);
 
   for (size_t i = 0; i < entries_.size(); ++i) {
     TWork& w = work[i];
@@ -433,6 +506,7 @@ TFileTransaction::TResult TFileTransaction::Commit(TSaveFailure* failure) {
       }
     }
     cleanUp();
+    takeBackBackups();
     locks.SyncAll();
     return fail(i, "rename", error, restored ? TResult::OldKept : TResult::Mixed);
   }
@@ -440,33 +514,11 @@ TFileTransaction::TResult TFileTransaction::Commit(TSaveFailure* failure) {
 
   for (size_t i = 0; i < entries_.size(); ++i) {
     TWork& w = work[i];
-    if (w.Kept.empty()) continue;
-    const std::string& backup = entries_[i].BackupPath;
-    if (!backup.empty() && RenameFile(w.Kept, backup) == 0) {
-      w.Kept.clear();
-      entries_[i].BackedUp = true;
-      SyncFolder(FolderOf(backup));
-      continue;
-    }
-    if (!backup.empty() && errno == EXDEV) {
-      // The backup lies on another file system than the file a link led to:
-      // a copy with the old file's permissions.
-      std::string bytes, temp;
-      const char* step = nullptr;
-      int error = 0;
-      if (ReadWhole(w.Kept, bytes, error) &&
-          WriteTemporary({.Folder = FolderOf(backup), .Name = NameOf(backup), .Bytes = bytes, .Old = &w.Old}, temp,
-                         step, error)) {
-        if (RenameFile(temp, backup) == 0) {
-          entries_[i].BackedUp = true;
-          SyncFolder(FolderOf(backup));
-        } else {
-          ::unlink(temp.c_str());
-        }
-      }
-    }
-    ::unlink(w.Kept.c_str());
+    entries_[i].BackedUp = w.BackupMade;
+    if (!w.Kept.empty()) ::unlink(w.Kept.c_str());
+    if (!w.OlderBackup.empty()) ::unlink(w.OlderBackup.c_str());
     w.Kept.clear();
+    w.OlderBackup.clear();
   }
   return TResult::Replaced;
 }

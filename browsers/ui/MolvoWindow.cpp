@@ -37,6 +37,7 @@
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"
 #include "suite/WideText.h"
+#include "platform/qt/PrintFile.h"
 
 namespace browsers {
 
@@ -114,7 +115,9 @@ std::vector<TActionRow> PrintRows(QWebEngineView* view, QWidget* parent, const Q
 namespace {
 
 // The engine prints in the background: wait here until the printer has it.
-bool PrintOn(QWebEngineView* view, QPrinter& printer) {
+// A file printed to replaces the old one only once the page is in it whole.
+bool PrintOn(QWebEngineView* view, QPrinter& printer, std::string* failure = nullptr) {
+  platform::TPrintout printout(printer);
   QEventLoop loop;
   bool ok = false;
   const auto connection = QObject::connect(view, &QWebEngineView::printFinished, &loop, [&](bool success) {
@@ -124,7 +127,10 @@ bool PrintOn(QWebEngineView* view, QPrinter& printer) {
   view->print(&printer);
   loop.exec();
   QObject::disconnect(connection);
-  return ok;
+  if (!printout.ToFile()) return ok;
+  if (printout.Finish(ok)) return true;
+  if (failure) *failure = printout.Failure();
+  return false;
 }
 
 }  // namespace
@@ -138,8 +144,15 @@ void PrintPage(QWidget* parent, QWebEngineView* view, const TBrowserHooks& hooks
     QPrintDialog dialog(&printer, parent);
     chosen = dialog.exec() == QDialog::Accepted;
   }
-  if (chosen && !PrintOn(view, printer)) {
-    QMessageBox::warning(parent, QCoreApplication::applicationName(), QStringLiteral("The page could not be printed."));
+  std::string failure;
+  if (chosen && !PrintOn(view, printer, &failure)) {
+    QString text = QStringLiteral("The page could not be printed.");
+    if (!failure.empty()) text += QStringLiteral("\n") + QString::fromStdString(failure);
+    if (hooks.ReportException) {
+      hooks.ReportException(text.toStdString());
+    } else {
+      QMessageBox::warning(parent, QCoreApplication::applicationName(), text);
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/TracedError.h"
 #include "platform/SafeFile.h"
+#include "platform/qt/PrintFile.h"
 #include "circuit/database/AuxData.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawingEngine.h"
@@ -183,8 +184,11 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, TRenderScope scope) {
     TMonochromeScope mono(colourSet_, printer.colorMode() == QPrinter::GrayScale);
     const std::string title = db.FullFileName().empty() ? std::string("Unnamed") : StemOf(db.FullFileName());
     printer.setDocName(QString::fromStdString(title));
+    // A file printed to replaces the old one only once the pages are in
+    // it whole.
+    platform::TPrintout printout(printer);
     QPainter painter;
-    if (!painter.begin(&printer)) throw std::runtime_error("The printer cannot be opened.");
+    if (!painter.begin(&printout.Device())) throw std::runtime_error("The printer cannot be opened.");
     RepaintCanvas();
     try {
       RenderCircuit(painter, {place.Scale, place.Origin}, {.Style3D = settings_.OldLibStyle, .Mode = scope});
@@ -192,7 +196,7 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, TRenderScope scope) {
       painter.end();
       throw;
     }
-    painter.end();
+    if (!printout.Finish(painter.end())) throw std::runtime_error(printout.Failure());
     ShowStatusMessage("Printing completed");
     return true;
   } catch (const std::exception& e) {

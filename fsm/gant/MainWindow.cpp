@@ -53,6 +53,7 @@
 #include "suite/Services.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFile.h"
+#include "platform/qt/PrintFile.h"
 #include "platform/TracedError.h"
 
 namespace gant::ui {
@@ -1213,8 +1214,11 @@ bool TSimMSF::PrintChart() {
     int zp = std::min(static_cast<int>(area.width() / std::max(1.0, mm.width())),
                       static_cast<int>(area.height() / std::max(1.0, mm.height())));
     zp = std::max(1, zp);
+    // A file printed to replaces the old one only once the pages are in
+    // it whole.
+    platform::TPrintout printout(printer);
     QPainter p;
-    if (!p.begin(&printer)) throw std::runtime_error("The printer cannot be opened.");
+    if (!p.begin(&printout.Device())) throw std::runtime_error("The printer cannot be opened.");
     // A printer of few colours prints everything black on white.
     const auto kept = view_->Colours();
     const int colours = printer.colorCount();
@@ -1225,8 +1229,9 @@ bool TSimMSF::PrintChart() {
     }
     const int origin = std::clamp(options_.Margin, 0, 50) * zp;
     view_->PaintObjects(p, TDrawMode::All, QPoint(origin, origin), zp);
-    p.end();
+    const bool ended = p.end();
     view_->Colours() = kept;
+    if (!printout.Finish(ended)) throw std::runtime_error(printout.Failure());
     return true;
   } catch (const std::exception& e) {
     ReportException("TMSFDesigner.PrintChart", e);

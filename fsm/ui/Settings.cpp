@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "platform/qt/QtSettings.h"
+
 namespace gant::ui {
 
 namespace {
@@ -151,8 +153,7 @@ void SaveOptions(const std::string& userKey, const TGantOptions& options,
         },
         copy);
     s->endGroup();
-    s->sync();
-    if (s->status() != QSettings::NoError) throw std::runtime_error("The settings file cannot be written.");
+    platform::CheckWritten(*s);
   } catch (const std::exception& e) {
     if (report) report(std::string("GANTRegistry.SaveOptions: Error during Registry saving: \r\n") + e.what());
   }
@@ -180,8 +181,7 @@ void SaveRecentFiles(const std::string& userKey, const TRecentFiles& recent,
     s->beginGroup(Group(userKey, "RecentsFiles"));
     for (int n = 0; n < 8; ++n) s->setValue(QStringLiteral("File_%1").arg(n + 1), QString::fromStdString(recent[n]));
     s->endGroup();
-    s->sync();
-    if (s->status() != QSettings::NoError) throw std::runtime_error("The settings file cannot be written.");
+    platform::CheckWritten(*s);
   } catch (const std::exception& e) {
     if (report) report(std::string("GANTRegistry.SaveRecentFiles: Error during Registry saving: \r\n") + e.what());
   }

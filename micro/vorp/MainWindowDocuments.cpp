@@ -17,6 +17,8 @@
 #include "suite/Services.h"
 #include "micro/vorp/MainWindow.h"
 #include "micro/SourceFile.h"
+#include "platform/TracedError.h"
+#include "platform/qt/PrintFile.h"
 
 namespace vex8::vorp {
 
@@ -143,7 +145,11 @@ void TVORPMainForm::PrintSource() {
   // Margins of 120/254 inch on every side.
   printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
   printer.setDocName(QString::fromStdString(fileName_.empty() ? std::string("Unnamed") : BaseName(fileName_)));
-  editor_->print(&printer);
+  // A file printed to replaces the old one only once the pages are in it
+  // whole; the editor tells nothing of how its painting ended.
+  platform::TPrintout printout(printer);
+  editor_->print(&printout.Device());
+  if (!printout.Finish(true)) host_.ShowException(platform::WithTrace("TVORPMainForm.PrintSource", printout.Failure()));
 }
 
 void TVORPMainForm::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {

@@ -1,5 +1,8 @@
 #include "platform/qt/QtSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStringList>
 #include <limits>
 #include <mutex>
@@ -100,7 +103,35 @@ bool GroupExists(QSettings& settings, const QString& group) {
 
 void CheckWritten(QSettings& settings) {
   settings.sync();
-  if (settings.status() != QSettings::NoError) throw std::runtime_error("The settings file cannot be written.");
+  bool written = settings.status() == QSettings::NoError;
+  if (settings.status() == QSettings::FormatError) {
+    // The file was no settings file when it was read: that answer stays
+    // after a write that went well, so the file written tells.
+    const QSettings reread(settings.fileName(), settings.format());
+    written = reread.status() == QSettings::NoError;
+  }
+  RemoveSettingsLeftovers(settings.fileName());
+  if (!written) throw std::runtime_error("The settings file cannot be written.");
+}
+
+void RemoveSettingsLeftovers(const QString& fileName) {
+  if (fileName.isEmpty()) return;
+  // A writer holds this lock while it writes: holding it, every temporary
+  // file of the settings file is one whose writer is gone.
+  QLockFile lock(fileName + QStringLiteral(".lock"));
+  if (!lock.tryLock(200)) return;
+  const QFileInfo file(fileName);
+  QDir folder = file.absoluteDir();
+  const QString prefix = file.fileName() + QLatin1Char('.');
+  const QStringList entries =
+      folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  for (const QString& entry : entries) {
+    bool letters = true;
+    for (const QChar c : QStringView(entry).mid(prefix.size()))
+      letters = letters && c.unicode() < 128 && c.isLetterOrNumber();
+    const QFileInfo leftover(folder.filePath(entry));
+    if (letters && leftover.isFile() && !leftover.isSymLink()) folder.remove(entry);
+  }
 }
 
 }  // namespace platform

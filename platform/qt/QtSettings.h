@@ -41,6 +41,11 @@ void ReadGuarded(QSettings& store, const QString& name, std::string& field);
 // True when the group holds anything (the key exists).
 bool GroupExists(QSettings& settings, const QString& group);
 // Writes the store out; throws std::runtime_error when it cannot be written.
+// Temporary files that writers of the store killed part way left beside it
+// are removed.
 void CheckWritten(QSettings& settings);
+// Removes the temporary files ("<file>.XXXXXX") of FileName whose writer is
+// gone; none while a writer holds the store's lock.
+void RemoveSettingsLeftovers(const QString& fileName);
 
 }  // namespace platform

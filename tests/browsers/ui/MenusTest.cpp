@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "tests/browsers/ui/BrowserTestKit.h"
+#include "tests/common/WriteFaults.h"
 #include "suite/ui/ScreenPlace.h"
 #include "browsers/ui/WenoWindow.h"
 
@@ -63,6 +64,48 @@ TEST_F(MolvoWindowTest, BackAndForwardFollowTheHistoryAndPrintPrintsThePage) {
   };
   preview->trigger();
   EXPECT_GE(pages, 1);
+}
+
+// Print to a PDF over an older one: a fault on the way leaves the older
+// file byte for byte and the user hears why; nothing else stays in the
+// folder.  Without a fault the file is replaced.
+TEST_F(MolvoWindowTest, PrintingToAFileKeepsTheOldFileUnderEveryFault) {
+  using namespace testing_support;
+  QAction* print = form->Action(QStringLiteral("File_Print"));
+  ASSERT_TRUE(Load(form->Browser(), DemoUrl("page1.htm")));
+  ASSERT_TRUE(WaitUntil([&] { return print->isEnabled(); }, 5000));
+  TTempDir out;
+  const auto pdf = out.path() / "page.pdf";
+  form->Hooks().ChoosePrinter = [&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setResolution(72);
+    return true;
+  };
+  const std::string old = "%PDF-1.4\n% the printout of last week\n%%EOF\n";
+  for (const TWriteFault fault : kEveryWriteFault) {
+    SCOPED_TRACE(WriteFaultName(fault));
+    { std::ofstream(pdf, std::ios::binary) << old; }
+    const auto entries = FolderEntries(out.path());
+    recorder.exceptions.clear();
+    recorder.boxes.clear();
+    {
+      TWriteFaultScope scope(fault, pdf);
+      print->trigger();
+    }
+    EXPECT_EQ(FileBytes(pdf), old);
+    EXPECT_EQ(FolderEntries(out.path()), entries);
+    ASSERT_EQ(recorder.exceptions.size(), 1u);
+    EXPECT_NE(recorder.exceptions[0].find("The page could not be printed."), std::string::npos);
+    EXPECT_NE(recorder.exceptions[0].find(pdf.string()), std::string::npos) << recorder.exceptions[0];
+    EXPECT_NE(recorder.exceptions[0].find(WriteFaultReason(fault)), std::string::npos) << recorder.exceptions[0];
+  }
+  recorder.exceptions.clear();
+  print->trigger();
+  EXPECT_TRUE(recorder.exceptions.empty());
+  const std::string printed = FileBytes(pdf);
+  EXPECT_EQ(printed.rfind("%PDF", 0), 0u);
+  EXPECT_GT(printed.size(), 4096u) << "the size limit must cut the printout";
 }
 
 TEST_F(MolvoWindowTest, ThePagesContextMenuIsTheBrowsersOwn) {

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "fsm/ui/PaperSetup.h"
+#include "tests/common/WriteFaults.h"
 #include "tests/fsm/gant/GantTestKit.h"
 
 using namespace ganttest;
@@ -221,6 +222,46 @@ TEST(GantFaults, PaperDialogAndPrintingToPdf) {
   w.Rec->PrintDialog = nullptr;
   w.Trigger("FilePrint");
   EXPECT_TRUE(w.Rec->Boxes.empty());
+}
+
+// File > Print to a PDF over an older one: a fault on the way leaves the
+// older file byte for byte and the user hears why; nothing else stays in
+// the folder.  Without a fault the file is replaced.
+TEST(GantFaults, PrintingToAFileKeepsTheOldFileUnderEveryFault) {
+  using namespace testing_support;
+  TTestWindow w;
+  NewChart(w, {"A"}, {"Z"}, {"X"});
+  w.Trigger("ToolState");
+  Click(w.View(), Px(120, 110));
+  TTempDir dir;
+  const auto pdf = dir.path() / "chart.pdf";
+  w.Rec->PrintDialog = [&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf.string()));
+    return true;
+  };
+  const std::string old = "%PDF-1.4\n% the printout of last week\n%%EOF\n";
+  for (const TWriteFault fault : kEveryWriteFault) {
+    SCOPED_TRACE(WriteFaultName(fault));
+    { std::ofstream(pdf, std::ios::binary) << old; }
+    const auto entries = FolderEntries(dir.path());
+    w.Rec->Boxes.clear();
+    {
+      TWriteFaultScope scope(fault, pdf);
+      w.Trigger("FilePrint");
+    }
+    EXPECT_EQ(FileBytes(pdf), old);
+    EXPECT_EQ(FolderEntries(dir.path()), entries);
+    ASSERT_EQ(w.Rec->Boxes.size(), 1u);
+    EXPECT_NE(w.Rec->Boxes[0].find(pdf.string()), std::string::npos) << w.Rec->Boxes[0];
+    EXPECT_NE(w.Rec->Boxes[0].find(WriteFaultReason(fault)), std::string::npos) << w.Rec->Boxes[0];
+  }
+  w.Rec->Boxes.clear();
+  w.Trigger("FilePrint");
+  EXPECT_TRUE(w.Rec->Boxes.empty());
+  const std::string printed = FileBytes(pdf);
+  EXPECT_EQ(printed.rfind("%PDF", 0), 0u);
+  EXPECT_GT(printed.size(), 4096u) << "the size limit must cut the printout";
 }
 
 TEST(GantFaults, ABusyProgramClosesOnlyWhenForced) {

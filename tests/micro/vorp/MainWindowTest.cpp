@@ -26,6 +26,7 @@
 #include "micro/vorp/Guide.h"
 #include "tests/micro/vorp/VorpTestKit.h"
 #include "tests/common/NonRegularFiles.h"
+#include "tests/common/WriteFaults.h"
 #include <QElapsedTimer>
 
 namespace {
@@ -724,6 +725,46 @@ TEST(VorpMain, PrintToPdf) {
   v.F().Editor()->setPlainText(QStringLiteral("  LD A,1\n  HALT"));
   v.Trigger("FilePrint");
   EXPECT_EQ(ReadBytes(pdf).rfind("%PDF", 0), 0u);
+}
+
+// File > Print to a PDF over an older one: a fault on the way leaves the
+// older file byte for byte and the user hears why; nothing else stays in
+// the folder.  Without a fault the file is replaced.
+TEST(VorpMain, PrintingToAFileKeepsTheOldFileUnderEveryFault) {
+  using namespace testing_support;
+  TVorp v;
+  QStringList text;
+  for (int i = 0; i < 60; ++i) text << QStringLiteral("  LD A,%1 ; line %2").arg(i % 200).arg(i);
+  v.F().Editor()->setPlainText(text.join(QLatin1Char('\n')));
+  fs::create_directories(v.Dir.path() / "out");
+  const fs::path pdf = v.Dir.path() / "out" / "source.pdf";
+  v.PrintDialog = [&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf.string()));
+    return true;
+  };
+  const std::string old = "%PDF-1.4\n% the printout of last week\n%%EOF\n";
+  for (const TWriteFault fault : kEveryWriteFault) {
+    SCOPED_TRACE(WriteFaultName(fault));
+    { std::ofstream(pdf, std::ios::binary) << old; }
+    const auto entries = FolderEntries(pdf.parent_path());
+    v.Boxes.clear();
+    {
+      TWriteFaultScope scope(fault, pdf);
+      v.Trigger("FilePrint");
+    }
+    EXPECT_EQ(FileBytes(pdf), old);
+    EXPECT_EQ(FolderEntries(pdf.parent_path()), entries);
+    ASSERT_EQ(v.Boxes.size(), 1u);
+    EXPECT_NE(v.Boxes[0].Text.find(pdf.string()), std::string::npos) << v.Boxes[0].Text;
+    EXPECT_NE(v.Boxes[0].Text.find(WriteFaultReason(fault)), std::string::npos) << v.Boxes[0].Text;
+  }
+  v.Boxes.clear();
+  v.Trigger("FilePrint");
+  EXPECT_TRUE(v.Boxes.empty());
+  const std::string printed = FileBytes(pdf);
+  EXPECT_EQ(printed.rfind("%PDF", 0), 0u);
+  EXPECT_GT(printed.size(), 4096u) << "the size limit must cut the printout";
 }
 
 TEST(VorpGuide, TabsPagesAndStoredTab) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ struct TVorp {
   Qt::KeyboardModifiers Keys = Qt::NoModifier;
   int Splashes = 0;
   unsigned Locks = 0;  // bit 0 Caps Lock, bit 1 Num Lock
+  std::function<bool(QPrinter&)> PrintDialog;  // unset: cancelled
   std::unique_ptr<vex8::vorp::TVORPMainForm> Form;
 
   std::string Path(const std::string& name) const { return (Dir.path() / name).string(); }
@@ -75,6 +77,7 @@ struct TVorp {
     o.KeyboardState = [this] { return Keys; };
     o.Splash = [this] { ++Splashes; };
     o.LockKeys = [this] { return Locks; };
+    o.PrintDialog = [this](QPrinter& printer) { return PrintDialog && PrintDialog(printer); };
     Form = std::make_unique<vex8::vorp::TVORPMainForm>(std::move(o));
     Form->resize(1000, 740);
   }

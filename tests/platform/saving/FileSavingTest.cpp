@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPrinter>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,7 @@
 #include "circuit/vhdl/VHDLExport.h"
 #include "micro/SourceFile.h"
 #include "tests/circuit/vhdl/VhdlTestKit.h"
+#include "circuit/editor/MainWindow.h"
 #include "circuit/editor/PictureExport.h"
 #include "circuit/settings/Settings.h"
 #include "fsm/StateMachineInterpreter.h"
@@ -111,12 +113,18 @@ class TWriter {
   virtual const char* Name() const = 0;
   // The files a save writes, relative to its folder, in the order it writes them.
   virtual std::vector<std::string> Files() const = 0;
-  // Files it may write besides them (backups).
+  // Files it may write besides them: the backups, one for each file in the
+  // order of Files, where it keeps any.
   virtual std::vector<std::string> Extra() const { return {}; }
   virtual TSaveResult Save(const fs::path& folder, int version) = 0;
   // Whether what it tells names the file (a window's message does; a model
   // whose window adds the name tells only the reason).
   virtual bool NamesTheFile() const { return true; }
+  // The bytes a file is compared by (a printout without its creation time).
+  virtual std::string Comparable(std::string bytes) const { return bytes; }
+  bool Same(const std::string& bytes, int version, size_t file) {
+    return Comparable(bytes) == Comparable(Expected(version)[file]);
+  }
 
   // The bytes of every file after a save of each version (made once).
   const std::vector<std::string>& Expected(int version) {
@@ -395,7 +403,70 @@ class TVHDLWindowWriter : public TWriter {
   std::string target_, told_;
 };
 
-enum class TFault { SizeLimit, ReadOnlyFile, ReadOnlyFolder, LinkedName, PlantedLinks, Race, Kill };
+// A PDF without what differs between two prints of the same pages: its
+// creation times and document identifiers (the same length, so the
+// offsets of the rest stay).
+std::string WithoutPrintTimes(std::string pdf) {
+  const auto blank = [&pdf](const std::string& from, const std::string& to) {
+    for (size_t at = pdf.find(from); at != std::string::npos; at = pdf.find(from, at + 1)) {
+      const size_t end = pdf.find(to, at + from.size());
+      if (end == std::string::npos) return;
+      for (size_t i = at + from.size(); i < end; ++i) pdf[i] = '0';
+    }
+  };
+  blank("/CreationDate (", ")");
+  blank("/ModDate (", ")");
+  blank("Date>", "<");
+  blank("uuid:", "<");
+  blank("/ID [", "]");
+  return pdf;
+}
+
+// ZELK's File > Print with the print dialog answered by a PDF file.
+class TCircuitPrintWriter : public TWriter {
+ public:
+  TCircuitPrintWriter() {
+    for (int v = 0; v < kVersions; ++v) {
+      zelk::ui::TZELKStartOptions options;
+      options.ConnectSuite = false;
+      options.UseSettingsStore = false;
+      options.MessageBox = [this](const std::string& text, const std::string&, unsigned) {
+        told_ += text;
+        return platform::IDOK;
+      };
+      options.PrintDialog = [this](QPrinter& printer, bool, bool& selection) {
+        selection = false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(target_));
+        printer.setResolution(300);
+        return true;
+      };
+      forms_.push_back(std::make_unique<zelk::ui::TZELKMainForm>(options));
+      zelk::TCircuitDatabase& db = forms_.back()->Database();
+      const int count = Large(v) ? 600 : v + 1;
+      for (int i = 0; i < count; ++i)
+        db.AddItem(testing_support::NewAnyRecord(db, i % 3 ? zelk::kindNot : zelk::kindAnd2,
+                                                 {4 + 12 * (i % 25), 4 + 10 * (i / 25)}));
+    }
+  }
+  const char* Name() const override { return "ZelkPrint"; }
+  std::vector<std::string> Files() const override { return {"circuit.pdf"}; }
+  TSaveResult Save(const fs::path& folder, int version) override {
+    target_ = (folder / "circuit.pdf").string();
+    told_.clear();
+    zelk::ui::TZELKMainForm& form = *forms_[static_cast<size_t>(version)];
+    const bool printed = form.PrintNow();
+    if (printed != (form.StatusMessage() == "Printing completed")) told_ += "printing completed told wrongly";
+    return {printed, told_};
+  }
+  std::string Comparable(std::string bytes) const override { return WithoutPrintTimes(std::move(bytes)); }
+
+ private:
+  std::vector<std::unique_ptr<zelk::ui::TZELKMainForm>> forms_;
+  std::string target_, told_;
+};
+
+enum class TFault { SizeLimit, ReadOnlyFile, ReadOnlyFolder, LinkedName, PlantedLinks, Race, Kill, KillAtRename };
 
 const char* FaultName(TFault f) {
   switch (f) {
@@ -406,13 +477,31 @@ const char* FaultName(TFault f) {
     case TFault::PlantedLinks: return "LinkAtTheTemporaryName";
     case TFault::Race: return "TwoSavesRacing";
     case TFault::Kill: return "KilledDuringALargeSave";
+    case TFault::KillAtRename: return "KilledAtEveryRename";
   }
   return "";
 }
 
-constexpr int kWriterCount = 8;
-const char* const kWriterNames[kWriterCount] = {"ZelkCircuit", "ZelkPicture",  "VhdlExport",   "FpgaProject",
-                                                "VorpSource",  "GantChart",    "MachineImage", "GantVhdlWindow"};
+// A save's renames in a child that kills itself just before or just after
+// rename number KillAt: a kill at every step between the renames.
+int killAtRename = 0;
+bool killAfterRename = false;
+int renamesDone = 0;
+
+int KillingRename(const char* from, const char* to) {
+  const bool here = ++renamesDone == killAtRename;
+  if (here && !killAfterRename) ::raise(SIGKILL);
+  const int result = ::rename(from, to);
+  const int error = errno;
+  if (here && killAfterRename) ::raise(SIGKILL);
+  errno = error;
+  return result;
+}
+
+constexpr int kWriterCount = 9;
+const char* const kWriterNames[kWriterCount] = {"ZelkCircuit", "ZelkPicture",  "VhdlExport",     "FpgaProject",
+                                                "VorpSource",  "GantChart",    "MachineImage", "GantVhdlWindow",
+                                                "ZelkPrint"};
 
 TWriter& WriterAt(int index) {
   static std::vector<std::unique_ptr<TWriter>> writers;
@@ -427,6 +516,7 @@ TWriter& WriterAt(int index) {
     writers.push_back(std::make_unique<TChartWriter>());
     writers.push_back(std::make_unique<TInterpreterWriter>());
     writers.push_back(std::make_unique<TVHDLWindowWriter>());
+    writers.push_back(std::make_unique<TCircuitPrintWriter>());
   }
   return *writers.at(static_cast<size_t>(index));
 }
@@ -465,7 +555,7 @@ class FileSaving : public ::testing::TestWithParam<std::tuple<int, TFault>> {
       const std::string bytes = ReadBytes(Path(files_[i]));
       int which = -1;
       for (int v : candidates)
-        if (bytes == writer_->Expected(v)[i]) which = v;
+        if (writer_->Same(bytes, v, i)) which = v;
       found.push_back(which);
     }
     return found;
@@ -507,6 +597,11 @@ class FileSaving : public ::testing::TestWithParam<std::tuple<int, TFault>> {
   void PlantedLinks();
   void Race();
   void Kill();
+  void KillAtRename();
+  // After a save was killed: each file whole, and where the writer keeps
+  // backups, the contents a file held before (Current) under its own name
+  // or its backup's.  Current becomes what each file holds.
+  void ExpectOldKeptAfterKill(std::vector<int>& current, int version, const std::string& when);
 
   TWriter* writer_ = nullptr;
   std::vector<std::string> files_;
@@ -580,7 +675,7 @@ void FileSaving::LinkedName() {
     const fs::path name = Path(files_[i]);
     ASSERT_TRUE(fs::is_symlink(name)) << files_[i] << ": the link was replaced by a file";
     EXPECT_EQ(fs::read_symlink(name).string(), linkTexts[i]);
-    EXPECT_EQ(ReadBytes(dir_.path() / "real" / files_[i]), writer_->Expected(kSmallA)[i]) << files_[i];
+    EXPECT_TRUE(writer_->Same(ReadBytes(dir_.path() / "real" / files_[i]), kSmallA, i)) << files_[i];
     EXPECT_EQ(ModeOf(dir_.path() / "real" / files_[i]), 0640u) << files_[i];
   }
   ExpectNoLeftovers("after a save through links");
@@ -645,6 +740,58 @@ void FileSaving::Race() {
   ExpectNoLeftovers("after racing saves");
 }
 
+void FileSaving::ExpectOldKeptAfterKill(std::vector<int>& current, int version, const std::string& when) {
+  const std::vector<std::string> backups = writer_->Extra();
+  for (size_t i = 0; i < files_.size(); ++i) {
+    const std::vector<int> own = VersionsFound({current[i], version});
+    ASSERT_NE(own[i], -1) << files_[i] << " is cut " << when;
+    if (own[i] != current[i] && !backups.empty()) {
+      EXPECT_TRUE(writer_->Same(ReadBytes(Path(backups[i])), current[i], i))
+          << files_[i] << " is new and its old contents are under neither its name nor " << backups[i] << " "
+          << when;
+    }
+    current[i] = own[i];
+  }
+}
+
+void FileSaving::KillAtRename() {
+  SaveOld();
+  std::vector<int> current(files_.size(), kOld);
+  int round = 0;
+  for (int at = 1;; ++at) {
+    bool survived = false;
+    for (const bool after : {false, true}) {
+      const int version = round++ % 2 ? kSmallB : kSmallA;
+      const pid_t child = testing_support::ForkChild([&] {
+        killAtRename = at;
+        killAfterRename = after;
+        renamesDone = 0;
+        platform::SetRenameFunctionForTests(KillingRename);
+        return writer_->Save(dir_.path(), version).Saved ? 0 : 1;
+      });
+      const int status = testing_support::WaitChild(child);
+      survived = status != -1;
+      if (survived) {
+        EXPECT_EQ(status, 0) << "the save failed without a kill";
+      }
+      ExpectOldKeptAfterKill(current, version,
+                             "after a kill " + std::string(after ? "after" : "before") + " rename " + std::to_string(at));
+      if (HasFatalFailure()) return;
+    }
+    if (survived) break;
+    ASSERT_LT(at, 100) << "a save that never ends its renames";
+  }
+  // The next save clears what the killed ones left and keeps the old files
+  // as its backups.
+  const std::vector<int> before = current;
+  const TSaveResult r = writer_->Save(dir_.path(), kSmallB == current[0] ? kSmallA : kSmallB);
+  ASSERT_TRUE(r.Saved) << r.Told;
+  const std::vector<std::string> backups = writer_->Extra();
+  for (size_t i = 0; i < backups.size(); ++i)
+    EXPECT_TRUE(writer_->Same(ReadBytes(Path(backups[i])), before[i], i)) << backups[i];
+  ExpectNoLeftovers("after the saves that were killed at their renames");
+}
+
 void FileSaving::Kill() {
   SaveOld();
   // How long a large save takes here: the kills fall anywhere in it.
@@ -665,11 +812,8 @@ void FileSaving::Kill() {
     ASSERT_EQ(ready.Receive(), 'R');
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     testing_support::KillChild(child);
-    for (size_t i = 0; i < files_.size(); ++i) {
-      const std::vector<int> found = VersionsFound({current[i], version});
-      ASSERT_NE(found[i], -1) << files_[i] << " is cut after the kill of round " << round;
-      current[i] = found[i];
-    }
+    ExpectOldKeptAfterKill(current, version, "after the kill of round " + std::to_string(round));
+    if (HasFatalFailure()) return;
   }
   // The next save of the same files clears what the killed ones left.
   const TSaveResult r = writer_->Save(dir_.path(), kSmallB);
@@ -688,6 +832,7 @@ TEST_P(FileSaving, OldOrNewFileWholeAndTheUserTold) {
     case TFault::PlantedLinks: PlantedLinks(); break;
     case TFault::Race: Race(); break;
     case TFault::Kill: Kill(); break;
+    case TFault::KillAtRename: KillAtRename(); break;
   }
 }
 
@@ -695,7 +840,8 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, FileSaving,
                          ::testing::Combine(::testing::Range(0, kWriterCount),
                                             ::testing::Values(TFault::SizeLimit, TFault::ReadOnlyFile,
                                                               TFault::ReadOnlyFolder, TFault::LinkedName,
-                                                              TFault::PlantedLinks, TFault::Race, TFault::Kill)),
+                                                              TFault::PlantedLinks, TFault::Race, TFault::Kill,
+                                                              TFault::KillAtRename)),
                          [](const ::testing::TestParamInfo<std::tuple<int, TFault>>& info) {
                            return std::string(kWriterNames[std::get<0>(info.param)]) + "_" +
                                   FaultName(std::get<1>(info.param));
