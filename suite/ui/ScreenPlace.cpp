@@ -340,7 +340,9 @@ void PlaceFrameClearOf(QWidget* window, const QRect& frame, const std::vector<co
 
 void PlaceOnScreenClearOf(QWidget* window, const QRect& inner, const std::vector<const QWidget*>& others) {
   if (!window) return;
-  if (AvailableAreaFor(inner).contains(inner.marginsAdded(MarginsForFit(window)))) {
+  // A saved place that still lies on the screen is the user's: it is only
+  // fitted, frame and all, as before.
+  if (AvailableAreaFor(inner).contains(inner)) {
     PlaceOnScreen(window, inner);
     return;
   }

@@ -392,7 +392,12 @@ TEST(StateMachineVHDL, ConversionOfAnImageForTheService) {
   TVHDLGenerator g(source.Chart);
   std::string expected;
   ASSERT_TRUE(g.BuildSaveVHDLFile("conv", source.Signals, &expected, host));
-  auto withoutDate = [](const std::string& text) { return text.substr(0, 100) + text.substr(text.find('\n', 101)); };
+  // The header's time stamp may fall on another second than the expected text's.
+  auto withoutDate = [](std::string text) {
+    const auto at = text.find("generated on (");
+    if (at != std::string::npos) text.erase(at, text.find(')', at) - at);
+    return text;
+  };
 
   struct TCaseType {
     const char* what;

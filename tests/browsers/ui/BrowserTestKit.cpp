@@ -125,18 +125,25 @@ browsers::TBrowserHooks TRecorderType::Hooks() {
   return hooks;
 }
 
-TPrivateSuite::TPrivateSuite() {
+TPrivateSuite::TPrivateSuite() : oldFolder_(std::filesystem::current_path()) {
   if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldConfig_ = old;
+  if (const char* old = std::getenv("HOME")) oldHome_ = old;
   setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
   setenv("HOME", config_.path().c_str(), 1);
 }
 
 TPrivateSuite::~TPrivateSuite() {
-  if (oldConfig_.empty()) {
-    unsetenv("XDG_CONFIG_HOME");
-  } else {
-    setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
-  }
+  auto restore = [](const char* name, const std::string& old) {
+    if (old.empty()) {
+      unsetenv(name);
+    } else {
+      setenv(name, old.c_str(), 1);
+    }
+  };
+  restore("XDG_CONFIG_HOME", oldConfig_);
+  restore("HOME", oldHome_);
+  std::error_code ignored;
+  std::filesystem::current_path(oldFolder_, ignored);
 }
 
 TLessonServer::TLessonServer() {

@@ -77,6 +77,10 @@ class TPrivateSuite {
   testing_support::TPrivateRuntimeFolder runtime_;
   testing_support::TTempDir config_;
   std::string oldConfig_;
+  std::string oldHome_;
+  // Molvo works in the documents folder, which may be this home: the next
+  // test (and the programs it starts) must not inherit a deleted folder.
+  std::filesystem::path oldFolder_;
 };
 
 // Serves resources/lessons over http on a local port (pages of one origin).
