@@ -454,8 +454,7 @@ bool TCommandQueue::DispatchBrowserCommand(suite::TMolvoParser& parser, const st
     std::string resolved;
     suite::ResolveFileName(target, baseFolder_, resolved);
     if (!IsOpenableDocument(resolved)) {
-      SetMessage(Format("Molvo: \"%s\" is neither a web address nor a document: it is not opened!",
-                        resolved.c_str()),
+      SetMessage(Format("Molvo: \"%s\" is neither a web address nor a document: it is not opened!", resolved.c_str()),
                  suite::mtError);
       return true;
     }
@@ -468,8 +467,7 @@ bool TCommandQueue::DispatchBrowserCommand(suite::TMolvoParser& parser, const st
       return true;
     }
     if (!IsHandedToDesktop(resolved)) {
-      SetMessage(Format("Molvo: \"%s\" is neither a web address nor a document: it is not opened!",
-                        resolved.c_str()),
+      SetMessage(Format("Molvo: \"%s\" is neither a web address nor a document: it is not opened!", resolved.c_str()),
                  suite::mtError);
       return true;
     }
@@ -612,9 +610,9 @@ void TCommandQueue::DispatchToolCommand(const suite::TToolInfo& tool, suite::TMo
     return;
   }
   if (!parser.CheckCommand("Open")) {
-    SetMessage(Format("Molvo: the %s has to be already running to execute this (%s) operation!", tool.Title,
-                      command.c_str()),
-               suite::mtWarning);
+    SetMessage(
+        Format("Molvo: the %s has to be already running to execute this (%s) operation!", tool.Title, command.c_str()),
+        suite::mtWarning);
     return;
   }
   std::string file;

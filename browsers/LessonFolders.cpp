@@ -36,8 +36,8 @@ std::string ParentOf(const std::string& path) {
 bool LiesInside(const std::string& path, const std::string& folder) {
   if (folder.empty() || path.empty() || path[0] != '/') return false;
   if (folder == "/") return true;
-  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
 }
 
 bool IsGeneralFolder(const std::string& folder, const std::vector<std::string>& generalFolders) {

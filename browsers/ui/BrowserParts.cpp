@@ -182,29 +182,29 @@ QDialog* ShowInternetOptions(QWidget* parent, QWebEnginePage* page) {
   QString shown =
       folder.isEmpty() ? QStringLiteral("(the page shown is no lesson page)") : QDir::toNativeSeparators(folder);
   if (IsLonePage(page->url())) shown += QStringLiteral(" (this page alone reads only itself and its saved parts)");
-  const QString text =
-      QStringLiteral("Lessons are shown with the browser's own private settings:\n\n"
-                     "Scripts of pages run: %1\n"
-                     "Scripts of pages may read local files: no\n"
-                     "Local pages may read web addresses: %2\n"
-                     "Pages kept on disk (cache, cookies): %3\n"
-                     "Web proxy: taken from the environment (http_proxy, https_proxy)\n\n"
-                     "What a lesson page may reach:\n"
-                     "- the files of its own lesson folder: the top folder of its lesson set (a folder holding "
-                     "a file named %4), else the folder of the page opened when that is a folder of its own; a "
-                     "page lying in the home folder, a standard user folder such as Downloads, the temporary "
-                     "folder or the root reads only itself and the folder of its saved parts (<name>_files); "
-                     "links leading out of it are not followed, and no other lesson's files;\n"
-                     "- no peer connection (WebRTC) at all;\n"
-                     "- the network only when the student clicks a link to a web address, which then opens in "
-                     "place of the lesson;\n"
-                     "- windows and lesson commands only while the student's click is being handled, never "
-                     "from the page's script or timers on their own.\n\n"
-                     "Lesson folder of this page: %5\n\n"
-                     "These settings protect the student's files from lesson pages; they are not changed here.")
-          .arg(yesNo(settings->testAttribute(QWebEngineSettings::JavascriptEnabled)),
-               yesNo(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls)),
-               yesNo(!profile->isOffTheRecord()), QString::fromLatin1(kLessonSetMarker), shown);
+  const QString text = QStringLiteral(
+                           "Lessons are shown with the browser's own private settings:\n\n"
+                           "Scripts of pages run: %1\n"
+                           "Scripts of pages may read local files: no\n"
+                           "Local pages may read web addresses: %2\n"
+                           "Pages kept on disk (cache, cookies): %3\n"
+                           "Web proxy: taken from the environment (http_proxy, https_proxy)\n\n"
+                           "What a lesson page may reach:\n"
+                           "- the files of its own lesson folder: the top folder of its lesson set (a folder holding "
+                           "a file named %4), else the folder of the page opened when that is a folder of its own; a "
+                           "page lying in the home folder, a standard user folder such as Downloads, the temporary "
+                           "folder or the root reads only itself and the folder of its saved parts (<name>_files); "
+                           "links leading out of it are not followed, and no other lesson's files;\n"
+                           "- no peer connection (WebRTC) at all;\n"
+                           "- the network only when the student clicks a link to a web address, which then opens in "
+                           "place of the lesson;\n"
+                           "- windows and lesson commands only while the student's click is being handled, never "
+                           "from the page's script or timers on their own.\n\n"
+                           "Lesson folder of this page: %5\n\n"
+                           "These settings protect the student's files from lesson pages; they are not changed here.")
+                           .arg(yesNo(settings->testAttribute(QWebEngineSettings::JavascriptEnabled)),
+                                yesNo(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls)),
+                                yesNo(!profile->isOffTheRecord()), QString::fromLatin1(kLessonSetMarker), shown);
   auto* label = new QLabel(text, dialog);
   label->setObjectName(QStringLiteral("InternetOptionsText"));
   label->setWordWrap(true);

@@ -76,8 +76,8 @@ QByteArray MimeTypeOf(const QString& path) {
 
 // Folders that are no lesson's own: a page lying there reads only itself.
 std::vector<std::string> GeneralFolders() {
-  QStringList folders = {QDir::homePath(), QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
-                         QStringLiteral("/dev/shm"), QStringLiteral("/")};
+  QStringList folders = {QDir::homePath(),           QDir::tempPath(),           QStringLiteral("/tmp"),
+                         QStringLiteral("/var/tmp"), QStringLiteral("/dev/shm"), QStringLiteral("/")};
   for (const auto location :
        {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
         QStandardPaths::MusicLocation, QStandardPaths::PicturesLocation, QStandardPaths::MoviesLocation,
@@ -121,7 +121,9 @@ void PrepareWebEngine() {
   });
 }
 
-bool IsLessonAddress(const QUrl& url) { return url.scheme().compare(QLatin1String(kLessonScheme), Qt::CaseInsensitive) == 0; }
+bool IsLessonAddress(const QUrl& url) {
+  return url.scheme().compare(QLatin1String(kLessonScheme), Qt::CaseInsensitive) == 0;
+}
 
 QUrl ShownAddress(const QUrl& url) {
   if (!url.isLocalFile()) return url;

@@ -54,9 +54,9 @@ std::string Hex8(uint32_t value) {
 }
 
 uint32_t TickCount() {
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 }  // namespace
@@ -86,14 +86,42 @@ std::vector<TActionRow> PageNavigationRows(QWebEngineView* view, const QString& 
     };
   };
   std::vector<TActionRow> rows(4);
-  rows[0] = {prefix + QStringLiteral("BackAction"), QStringLiteral("&Back"), {}, QStringLiteral("Ctrl+B"), "go-previous",
-             [view] { view->back(); }, 0, follow(QWebEnginePage::Back), {}};
-  rows[1] = {prefix + QStringLiteral("ForwardAction"), QStringLiteral("&Forward"), {}, {}, "go-next",
-             [view] { view->forward(); }, 0, follow(QWebEnginePage::Forward), {}};
-  rows[2] = {prefix + QStringLiteral("StopAction"), QStringLiteral("&Stop"), {}, QStringLiteral("Ctrl+S"), "process-stop",
-             [view] { view->stop(); }, 0, {}, {}};
-  rows[3] = {prefix + QStringLiteral("RefreshAction"), QStringLiteral("&Refresh"), {}, QStringLiteral("Ctrl+R"), "view-refresh",
-             [view] { view->reload(); }, 0, {}, {}};
+  rows[0] = {prefix + QStringLiteral("BackAction"),
+             QStringLiteral("&Back"),
+             {},
+             QStringLiteral("Ctrl+B"),
+             "go-previous",
+             [view] { view->back(); },
+             0,
+             follow(QWebEnginePage::Back),
+             {}};
+  rows[1] = {prefix + QStringLiteral("ForwardAction"),
+             QStringLiteral("&Forward"),
+             {},
+             {},
+             "go-next",
+             [view] { view->forward(); },
+             0,
+             follow(QWebEnginePage::Forward),
+             {}};
+  rows[2] = {prefix + QStringLiteral("StopAction"),
+             QStringLiteral("&Stop"),
+             {},
+             QStringLiteral("Ctrl+S"),
+             "process-stop",
+             [view] { view->stop(); },
+             0,
+             {},
+             {}};
+  rows[3] = {prefix + QStringLiteral("RefreshAction"),
+             QStringLiteral("&Refresh"),
+             {},
+             QStringLiteral("Ctrl+R"),
+             "view-refresh",
+             [view] { view->reload(); },
+             0,
+             {},
+             {}};
   return rows;
 }
 
@@ -105,10 +133,16 @@ std::vector<TActionRow> PrintRows(QWebEngineView* view, QWidget* parent, const Q
     QObject::connect(view, &QWebEngineView::loadFinished, action, [action] { action->setEnabled(true); });
   };
   std::vector<TActionRow> rows(2);
-  rows[0] = {previewName, QStringLiteral("Print Previe&w"), {}, {}, nullptr,
-             [view, parent, &hooks] { PreviewPage(parent, view, hooks); }, 0, whileLoaded, {}};
-  rows[1] = {printName, QStringLiteral("&Print Page..."), {}, {}, nullptr,
-             [view, parent, &hooks] { PrintPage(parent, view, hooks); }, 0, whileLoaded, {}};
+  rows[0] = {previewName, QStringLiteral("Print Previe&w"),
+             {},          {},
+             nullptr,     [view, parent, &hooks] { PreviewPage(parent, view, hooks); },
+             0,           whileLoaded,
+             {}};
+  rows[1] = {printName, QStringLiteral("&Print Page..."),
+             {},        {},
+             nullptr,   [view, parent, &hooks] { PrintPage(parent, view, hooks); },
+             0,         whileLoaded,
+             {}};
   return rows;
 }
 
@@ -195,8 +229,7 @@ std::string StartPageOf(const std::vector<std::string>& args, const std::string&
 // ---------------------------------------------------------------------------
 // Closing the tools
 
-TClosingToolsDlg::TClosingToolsDlg(TMolvoMainForm& form, TIPCMolvo& ipc)
-    : QDialog(&form), form_(form), ipc_(ipc) {
+TClosingToolsDlg::TClosingToolsDlg(TMolvoMainForm& form, TIPCMolvo& ipc) : QDialog(&form), form_(form), ipc_(ipc) {
   setWindowTitle(QStringLiteral("Closing Molvo Tools"));
   auto* layout = new QVBoxLayout(this);
   list_ = new QListWidget(this);
@@ -204,9 +237,8 @@ TClosingToolsDlg::TClosingToolsDlg(TMolvoMainForm& form, TIPCMolvo& ipc)
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   layout->addWidget(cancel);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    ipc_.ActivateWindow(item->data(Qt::UserRole).toInt());
-  });
+  connect(list_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { ipc_.ActivateWindow(item->data(Qt::UserRole).toInt()); });
   const suite::TScreenSize screen = suite::PrimaryScreenSize();
   move(screen.Width + 2, screen.Height + 2);
   timer_.setSingleShot(true);
@@ -396,8 +428,8 @@ TMolvoMainForm::~TMolvoMainForm() {
   page_ = nullptr;
 }
 
-QAction* TMolvoMainForm::AddAction(QMenu* menu, const QString& name, const QString& caption,
-                                   const QKeySequence& key, const std::function<void()>& run) {
+QAction* TMolvoMainForm::AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
+                                   const std::function<void()>& run) {
   auto* action = new QAction(caption, this);
   action->setObjectName(name);
   if (!key.isEmpty()) action->setShortcut(key);
@@ -420,7 +452,8 @@ std::vector<TActionRow> TMolvoMainForm::MenuTable() {
   };
   for (TActionRow& row : PageNavigationRows(browser_, QStringLiteral("Browser_"))) file.push_back(std::move(row));
   file.push_back(SeparatorRow());
-  for (TActionRow& row : PrintRows(browser_, this, QStringLiteral("File_PrintPreview"), QStringLiteral("File_Print"), hooks_)) {
+  for (TActionRow& row :
+       PrintRows(browser_, this, QStringLiteral("File_PrintPreview"), QStringLiteral("File_Print"), hooks_)) {
     file.push_back(std::move(row));
   }
   file.push_back(SeparatorRow());
@@ -437,13 +470,30 @@ std::vector<TActionRow> TMolvoMainForm::MenuTable() {
       MenuRow(QStringLiteral("&Run"), {}, 0,
               {
                   {"Run_AssistantBrowser", "&Assistant Browser", {}, {}, nullptr, [this] { RunTool("weno"); }},
-                  {"Run_DigitalCircuitSimulator", "&Digital Circuit Simulator", {}, {}, nullptr,
+                  {"Run_DigitalCircuitSimulator",
+                   "&Digital Circuit Simulator",
+                   {},
+                   {},
+                   nullptr,
                    [this] { RunTool("zelk"); }},
-                  {"Run_FiniteStateMachineEditor", "&Finite State Machine Designer", {}, {}, nullptr,
+                  {"Run_FiniteStateMachineEditor",
+                   "&Finite State Machine Designer",
+                   {},
+                   {},
+                   nullptr,
                    [this] { RunTool("gant"); }},
-                  {"Run_MicroComputerDevSystem", "&Micro Computer Board Emulator", {}, {}, nullptr,
+                  {"Run_MicroComputerDevSystem",
+                   "&Micro Computer Board Emulator",
+                   {},
+                   {},
+                   nullptr,
                    [this] { RunTool("vorp"); }},
-                  {"Run_ReportBuilder", "&Student Report Builder", {}, {}, nullptr, [this] { RunTool("plut"); },
+                  {"Run_ReportBuilder",
+                   "&Student Report Builder",
+                   {},
+                   {},
+                   nullptr,
+                   [this] { RunTool("plut"); },
                    afDisabled},
                   {"Run_TextEditor", "Text &Editor", {}, {}, nullptr, [] {}, afDisabled},
               }),
@@ -451,7 +501,11 @@ std::vector<TActionRow> TMolvoMainForm::MenuTable() {
       MenuRow(QStringLiteral("&Tools"), {}, 0,
               {
                   SeparatorRow(),
-                  {"Tools_ToggleAllTools", "&Switch to Next Molvo Application", {}, "Shift+F7", nullptr,
+                  {"Tools_ToggleAllTools",
+                   "&Switch to Next Molvo Application",
+                   {},
+                   "Shift+F7",
+                   nullptr,
                    [this] {
                      for (QAction* a : toolsMenu_->actions()) {
                        if (a == toolListSeparator_) break;
@@ -461,7 +515,11 @@ std::vector<TActionRow> TMolvoMainForm::MenuTable() {
                        }
                      }
                    }},
-                  {"Tools_ToggleToolsOnTop", "Switch to &Tool On Top", {}, "F7", nullptr,
+                  {"Tools_ToggleToolsOnTop",
+                   "Switch to &Tool On Top",
+                   {},
+                   "F7",
+                   nullptr,
                    [this] {
                      if (const int32_t id = ipc_->GetActiveToolID(); id != 0) ipc_->ActivateWindow(id);
                    }},
@@ -478,50 +536,83 @@ std::vector<TActionRow> TMolvoMainForm::MenuTable() {
               }),
       // The hidden debug menu: only its default position works (also by its
       // shortcut); the IPC debug window is not part of this browser.
-      MenuRow(QStringLiteral("Debug"), QStringLiteral("DebugMenu"), afHidden,
-              {
-                  {"Debug_IPCDebugWindow", "IPC Debug &Window", {}, "Ctrl+Alt+W", nullptr, [] {}, afDisabled},
-                  {"Debug_IPCDebugClear", "IPC Debug &Clear", {}, "Ctrl+Alt+C", nullptr, [] {}, afDisabled},
-                  {"Debug_DebugDefPosition", "Default &Position", {}, "Ctrl+Alt+P", nullptr,
-                   [this] { ResetPlacement(); }},
-              }),
-      MenuRow(QStringLiteral("&Options"), {}, 0,
-              {
-                  {"Options_SetUserFolder", "&Set the 'Student Default Folder'", {}, {}, nullptr, [] {}, afHidden},
-                  {"Options_Config", "&Configuration...", {}, {}, nullptr, [] {}, afDisabled},
-                  MenuRow(QStringLiteral("&ToolBars"), QStringLiteral("Options_ToolBars"), 0,
-                          {
-                              // The standard bar is not used by the browser: its entry stays hidden.
-                              {"Options_ToolBarBase", "&Standard Tool Bar", {}, {}, nullptr, [] {},
-                               afHidden | afDisabled},
-                              {"Options_ToolBarBrowser", "&Browser Tool Bar", {}, {}, nullptr,
-                               [this] { toolBars_.ToggleToolBar(toolBarBrowser_); }, afCheckable},
-                              {"Options_StatusBar", "&Status Bar", {}, {}, nullptr,
-                               [this] { toolBars_.ToggleStatusBar(); }, afCheckable},
-                              {"Options_DockToolBars", "&Dock Tool Bars", {}, {}, nullptr,
-                               [this] { toolBars_.DockAll(); }},
-                              {"Options_EnableDocking", "&Dockable Tool Bars", {}, {}, nullptr,
-                               [this] { toolBars_.ToggleDocking(); }, afCheckable},
-                          }),
-                  {"Options_FindInPage", "&Find (in this page)", {}, "Ctrl+F", nullptr,
-                   [this] { FindInPage(this, page_); }},
-                  {"Options_ViewSource", "&View Source", {}, "Shift+Ctrl+H", nullptr, [this] { ViewSource(); },
-                   afKeyOnly},
-                  {"Options_InternetOptions", "&Internet Options...", {}, {}, nullptr,
-                   [this] { ShowInternetOptions(this, page_); }},
-              }),
+      MenuRow(
+          QStringLiteral("Debug"), QStringLiteral("DebugMenu"), afHidden,
+          {
+              {"Debug_IPCDebugWindow", "IPC Debug &Window", {}, "Ctrl+Alt+W", nullptr, [] {}, afDisabled},
+              {"Debug_IPCDebugClear", "IPC Debug &Clear", {}, "Ctrl+Alt+C", nullptr, [] {}, afDisabled},
+              {"Debug_DebugDefPosition", "Default &Position", {}, "Ctrl+Alt+P", nullptr, [this] { ResetPlacement(); }},
+          }),
+      MenuRow(
+          QStringLiteral("&Options"), {}, 0,
+          {
+              {"Options_SetUserFolder", "&Set the 'Student Default Folder'", {}, {}, nullptr, [] {}, afHidden},
+              {"Options_Config", "&Configuration...", {}, {}, nullptr, [] {}, afDisabled},
+              MenuRow(QStringLiteral("&ToolBars"), QStringLiteral("Options_ToolBars"), 0,
+                      {
+                          // The standard bar is not used by the browser: its entry stays hidden.
+                          {"Options_ToolBarBase", "&Standard Tool Bar", {}, {}, nullptr, [] {}, afHidden | afDisabled},
+                          {"Options_ToolBarBrowser",
+                           "&Browser Tool Bar",
+                           {},
+                           {},
+                           nullptr,
+                           [this] { toolBars_.ToggleToolBar(toolBarBrowser_); },
+                           afCheckable},
+                          {"Options_StatusBar",
+                           "&Status Bar",
+                           {},
+                           {},
+                           nullptr,
+                           [this] { toolBars_.ToggleStatusBar(); },
+                           afCheckable},
+                          {"Options_DockToolBars", "&Dock Tool Bars", {}, {}, nullptr, [this] { toolBars_.DockAll(); }},
+                          {"Options_EnableDocking",
+                           "&Dockable Tool Bars",
+                           {},
+                           {},
+                           nullptr,
+                           [this] { toolBars_.ToggleDocking(); },
+                           afCheckable},
+                      }),
+              {"Options_FindInPage",
+               "&Find (in this page)",
+               {},
+               "Ctrl+F",
+               nullptr,
+               [this] { FindInPage(this, page_); }},
+              {"Options_ViewSource", "&View Source", {}, "Shift+Ctrl+H", nullptr, [this] { ViewSource(); }, afKeyOnly},
+              {"Options_InternetOptions",
+               "&Internet Options...",
+               {},
+               {},
+               nullptr,
+               [this] { ShowInternetOptions(this, page_); }},
+          }),
       MenuRow(QStringLiteral("&Help"), {}, 0,
               {
                   {"Help_Index", "H&elp", {}, {}, nullptr, [] {}, afDisabled},
-                  {"Help_License", "&License...", {}, {}, nullptr,
+                  {"Help_License",
+                   "&License...",
+                   {},
+                   {},
+                   nullptr,
                    [this] { ShowDocumentResource(QStringLiteral("License"), QStringLiteral("License Agreement")); }},
-                  {"Help_VersionNotes", "&Version Notes...", {}, {}, nullptr,
+                  {"Help_VersionNotes",
+                   "&Version Notes...",
+                   {},
+                   {},
+                   nullptr,
                    [this] { ShowDocumentResource(QStringLiteral("NoteVersione"), QStringLiteral("Version Notes")); }},
                   {"Help_About", "&About...", {}, {}, nullptr, [this] { ShowAbout(); }},
               }),
       MenuRow(QStringLiteral("ShortCuts"), QStringLiteral("ShortCutsMenu"), afHidden,
               {
-                  {"Short_Maximize", "Maximize", {}, "Alt+F7", nullptr,
+                  {"Short_Maximize",
+                   "Maximize",
+                   {},
+                   "Alt+F7",
+                   nullptr,
                    [this] {
                      if (isMaximized()) {
                        showNormal();
@@ -542,9 +633,10 @@ void TMolvoMainForm::CreateActions() {
   toolBarsPopup_ = findChild<QMenu*>(QStringLiteral("Options_ToolBars"));
   addAction(Action(QStringLiteral("Debug_DebugDefPosition")));
   addAction(Action(QStringLiteral("Short_Maximize")));
-  InstallPagePopup(browser_, {Action(QStringLiteral("Browser_BackAction")), Action(QStringLiteral("Browser_ForwardAction")),
-                              Action(QStringLiteral("Tools_ToggleToolsOnTop")), Action(QStringLiteral("File_Print")),
-                              Action(QStringLiteral("Browser_RefreshAction"))});
+  InstallPagePopup(browser_,
+                   {Action(QStringLiteral("Browser_BackAction")), Action(QStringLiteral("Browser_ForwardAction")),
+                    Action(QStringLiteral("Tools_ToggleToolsOnTop")), Action(QStringLiteral("File_Print")),
+                    Action(QStringLiteral("Browser_RefreshAction"))});
 
   page_->OnNavigate = [this](const QUrl& url, QWebEnginePage::NavigationType type, bool main) {
     return OnNavigate(url, type, main);
@@ -744,8 +836,8 @@ void TMolvoMainForm::NavigateToPage(const std::string& url) {
     return;
   }
   std::string name = url;
-  QUrl target = suite::IsURL(name) ? QUrl(QString::fromStdString(url))
-                                   : QUrl::fromLocalFile(QString::fromStdString(name));
+  QUrl target =
+      suite::IsURL(name) ? QUrl(QString::fromStdString(url)) : QUrl::fromLocalFile(QString::fromStdString(name));
   // The fragment of a local name stays a fragment.
   if (target.isLocalFile() && name.find('#') != std::string::npos) {
     const size_t hash = name.find('#');
@@ -915,8 +1007,7 @@ void TMolvoMainForm::UpdateToolList() {
 
 QMessageBox::StandardButton TMolvoMainForm::Ask(const QString& text, QMessageBox::Icon icon) {
   if (hooks_.Ask) return hooks_.Ask(this, text, icon);
-  QMessageBox box(icon, QStringLiteral("Molvo"), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                  this);
+  QMessageBox box(icon, QStringLiteral("Molvo"), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -1030,8 +1121,8 @@ std::string TMolvoMainForm::ToolProgram(const suite::TToolInfo& tool) {
 bool TMolvoMainForm::OpenWithDesktop(const std::string& target) {
   if (hooks_.OpenDesktop) return hooks_.OpenDesktop(target);
   std::string name = target;
-  const QUrl url = suite::IsURL(name) ? QUrl(QString::fromStdString(target))
-                                      : QUrl::fromLocalFile(QString::fromStdString(name));
+  const QUrl url =
+      suite::IsURL(name) ? QUrl(QString::fromStdString(target)) : QUrl::fromLocalFile(QString::fromStdString(name));
   return QDesktopServices::openUrl(url);
 }
 

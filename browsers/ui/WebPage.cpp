@@ -299,7 +299,11 @@ class TAuxHiddenPage : public QWebEnginePage {
       const QUrl copy = url;
       TMolvoWebPage* owner = owner_;
       QMetaObject::invokeMethod(
-          owner, [owner, copy] { if (owner->OnNewWindow) owner->OnNewWindow(copy); }, Qt::QueuedConnection);
+          owner,
+          [owner, copy] {
+            if (owner->OnNewWindow) owner->OnNewWindow(copy);
+          },
+          Qt::QueuedConnection);
     }
     deleteLater();
     return false;
@@ -454,7 +458,8 @@ bool TMolvoWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type
   // at its lesson address, anything else is refused.
   if (url.isLocalFile() || url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0) {
     if (isMainFrame && type == NavigationTypeTyped) {
-      QMetaObject::invokeMethod(this, [this, url] { Show(url); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, url] { Show(url); }, Qt::QueuedConnection);
     }
     return false;
   }

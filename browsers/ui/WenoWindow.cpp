@@ -64,18 +64,17 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   Read_WENOSetup(userKey_, options_, hooks_.ReportException);
 
   // Menus and actions.
-  const QMap<QString, QMenu*> menus =
-      BuildMenus(this, menuBar(), MenuTable(), [this](const TActionRow& row) {
-        return AddAction(nullptr, row.Id, row.Caption, QKeySequence(row.Shortcut), row.Handler,
-                         !(row.Flags & afUnguarded));
-      });
+  const QMap<QString, QMenu*> menus = BuildMenus(this, menuBar(), MenuTable(), [this](const TActionRow& row) {
+    return AddAction(nullptr, row.Id, row.Caption, QKeySequence(row.Shortcut), row.Handler, !(row.Flags & afUnguarded));
+  });
   molvoMenu_ = menus.value(QStringLiteral("&Molvo"));
   contextMenu_ = new QMenu(this);
   // 6. The Molvo menu only when the assistant works for a main browser.
   molvoMenu_->menuAction()->setVisible(tool_ && !tool_->RunsAlone());
-  InstallPagePopup(browser_, {Action(QStringLiteral("ABrowser_BackAction")), Action(QStringLiteral("ABrowser_ForwardAction")),
-                              Action(QStringLiteral("Molvo_SwitchToMolvo")), Action(QStringLiteral("FilePrint")),
-                              Action(QStringLiteral("ABrowser_RefreshAction"))});
+  InstallPagePopup(browser_,
+                   {Action(QStringLiteral("ABrowser_BackAction")), Action(QStringLiteral("ABrowser_ForwardAction")),
+                    Action(QStringLiteral("Molvo_SwitchToMolvo")), Action(QStringLiteral("FilePrint")),
+                    Action(QStringLiteral("ABrowser_RefreshAction"))});
   for (const char* name : {"Assistant_ToolBar", "Assistant_EnableDocking", "Assistant_StatusBar"}) {
     contextMenu_->addAction(Action(QString::fromLatin1(name)));
   }
@@ -153,8 +152,8 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
     saved.Set(tool_->GetStartPlacement(form, "WENOMainForm", "Assistant", saved.Get()).Place);
   }
   // A place left on a larger screen: the strip beside the browser again.
-  if (!suite::PlaceSuitsScreen(QRect(options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
-                                     options_.Assistant_Height)))
+  if (!suite::PlaceSuitsScreen(
+          QRect(options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width, options_.Assistant_Height)))
     options_.Assistant_Left = options_.Assistant_Top = options_.Assistant_Width = options_.Assistant_Height = -1;
   suite::RestoreFormPlacement(this, options_.Assistant_Left, options_.Assistant_Top, options_.Assistant_Width,
                               options_.Assistant_Height, options_.Assistant_Maximized);
@@ -239,44 +238,77 @@ std::vector<TActionRow> TWENOMainForm::MenuTable() {
   };
   for (TActionRow& row : PageNavigationRows(browser_, QStringLiteral("ABrowser_"))) file.push_back(std::move(row));
   file.push_back(SeparatorRow());
-  for (TActionRow& row : PrintRows(browser_, this, QStringLiteral("FilePrintPreview"), QStringLiteral("FilePrint"), hooks_)) {
+  for (TActionRow& row :
+       PrintRows(browser_, this, QStringLiteral("FilePrintPreview"), QStringLiteral("FilePrint"), hooks_)) {
     file.push_back(std::move(row));
   }
   // The hidden entries have no work of their own.
-  file.insert(file.end(), {
-      {"FileExit", "E&xit", {}, "Alt+X", nullptr, [this] { close(); }, afUnguarded},
-      {"FileCommand", "Command", {}, "Shift+Ctrl+Z", nullptr, [] {}, afHidden | afDisabled},
-      {"Option_ViewDebugList", "Debug List", {}, "Shift+Ctrl+K", nullptr, [] {}, afHidden | afDisabled},
-  });
+  file.insert(file.end(),
+              {
+                  {"FileExit", "E&xit", {}, "Alt+X", nullptr, [this] { close(); }, afUnguarded},
+                  {"FileCommand", "Command", {}, "Shift+Ctrl+Z", nullptr, [] {}, afHidden | afDisabled},
+                  {"Option_ViewDebugList", "Debug List", {}, "Shift+Ctrl+K", nullptr, [] {}, afHidden | afDisabled},
+              });
   return {
       MenuRow(QStringLiteral("&File"), {}, 0, std::move(file)),
       MenuRow(QStringLiteral("&Molvo"), QStringLiteral("MolvoMenuItems"), 0,
               {
-                  {"Molvo_SwitchToLast", "Switch to &Last", {}, "F7", nullptr,
+                  {"Molvo_SwitchToLast",
+                   "Switch to &Last",
+                   {},
+                   "F7",
+                   nullptr,
                    [this] {
                      if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetLastToolID());
                    }},
-                  {"Molvo_SwitchToMolvo", "Switch to &Molvo", {}, "Ctrl+F7", nullptr,
+                  {"Molvo_SwitchToMolvo",
+                   "Switch to &Molvo",
+                   {},
+                   "Ctrl+F7",
+                   nullptr,
                    [this] {
                      if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetMolvoID());
                    }},
-                  {"Molvo_SwitchAllTools", "Switch to &Next", {}, "Shift+F7", nullptr,
+                  {"Molvo_SwitchAllTools",
+                   "Switch to &Next",
+                   {},
+                   "Shift+F7",
+                   nullptr,
                    [this] {
                      if (tool_ && !tool_->RunsAlone()) tool_->ActivateWindow(tool_->GetNextToolID(tool_->ProgramID()));
                    }},
               }),
       MenuRow(QStringLiteral("&Options"), {}, 0,
               {
-                  {"Assistant_ToolBar", "&Assistant Tool Bar", {}, {}, nullptr,
-                   [this] { toolBars_.ToggleToolBar(toolBar_); }, afCheckable},
-                  {"Assistant_EnableDocking", "&Dockable ToolBar", {}, {}, nullptr, [this] { toolBars_.ToggleDocking(); },
+                  {"Assistant_ToolBar",
+                   "&Assistant Tool Bar",
+                   {},
+                   {},
+                   nullptr,
+                   [this] { toolBars_.ToggleToolBar(toolBar_); },
                    afCheckable},
-                  {"Assistant_StatusBar", "&StatusBar", {}, {}, nullptr, [this] { toolBars_.ToggleStatusBar(); },
+                  {"Assistant_EnableDocking",
+                   "&Dockable ToolBar",
+                   {},
+                   {},
+                   nullptr,
+                   [this] { toolBars_.ToggleDocking(); },
+                   afCheckable},
+                  {"Assistant_StatusBar",
+                   "&StatusBar",
+                   {},
+                   {},
+                   nullptr,
+                   [this] { toolBars_.ToggleStatusBar(); },
                    afCheckable},
                   {"Assistant_LittleBar", "&Simplified Tool Bar", {}, {}, nullptr, [this] { SetReducedToolBar(true); }},
                   {"Assistant_BigBar", "&Full Tool Bar", {}, {}, nullptr, [this] { SetReducedToolBar(false); }},
                   {"Options_FindInPage", "&Find (in this page)", {}, {}, nullptr, [this] { FindInPage(this, page_); }},
-                  {"Options_ViewSource", "&View Source", {}, "Shift+Ctrl+H", nullptr,
+                  {"Options_ViewSource",
+                   "&View Source",
+                   {},
+                   "Shift+Ctrl+H",
+                   nullptr,
                    [this] {
                      if (viewSource_.Use()) ShowPageSource(this, page_);
                    },
@@ -284,7 +316,11 @@ std::vector<TActionRow> TWENOMainForm::MenuTable() {
               }),
       MenuRow(QStringLiteral("ShortCuts"), QStringLiteral("ShortCutsMenu"), afHidden,
               {
-                  {"Short_Maximize", "Maximize", {}, "Alt+F7", nullptr,
+                  {"Short_Maximize",
+                   "Maximize",
+                   {},
+                   "Alt+F7",
+                   nullptr,
                    [this] {
                      if (isMaximized()) {
                        showNormal();
@@ -297,7 +333,11 @@ std::vector<TActionRow> TWENOMainForm::MenuTable() {
       MenuRow(QStringLiteral("&Help"), {}, 0,
               {
                   {"HelpIndex", "H&elp", {}, {}, nullptr, [] {}, afDisabled},
-                  {"Help_About", "&About...", {}, {}, nullptr,
+                  {"Help_About",
+                   "&About...",
+                   {},
+                   {},
+                   nullptr,
                    [this] {
                      suite::TAboutInfo info;
                      info.ShortTitle = QStringLiteral("WENO");
@@ -315,15 +355,15 @@ void TWENOMainForm::OpenPageDialog() {
   const std::string url = dialog->GetURL();
   NavigateTo(url);
   if (dialog->RegisterAsHome() && !url.empty()) {
-    const auto answer =
-        hooks_.Ask ? hooks_.Ask(this,
-                                QStringLiteral("The current page will be defined as \"Topic Home Page\", as "
-                                               "requested.\r\nAre you sure?"),
-                                QMessageBox::Information)
-                   : QMessageBox::question(this, QStringLiteral("Assistant"),
-                                           QStringLiteral("The current page will be defined as \"Topic "
-                                                          "Home Page\", as requested.\r\nAre you sure?"),
-                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer = hooks_.Ask
+                            ? hooks_.Ask(this,
+                                         QStringLiteral("The current page will be defined as \"Topic Home Page\", as "
+                                                        "requested.\r\nAre you sure?"),
+                                         QMessageBox::Information)
+                            : QMessageBox::question(this, QStringLiteral("Assistant"),
+                                                    QStringLiteral("The current page will be defined as \"Topic "
+                                                                   "Home Page\", as requested.\r\nAre you sure?"),
+                                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes) options_.CurrentHomePage = url;
   }
 }
@@ -444,7 +484,9 @@ void TWENOMainForm::OpenTopic(const std::string& name) {
   NavigateTo(options_.CurrentHomePage);
 }
 
-void TWENOMainForm::AddRecentTopic(const std::string& url) { AddRecentURL(options_.URLs, url, options_.DefaultHomePage); }
+void TWENOMainForm::AddRecentTopic(const std::string& url) {
+  AddRecentURL(options_.URLs, url, options_.DefaultHomePage);
+}
 
 void TWENOMainForm::NavigateTo(const std::string& url) {
   if (url.empty()) {
@@ -453,7 +495,8 @@ void TWENOMainForm::NavigateTo(const std::string& url) {
   }
   std::string name = url;
   // A local page is shown at its lesson address.
-  page_->Show(suite::IsURL(name) ? QUrl(QString::fromStdString(url)) : QUrl::fromLocalFile(QString::fromStdString(name)));
+  page_->Show(suite::IsURL(name) ? QUrl(QString::fromStdString(url))
+                                 : QUrl::fromLocalFile(QString::fromStdString(name)));
 }
 
 void TWENOMainForm::SetReducedToolBar(bool reduced) {
