@@ -21,7 +21,8 @@ std::string Unmade(const QString& fileName) {
 }
 
 std::string CannotWrite(const QString& fileName, const std::string& reason) {
-  return "Cannot write the file \"" + fileName.toStdString() + "\": " + reason + "; the previous file is kept as it was.";
+  return "Cannot write the file \"" + fileName.toStdString() + "\": " + reason +
+         "; the previous file is kept as it was.";
 }
 
 // A printout cut where the file-size limit lies could not have been saved
@@ -33,9 +34,7 @@ bool CutBySizeLimit(qsizetype size) {
 }
 
 // A PDF ends with its end-of-file marker (and at most a line end or two).
-bool WholePdf(const QByteArray& bytes) {
-  return bytes.startsWith("%PDF") && bytes.right(16).contains("%%EOF");
-}
+bool WholePdf(const QByteArray& bytes) { return bytes.startsWith("%PDF") && bytes.right(16).contains("%%EOF"); }
 
 }  // namespace
 
@@ -62,16 +61,12 @@ TPrintout::TPrintout(QPrinter& printer) : printer_(printer) {
   // The preview paints on the printer with an engine of its own: that stays.
   const QPaintEngine* engine = printer.paintEngine();
   if (!PrintsToFile(printer) || (engine && engine->type() != QPaintEngine::Pdf)) return;
-  memory_ = ::memfd_create("printout", MFD_CLOEXEC);
-  if (memory_ < 0) {
-    // Without a memory file the printer gets no file at all: nothing is
-    // printed over the old one, and Finish tells.
-    fileName_ = printer.outputFileName();
-    printer.setOutputFileName(QStringLiteral("/proc/self/fd/-1"));
-    return;
-  }
+  // The printer paints into a scratch memory file, never the user's: the
+  // user's file is written by Finish through the save routine. The printer
+  // opens names only, so it gets the memory file's name in /proc; without a
+  // memory file it gets a name that cannot open, and Finish tells.
   fileName_ = printer.outputFileName();
-  // The printer opens names only: the memory file's own name in /proc.
+  memory_ = ::memfd_create("printout", MFD_CLOEXEC);
   printer.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(memory_));
 }
 
