@@ -155,8 +155,8 @@ int32_t TIPCMolvo::RemoteMessageDlg(const std::string& msg, suite::TMsgDlgType d
   bool handedOn = false;
   try {
     const int32_t active = GetActiveToolID();
-    const bool inFront = front == suite::TFrontState::InFront ||
-                         (front == suite::TFrontState::Unknown && IsMolvoActive());
+    const bool inFront =
+        front == suite::TFrontState::InFront || (front == suite::TFrontState::Unknown && IsMolvoActive());
     const std::string text = std::to_string(wnd) + "|" + boxText;
     if (!inFront && active != 0 && active != ProgramID() && FitsChannelText(text) &&
         ToolsChannel().PostText(suite::ccMessageBox, active, text)) {

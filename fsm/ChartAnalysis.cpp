@@ -84,8 +84,8 @@ void TMSFDesigner::TidyLines() {
     for (TObjRecord* M : candidates) {
       if (M == L) continue;
       for (const TPoint J : {M->P1(), M->P2()}) {
-        const bool inside = horizontal ? (J.Y == L->Y1 && L->X1 < J.X && J.X < L->X2)
-                                       : (J.X == L->X1 && L->Y1 < J.Y && J.Y < L->Y2);
+        const bool inside =
+            horizontal ? (J.Y == L->Y1 && L->X1 < J.X && J.X < L->X2) : (J.X == L->X1 && L->Y1 < J.Y && J.Y < L->Y2);
         if (!inside) continue;
         auto piece = std::make_unique<TObjRecord>();
         piece->ID = TakeNewID();

@@ -10,8 +10,8 @@ namespace gant {
 
 namespace {
 
-constexpr int32_t kSlot = 80;      // width of one block's place on the row
-constexpr int32_t kPitch = 10;     // spacing of tracks, exit rows and columns
+constexpr int32_t kSlot = 80;   // width of one block's place on the row
+constexpr int32_t kPitch = 10;  // spacing of tracks, exit rows and columns
 constexpr int32_t kMargin = 20;
 
 struct TExit {
@@ -34,7 +34,8 @@ void BuildChart(const std::vector<TChartNode>& nodes, TMSFDesigner& chart) {
   for (int32_t k = 0; k < n; ++k) {
     const TChartNode& node = nodes[static_cast<size_t>(k)];
     if (node.type == TChartNode::Decision) {
-      if (!valid(node.next) || !valid(node.next1)) throw std::invalid_argument("BuildChart: decision without successors");
+      if (!valid(node.next) || !valid(node.next1))
+        throw std::invalid_argument("BuildChart: decision without successors");
     } else if (!valid(node.next)) {
       throw std::invalid_argument("BuildChart: block without successor");
     }

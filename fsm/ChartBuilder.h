@@ -20,10 +20,10 @@ class TMSFDesigner;
 struct TChartNode {
   enum TType : uint8_t { State, Decision, CondOutput };
   TType type = State;
-  std::string name;          // states
-  int32_t code = 0;          // states
-  bool reset = false;        // states
-  std::string input;         // decisions: the tested input
+  std::string name;    // states
+  int32_t code = 0;    // states
+  bool reset = false;  // states
+  std::string input;   // decisions: the tested input
   uint8_t decisionKind = DiamondD01;
   std::vector<int> outputs;  // indexes into the output list (states and ovals)
   int next = -1;             // states and ovals: the successor; decisions: branch "0"

@@ -118,8 +118,10 @@ int32_t TMSFDesigner::TakeNewID() {
   std::sort(ids.begin(), ids.end());
   int32_t unused = 0;
   for (const int32_t id : ids)
-    if (id == unused) ++unused;
-    else if (id > unused) break;
+    if (id == unused)
+      ++unused;
+    else if (id > unused)
+      break;
   return unused;
 }
 
@@ -151,9 +153,9 @@ void TMSFDesigner::DeleteSelection() {
   const int32_t stamp = SelectionNumber;
   ClearAnalysis();
   if (FaultObject && FaultObject->SelectionStamp == stamp) FaultObject = nullptr;
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                [&](const auto& o) { return o->SelectionStamp == stamp; }),
-                 objects_.end());
+  objects_.erase(
+      std::remove_if(objects_.begin(), objects_.end(), [&](const auto& o) { return o->SelectionStamp == stamp; }),
+      objects_.end());
   ClearSelection();
   AnalyzeChart();
 }

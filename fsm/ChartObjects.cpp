@@ -102,13 +102,38 @@ void ComputeConnectionPoints(TObjRecord& o) {
       o.Exit0 = bottom;
       o.Exit1 = bottom;
       return;
-    case DiamondD01: o.Entry = top; o.Exit0 = bottom; o.Exit1 = right; return;
-    case DiamondD10: o.Entry = top; o.Exit0 = right; o.Exit1 = bottom; return;
-    case DiamondS01: o.Entry = top; o.Exit0 = bottom; o.Exit1 = left; return;
-    case DiamondS10: o.Entry = top; o.Exit0 = left; o.Exit1 = bottom; return;
-    case DiamondC01: o.Entry = top; o.Exit0 = left; o.Exit1 = right; return;
-    case DiamondC10: o.Entry = top; o.Exit0 = right; o.Exit1 = left; return;
-    default: return;
+    case DiamondD01:
+      o.Entry = top;
+      o.Exit0 = bottom;
+      o.Exit1 = right;
+      return;
+    case DiamondD10:
+      o.Entry = top;
+      o.Exit0 = right;
+      o.Exit1 = bottom;
+      return;
+    case DiamondS01:
+      o.Entry = top;
+      o.Exit0 = bottom;
+      o.Exit1 = left;
+      return;
+    case DiamondS10:
+      o.Entry = top;
+      o.Exit0 = left;
+      o.Exit1 = bottom;
+      return;
+    case DiamondC01:
+      o.Entry = top;
+      o.Exit0 = left;
+      o.Exit1 = right;
+      return;
+    case DiamondC10:
+      o.Entry = top;
+      o.Exit0 = right;
+      o.Exit1 = left;
+      return;
+    default:
+      return;
   }
 }
 
@@ -119,11 +144,16 @@ char32_t LowerCodePoint(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c + 32;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
   switch (c) {
-    case 0x160: return 0x161;
-    case 0x152: return 0x153;
-    case 0x17D: return 0x17E;
-    case 0x178: return 0xFF;
-    default: return c;
+    case 0x160:
+      return 0x161;
+    case 0x152:
+      return 0x153;
+    case 0x17D:
+      return 0x17E;
+    case 0x178:
+      return 0xFF;
+    default:
+      return c;
   }
 }
 
@@ -165,8 +195,6 @@ std::string LowerName(const std::string& text) {
   return out;
 }
 
-bool SameTextIgnoreCase(const std::string& a, const std::string& b) {
-  return LowerName(a) == LowerName(b);
-}
+bool SameTextIgnoreCase(const std::string& a, const std::string& b) { return LowerName(a) == LowerName(b); }
 
 }  // namespace gant

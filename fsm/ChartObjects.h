@@ -40,15 +40,15 @@ enum : uint8_t {
 
 // Line directions (how the line was drawn); other objects have none.
 enum : uint8_t {
-  LineLeft = 0,  // leftwards
+  LineLeft = 0,   // leftwards
   LineRight = 1,  // rightwards
-  LineUp = 2,  // upwards
-  LineDown = 3,  // downwards
+  LineUp = 2,     // upwards
+  LineDown = 3,   // downwards
   NoDirection = 4,
 };
 
-constexpr int kOutputSlots = 26;      // slots stored per object
-constexpr int kUsedOutputSlots = 8;   // slots that can name an output
+constexpr int kOutputSlots = 26;       // slots stored per object
+constexpr int kUsedOutputSlots = 8;    // slots that can name an output
 constexpr size_t kMaxNameLength = 31;  // string[31]
 
 // Limits the inputs/outputs dialog keeps.
@@ -59,8 +59,8 @@ constexpr int kMaxStateVars = 6;
 // One chart object.
 struct TObjRecord {
   int32_t ID = 0;
-  std::string Name;       // state name (states only), lower case
-  std::string InputName;  // tested input (decisions only)
+  std::string Name;                               // state name (states only), lower case
+  std::string InputName;                          // tested input (decisions only)
   std::array<std::string, kOutputSlots> Outputs;  // slot k names output k when asserted
   uint8_t IsReset = 0;
   int32_t Code = 0;

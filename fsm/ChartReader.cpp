@@ -15,7 +15,8 @@ TChartReader::TChartReader(const TMSFDesigner& chart, const TConvMSF& table, con
     : chart_(chart), table_(table), signals_(signals) {
   for (const auto& o : chart_.Objects())
     if (o->IsState()) stateByCode_.try_emplace(o->Code, o.get());
-  for (size_t k = 0; k < signals_.Inputs.size(); ++k) inputIndex_.try_emplace(signals_.Inputs[k].Name, static_cast<int>(k));
+  for (size_t k = 0; k < signals_.Inputs.size(); ++k)
+    inputIndex_.try_emplace(signals_.Inputs[k].Name, static_cast<int>(k));
   // A walk passes every object at most once unless the chart loops without a
   // state, which the checks refuse; the bound turns such a loop into an error.
   stepLimit_ = chart_.Objects().size() + 2;

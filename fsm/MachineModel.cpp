@@ -122,8 +122,8 @@ bool TMachineModel::WriteFile(const std::string& fileName, platform::THostServic
   platform::TSaveFailure failure;
   if (save.Commit(&failure) != platform::TFileTransaction::TResult::Replaced) {
     if (std::string(failure.Step) == "backup")
-      throw std::runtime_error("Cannot make the backup file \"" + BackupFileName(fileName) + "\": " +
-                               platform::SaveFailureReason(failure));
+      throw std::runtime_error("Cannot make the backup file \"" + BackupFileName(fileName) +
+                               "\": " + platform::SaveFailureReason(failure));
     throw std::runtime_error("Cannot write file \"" + fileName + "\": " + platform::SaveFailureReason(failure));
   }
   if (hasRows) Table.FileName = fileName;

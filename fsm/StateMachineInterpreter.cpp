@@ -210,7 +210,8 @@ uint16_t TStateMachineInterpreter::InputBits(const TMSFInputVector& inputs) cons
   uint16_t bits = 0;
   const int count = std::min<int32_t>(InputCount, 8);
   for (int i = 0; i < count; ++i)
-    if (inputs[static_cast<size_t>(count - 1 - i)] == 1) bits = static_cast<uint16_t>(bits | (1u << (StateVarCount + i)));
+    if (inputs[static_cast<size_t>(count - 1 - i)] == 1)
+      bits = static_cast<uint16_t>(bits | (1u << (StateVarCount + i)));
   return bits;
 }
 

@@ -51,7 +51,7 @@ enum class TLoadScope : uint8_t { HeaderOnly, Whole };
 inline constexpr char kSignatureV1[] = "GANT File Version 1.000";
 inline constexpr char kSignatureV0[] = "Wbq 1.004 MSF file";
 
-constexpr int kMaxTableBits = 14;          // S + I and S + O
+constexpr int kMaxTableBits = 14;  // S + I and S + O
 constexpr int kMaxRows = 1 << kMaxTableBits;
 constexpr int kStateNameEntries = 64;
 constexpr int kNameBlockEntries = 8;

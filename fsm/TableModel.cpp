@@ -28,7 +28,8 @@ void TConvMSF::FillDefaultRows(int32_t resetCode) {
 
 void TConvMSF::StoreRow() {
   auto& rows = Rows();
-  if (Row < 0 || static_cast<size_t>(Row) >= rows.size()) throw std::out_of_range("TConvMSF.StoreRow: row out of range");
+  if (Row < 0 || static_cast<size_t>(Row) >= rows.size())
+    throw std::out_of_range("TConvMSF.StoreRow: row out of range");
   rows[static_cast<size_t>(Row)] = TRowItem{rows[static_cast<size_t>(Row)].Key, ValueB};
 }
 
@@ -103,8 +104,12 @@ void TConvMSF::ApplyChartData() {
     case 128:
     case 129:
     case 2:
-    case 130: chart_.PaperCode = pending_->paper; break;
-    default: chart_.PaperCode = 1; break;
+    case 130:
+      chart_.PaperCode = pending_->paper;
+      break;
+    default:
+      chart_.PaperCode = 1;
+      break;
   }
   pending_.reset();
 }

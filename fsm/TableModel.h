@@ -22,7 +22,7 @@ class TConvMSF : public TStateMachineInterpreter {
   // written from.
   TConvMSF(TMSFDesigner& chart, TSignalLists& signals);
 
-  int Row = 0;        // row that StoreRow replaces
+  int Row = 0;          // row that StoreRow replaces
   uint16_t ValueB = 0;  // value word StoreRow stores
   int TableRowCount() const { return static_cast<int>(Rows().size()); }
 

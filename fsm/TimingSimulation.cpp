@@ -15,7 +15,7 @@ TSimTempModel::TSimTempModel(const TConvMSF& table, const TMSFDesigner& chart)
   const auto& signals = chart.Signals();
   for (int k = 0; k < inputs_; ++k)
     inputNames_.push_back(static_cast<size_t>(k) < signals.Inputs.size() ? signals.Inputs[static_cast<size_t>(k)].Name
-                                                                          : table.InputNames[static_cast<size_t>(k)]);
+                                                                         : table.InputNames[static_cast<size_t>(k)]);
   for (int k = 0; k < outputs_; ++k)
     outputNames_.push_back(static_cast<size_t>(k) < signals.Outputs.size()
                                ? signals.Outputs[static_cast<size_t>(k)].Name
@@ -30,7 +30,8 @@ TSimTempModel::TSimTempModel(const TConvMSF& table, const TMSFDesigner& chart)
     rowsOfState_[static_cast<int32_t>(key & ((1u << states_) - 1))].push_back(static_cast<int>(r));
   }
   for (const auto& obj : chart.Objects())
-    if (obj->IsState() && !nameOfCode_.contains(obj->Code)) nameOfCode_[obj->Code] = obj->Name.substr(0, kMaxNameLength);
+    if (obj->IsState() && !nameOfCode_.contains(obj->Code))
+      nameOfCode_[obj->Code] = obj->Name.substr(0, kMaxNameLength);
   for (const auto& obj : chart.Objects())
     if (obj->IsReset == 1) {
       resetName_ = obj->Name.substr(0, kMaxNameLength);

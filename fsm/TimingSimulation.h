@@ -82,7 +82,7 @@ class TSimTempModel {
   int states_ = 1, inputs_ = 0, outputs_ = 0;
   std::vector<std::string> inputNames_, outputNames_;
   std::vector<TRowItem> rows_;
-  std::vector<int32_t> rowOfKey_;                  // key -> first row, or -1
+  std::vector<int32_t> rowOfKey_;                    // key -> first row, or -1
   std::map<int32_t, std::vector<int>> rowsOfState_;  // state code -> its rows
   std::map<int32_t, std::string> nameOfCode_;
   std::string resetName_;

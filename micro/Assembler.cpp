@@ -67,13 +67,13 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 const std::array<std::string_view, 22> kReservedWords = {
-    "A",  "B",  "C",  "D",  "E", "F",  "H", "L",  "AF", "BC", "DE",
+    "A",  "B",  "C",  "D",  "E", "F",  "H",  "L", "AF", "BC", "DE",
     "HL", "IX", "IY", "SP", "M", "NC", "NZ", "P", "PE", "PO", "Z",
 };
 
 const std::array<std::string_view, 23> kZ80OnlyMnemonics = {
-    "IM",  "CPD", "CPDR", "CPI", "CPIR", "DAA", "DJNZ", "EX",   "EXX",  "IND",  "INDR", "INI",
-    "INIR", "JR", "LDD",  "LDDR", "LDI", "LDIR", "OUTD", "OUTDR", "OUTI", "RETI", "RETN",
+    "IM",   "CPD", "CPDR", "CPI",  "CPIR", "DAA",  "DJNZ", "EX",    "EXX",  "IND",  "INDR", "INI",
+    "INIR", "JR",  "LDD",  "LDDR", "LDI",  "LDIR", "OUTD", "OUTDR", "OUTI", "RETI", "RETN",
 };
 
 // Register classes of the operand analysis.
@@ -140,14 +140,51 @@ const std::array<std::string_view, 51> kMessages = {
 
 // Result codes raised here.
 enum : uint8_t {
-  eFirstChar = 5, eEquFirst = 6, eOrgEmpty = 7, eOperandNeeded = 8, eNoOperand = 9, eSingleOperand = 10,
-  eTwoOperands = 11, eNoDestination = 12, eNoSource = 13, eNoCondition = 14, eNoAddress = 15, eRetComma = 16,
-  eOpenBracket = 17, eExtraText = 18, eUnknownWord = 19, eDuplicate = 20, eLabelEqu = 21, eLabelOrg = 22,
-  eNameOrg = 23, eEquEmpty = 24, eNameData = 25, eAddressMode = 26, eTableMismatch = 27, eBadNumber = 29,
-  eUnknownSymbol = 30, eNoDisplacementSign = 31, eDataEmpty = 32, eReservedWord = 33, eOrgNegative = 34,
-  eRomLimit = 35, eOverlap = 36, eRange16 = 37, eRange8 = 38, eRangeDisplacement = 39, eBadCharacter = 40,
-  eInvalidOperand = 41, eBrackets = 42, eBracketsDestination = 43, eBracketsSource = 44, eCommaNeeded = 45,
-  eStringInDw = 46, eBadRst = 47, eDataCount = 48, eZ80Only = 49, eMnemonicLabel = 50,
+  eFirstChar = 5,
+  eEquFirst = 6,
+  eOrgEmpty = 7,
+  eOperandNeeded = 8,
+  eNoOperand = 9,
+  eSingleOperand = 10,
+  eTwoOperands = 11,
+  eNoDestination = 12,
+  eNoSource = 13,
+  eNoCondition = 14,
+  eNoAddress = 15,
+  eRetComma = 16,
+  eOpenBracket = 17,
+  eExtraText = 18,
+  eUnknownWord = 19,
+  eDuplicate = 20,
+  eLabelEqu = 21,
+  eLabelOrg = 22,
+  eNameOrg = 23,
+  eEquEmpty = 24,
+  eNameData = 25,
+  eAddressMode = 26,
+  eTableMismatch = 27,
+  eBadNumber = 29,
+  eUnknownSymbol = 30,
+  eNoDisplacementSign = 31,
+  eDataEmpty = 32,
+  eReservedWord = 33,
+  eOrgNegative = 34,
+  eRomLimit = 35,
+  eOverlap = 36,
+  eRange16 = 37,
+  eRange8 = 38,
+  eRangeDisplacement = 39,
+  eBadCharacter = 40,
+  eInvalidOperand = 41,
+  eBrackets = 42,
+  eBracketsDestination = 43,
+  eBracketsSource = 44,
+  eCommaNeeded = 45,
+  eStringInDw = 46,
+  eBadRst = 47,
+  eDataCount = 48,
+  eZ80Only = 49,
+  eMnemonicLabel = 50,
 };
 
 // A DB/DW item: its text as written and, for a string, its bytes.
@@ -253,10 +290,14 @@ bool ConvertDigits(std::string_view digits, int base, uint64_t& value) {
   value = 0;
   for (char c : digits) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      return false;
     if (digit >= base) return false;
     value = std::min<uint64_t>(value * base + digit, 0x100000000ULL);
   }
@@ -276,10 +317,14 @@ int32_t ConvertNumber(std::string_view text, bool negative) {
   bool ok;
   const char last = UpperChar(text.back());
   const std::string_view digits = text.substr(0, text.size() - 1);
-  if (last == 'B') ok = ConvertDigits(digits, 2, magnitude);
-  else if (last == 'D') ok = ConvertDecimal(digits, magnitude);
-  else if (last == 'H') ok = ConvertDigits(digits, 16, magnitude);
-  else ok = ConvertDecimal(text, magnitude);
+  if (last == 'B')
+    ok = ConvertDigits(digits, 2, magnitude);
+  else if (last == 'D')
+    ok = ConvertDecimal(digits, magnitude);
+  else if (last == 'H')
+    ok = ConvertDigits(digits, 16, magnitude);
+  else
+    ok = ConvertDecimal(text, magnitude);
   if (!ok) Fail(eBadNumber);
   if (negative ? magnitude > 0x8000 : magnitude > 0xFFFF) Fail(eRange16);
   const int32_t value = static_cast<int32_t>(magnitude);
@@ -650,8 +695,20 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
   std::string pattern;
 
   switch (m) {
-    case mCCF: case mCPL: case mDI: case mEI: case mHALT: case mNEG: case mNOP: case mRLA: case mRLCA: case mRLD:
-    case mRRA: case mRRCA: case mRRD: case mSCF:
+    case mCCF:
+    case mCPL:
+    case mDI:
+    case mEI:
+    case mHALT:
+    case mNEG:
+    case mNOP:
+    case mRLA:
+    case mRLCA:
+    case mRLD:
+    case mRRA:
+    case mRRCA:
+    case mRRD:
+    case mSCF:
       if (!text.empty()) Fail(eNoOperand);
       break;
 
@@ -697,8 +754,23 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
       break;
     }
 
-    case mAND: case mCP: case mOR: case mSUB: case mXOR: case mINC: case mDEC: case mPUSH: case mPOP: case mRL:
-    case mRLC: case mRR: case mRRC: case mSLA: case mSRA: case mSRL: case mRST: {
+    case mAND:
+    case mCP:
+    case mOR:
+    case mSUB:
+    case mXOR:
+    case mINC:
+    case mDEC:
+    case mPUSH:
+    case mPOP:
+    case mRL:
+    case mRLC:
+    case mRR:
+    case mRRC:
+    case mSLA:
+    case mSRA:
+    case mSRL:
+    case mRST: {
       if (text.empty()) Fail(eOperandNeeded);
       if (comma != std::string_view::npos) Fail(eSingleOperand);
       const TOperand op = ReadOperand(text);
@@ -750,14 +822,18 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
             row.FirstPattern = Upper(a.term);
           }
           break;
-        case mADC: case mADD: case mSBC:
+        case mADC:
+        case mADD:
+        case mSBC:
           if (a.bracketed) Fail(eBracketsDestination);
           NoExtra(a);
           if (!(SameText(a.term, "A") || SameText(a.term, "HL") || SameText(a.term, "IX") || SameText(a.term, "IY")))
             Fail(eAddressMode);
           row.FirstPattern = Upper(a.term);
           break;
-        case mBIT: case mRES: case mSET:
+        case mBIT:
+        case mRES:
+        case mSET:
           if (a.bracketed) Fail(eBracketsDestination);
           NoExtra(a);
           if (a.term.empty() || a.term[0] < '0' || a.term[0] > '7') Fail(eAddressMode);
@@ -798,7 +874,9 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
             }
           }
           break;
-        case mADC: case mADD: case mSBC:
+        case mADC:
+        case mADD:
+        case mSBC:
           if (b.bracketed) {
             row.SecondPattern = IndexedOrFail(b, row, true);
           } else {
@@ -811,7 +889,9 @@ void TAssemblyRun::AnalyseInstruction(TInstructionRow& row) {
             }
           }
           break;
-        case mBIT: case mRES: case mSET:
+        case mBIT:
+        case mRES:
+        case mSET:
           if (b.bracketed) {
             row.SecondPattern = IndexedOrFail(b, row, true);
           } else {
@@ -870,8 +950,10 @@ void TAssemblyRun::SecondPass() {
     ErrorLine = static_cast<int32_t>(i);
     if (next < Lines.size() && Lines[next].row.SourceLine == static_cast<int32_t>(i)) {
       TLine& line = Lines[next++];
-      if (line.row.Kind == kLineInstruction) Encode(line.row);
-      else EncodeData(line);
+      if (line.row.Kind == kLineInstruction)
+        Encode(line.row);
+      else
+        EncodeData(line);
     }
     Owner.Progress(TProgressKind::Step, "", 0);
   }
@@ -1086,9 +1168,12 @@ bool TVEX8Assembler::Assemble(const TAsmSource& input, TVEX8Cpu& processor, TAsm
   symbolCount = GetSymbolCount();
 
   if (errorCode == 0) {
-    if (loaded == 0) errorCode = kAsmNoInstruction;
-    else if (!processor.IsResetCellAssembled()) errorCode = kAsmNoResetInstruction;
-    else if (!processor.IsResetCellJump()) errorCode = kAsmNoResetJump;
+    if (loaded == 0)
+      errorCode = kAsmNoInstruction;
+    else if (!processor.IsResetCellAssembled())
+      errorCode = kAsmNoResetInstruction;
+    else if (!processor.IsResetCellJump())
+      errorCode = kAsmNoResetJump;
   }
 
   const bool success = errorCode == kAsmSuccess || errorCode == kAsmNoResetJump;

@@ -14,9 +14,9 @@ namespace vex8 {
 using TByteCodes = std::vector<uint8_t>;
 
 // Placeholders of the code words of a table row.
-constexpr int32_t kCodeImmediate = 0x0AAA;     // n, or the low byte of nn
-constexpr int32_t kCodeImmediateHigh = 0x0BBB; // the high byte of nn (always right after kCodeImmediate)
-constexpr int32_t kCodeDisplacement = 0x0DDD;  // d of (IX+d) / (IY+d)
+constexpr int32_t kCodeImmediate = 0x0AAA;      // n, or the low byte of nn
+constexpr int32_t kCodeImmediateHigh = 0x0BBB;  // the high byte of nn (always right after kCodeImmediate)
+constexpr int32_t kCodeDisplacement = 0x0DDD;   // d of (IX+d) / (IY+d)
 
 // One row of the instruction table.
 struct TInstructionDescr {
@@ -84,8 +84,8 @@ struct TInstructionRow {
   std::string ValueText;         // immediate/address/port; ORG and EQU operand; DB/DW items each followed by "|"
   std::string FirstPattern;
   std::string SecondPattern;
-  uint8_t Mnemonic = 17;   // NOP until an instruction is recognised
-  int32_t TableRow = -1;   // 1..659 once matched
+  uint8_t Mnemonic = 17;  // NOP until an instruction is recognised
+  int32_t TableRow = -1;  // 1..659 once matched
   int32_t Address = 0;
   int32_t ByteCount = 0;
   int32_t Value = 0;

@@ -759,9 +759,9 @@ bool SameText(std::string_view a, std::string_view b) { return ComparePatterns(a
 const std::array<TInstructionDescr, kInstructionCount> InstructionTable = kTable;
 
 const std::array<std::string_view, kMnemonicCount> MnemonicNames = {
-    "ADC", "ADD", "AND", "BIT", "CALL", "CCF", "CP",   "CPL", "DEC",  "DI",  "EI",  "HALT", "IN",  "INC", "JP",
-    "LD",  "NEG", "NOP", "OR",  "OUT",  "POP", "PUSH", "RES", "RET",  "RL",  "RLA", "RLC",  "RLCA", "RLD", "RR",
-    "RRA", "RRC", "RRCA", "RRD", "RST", "SBC", "SCF",  "SET", "SLA",  "SRA", "SRL", "SUB",  "XOR",
+    "ADC", "ADD", "AND",  "BIT", "CALL", "CCF", "CP",   "CPL", "DEC", "DI",  "EI",  "HALT", "IN",   "INC", "JP",
+    "LD",  "NEG", "NOP",  "OR",  "OUT",  "POP", "PUSH", "RES", "RET", "RL",  "RLA", "RLC",  "RLCA", "RLD", "RR",
+    "RRA", "RRC", "RRCA", "RRD", "RST",  "SBC", "SCF",  "SET", "SLA", "SRA", "SRL", "SUB",  "XOR",
 };
 
 int TableByteCount(const TInstructionDescr& row) {

@@ -125,11 +125,11 @@ bool ReadIOSettingBlock(std::string_view marker, std::vector<std::string>& lines
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data() + from, text.data() + to, value);
     if (text.size() < 3 || error != std::errc() || end != text.data() + to || to == from)
-      throw EIOSettingError("The I/O setting block holds a bad value in line " + std::to_string(k + 2) + ": \"" +
-                            text + "\".");
+      throw EIOSettingError("The I/O setting block holds a bad value in line " + std::to_string(k + 2) + ": \"" + text +
+                            "\".");
     if (value < 0 || value > 255)
-      throw EIOSettingError("The I/O setting block holds an address outside 0..255 in line " +
-                            std::to_string(k + 2) + ": \"" + text + "\".");
+      throw EIOSettingError("The I/O setting block holds an address outside 0..255 in line " + std::to_string(k + 2) +
+                            ": \"" + text + "\".");
     read[kBlockOrder[k]].Address = value;
   }
   lines.erase(lines.begin(), lines.begin() + kIOSettingLines);

@@ -135,9 +135,12 @@ int32_t TVEX8Cpu::GetRegister(int index) const {
 bool TVEX8Cpu::SetRegister(int index, int32_t value) {
   if (index < 0 || index >= kRegisterCount) throw std::range_error("TVEX8Debugger.SetRegister: index out of range");
   // Keep every word inside its width: the executors index memory with them.
-  if (index < rPC) value &= 0xFF;
-  else if (index < rIFF) value &= 0xFFFF;
-  else value = value != 0 ? 1 : 0;
+  if (index < rPC)
+    value &= 0xFF;
+  else if (index < rIFF)
+    value &= 0xFFFF;
+  else
+    value = value != 0 ? 1 : 0;
   if (Registers[index] == value) return false;
   Registers[index] = value;
   if (index != rPC) return false;
@@ -159,10 +162,14 @@ void TVEX8Cpu::SetRegister16(std::string_view name, int32_t low, int32_t high) {
   std::string first2;
   for (size_t i = 0; i < 2; ++i) first2 += static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
   const int32_t value = high * 256 + low;
-  if (first2 == "IX") SetRegister(rIX, value);
-  else if (first2 == "IY") SetRegister(rIY, value);
-  else if (first2 == "PC") SetRegister(rPC, value);
-  else if (first2 == "SP") SetRegister(rSP, value);
+  if (first2 == "IX")
+    SetRegister(rIX, value);
+  else if (first2 == "IY")
+    SetRegister(rIY, value);
+  else if (first2 == "PC")
+    SetRegister(rPC, value);
+  else if (first2 == "SP")
+    SetRegister(rSP, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,8 +223,7 @@ void TVEX8Cpu::WriteByte(int32_t address, int32_t value, int32_t& flags) {
   ReportEvent(evRomWrite, RowPrefix() + "  - Attempt to write in ROM, at address [" + Hex4(address) + "h]");
 }
 
-void TVEX8Cpu::WriteTwoBytes(int32_t address1, int32_t value1, int32_t address2, int32_t value2,
-                                  int32_t& flags) {
+void TVEX8Cpu::WriteTwoBytes(int32_t address1, int32_t value1, int32_t address2, int32_t value2, int32_t& flags) {
   address1 &= 0xFFFF;
   address2 &= 0xFFFF;
   const bool rom1 = address1 < kRamStart;
@@ -366,9 +372,7 @@ void TVEX8Cpu::ReportEvent(int32_t flags, const std::string& text) {
   if (OnCpuEvent) OnCpuEvent(*this, flags, text);
 }
 
-void TVEX8Cpu::ReportRowEvent(int32_t flag, const char* what) {
-  ReportEvent(flag, RowPrefix() + "  - " + what);
-}
+void TVEX8Cpu::ReportRowEvent(int32_t flag, const char* what) { ReportEvent(flag, RowPrefix() + "  - " + what); }
 
 // ---------------------------------------------------------------------------
 // Instruction list
@@ -377,10 +381,9 @@ void TVEX8Cpu::InsertRow(std::unique_ptr<TInstructionListRow> row) {
   if (!row) return;
   const int32_t address = row->Address;
   // After the last row of the same address, so equal addresses keep their order.
-  const auto at = std::upper_bound(Rows.begin(), Rows.end(), address,
-                                   [](int32_t a, const std::unique_ptr<TInstructionListRow>& r) {
-                                     return a < r->Address;
-                                   });
+  const auto at =
+      std::upper_bound(Rows.begin(), Rows.end(), address,
+                       [](int32_t a, const std::unique_ptr<TInstructionListRow>& r) { return a < r->Address; });
   const auto index = at - Rows.begin();
   TDecodedOp op = DecodeRow(*row);
   op.Row = row.get();
@@ -391,9 +394,7 @@ void TVEX8Cpu::InsertRow(std::unique_ptr<TInstructionListRow> row) {
   RowOfAddressStale = true;
 }
 
-void TVEX8Cpu::InsertRow(const TInstructionListRow& row) {
-  InsertRow(std::make_unique<TInstructionListRow>(row));
-}
+void TVEX8Cpu::InsertRow(const TInstructionListRow& row) { InsertRow(std::make_unique<TInstructionListRow>(row)); }
 
 void TVEX8Cpu::ClearInstructionList() {
   Ops.clear();

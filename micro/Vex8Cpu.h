@@ -26,8 +26,20 @@ namespace vex8 {
 
 // Register word indexes.
 enum TRegisterIndex : int {
-  rA = 0, rF = 1, rB = 2, rC = 3, rD = 4, rE = 5, rH = 6, rL = 7,
-  rPC = 8, rSP = 9, rIX = 10, rIY = 11, rIFF = 12, rHALT = 13,
+  rA = 0,
+  rF = 1,
+  rB = 2,
+  rC = 3,
+  rD = 4,
+  rE = 5,
+  rH = 6,
+  rL = 7,
+  rPC = 8,
+  rSP = 9,
+  rIX = 10,
+  rIY = 11,
+  rIFF = 12,
+  rHALT = 13,
 };
 constexpr int kRegisterCount = 14;
 
@@ -120,8 +132,41 @@ struct TDecodedOp {
   enum : uint8_t { CondNone, CondNZ, CondZ, CondNC, CondC, CondPO, CondPE, CondP, CondM };
   // Executors.
   enum : uint8_t {
-    Nop, Alu, Add16, Sbc16, Inc8, Dec8, Inc16, Dec16, Neg, Cpl, Scf, Ccf, Bit, Res, Set, Shift, ShiftA,
-    Rld, Rrd, Ld8, Ld16Imm, Ld16Load, Ld16Store, LdSP, Push, Pop, Call, Ret, Jp, JpPair, Rst, Di, Ei, Halt, In,
+    Nop,
+    Alu,
+    Add16,
+    Sbc16,
+    Inc8,
+    Dec8,
+    Inc16,
+    Dec16,
+    Neg,
+    Cpl,
+    Scf,
+    Ccf,
+    Bit,
+    Res,
+    Set,
+    Shift,
+    ShiftA,
+    Rld,
+    Rrd,
+    Ld8,
+    Ld16Imm,
+    Ld16Load,
+    Ld16Store,
+    LdSP,
+    Push,
+    Pop,
+    Call,
+    Ret,
+    Jp,
+    JpPair,
+    Rst,
+    Di,
+    Ei,
+    Halt,
+    In,
     Out,
   };
   // Variants of Alu, Shift and ShiftA.
@@ -167,8 +212,29 @@ struct TDecodedOp {
   // FullPath for every row it leaves to Execute (ports, HALT, EI/DI, the
   // rarer operand forms).  Set by DecodeRow from the fields above.
   enum : uint8_t {
-    FullPath, Advance, LdRegReg, LdRegImm, LdRegMem, LdMemReg, LdMemImm, AluReg, AluImm, AluMem, IncReg, DecReg,
-    IncPair, DecPair, LdPairImm, PushPair, PopPair, JpCond, CallNow, RetNow, RotateA, CallAlways, RetAlways,
+    FullPath,
+    Advance,
+    LdRegReg,
+    LdRegImm,
+    LdRegMem,
+    LdMemReg,
+    LdMemImm,
+    AluReg,
+    AluImm,
+    AluMem,
+    IncReg,
+    DecReg,
+    IncPair,
+    DecPair,
+    LdPairImm,
+    PushPair,
+    PopPair,
+    JpCond,
+    CallNow,
+    RetNow,
+    RotateA,
+    CallAlways,
+    RetAlways,
   };
   uint8_t Quick = FullPath;
   bool Breakpoint = false;
@@ -458,7 +524,8 @@ class TVEX8Cpu {
   // edge it runs, and a breakpoint or pause counter set after the fetch is
   // checked there.
   void SettleSync() {
-    if (SyncHighAt != INT64_MAX) [[unlikely]] SettleDerivedSync();
+    if (SyncHighAt != INT64_MAX) [[unlikely]]
+      SettleDerivedSync();
   }
   void SettleDerivedSync();
   uint8_t ClockOutput = kLevelUndefined;
@@ -538,8 +605,10 @@ class TVEX8Cpu {
     const uint64_t rising = level == kLevelHigh;
     const uint64_t total = TotalCycles + rising;
     TotalCycles = total;
-    if (static_cast<int64_t>(total) < Bound[rising]) [[likely]] return 0;
-    if (PlainOffset != 0) [[unlikely]] return EdgeOutsidePlainState(level, hosted);
+    if (static_cast<int64_t>(total) < Bound[rising]) [[likely]]
+      return 0;
+    if (PlainOffset != 0) [[unlikely]]
+      return EdgeOutsidePlainState(level, hosted);
     return WorkingEdge(static_cast<int32_t>(rising), hosted);
   }
   // Outside the plain state: the edge uncounted, then RESET, the start-up
@@ -577,7 +646,8 @@ class TVEX8Cpu {
       }
       return LaterRisingEdge(hosted);
     }
-    if (t == TStates) [[likely]] return CompleteInstruction(hosted);
+    if (t == TStates) [[likely]]
+      return CompleteInstruction(hosted);
     if (t == TransferTState) StartTransfer();
     return 0;
   }

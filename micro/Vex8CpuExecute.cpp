@@ -45,14 +45,22 @@ std::string Upper(std::string_view text) {
 uint8_t Register8(const std::string& p) {
   if (p.size() != 1) return TOp::NoOperand;
   switch (p[0]) {
-    case 'A': return rA;
-    case 'B': return rB;
-    case 'C': return rC;
-    case 'D': return rD;
-    case 'E': return rE;
-    case 'H': return rH;
-    case 'L': return rL;
-    default: return TOp::NoOperand;
+    case 'A':
+      return rA;
+    case 'B':
+      return rB;
+    case 'C':
+      return rC;
+    case 'D':
+      return rD;
+    case 'E':
+      return rE;
+    case 'H':
+      return rH;
+    case 'L':
+      return rL;
+    default:
+      return TOp::NoOperand;
   }
 }
 
@@ -121,8 +129,8 @@ void DecodeOperands(const TInstructionListRow& row, TOp& op) {
   };
 
   switch (row.MnemonicIndex) {
-    case 0:    // ADC
-    case 1:    // ADD
+    case 0:     // ADC
+    case 1:     // ADD
     case 35: {  // SBC
       const bool carry = row.MnemonicIndex != 1;
       if (p1 == "A") {
@@ -159,9 +167,9 @@ void DecodeOperands(const TInstructionListRow& row, TOp& op) {
     case 42: {  // XOR
       if (!source8(p1)) return;
       op.Kind = TOp::Alu;
-      op.Variant = row.MnemonicIndex == 41  ? TOp::AluSub
-                   : row.MnemonicIndex == 6 ? TOp::AluCp
-                   : row.MnemonicIndex == 2 ? TOp::AluAnd
+      op.Variant = row.MnemonicIndex == 41   ? TOp::AluSub
+                   : row.MnemonicIndex == 6  ? TOp::AluCp
+                   : row.MnemonicIndex == 2  ? TOp::AluAnd
                    : row.MnemonicIndex == 18 ? TOp::AluOr
                                              : TOp::AluXor;
       return;
@@ -205,8 +213,8 @@ void DecodeOperands(const TInstructionListRow& row, TOp& op) {
       op.Kind = TOp::Rst;
       op.Value = value16;
       return;
-    case 13:    // INC
-    case 8: {   // DEC
+    case 13:   // INC
+    case 8: {  // DEC
       const bool inc = row.MnemonicIndex == 13;
       const uint8_t location = Location8(p1);
       if (location != TOp::NoOperand && location != TOp::MemAbs) {
@@ -296,61 +304,126 @@ void DecodeOperands(const TInstructionListRow& row, TOp& op) {
       op.Source = r;
       return;
     }
-    case 24: case 26: case 29: case 31: case 38: case 39: case 40: {  // RL RLC RR RRC SLA SRA SRL
+    case 24:
+    case 26:
+    case 29:
+    case 31:
+    case 38:
+    case 39:
+    case 40: {  // RL RLC RR RRC SLA SRA SRL
       const uint8_t location = Location8(p1);
       if (location == TOp::NoOperand || location == TOp::MemAbs) return;
       op.Kind = TOp::Shift;
       op.Destination = location;
       switch (row.MnemonicIndex) {
-        case 24: op.Variant = TOp::ShRl; break;
-        case 26: op.Variant = TOp::ShRlc; break;
-        case 29: op.Variant = TOp::ShRr; break;
-        case 31: op.Variant = TOp::ShRrc; break;
-        case 38: op.Variant = TOp::ShSla; break;
-        case 39: op.Variant = TOp::ShSra; break;
-        default: op.Variant = TOp::ShSrl; break;
+        case 24:
+          op.Variant = TOp::ShRl;
+          break;
+        case 26:
+          op.Variant = TOp::ShRlc;
+          break;
+        case 29:
+          op.Variant = TOp::ShRr;
+          break;
+        case 31:
+          op.Variant = TOp::ShRrc;
+          break;
+        case 38:
+          op.Variant = TOp::ShSla;
+          break;
+        case 39:
+          op.Variant = TOp::ShSra;
+          break;
+        default:
+          op.Variant = TOp::ShSrl;
+          break;
       }
       return;
     }
-    case 25: op.Kind = TOp::ShiftA; op.Variant = TOp::ShRl; return;   // RLA
-    case 27: op.Kind = TOp::ShiftA; op.Variant = TOp::ShRlc; return;  // RLCA
-    case 30: op.Kind = TOp::ShiftA; op.Variant = TOp::ShRr; return;   // RRA
-    case 32: op.Kind = TOp::ShiftA; op.Variant = TOp::ShRrc; return;  // RRCA
-    case 28: op.Kind = TOp::Rld; return;
-    case 33: op.Kind = TOp::Rrd; return;
-    case 16: op.Kind = TOp::Neg; return;
-    case 7: op.Kind = TOp::Cpl; return;
-    case 36: op.Kind = TOp::Scf; return;
-    case 5: op.Kind = TOp::Ccf; return;
-    case 9: op.Kind = TOp::Di; return;
-    case 10: op.Kind = TOp::Ei; return;
-    case 11: op.Kind = TOp::Halt; return;
-    default: return;  // NOP, and any index above 42
+    case 25:
+      op.Kind = TOp::ShiftA;
+      op.Variant = TOp::ShRl;
+      return;  // RLA
+    case 27:
+      op.Kind = TOp::ShiftA;
+      op.Variant = TOp::ShRlc;
+      return;  // RLCA
+    case 30:
+      op.Kind = TOp::ShiftA;
+      op.Variant = TOp::ShRr;
+      return;  // RRA
+    case 32:
+      op.Kind = TOp::ShiftA;
+      op.Variant = TOp::ShRrc;
+      return;  // RRCA
+    case 28:
+      op.Kind = TOp::Rld;
+      return;
+    case 33:
+      op.Kind = TOp::Rrd;
+      return;
+    case 16:
+      op.Kind = TOp::Neg;
+      return;
+    case 7:
+      op.Kind = TOp::Cpl;
+      return;
+    case 36:
+      op.Kind = TOp::Scf;
+      return;
+    case 5:
+      op.Kind = TOp::Ccf;
+      return;
+    case 9:
+      op.Kind = TOp::Di;
+      return;
+    case 10:
+      op.Kind = TOp::Ei;
+      return;
+    case 11:
+      op.Kind = TOp::Halt;
+      return;
+    default:
+      return;  // NOP, and any index above 42
   }
 }
 
 // The quick form of a decoded row (FullPath when Execute must run it).
 uint8_t QuickForm(const TOp& op) {
   switch (op.Kind) {
-    case TOp::Nop: return TOp::Advance;
+    case TOp::Nop:
+      return TOp::Advance;
     case TOp::Ld8:
       if (op.Destination < 8) {
         return op.Source < 8 ? TOp::LdRegReg : op.Source == TOp::Immediate ? TOp::LdRegImm : TOp::LdRegMem;
       }
       return op.Source < 8 ? TOp::LdMemReg : op.Source == TOp::Immediate ? TOp::LdMemImm : TOp::FullPath;
-    case TOp::Alu: return op.Source < 8 ? TOp::AluReg : op.Source == TOp::Immediate ? TOp::AluImm : TOp::AluMem;
-    case TOp::Inc8: return op.Destination < 8 ? TOp::IncReg : TOp::FullPath;
-    case TOp::Dec8: return op.Destination < 8 ? TOp::DecReg : TOp::FullPath;
-    case TOp::Inc16: return TOp::IncPair;
-    case TOp::Dec16: return TOp::DecPair;
-    case TOp::Ld16Imm: return TOp::LdPairImm;
-    case TOp::Push: return TOp::PushPair;
-    case TOp::Pop: return TOp::PopPair;
-    case TOp::Jp: return TOp::JpCond;
-    case TOp::Call: return op.Condition == TOp::CondNone ? TOp::CallAlways : TOp::CallNow;
-    case TOp::Ret: return op.Condition == TOp::CondNone ? TOp::RetAlways : TOp::RetNow;
-    case TOp::ShiftA: return TOp::RotateA;
-    default: return TOp::FullPath;
+    case TOp::Alu:
+      return op.Source < 8 ? TOp::AluReg : op.Source == TOp::Immediate ? TOp::AluImm : TOp::AluMem;
+    case TOp::Inc8:
+      return op.Destination < 8 ? TOp::IncReg : TOp::FullPath;
+    case TOp::Dec8:
+      return op.Destination < 8 ? TOp::DecReg : TOp::FullPath;
+    case TOp::Inc16:
+      return TOp::IncPair;
+    case TOp::Dec16:
+      return TOp::DecPair;
+    case TOp::Ld16Imm:
+      return TOp::LdPairImm;
+    case TOp::Push:
+      return TOp::PushPair;
+    case TOp::Pop:
+      return TOp::PopPair;
+    case TOp::Jp:
+      return TOp::JpCond;
+    case TOp::Call:
+      return op.Condition == TOp::CondNone ? TOp::CallAlways : TOp::CallNow;
+    case TOp::Ret:
+      return op.Condition == TOp::CondNone ? TOp::RetAlways : TOp::RetNow;
+    case TOp::ShiftA:
+      return TOp::RotateA;
+    default:
+      return TOp::FullPath;
   }
 }
 
@@ -373,7 +446,8 @@ TDecodedOp DecodeRow(const TInstructionListRow& row) {
   op.FallingAt = TOp::FirstFallingWork(op.TransferAt, op.TStates);
   // Only a conditional CALL or RET decides anything at T-state 4: the
   // completion takes an unconditional one from the row itself.
-  op.StandAloneFourth = (op.Kind == TOp::Call || op.Kind == TOp::Ret) && op.Condition != TOp::CondNone ? 4 : TOp::kNoEvent;
+  op.StandAloneFourth =
+      (op.Kind == TOp::Call || op.Kind == TOp::Ret) && op.Condition != TOp::CondNone ? 4 : TOp::kNoEvent;
   // After StandAloneFourth, which HostedFourth follows without a breakpoint.
   op.SetBreakpoint(row.Breakpoint);
   return op;
@@ -439,13 +513,27 @@ TAluResult Sub16(int32_t a, int32_t b, int32_t c) {
 // Rotates and shifts of a byte; the carry out goes to Carry.
 [[gnu::always_inline]] inline int32_t Shift(uint8_t variant, int32_t v, int32_t carryIn, int32_t& carry) {
   switch (variant) {
-    case TOp::ShRlc: carry = v >> 7; return ((v << 1) | carry) & 0xFF;
-    case TOp::ShRrc: carry = v & 1; return (v >> 1) | (carry << 7);
-    case TOp::ShRl: carry = v >> 7; return ((v << 1) | carryIn) & 0xFF;
-    case TOp::ShRr: carry = v & 1; return (v >> 1) | (carryIn << 7);
-    case TOp::ShSla: carry = v >> 7; return (v << 1) & 0xFF;
-    case TOp::ShSra: carry = v & 1; return (v >> 1) | (v & 0x80);
-    default: carry = v & 1; return v >> 1;  // SRL
+    case TOp::ShRlc:
+      carry = v >> 7;
+      return ((v << 1) | carry) & 0xFF;
+    case TOp::ShRrc:
+      carry = v & 1;
+      return (v >> 1) | (carry << 7);
+    case TOp::ShRl:
+      carry = v >> 7;
+      return ((v << 1) | carryIn) & 0xFF;
+    case TOp::ShRr:
+      carry = v & 1;
+      return (v >> 1) | (carryIn << 7);
+    case TOp::ShSla:
+      carry = v >> 7;
+      return (v << 1) & 0xFF;
+    case TOp::ShSra:
+      carry = v & 1;
+      return (v >> 1) | (v & 0x80);
+    default:
+      carry = v & 1;
+      return v >> 1;  // SRL
   }
 }
 
@@ -454,38 +542,69 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
 // The address of a memory operand of an 8-bit access.
 [[gnu::always_inline]] inline int32_t OperandAddress(const TRegisters& R, const TOp& op, uint8_t operand) {
   switch (operand) {
-    case TOp::MemHL: return ((R[rH] << 8) | R[rL]) & 0xFFFF;
-    case TOp::MemBC: return ((R[rB] << 8) | R[rC]) & 0xFFFF;
-    case TOp::MemDE: return ((R[rD] << 8) | R[rE]) & 0xFFFF;
+    case TOp::MemHL:
+      return ((R[rH] << 8) | R[rL]) & 0xFFFF;
+    case TOp::MemBC:
+      return ((R[rB] << 8) | R[rC]) & 0xFFFF;
+    case TOp::MemDE:
+      return ((R[rD] << 8) | R[rE]) & 0xFFFF;
     // Indexed addresses wrap around the 64K like the Z80's.
-    case TOp::MemIX: return (R[rIX] + op.Displacement) & 0xFFFF;
-    case TOp::MemIY: return (R[rIY] + op.Displacement) & 0xFFFF;
-    default: return op.Value & 0xFFFF;  // (nn)
+    case TOp::MemIX:
+      return (R[rIX] + op.Displacement) & 0xFFFF;
+    case TOp::MemIY:
+      return (R[rIY] + op.Displacement) & 0xFFFF;
+    default:
+      return op.Value & 0xFFFF;  // (nn)
   }
 }
 
 [[gnu::always_inline]] inline int32_t GetPair(const TRegisters& R, uint8_t pair) {
   switch (pair) {
-    case TOp::PairBC: return (R[rB] << 8) | R[rC];
-    case TOp::PairDE: return (R[rD] << 8) | R[rE];
-    case TOp::PairHL: return (R[rH] << 8) | R[rL];
-    case TOp::PairSP: return R[rSP];
-    case TOp::PairIX: return R[rIX];
-    case TOp::PairIY: return R[rIY];
-    default: return (R[rA] << 8) | R[rF];
+    case TOp::PairBC:
+      return (R[rB] << 8) | R[rC];
+    case TOp::PairDE:
+      return (R[rD] << 8) | R[rE];
+    case TOp::PairHL:
+      return (R[rH] << 8) | R[rL];
+    case TOp::PairSP:
+      return R[rSP];
+    case TOp::PairIX:
+      return R[rIX];
+    case TOp::PairIY:
+      return R[rIY];
+    default:
+      return (R[rA] << 8) | R[rF];
   }
 }
 
 [[gnu::always_inline]] inline void SetPair(TRegisters& R, uint8_t pair, int32_t value) {
   value &= 0xFFFF;
   switch (pair) {
-    case TOp::PairBC: R[rB] = value >> 8; R[rC] = value & 0xFF; break;
-    case TOp::PairDE: R[rD] = value >> 8; R[rE] = value & 0xFF; break;
-    case TOp::PairHL: R[rH] = value >> 8; R[rL] = value & 0xFF; break;
-    case TOp::PairSP: R[rSP] = value; break;
-    case TOp::PairIX: R[rIX] = value; break;
-    case TOp::PairIY: R[rIY] = value; break;
-    default: R[rA] = value >> 8; R[rF] = value & 0xFF; break;
+    case TOp::PairBC:
+      R[rB] = value >> 8;
+      R[rC] = value & 0xFF;
+      break;
+    case TOp::PairDE:
+      R[rD] = value >> 8;
+      R[rE] = value & 0xFF;
+      break;
+    case TOp::PairHL:
+      R[rH] = value >> 8;
+      R[rL] = value & 0xFF;
+      break;
+    case TOp::PairSP:
+      R[rSP] = value;
+      break;
+    case TOp::PairIX:
+      R[rIX] = value;
+      break;
+    case TOp::PairIY:
+      R[rIY] = value;
+      break;
+    default:
+      R[rA] = value >> 8;
+      R[rF] = value & 0xFF;
+      break;
   }
 }
 
@@ -499,15 +618,24 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
 
 [[gnu::always_inline]] inline bool Holds(int32_t f, uint8_t condition) {
   switch (condition) {
-    case TOp::CondNZ: return (f & kFlagZ) == 0;
-    case TOp::CondZ: return (f & kFlagZ) != 0;
-    case TOp::CondNC: return (f & kFlagC) == 0;
-    case TOp::CondC: return (f & kFlagC) != 0;
-    case TOp::CondPO: return (f & kFlagPV) == 0;
-    case TOp::CondPE: return (f & kFlagPV) != 0;
-    case TOp::CondP: return (f & kFlagS) == 0;
-    case TOp::CondM: return (f & kFlagS) != 0;
-    default: return true;
+    case TOp::CondNZ:
+      return (f & kFlagZ) == 0;
+    case TOp::CondZ:
+      return (f & kFlagZ) != 0;
+    case TOp::CondNC:
+      return (f & kFlagC) == 0;
+    case TOp::CondC:
+      return (f & kFlagC) != 0;
+    case TOp::CondPO:
+      return (f & kFlagPV) == 0;
+    case TOp::CondPE:
+      return (f & kFlagPV) != 0;
+    case TOp::CondP:
+      return (f & kFlagS) == 0;
+    case TOp::CondM:
+      return (f & kFlagS) != 0;
+    default:
+      return true;
   }
 }
 
@@ -517,14 +645,45 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
   const int32_t a = R[rA];
   const int32_t carry = F & kFlagC;
   switch (variant) {
-    case TOp::AluAdd: { const TAluResult r = Add8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
-    case TOp::AluAdc: { const TAluResult r = Add8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
-    case TOp::AluSub: { const TAluResult r = Sub8(a, b, 0); R[rA] = r.Value; F = r.Flags; break; }
-    case TOp::AluSbc: { const TAluResult r = Sub8(a, b, carry); R[rA] = r.Value; F = r.Flags; break; }
-    case TOp::AluCp: F = Sub8(a, b, 0).Flags; break;
-    case TOp::AluAnd: R[rA] = a & b; F = kSZP[R[rA]] | kFlagH; break;
-    case TOp::AluOr: R[rA] = a | b; F = kSZP[R[rA]]; break;
-    default: R[rA] = a ^ b; F = kSZP[R[rA]]; break;
+    case TOp::AluAdd: {
+      const TAluResult r = Add8(a, b, 0);
+      R[rA] = r.Value;
+      F = r.Flags;
+      break;
+    }
+    case TOp::AluAdc: {
+      const TAluResult r = Add8(a, b, carry);
+      R[rA] = r.Value;
+      F = r.Flags;
+      break;
+    }
+    case TOp::AluSub: {
+      const TAluResult r = Sub8(a, b, 0);
+      R[rA] = r.Value;
+      F = r.Flags;
+      break;
+    }
+    case TOp::AluSbc: {
+      const TAluResult r = Sub8(a, b, carry);
+      R[rA] = r.Value;
+      F = r.Flags;
+      break;
+    }
+    case TOp::AluCp:
+      F = Sub8(a, b, 0).Flags;
+      break;
+    case TOp::AluAnd:
+      R[rA] = a & b;
+      F = kSZP[R[rA]] | kFlagH;
+      break;
+    case TOp::AluOr:
+      R[rA] = a | b;
+      F = kSZP[R[rA]];
+      break;
+    default:
+      R[rA] = a ^ b;
+      F = kSZP[R[rA]];
+      break;
   }
 }
 
@@ -575,7 +734,10 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
   auto holds = [&](uint8_t condition) -> bool { return Holds(F, condition); };
 
   switch (op.Kind) {
-    case TOp::Alu: RunAlu(R, op.Variant, read8(op.Source)); advance(); break;
+    case TOp::Alu:
+      RunAlu(R, op.Variant, read8(op.Source));
+      advance();
+      break;
     case TOp::Add16: {
       const int32_t carry = op.Variant ? (F & kFlagC) : 0;
       const TAluResult r = Add16(getPair(op.Destination), getPair(op.Source), carry, op.Variant != 0, F);
@@ -607,8 +769,14 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       break;
     }
-    case TOp::Inc16: setPair(op.Destination, getPair(op.Destination) + 1); advance(); break;
-    case TOp::Dec16: setPair(op.Destination, getPair(op.Destination) - 1); advance(); break;
+    case TOp::Inc16:
+      setPair(op.Destination, getPair(op.Destination) + 1);
+      advance();
+      break;
+    case TOp::Dec16:
+      setPair(op.Destination, getPair(op.Destination) - 1);
+      advance();
+      break;
     case TOp::Neg: {
       const TAluResult r = Sub8(0, R[rA], 0);
       R[rA] = r.Value;
@@ -616,10 +784,20 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       break;
     }
-    case TOp::Cpl: R[rA] = ~R[rA] & 0xFF; F |= kFlagH | kFlagN; advance(); break;
-    case TOp::Scf: F = (F & (kFlagS | kFlagZ | kFlagPV)) | kFlagC; advance(); break;
+    case TOp::Cpl:
+      R[rA] = ~R[rA] & 0xFF;
+      F |= kFlagH | kFlagN;
+      advance();
+      break;
+    case TOp::Scf:
+      F = (F & (kFlagS | kFlagZ | kFlagPV)) | kFlagC;
+      advance();
+      break;
     // Unlike the Z80, H does not take the old carry.
-    case TOp::Ccf: F = (F & (kFlagS | kFlagZ | kFlagPV)) | ((F & kFlagC) ^ kFlagC); advance(); break;
+    case TOp::Ccf:
+      F = (F & (kFlagS | kFlagZ | kFlagPV)) | ((F & kFlagC) ^ kFlagC);
+      advance();
+      break;
     case TOp::Bit: {
       // Only Z and H speak: S and P/V stay 0, unlike the Z80.
       const int32_t v = read8(op.Destination);
@@ -627,8 +805,14 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       break;
     }
-    case TOp::Res: write8(op.Destination, read8(op.Destination) & ~(1 << op.Variant)); advance(); break;
-    case TOp::Set: write8(op.Destination, read8(op.Destination) | (1 << op.Variant)); advance(); break;
+    case TOp::Res:
+      write8(op.Destination, read8(op.Destination) & ~(1 << op.Variant));
+      advance();
+      break;
+    case TOp::Set:
+      write8(op.Destination, read8(op.Destination) | (1 << op.Variant));
+      advance();
+      break;
     case TOp::Shift: {
       int32_t carry = 0;
       const int32_t r = Shift(op.Variant, read8(op.Destination), F & kFlagC, carry);
@@ -663,8 +847,14 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       break;
     }
-    case TOp::Ld8: write8(op.Destination, read8(op.Source)); advance(); break;
-    case TOp::Ld16Imm: setPair(op.Destination, op.Value); advance(); break;
+    case TOp::Ld8:
+      write8(op.Destination, read8(op.Source));
+      advance();
+      break;
+    case TOp::Ld16Imm:
+      setPair(op.Destination, op.Value);
+      advance();
+      break;
     case TOp::Ld16Load: {
       const int32_t a = op.Value;
       setPair(op.Destination, (Memory[a] & 0xFF) | ((Memory[(a + 1) & 0xFFFF] & 0xFF) << 8));
@@ -677,9 +867,18 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       advance();
       break;
     }
-    case TOp::LdSP: R[rSP] = getPair(op.Source); advance(); break;
-    case TOp::Push: push(getPair(op.Destination)); advance(); break;
-    case TOp::Pop: setPair(op.Destination, pop()); advance(); break;
+    case TOp::LdSP:
+      R[rSP] = getPair(op.Source);
+      advance();
+      break;
+    case TOp::Push:
+      push(getPair(op.Destination));
+      advance();
+      break;
+    case TOp::Pop:
+      setPair(op.Destination, pop());
+      advance();
+      break;
     case TOp::Call: {
       const int32_t target = op.Condition == TOp::CondNone ? op.Value : CallTarget;
       advance();
@@ -705,14 +904,23 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
         advance();
       }
       break;
-    case TOp::JpPair: R[rPC] = getPair(op.Source); break;
+    case TOp::JpPair:
+      R[rPC] = getPair(op.Source);
+      break;
     case TOp::Rst:
       advance();
       push(R[rPC]);
       R[rPC] = op.Value;
       break;
-    case TOp::Di: R[rIFF] = 0; EIPending = false; advance(); break;
-    case TOp::Ei: EIPending = true; advance(); break;
+    case TOp::Di:
+      R[rIFF] = 0;
+      EIPending = false;
+      advance();
+      break;
+    case TOp::Ei:
+      EIPending = true;
+      advance();
+      break;
     case TOp::Halt:
       if (R[rHALT] == 0) HaltEntered = true;
       R[rHALT] = 1;
@@ -774,7 +982,8 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
   };
 
   switch (op.Quick) {
-    case TOp::Advance: break;
+    case TOp::Advance:
+      break;
     case TOp::CallAlways:
       if (!pushFits()) return false;
       advance();
@@ -784,18 +993,30 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
     case TOp::RetAlways:
       R[rPC] = pop();
       return true;
-    case TOp::LdRegReg: R[op.Destination] = R[op.Source] & 0xFF; break;
-    case TOp::LdRegImm: R[op.Destination] = op.Value & 0xFF; break;
-    case TOp::LdRegMem: R[op.Destination] = Memory[OperandAddress(R, op, op.Source)] & 0xFF; break;
+    case TOp::LdRegReg:
+      R[op.Destination] = R[op.Source] & 0xFF;
+      break;
+    case TOp::LdRegImm:
+      R[op.Destination] = op.Value & 0xFF;
+      break;
+    case TOp::LdRegMem:
+      R[op.Destination] = Memory[OperandAddress(R, op, op.Source)] & 0xFF;
+      break;
     case TOp::LdMemReg:
       if (!storeTo(R[op.Source])) return false;
       break;
     case TOp::LdMemImm:
       if (!storeTo(op.Value)) return false;
       break;
-    case TOp::AluReg: RunAlu(R, op.Variant, R[op.Source]); break;
-    case TOp::AluImm: RunAlu(R, op.Variant, op.Value); break;
-    case TOp::AluMem: RunAlu(R, op.Variant, Memory[OperandAddress(R, op, op.Source)] & 0xFF); break;
+    case TOp::AluReg:
+      RunAlu(R, op.Variant, R[op.Source]);
+      break;
+    case TOp::AluImm:
+      RunAlu(R, op.Variant, op.Value);
+      break;
+    case TOp::AluMem:
+      RunAlu(R, op.Variant, Memory[OperandAddress(R, op, op.Source)] & 0xFF);
+      break;
     case TOp::IncReg: {
       const int32_t a = R[op.Destination];
       const int32_t r = (a + 1) & 0xFF;
@@ -810,14 +1031,22 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       R[op.Destination] = r;
       break;
     }
-    case TOp::IncPair: SetPair(R, op.Destination, GetPair(R, op.Destination) + 1); break;
-    case TOp::DecPair: SetPair(R, op.Destination, GetPair(R, op.Destination) - 1); break;
-    case TOp::LdPairImm: SetPair(R, op.Destination, op.Value); break;
+    case TOp::IncPair:
+      SetPair(R, op.Destination, GetPair(R, op.Destination) + 1);
+      break;
+    case TOp::DecPair:
+      SetPair(R, op.Destination, GetPair(R, op.Destination) - 1);
+      break;
+    case TOp::LdPairImm:
+      SetPair(R, op.Destination, op.Value);
+      break;
     case TOp::PushPair:
       if (!pushFits()) return false;
       push(GetPair(R, op.Destination));
       break;
-    case TOp::PopPair: SetPair(R, op.Destination, pop()); break;
+    case TOp::PopPair:
+      SetPair(R, op.Destination, pop());
+      break;
     case TOp::JpCond:
       if (Holds(R[rF], op.Condition)) {
         R[rPC] = op.Value;
@@ -848,7 +1077,8 @@ using TRegisters = std::array<int32_t, kRegisterCount>;
       R[rF] = (R[rF] & (kFlagS | kFlagZ | kFlagPV)) | carry;
       break;
     }
-    default: return false;
+    default:
+      return false;
   }
   advance();
   return true;
@@ -875,9 +1105,8 @@ int32_t TVEX8Cpu::FinishInstruction(bool hosted) { return FinishInstructionInlin
       int32_t index = CurrentIndex + 1;
       const TDecodedOp* next = CurrentOp + 1;
       if (next == Ops.data() + Ops.size() || next->Address != pc) {
-        index = !RowOfAddressStale && static_cast<uint32_t>(pc) < static_cast<uint32_t>(kMemorySize)
-                    ? RowOfAddress[pc]
-                    : kRowNone;
+        index = !RowOfAddressStale && static_cast<uint32_t>(pc) < static_cast<uint32_t>(kMemorySize) ? RowOfAddress[pc]
+                                                                                                     : kRowNone;
         next = index >= 0 ? &Ops[index] : nullptr;
       }
       if (next != nullptr && !next->Breakpoint) [[likely]] {
@@ -1018,15 +1247,32 @@ void TVEX8Cpu::DecideCallOrReturn(const TDecodedOp& op) {
   const int32_t f = Registers[rF];
   bool holds = true;
   switch (op.Condition) {
-    case TOp::CondNZ: holds = (f & kFlagZ) == 0; break;
-    case TOp::CondZ: holds = (f & kFlagZ) != 0; break;
-    case TOp::CondNC: holds = (f & kFlagC) == 0; break;
-    case TOp::CondC: holds = (f & kFlagC) != 0; break;
-    case TOp::CondPO: holds = (f & kFlagPV) == 0; break;
-    case TOp::CondPE: holds = (f & kFlagPV) != 0; break;
-    case TOp::CondP: holds = (f & kFlagS) == 0; break;
-    case TOp::CondM: holds = (f & kFlagS) != 0; break;
-    default: break;
+    case TOp::CondNZ:
+      holds = (f & kFlagZ) == 0;
+      break;
+    case TOp::CondZ:
+      holds = (f & kFlagZ) != 0;
+      break;
+    case TOp::CondNC:
+      holds = (f & kFlagC) == 0;
+      break;
+    case TOp::CondC:
+      holds = (f & kFlagC) != 0;
+      break;
+    case TOp::CondPO:
+      holds = (f & kFlagPV) == 0;
+      break;
+    case TOp::CondPE:
+      holds = (f & kFlagPV) != 0;
+      break;
+    case TOp::CondP:
+      holds = (f & kFlagS) == 0;
+      break;
+    case TOp::CondM:
+      holds = (f & kFlagS) != 0;
+      break;
+    default:
+      break;
   }
   if (op.Kind == TOp::Call) {
     CallTarget = -1;

@@ -83,9 +83,7 @@ int64_t TVEX8Cpu::RunHostedEdges(uint8_t& level, int64_t edges, uint64_t watched
   int count = 0;
   int64_t completed = 0;
   bool syncOnly = true;
-  auto outputs = [this] {
-    return uint32_t{ResetOutput} | uint32_t{IntAcknowledge} << 8 | uint32_t{Sync} << 16;
-  };
+  auto outputs = [this] { return uint32_t{ResetOutput} | uint32_t{IntAcknowledge} << 8 | uint32_t{Sync} << 16; };
   // A row at an instruction boundary, fetched the plain way, whose T-state
   // 4 reports nothing and which moves no port: its fetch, its T-state 4
   // and its completion at once, the edges between only counted, as the

@@ -354,8 +354,8 @@ bool MakeBackup(TWork& w, const std::string& backup) {
     const char* step = nullptr;
     int error = 0;
     if (ReadWhole(w.Target, bytes, error) &&
-        WriteTemporary({.Folder = FolderOf(backup), .Name = NameOf(backup), .Bytes = bytes, .Old = &w.Old}, temp,
-                       step, error)) {
+        WriteTemporary({.Folder = FolderOf(backup), .Name = NameOf(backup), .Bytes = bytes, .Old = &w.Old}, temp, step,
+                       error)) {
       made = ::rename(temp.c_str(), backup.c_str()) == 0;
       if (!made) ::unlink(temp.c_str());
     }
@@ -423,7 +423,8 @@ TFileTransaction::TResult TFileTransaction::Commit(TSaveFailure* failure) {
   };
 
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (const int error = ResolveLinks(entries_[i].Path, work[i].Target)) return fail(i, "link", error, TResult::OldKept);
+    if (const int error = ResolveLinks(entries_[i].Path, work[i].Target))
+      return fail(i, "link", error, TResult::OldKept);
     work[i].Folder = FolderOf(work[i].Target);
   }
   std::vector<std::string> folders;
@@ -525,8 +526,10 @@ TFileTransaction::TResult TFileTransaction::Commit(TSaveFailure* failure) {
 
 std::string TransactionStateText(TFileTransaction::TResult result) {
   switch (result) {
-    case TFileTransaction::TResult::Replaced: return "every new file is in place";
-    case TFileTransaction::TResult::OldKept: return "the previous files are kept as they were";
+    case TFileTransaction::TResult::Replaced:
+      return "every new file is in place";
+    case TFileTransaction::TResult::OldKept:
+      return "the previous files are kept as they were";
     case TFileTransaction::TResult::Mixed:
       return "some previous files could not be put back: the folder holds new and old files";
   }

@@ -184,8 +184,8 @@ THandledSyncObject::~THandledSyncObject() {
 }
 
 THandledSyncObject::TOpenResult THandledSyncObject::OpenObject(const std::string& name, TObjectKind kind, size_t size,
-                                                              void (*init)(void*, const void*),
-                                                              const void* initArg, bool mustExist) {
+                                                               void (*init)(void*, const void*), const void* initArg,
+                                                               bool mustExist) {
   TOpenResult result;
   auto fail = [&](int stage, int error) {
     if (map_) munmap(map_, mapSize_);

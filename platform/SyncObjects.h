@@ -78,7 +78,7 @@ class THandledSyncObject {
   // MustExist opens only an object some process made (Size is then the least
   // payload accepted).
   TOpenResult OpenObject(const std::string& name, TObjectKind kind, size_t size, void (*init)(void*, const void*),
-                        const void* initArg, bool mustExist = false);
+                         const void* initArg, bool mustExist = false);
 
  private:
   std::shared_ptr<TPresenceSession> session_;

@@ -374,7 +374,8 @@ TRemoteMessageBox ParseMessageBoxText(const std::string& boxText) {
     return defaults;
   }
   TRemoteMessageBox box;
-  if (d + 5 > boxText.size() || !ParseDecimal(boxText.substr(d + 3, 2), box.Type) || box.Type > mtCustom) return defaults;
+  if (d + 5 > boxText.size() || !ParseDecimal(boxText.substr(d + 3, 2), box.Type) || box.Type > mtCustom)
+    return defaults;
   if (b + 3 + 11 > boxText.size()) return defaults;
   box.Buttons.clear();
   for (int32_t i = 0; i < 11; ++i) {

@@ -119,9 +119,8 @@ static_assert(offsetof(TToolDirectoryArea, MolvoID) == 0 && offsetof(TToolDirect
               offsetof(TToolDirectoryArea, Flags) == 16 && offsetof(TToolDirectoryArea, InhibitPlace) == 20 &&
               offsetof(TToolDirectoryArea, SequenceRunning) == 24 &&
               offsetof(TToolDirectoryArea, LaunchInstance) == 28 && offsetof(TToolDirectoryArea, UserName) == 132 &&
-              offsetof(TToolDirectoryArea, UserFolder) == 372 &&
-              offsetof(TToolDirectoryArea, ExitingToolID) == 892 && offsetof(TToolDirectoryArea, Count) == 896 &&
-              offsetof(TToolDirectoryArea, Tools) == 900);
+              offsetof(TToolDirectoryArea, UserFolder) == 372 && offsetof(TToolDirectoryArea, ExitingToolID) == 892 &&
+              offsetof(TToolDirectoryArea, Count) == 896 && offsetof(TToolDirectoryArea, Tools) == 900);
 
 // ---------------------------------------------------------------------------
 // Channel

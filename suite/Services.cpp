@@ -283,8 +283,8 @@ std::string CommandLineFile(const std::vector<std::string>& args, const std::str
 bool IsURL(std::string& name) {
   std::string probe = LowerText(name.substr(0, 10));
   std::replace(probe.begin(), probe.end(), '\\', '/');
-  static const char* const schemes[] = {"http://",   "https://", "ftp://", "telnet://", "gopher://",
-                                        "mailto:",   "news:",    "wais://", "res://"};
+  static const char* const schemes[] = {"http://", "https://", "ftp://",  "telnet://", "gopher://",
+                                        "mailto:", "news:",    "wais://", "res://"};
   for (const char* scheme : schemes) {
     if (probe.rfind(scheme, 0) == 0) return true;
   }
@@ -390,8 +390,8 @@ void GetTempFolder(std::string& folder) {
 
 void GetMyDocumentsFolder(std::string& folder) {
   std::error_code ec;
-  if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents &&
-                                                                 fs::is_directory(documents, ec)) {
+  if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+      documents && *documents && fs::is_directory(documents, ec)) {
     folder = documents;
     return;
   }

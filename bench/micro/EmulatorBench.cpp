@@ -24,11 +24,10 @@ std::vector<std::string> LoopProgram(int fillerRows) {
   std::vector<std::string> source = {"        JP START"};
   for (int i = 0; i < fillerRows; ++i) source.push_back("        NOP");
   const char* const loop[] = {
-      "START:  LD SP,9000H", "        LD HL,8000H", "        LD B,0",   "LOOP:   LD A,(HL)",
-      "        ADD A,B",     "        LD (HL),A",   "        INC L",    "        DEC B",
-      "        PUSH BC",     "        POP BC",      "        AND 7FH",  "        LD (IX+3),A",
-      "        CALL SUBR",   "        JP NZ,LOOP",  "        JP LOOP",  "SUBR:   RLCA",
-      "        XOR C",       "        RET",
+      "START:  LD SP,9000H", "        LD HL,8000H", "        LD B,0",    "LOOP:   LD A,(HL)",  "        ADD A,B",
+      "        LD (HL),A",   "        INC L",       "        DEC B",     "        PUSH BC",    "        POP BC",
+      "        AND 7FH",     "        LD (IX+3),A", "        CALL SUBR", "        JP NZ,LOOP", "        JP LOOP",
+      "SUBR:   RLCA",        "        XOR C",       "        RET",
   };
   source.insert(source.end(), std::begin(loop), std::end(loop));
   return source;
@@ -62,9 +61,8 @@ void Load(vex8::TVEX8Cpu& cpu, const benchmark::State& state) {
 
 void ReportRates(benchmark::State& state, uint64_t instructions) {
   state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-  state.counters["T-states/s"] =
-      benchmark::Counter(static_cast<double>(kTStates) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["T-states/s"] = benchmark::Counter(
+      static_cast<double>(kTStates) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The processor on the heap, where the emulator and a circuit board keep it.

@@ -16,12 +16,12 @@
 namespace browsers {
 
 enum TActionFlag : unsigned {
-  afHidden = 1,     // in its menu, out of sight
-  afDisabled = 2,   // never does anything: shown disabled
+  afHidden = 1,    // in its menu, out of sight
+  afDisabled = 2,  // never does anything: shown disabled
   afCheckable = 4,
-  afUnguarded = 8,  // runs even while the window is busy
-  afKeyOnly = 16,   // reached by its shortcut alone: in no menu
-  afWindowKey = 32, // in its menu, and its shortcut works anywhere in the window
+  afUnguarded = 8,   // runs even while the window is busy
+  afKeyOnly = 16,    // reached by its shortcut alone: in no menu
+  afWindowKey = 32,  // in its menu, and its shortcut works anywhere in the window
 };
 
 // One row: an action, a separator (no Id and no Caption) or a menu (Rows

@@ -79,9 +79,7 @@ bool TRecentURLDialog::IsFixed(const QString& text) const {
   return false;
 }
 
-void TRecentURLDialog::UpdateDelete() {
-  delete_->setEnabled(list_->currentIndex() >= static_cast<int>(fixed_.size()));
-}
+void TRecentURLDialog::UpdateDelete() { delete_->setEnabled(list_->currentIndex() >= static_cast<int>(fixed_.size())); }
 
 void TRecentURLDialog::DeleteClick() {
   const QString text = list_->currentText();
@@ -130,8 +128,7 @@ std::string TRecentURLDialog::GetURL() const {
   return chosen_.toStdString();
 }
 
-std::unique_ptr<TRecentURLDialog> MakeGoToURLDialog(TMolvoOptions& options, QWidget* parent,
-                                                   TChooseFile chooseFile) {
+std::unique_ptr<TRecentURLDialog> MakeGoToURLDialog(TMolvoOptions& options, QWidget* parent, TChooseFile chooseFile) {
   return std::make_unique<TRecentURLDialog>(
       QStringLiteral("Molvo: Open a Courseware, Page or Document"),
       std::vector<TFixedEntry>{{QStringLiteral("Molvo Official Web Site!"), options.MolvoWebSite},
@@ -140,7 +137,7 @@ std::unique_ptr<TRecentURLDialog> MakeGoToURLDialog(TMolvoOptions& options, QWid
 }
 
 std::unique_ptr<TRecentURLDialog> MakeOpenTopicDialog(TAssistOptions& options, QWidget* parent,
-                                                     TChooseFile chooseFile) {
+                                                      TChooseFile chooseFile) {
   return std::make_unique<TRecentURLDialog>(
       QStringLiteral("m-Wno: Open a page"),
       std::vector<TFixedEntry>{{QStringLiteral("Local Assistant Home Page!"), options.DefaultHomePage}},

@@ -26,8 +26,8 @@ struct TFixedEntry {
 
 class TRecentURLDialog : public QDialog {
  public:
-  TRecentURLDialog(const QString& caption, std::vector<TFixedEntry> fixed, const QString& homeText,
-                   TRecentList& urls, QWidget* parent = nullptr, TChooseFile chooseFile = {});
+  TRecentURLDialog(const QString& caption, std::vector<TFixedEntry> fixed, const QString& homeText, TRecentList& urls,
+                   QWidget* parent = nullptr, TChooseFile chooseFile = {});
 
   // The chosen address: a fixed entry's address, or the text itself.
   std::string GetURL() const;
@@ -57,9 +57,9 @@ class TRecentURLDialog : public QDialog {
 
 // The main browser's dialog.
 std::unique_ptr<TRecentURLDialog> MakeGoToURLDialog(TMolvoOptions& options, QWidget* parent,
-                                                   TChooseFile chooseFile = {});
+                                                    TChooseFile chooseFile = {});
 // The assistant's dialog.
 std::unique_ptr<TRecentURLDialog> MakeOpenTopicDialog(TAssistOptions& options, QWidget* parent,
-                                                     TChooseFile chooseFile = {});
+                                                      TChooseFile chooseFile = {});
 
 }  // namespace browsers

@@ -77,7 +77,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-
 std::unique_ptr<QSettings> OpenSuiteSettings() {
   return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quessel"),
                                      QStringLiteral("Molvo"));
@@ -240,7 +239,4 @@ void WriteWenoSetup(const std::string& userKey, const TAssistOptions& o, const T
 
 }  // namespace browsers
 
-namespace browsers {
-
-
-}  // namespace browsers
+namespace browsers {}  // namespace browsers

@@ -72,7 +72,6 @@ void WriteMolvoSetup(const std::string& userKey, const TMolvoOptions& options, c
 void Read_WENOSetup(const std::string& userKey, TAssistOptions& options, const TReportError& report);
 void WriteWenoSetup(const std::string& userKey, const TAssistOptions& options, const TReportError& report);
 
-
 // "URLs_00" .. "URLs_1F".
 std::string RecentValueName(int index);
 // Moves Url to the front: an equal entry (case ignored), or else the last

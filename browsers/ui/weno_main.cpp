@@ -11,9 +11,7 @@
 // allocated them with (inside Chromium, not here).
 extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
 
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libQt6WebEngineCore.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libQt6WebEngineCore.so\n"; }
 
 int main(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();

@@ -111,8 +111,8 @@ std::vector<std::string> FirmwareSourceLines(const TVEX8FirmWare& firmware) {
     const bool end = i == bytes.size();
     if (!end && bytes[i] != '\n' && bytes[i] != '\r') continue;
     if (end && start == i) break;  // no empty line after a final line end
-    lines.push_back(platform::Cp1252ToUtf8(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, i - start)));
+    lines.push_back(
+        platform::Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, i - start)));
     if (!end && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     start = i + 1;
   }
@@ -124,20 +124,48 @@ std::vector<std::string> FirmwareSourceLines(const TVEX8FirmWare& firmware) {
 TAuxRecord* TCircuitDatabase::NewAuxRecord(TDigitComp& o) {
   std::unique_ptr<TAuxRecord> record;
   switch (o.Kind) {
-    case kindDip4: case kindDip4Bus: record = std::make_unique<TSlotRecord>(kInputArray4Slots); break;
-    case kindDip8: case kindDip8Bus: record = std::make_unique<TSlotRecord>(kInputArray8Slots); break;
-    case kindLed4: case kindLed4Bus: record = std::make_unique<TSlotRecord>(kOutputArray4Slots); break;
-    case kindLed8: case kindLed8Bus: record = std::make_unique<TSlotRecord>(kOutputArray8Slots); break;
-    case kindHex1: case kindHex1Bus: case kindLegacyHexDisplay:
+    case kindDip4:
+    case kindDip4Bus:
+      record = std::make_unique<TSlotRecord>(kInputArray4Slots);
+      break;
+    case kindDip8:
+    case kindDip8Bus:
+      record = std::make_unique<TSlotRecord>(kInputArray8Slots);
+      break;
+    case kindLed4:
+    case kindLed4Bus:
+      record = std::make_unique<TSlotRecord>(kOutputArray4Slots);
+      break;
+    case kindLed8:
+    case kindLed8Bus:
+      record = std::make_unique<TSlotRecord>(kOutputArray8Slots);
+      break;
+    case kindHex1:
+    case kindHex1Bus:
+    case kindLegacyHexDisplay:
       record = std::make_unique<TSlotRecord>(kDisplaySlots);
       break;
-    case kindHex2: case kindHex2Bus: record = std::make_unique<TSlotRecord>(kDisplay2HexSlots); break;
-    case kindLegacyAdder: record = std::make_unique<TSlotRecord>(kAdderSlots); break;
-    case kindTimer: record = std::make_unique<TIntTimerData>(); break;
-    case kindFSM: record = std::make_unique<TFSMBlockData>(); break;
-    case kindVEX8: record = std::make_unique<TBoardData>(); break;
-    case kindTextBox: record = std::make_unique<TTextBoxData>(); break;
-    default: return nullptr;
+    case kindHex2:
+    case kindHex2Bus:
+      record = std::make_unique<TSlotRecord>(kDisplay2HexSlots);
+      break;
+    case kindLegacyAdder:
+      record = std::make_unique<TSlotRecord>(kAdderSlots);
+      break;
+    case kindTimer:
+      record = std::make_unique<TIntTimerData>();
+      break;
+    case kindFSM:
+      record = std::make_unique<TFSMBlockData>();
+      break;
+    case kindVEX8:
+      record = std::make_unique<TBoardData>();
+      break;
+    case kindTextBox:
+      record = std::make_unique<TTextBoxData>();
+      break;
+    default:
+      return nullptr;
   }
   o.AuxData = std::move(record);
   return o.AuxData.get();

@@ -90,8 +90,7 @@ bool TBasicObject::SameRect(const TGridRect& a, const TGridRect& b) { return a =
 
 bool TBasicObject::RectsOverlap(const TGridRect& q, const TGridRect& o) {
   const int32_t ql = q.Left, qt = q.Top, qr = q.Right, qb = q.Bottom;
-  if (PointInRect(ql, qt, o) || PointInRect(qr, qt, o) || PointInRect(ql, qb, o) || PointInRect(qr, qb, o))
-    return true;
+  if (PointInRect(ql, qt, o) || PointInRect(qr, qt, o) || PointInRect(ql, qb, o) || PointInRect(qr, qb, o)) return true;
   if (PointInRect(o.Left, o.Top, q) || PointInRect(o.Right, o.Top, q) || PointInRect(o.Left, o.Bottom, q) ||
       PointInRect(o.Right, o.Bottom, q))
     return true;
@@ -110,11 +109,16 @@ bool TBasicObject::RectsOverlap(const TGridRect& q, const TGridRect& o) {
 
 TGridPoint TBasicObject::DirectionStep(uint8_t orientation) {
   switch (orientation) {
-    case 0: return {1, 0};
-    case 1: return {0, 1};
-    case 2: return {-1, 0};
-    case 3: return {0, -1};
-    default: return {0, 0};
+    case 0:
+      return {1, 0};
+    case 1:
+      return {0, 1};
+    case 2:
+      return {-1, 0};
+    case 3:
+      return {0, -1};
+    default:
+      return {0, 0};
   }
 }
 
@@ -145,11 +149,10 @@ void TBasicObject::OrderSegmentsByLength(TDigitComp* a, TDigitComp* b, TDigitCom
 namespace {
 
 // Default values of the Windows system colours (index = low byte).
-constexpr TColor kSystemColors[] = {
-    0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000,
-    0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xD77800, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000,
-    0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xE1FFFF, 0x000000, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xD77800,
-    0xF0F0F0};
+constexpr TColor kSystemColors[] = {0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
+                                    0x000000, 0x000000, 0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xD77800, 0xFFFFFF, 0xF0F0F0,
+                                    0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
+                                    0xE1FFFF, 0x000000, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xD77800, 0xF0F0F0};
 
 TColor ResolveColor(TColor c) {
   if ((c & 0xFF000000u) == 0x80000000u) {

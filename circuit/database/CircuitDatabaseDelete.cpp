@@ -43,9 +43,8 @@ void OtherLinks(const TDigitComp& node, int64_t objectID, int64_t& first, int64_
 
 void TCircuitDatabase::ClassifyPinLink(int index, const TDigitComp& object, TInfoPinDel& info) const {
   info.Case = 0;
-  const int64_t link = index >= 0 && static_cast<size_t>(index) < object.Links.size()
-                           ? object.Links[static_cast<size_t>(index)]
-                           : 0;
+  const int64_t link =
+      index >= 0 && static_cast<size_t>(index) < object.Links.size() ? object.Links[static_cast<size_t>(index)] : 0;
   if (link == 0) return;
   const TDigitComp* node = NamesNode(link) ? FindNodeByID(link) : nullptr;
   if (!node) {
@@ -132,14 +131,17 @@ void TCircuitDatabase::UnlinkSlot(TDigitComp& object, int slot, TInfoPinDel& inf
       RebuildChains();
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
 void TCircuitDatabase::RelinkSlot(TDigitComp& object, int slot, TInfoPinDel& info) {
   const int64_t link = object.Links[static_cast<size_t>(slot)];
   switch (info.Case) {
-    case 1: Repoint(link, MakePinID(object, slot), &object); break;
+    case 1:
+      Repoint(link, MakePinID(object, slot), &object);
+      break;
     case 2:
       if (TDigitComp* n = FindNodeByID(link)) {
         n->Links[SlotOf(link)] = MakePinID(object, slot);
@@ -174,7 +176,8 @@ void TCircuitDatabase::RelinkSlot(TDigitComp& object, int slot, TInfoPinDel& inf
         if (n->Links[k] != 0) Repoint(n->Links[k], MakePinID(*n, static_cast<int32_t>(k)), &object);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -202,8 +205,7 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::UnconnectDeleteComponent(TDigitCom
 std::unique_ptr<TDigitComp> TCircuitDatabase::UnconnectSegment(TDigitComp& segment, std::array<TInfoPinDel, 2>& ends) {
   int done = 0;
   try {
-    if (!segment.List.InList || segment.Links.size() < 3)
-      throw std::runtime_error("The segment is not in the circuit");
+    if (!segment.List.InList || segment.Links.size() < 3) throw std::runtime_error("The segment is not in the circuit");
     for (; done < 2; ++done) {
       ClassifyPinLink(done + 1, segment, ends[static_cast<size_t>(done)]);
       UnlinkSlot(segment, done + 1, ends[static_cast<size_t>(done)]);

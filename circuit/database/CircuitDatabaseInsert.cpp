@@ -108,11 +108,14 @@ void TCircuitDatabase::SetupNewObject(int kind, int width, int lowestIndex, cons
 
 TBusFormat TCircuitDatabase::DefaultBusFormat(int kind, int width, int lowestIndex) const {
   switch (kind) {
-    case kindWire: return {1, 0, 0, kAllLabelFlags};
-    case kindBus: return {static_cast<int16_t>(width), static_cast<int16_t>(lowestIndex), 0, kBusLabelFlags};
+    case kindWire:
+      return {1, 0, 0, kAllLabelFlags};
+    case kindBus:
+      return {static_cast<int16_t>(width), static_cast<int16_t>(lowestIndex), 0, kBusLabelFlags};
     case kindBusTap:
       return {-1, static_cast<int16_t>(tapCounter_.NextIndex), 0, kAllLabelFlags};
-    default: return {-1, -1, 0, kAllLabelFlags};
+    default:
+      return {-1, -1, 0, kAllLabelFlags};
   }
 }
 
@@ -136,12 +139,23 @@ void TCircuitDatabase::ResetNewBusFormat() {
 
 int32_t TCircuitDatabase::DefaultInitialValue(const TDigitComp& comp) const {
   switch (comp.Kind) {
-    case kindHighLevel: return 1;
-    case kindLowLevel: return 0;
-    case kindClock: case kindSwitch: case kindPushButton: return !comp.Name.empty() && comp.Name[0] == '!' ? 1 : 0;
-    case kindDip4: case kindDip4Bus: case kindDip8: case kindDip8Bus: return 0;
-    case kindVEX8: return 0;
-    default: return -1;
+    case kindHighLevel:
+      return 1;
+    case kindLowLevel:
+      return 0;
+    case kindClock:
+    case kindSwitch:
+    case kindPushButton:
+      return !comp.Name.empty() && comp.Name[0] == '!' ? 1 : 0;
+    case kindDip4:
+    case kindDip4Bus:
+    case kindDip8:
+    case kindDip8Bus:
+      return 0;
+    case kindVEX8:
+      return 0;
+    default:
+      return -1;
   }
 }
 
@@ -187,7 +201,7 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::NewComponent(const TComponentRecip
 }
 
 std::unique_ptr<TDigitComp> TCircuitDatabase::NewSegment(TGridPoint p1, TGridPoint p2, const std::string& name,
-                                                     const TBusFormat& format, int kind) {
+                                                         const TBusFormat& format, int kind) {
   auto o = BlankRecord(NewID(kind), kind);
   o->PinCount = GetPinCount(*o);
   o->BusFormat = format;
@@ -487,9 +501,14 @@ void TCircuitDatabase::ConnectComponentPins(TDigitComp& comp, TConnectMode mode,
           comp.Links[i] = info.Target;
         }
         break;
-      case 4: JoinAtNode(info, p, comp, slot, PinWidth(comp, i) != 1 ? kindBusNode : kindWireNode); break;
-      case 5: AttachToNode(info, comp, slot); break;
-      default: break;
+      case 4:
+        JoinAtNode(info, p, comp, slot, PinWidth(comp, i) != 1 ? kindBusNode : kindWireNode);
+        break;
+      case 5:
+        AttachToNode(info, comp, slot);
+        break;
+      default:
+        break;
     }
     RebuildChains();
   }
@@ -502,14 +521,21 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::DisconnectComponentPins(TDigitComp
     TInfoPinIns& info = infos[i];
     const int slot = static_cast<int>(i);
     switch (info.Case) {
-      case 1: UnsplitSegment(info, &comp); break;
+      case 1:
+        UnsplitSegment(info, &comp);
+        break;
       case 2:
         if (info.Target != 0)
           if (TDigitComp* o = ObjectOfLink(info.Target, &comp)) o->Links[SlotOf(info.Target)] = 0;
         break;
-      case 4: UnjoinAtNode(info, &comp); break;
-      case 5: DetachFromNode(info, comp, slot); break;
-      default: break;
+      case 4:
+        UnjoinAtNode(info, &comp);
+        break;
+      case 5:
+        DetachFromNode(info, comp, slot);
+        break;
+      default:
+        break;
     }
     if (i < comp.Links.size()) comp.Links[i] = 0;
   }
@@ -533,7 +559,7 @@ void TUndoPlayer::UndoInsertActiveComponent(TInsertedCompInfo& info) {
 // --- Splits -----------------------------------------------------------------------------
 
 int TCircuitDatabase::GetBussesAroundSplit(const TDigitComp& split, TDigitComp*& bus1, TDigitComp*& bus2,
-                                       TDigitComp*& bus3) const {
+                                           TDigitComp*& bus3) const {
   bus1 = bus2 = bus3 = nullptr;
   try {
     TDigitComp** out[3] = {&bus1, &bus2, &bus3};

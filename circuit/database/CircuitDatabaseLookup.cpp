@@ -25,7 +25,8 @@ int ItemCategoryOfIter(TIterCategory category) {
       return catWireNodes;
     case TIterCategory::BusNodes:
       return catBusNodes;
-    default: return -1;
+    default:
+      return -1;
   }
 }
 
@@ -66,7 +67,8 @@ bool TCircuitDatabase::PassesFilter(const TDigitComp& o, TIterFilter filter) con
       return o.Kind == kindBus;
     case TIterFilter::Segments:
       return SegmentKinds.Contains(o.Kind);
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -117,10 +119,14 @@ TDigitComp* TCircuitDatabase::FindObjectByID(int64_t id) const {
   return best;
 }
 
-TDigitComp* TCircuitDatabase::FindComponentByID(int64_t id) const { return FindInCategory(catComponents, ObjectIDOf(id)); }
+TDigitComp* TCircuitDatabase::FindComponentByID(int64_t id) const {
+  return FindInCategory(catComponents, ObjectIDOf(id));
+}
 TDigitComp* TCircuitDatabase::FindWireByID(int64_t id) const { return FindInCategory(catWireSegments, ObjectIDOf(id)); }
 TDigitComp* TCircuitDatabase::FindBusByID(int64_t id) const { return FindInCategory(catBusSegments, ObjectIDOf(id)); }
-TDigitComp* TCircuitDatabase::FindWireNodeByID(int64_t id) const { return FindInCategory(catWireNodes, ObjectIDOf(id)); }
+TDigitComp* TCircuitDatabase::FindWireNodeByID(int64_t id) const {
+  return FindInCategory(catWireNodes, ObjectIDOf(id));
+}
 TDigitComp* TCircuitDatabase::FindBusNodeByID(int64_t id) const { return FindInCategory(catBusNodes, ObjectIDOf(id)); }
 
 TDigitComp* TCircuitDatabase::FindSegmentByID(int64_t id) const {

@@ -134,7 +134,8 @@ class TNetBuilder {
       if (count > 16) seen_.Start(count);
       for (int32_t m = head_[i]; m >= 0; m = next_[static_cast<size_t>(m)]) {
         const TNetMember& src = members_[static_cast<size_t>(m)];
-        if (!(count > 16 ? seen_.Add(src.MemberID, true) != nullptr : Holds(*net, src.MemberID))) net->Members.push_back(src);
+        if (!(count > 16 ? seen_.Add(src.MemberID, true) != nullptr : Holds(*net, src.MemberID)))
+          net->Members.push_back(src);
       }
       made[i] = net.get();
       nets_.push_back(std::move(net));

@@ -231,7 +231,8 @@ TPlacementResult TCircuitDatabase::CheckSegmentPlacement(const TSegmentQuery& qu
         const auto& v = candidates(cat, span);
         all.insert(all.end(), v.begin(), v.end());
       }
-      std::sort(all.begin(), all.end(), [this](const TDigitComp* a, const TDigitComp* b) { return ListOrderLess(a, b); });
+      std::sort(all.begin(), all.end(),
+                [this](const TDigitComp* a, const TDigitComp* b) { return ListOrderLess(a, b); });
       for (TDigitComp* o : all) {
         if (!PassesFilter(*o, filter) || o->Links.empty()) continue;
         for (const TGridPoint& pc : o->PinCoords) {
@@ -347,9 +348,9 @@ struct TActiveRow {
 };
 
 constexpr TActiveRow kActiveAreas[] = {
-    {102, 104, {2, -16, 18, 0}},  {105, 106, {0, -18, 16, -2}},  {107, 108, {0, -34, 16, -2}},
-    {109, 109, {-4, -14, 8, -2}}, {110, 110, {2, -2, 8, 2}},      {111, 112, {4, -18, 16, -2}},
-    {113, 114, {4, -34, 16, -2}}, {115, 116, {4, -18, 16, -4}},   {117, 118, {4, -34, 16, -2}},
+    {102, 104, {2, -16, 18, 0}},      {105, 106, {0, -18, 16, -2}}, {107, 108, {0, -34, 16, -2}},
+    {109, 109, {-4, -14, 8, -2}},     {110, 110, {2, -2, 8, 2}},    {111, 112, {4, -18, 16, -2}},
+    {113, 114, {4, -34, 16, -2}},     {115, 116, {4, -18, 16, -4}}, {117, 118, {4, -34, 16, -2}},
     {120, 120, {26, -110, 102, -34}}, {187, 187, {2, -14, 14, -2}},
 };
 
@@ -364,7 +365,7 @@ TGridRect Translated(const TGridRect& r, int32_t dx, int32_t dy) {
 }  // namespace
 
 void TCircuitDatabase::GetActiveAreas(const TDigitComp& object, TGridRect& area, TGridRect& area2,
-                                  TGridRect& area3) const {
+                                      TGridRect& area3) const {
   area = area2 = area3 = {0, 0, 0, 0};
   const TActiveRow* row = nullptr;
   for (const TActiveRow& r : kActiveAreas)

@@ -202,7 +202,8 @@ TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg
             }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -240,7 +241,8 @@ TDigitComp* TCircuitDatabase::ConnectSegmentEnds(std::unique_ptr<TDigitComp> seg
       case TNameAction::ClearUnlessShared:
         if (!shared) s.Name.clear();
         break;
-      default: break;
+      default:
+        break;
     }
     // A moved or pasted bus that gives up or changes its name gets it back
     // with the undo of the edit.
@@ -285,7 +287,9 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::DisconnectSegmentEnds(TDigitComp& 
     TInfoPinIns& info = ends[static_cast<size_t>(a - 1)];
     const size_t slot = static_cast<size_t>(a);
     switch (info.Case) {
-      case 1: UnsplitSegment(info, &seg); break;
+      case 1:
+        UnsplitSegment(info, &seg);
+        break;
       case 2:
         if (TDigitComp* o = ObjectOfLink(info.Target, &seg)) o->Links[SlotOf(info.Target)] = 0;
         break;
@@ -301,9 +305,14 @@ std::unique_ptr<TDigitComp> TCircuitDatabase::DisconnectSegmentEnds(TDigitComp& 
         RebuildChains();
         break;
       }
-      case 4: UnjoinAtNode(info, &seg); break;
-      case 5: DetachFromNode(info, seg, a); break;
-      default: break;
+      case 4:
+        UnjoinAtNode(info, &seg);
+        break;
+      case 5:
+        DetachFromNode(info, seg, a);
+        break;
+      default:
+        break;
     }
     seg.Links[slot] = 0;
   }

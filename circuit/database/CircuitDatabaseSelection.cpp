@@ -13,9 +13,7 @@
 
 namespace zelk {
 
-bool TCircuitDatabase::SelectionListAdd(TDigitComp* object) {
-  return object && selection_.Add(object);
-}
+bool TCircuitDatabase::SelectionListAdd(TDigitComp* object) { return object && selection_.Add(object); }
 
 void TCircuitDatabase::SelectObject(TDigitComp* object) { selection_.Select(object); }
 
@@ -57,7 +55,9 @@ int TCircuitDatabase::SelectedTapCount() const {
   return n;
 }
 
-TDigitComp* TCircuitDatabase::GetSingleSelected() const { return selection_.size() == 1 ? selection_.front() : nullptr; }
+TDigitComp* TCircuitDatabase::GetSingleSelected() const {
+  return selection_.size() == 1 ? selection_.front() : nullptr;
+}
 
 bool TCircuitDatabase::GetSingleSelectedOfKind(int kind, TDigitComp*& object) const {
   object = nullptr;
@@ -90,7 +90,8 @@ bool TCircuitDatabase::SelectInRect(const TGridRect& rect, TSelectMode mode) {
       if (!index_->ForRect(cat, rect, total + 16, take))
         for (TDigitComp* o : categories_[static_cast<size_t>(cat)]) take(o);
     }
-    std::sort(found.begin(), found.end(), [this](const TDigitComp* a, const TDigitComp* b) { return ListOrderLess(a, b); });
+    std::sort(found.begin(), found.end(),
+              [this](const TDigitComp* a, const TDigitComp* b) { return ListOrderLess(a, b); });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (TDigitComp* o : found)
       if (selection_.Select(o)) ++added;
@@ -179,26 +180,46 @@ bool TCircuitDatabase::ObjectSelectByID(int32_t v, int64_t id) {
     for (TDigitComp* c : categories_[catComponents]) {
       bool found = false;
       switch (c->Kind) {
-        case kindDip4: case kindDip4Bus: case kindLed4: case kindLed4Bus: case kindHex1: case kindHex1Bus:
+        case kindDip4:
+        case kindDip4Bus:
+        case kindLed4:
+        case kindLed4Bus:
+        case kindHex1:
+        case kindHex1Bus:
         case kindLegacyHexDisplay:
-          if (auto s = slots(*c)) found = has(*s, {{0, 3}});
-          else continue;
+          if (auto s = slots(*c))
+            found = has(*s, {{0, 3}});
+          else
+            continue;
           break;
-        case kindDip8: case kindDip8Bus: case kindLed8: case kindLed8Bus: case kindHex2: case kindHex2Bus:
-          if (auto s = slots(*c)) found = has(*s, {{0, 7}});
-          else continue;
+        case kindDip8:
+        case kindDip8Bus:
+        case kindLed8:
+        case kindLed8Bus:
+        case kindHex2:
+        case kindHex2Bus:
+          if (auto s = slots(*c))
+            found = has(*s, {{0, 7}});
+          else
+            continue;
           break;
         case kindFSM:
-          if (auto s = slots(*c)) found = has(*s, {{18, 27}, {2, 9}});
-          else continue;
+          if (auto s = slots(*c))
+            found = has(*s, {{18, 27}, {2, 9}});
+          else
+            continue;
           break;
         case kindVEX8:
-          if (auto s = slots(*c)) found = has(*s, {{90, 124}, {0, 44}, {145, 145}});
-          else continue;
+          if (auto s = slots(*c))
+            found = has(*s, {{90, 124}, {0, 44}, {145, 145}});
+          else
+            continue;
           break;
         case kindTimer:
-          if (auto s = slots(*c)) found = has(*s, {{0, 2}, {3, 3}});
-          else continue;
+          if (auto s = slots(*c))
+            found = has(*s, {{0, 2}, {3, 3}});
+          else
+            continue;
           break;
         case kindLegacyAdder:
           if (auto s = slots(*c)) {
@@ -243,8 +264,7 @@ void TCircuitDatabase::SelectNetSegments(TNetRecord& net) {
 
 void TCircuitDatabase::SelectNetDrivers(TNetRecord& net) {
   for (const TNetMember& m : net.Members)
-    if (m.Object && !SegmentAndNodeKinds.Contains(m.Object->Kind) && IsOutputPinID(m.MemberID))
-      SelectObject(m.Object);
+    if (m.Object && !SegmentAndNodeKinds.Contains(m.Object->Kind) && IsOutputPinID(m.MemberID)) SelectObject(m.Object);
 }
 
 void TCircuitDatabase::DeleteSelectedObjectsGroup() {

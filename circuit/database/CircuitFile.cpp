@@ -129,10 +129,20 @@ void WriteFSMBlock(TStreamWriter& w, const std::string& name, double date, const
 
 bool HasSlotRecord(int kind) {
   switch (kind) {
-    case kindDip4: case kindDip4Bus: case kindDip8: case kindDip8Bus:
-    case kindLed4: case kindLed4Bus: case kindLed8: case kindLed8Bus:
-    case kindHex1: case kindHex1Bus: case kindHex2: case kindHex2Bus:
-    case kindLegacyHexDisplay: case kindLegacyAdder:
+    case kindDip4:
+    case kindDip4Bus:
+    case kindDip8:
+    case kindDip8Bus:
+    case kindLed4:
+    case kindLed4Bus:
+    case kindLed8:
+    case kindLed8Bus:
+    case kindHex1:
+    case kindHex1Bus:
+    case kindHex2:
+    case kindHex2Bus:
+    case kindLegacyHexDisplay:
+    case kindLegacyAdder:
       return true;
     default:
       return false;
@@ -435,10 +445,17 @@ void TCircuitFileCodec::WriteTextBoxData(TStreamWriter& w, const TDigitComp& tex
 
 void TCircuitFileCodec::WriteKindBlock(TStreamWriter& w, TDigitComp& o) {
   switch (o.Kind) {
-    case kindVEX8: WriteVEX8FirmWareTo(w, o); break;
-    case kindTimer: WriteIntTimerData(w, o); break;
-    case kindTextBox: WriteTextBoxData(w, o); break;
-    default: break;
+    case kindVEX8:
+      WriteVEX8FirmWareTo(w, o);
+      break;
+    case kindTimer:
+      WriteIntTimerData(w, o);
+      break;
+    case kindTextBox:
+      WriteTextBoxData(w, o);
+      break;
+    default:
+      break;
   }
 }
 
@@ -911,10 +928,18 @@ bool TCircuitFileCodec::ReadCircuitBody(std::span<const uint8_t> image, const st
         ok = Read_SetupAuxData_VEX8(*o, firmware);
         break;
       }
-      case kindTimer: ok = Read_SetupAuxData_IntTimer(r, *o); break;
-      case kindTextBox: ok = Read_SetupAuxData_TextBox(r, *o, v); break;
-      case kindFSM: ok = Read_SetupAuxData_MSF(*o, v, fsmFileName, folder); break;
-      default: ok = !HasSlotRecord(o->Kind) || Read_SetupAuxData_Slots(*o); break;
+      case kindTimer:
+        ok = Read_SetupAuxData_IntTimer(r, *o);
+        break;
+      case kindTextBox:
+        ok = Read_SetupAuxData_TextBox(r, *o, v);
+        break;
+      case kindFSM:
+        ok = Read_SetupAuxData_MSF(*o, v, fsmFileName, folder);
+        break;
+      default:
+        ok = !HasSlotRecord(o->Kind) || Read_SetupAuxData_Slots(*o);
+        break;
     }
     if (!ok) {
       fileErrorDetail_ = "Object " + std::to_string(i + 1) + ": its data cannot be set up";

@@ -127,8 +127,12 @@ bool TCircuitFileCodec::ReadObjectsFromStream(std::span<const uint8_t> stream, T
           ok = Paste_SetupAuxData_VEX8(*o, firmware);
           break;
         }
-        case kindTimer: ok = Read_SetupAuxData_IntTimer(r, *o); break;
-        case kindTextBox: ok = Read_SetupAuxData_TextBox(r, *o, kCircuitFileVersion); break;
+        case kindTimer:
+          ok = Read_SetupAuxData_IntTimer(r, *o);
+          break;
+        case kindTextBox:
+          ok = Read_SetupAuxData_TextBox(r, *o, kCircuitFileVersion);
+          break;
         default:
           if (HasSlotRecord(o->Kind)) ok = Read_SetupAuxData_Slots(*o);
           break;

@@ -8,7 +8,8 @@
 namespace zelk {
 
 TFSMFileCode TCircuitDatabase::PrepareFSMFile(const std::string& path) {
-  return pendingFSM_.Prepare(path, fsmLibrary_, [this](const TFSMConflict& conflict) { Events().FSMConflict(conflict); });
+  return pendingFSM_.Prepare(path, fsmLibrary_,
+                             [this](const TFSMConflict& conflict) { Events().FSMConflict(conflict); });
 }
 
 bool GetFSMFileInfo(const TCircuitDatabase& db, const TDigitComp& block, std::string& fileName, int32_t& size,

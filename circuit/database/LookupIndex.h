@@ -19,7 +19,7 @@ namespace zelk {
 
 class TLookupIndex {
  public:
-  static constexpr int kCellShift = 4;          // 16 grid units per cell
+  static constexpr int kCellShift = 4;             // 16 grid units per cell
   static constexpr int64_t kMaxObjectCells = 256;  // larger objects go to a plain list
 
   // The rectangle an object is filed under.

@@ -103,7 +103,7 @@ struct TVEX8FirmWare {
 // Kept by the item list for its indexes; not part of the object's data and
 // never copied.
 struct TListBookkeeping {
-  uint64_t Stamp = 0;     // order of entry; the later of two equal identifiers comes first
+  uint64_t Stamp = 0;  // order of entry; the later of two equal identifiers comes first
   bool InList = false;
   bool Indexed = false;
   bool Misfiled = false;  // its identifier names a kind of another category

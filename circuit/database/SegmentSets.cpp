@@ -21,8 +21,7 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
 // --- TSegmentSet ----------------------------------------------------------------
 
 TSegmentSet* TSegmentSet::Create(TSegmentSetList& owner, uint8_t kind, TSuperSetList* superSets) {
-  std::unique_ptr<TSegmentSet> set(
-      new TSegmentSet(static_cast<int32_t>(owner.size()), kind, &owner, superSets));
+  std::unique_ptr<TSegmentSet> set(new TSegmentSet(static_cast<int32_t>(owner.size()), kind, &owner, superSets));
   TSegmentSet* raw = set.get();
   owner.push_back(std::move(set));
   if (superSets) {
@@ -178,7 +177,8 @@ void MergeSuperSets(TSegmentSet* x, TSegmentSet* y, std::vector<TErasedBusName>*
   }
   // Y leaves the super-set list and is freed.
   if (TSuperSetList* list = x->SuperSetList()) {
-    auto it = std::find_if(list->begin(), list->end(), [Y](const std::unique_ptr<TSuperSet>& s) { return s.get() == Y; });
+    auto it =
+        std::find_if(list->begin(), list->end(), [Y](const std::unique_ptr<TSuperSet>& s) { return s.get() == Y; });
     if (it != list->end()) list->erase(it);
   }
 }

@@ -89,7 +89,8 @@ std::string UndoCaptionOfKind(TUndoKind kind) {
       return "Undo Selection|Undo Selection";
     case TUndoKind::PaperFormat:
       return "Undo Paper Format Changes";
-    default: return "Undo|Undo the previous operation";
+    default:
+      return "Undo|Undo the previous operation";
   }
 }
 

@@ -35,8 +35,7 @@ TVEX8CircuitBoard::TVEX8CircuitBoard()
   UpdateCaption({}, {});
 }
 
-TVEX8CircuitBoard::TVEX8CircuitBoard(vex8::TVEX8Cpu& cpu, vex8::TVEX8Assembler& assembler)
-    : Cpu(cpu), Asm(assembler) {}
+TVEX8CircuitBoard::TVEX8CircuitBoard(vex8::TVEX8Cpu& cpu, vex8::TVEX8Assembler& assembler) : Cpu(cpu), Asm(assembler) {}
 
 TVEX8CircuitBoard::~TVEX8CircuitBoard() {
   if (OwnCpu) OwnCpu->OnCpuEvent = nullptr;

@@ -62,8 +62,7 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   static bool CompletedBy(int32_t flags) { return (flags & vex8::evCompleted) != 0 || flags > 0xFFFF; }
   // The processor's RunHostedEdges, counted as ClockEdge counts: a timing
   // run's batch of edges, no view refreshed.
-  int64_t RunHostedEdges(uint8_t& level, int64_t edges, uint64_t watched,
-                         vex8::TVEX8Cpu::THostedBatch& batch) {
+  int64_t RunHostedEdges(uint8_t& level, int64_t edges, uint64_t watched, vex8::TVEX8Cpu::THostedBatch& batch) {
     const int64_t done = Cpu.RunHostedEdges(level, edges, watched, batch);
     CompletedEdges += static_cast<uint64_t>(batch.Completed);
     if (batch.StoppedAfter) CompletedEdges += CompletedBy(batch.LastFlags);
@@ -115,8 +114,8 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
   virtual void RefreshBoardViews(vex8::TViewRefresh /*kind*/) {}
   virtual void RefreshBoardPorts() {}
   // Assembles the lines into the processor (memory and list cleared first).
-  virtual bool AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,
-                             int32_t& instructions, uint8_t& code, int32_t& errorLine);
+  virtual bool AssembleLines(const std::string& fileName, const std::vector<std::string>& lines, int32_t& instructions,
+                             uint8_t& code, int32_t& errorLine);
   // After every load, assembled or not, with the lines without their block.
   virtual void FirmwareLoaded(const TVEX8FirmWare& /*firmware*/, const std::vector<std::string>& /*lines*/) {}
   // Empties memory, the instruction rows and the symbols.

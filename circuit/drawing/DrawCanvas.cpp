@@ -230,7 +230,7 @@ void TDrawCanvas::RoundRect(int left, int top, int right, int bottom, int width,
   ApplyPen();
   ApplyBrush();
   painter_->drawRoundedRect(QRect(left, top, right - left - 1, bottom - top - 1), width / 2.0, height / 2.0,
-                           Qt::AbsoluteSize);
+                            Qt::AbsoluteSize);
 }
 
 void TDrawCanvas::Arc(const TPixelRect& box, TPixelPoint from, TPixelPoint to) {
@@ -243,14 +243,13 @@ void TDrawCanvas::Arc(const TPixelRect& box, TPixelPoint from, TPixelPoint to) {
   while (span <= 0) span += 360.0;
   while (span > 360.0) span -= 360.0;
   painter_->drawArc(QRect(left, top, right - left - 1, bottom - top - 1), static_cast<int>(std::lround(a1 * 16)),
-                   static_cast<int>(std::lround(span * 16)));
+                    static_cast<int>(std::lround(span * 16)));
 }
 
 void TDrawCanvas::SetFont(std::string_view name, int height, bool bold, bool italic) {
   if (height < 1) height = 1;
   fontHeight_ = height;
-  if (font_ && font_->Height == height && font_->Bold == bold && font_->Italic == italic && font_->Name == name)
-    return;
+  if (font_ && font_->Height == height && font_->Bold == bold && font_->Italic == italic && font_->Name == name) return;
   for (auto& entry : fonts_)
     if (entry->Height == height && entry->Bold == bold && entry->Italic == italic && entry->Name == name) {
       font_ = entry.get();
@@ -422,8 +421,7 @@ void TDrawCanvas::DrawPicture(int x, int y, const TRunPicture& picture) {
     if (tx + count > area.right() + 1) count = area.right() + 1 - tx;
     if (count <= 0) continue;
     std::memcpy(bits + static_cast<ptrdiff_t>(ty) * stride + tx,
-                source + static_cast<ptrdiff_t>(run.Y) * sourceStride + run.X + skip,
-                static_cast<size_t>(count) * 4);
+                source + static_cast<ptrdiff_t>(run.Y) * sourceStride + run.X + skip, static_cast<size_t>(count) * 4);
   }
 }
 

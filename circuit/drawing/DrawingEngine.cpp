@@ -11,20 +11,26 @@ namespace zelk {
 int32_t AuxLevelSlot(int kind) {
   switch (kind) {
     case kindDip4:
-    case kindDip4Bus: return 8;
+    case kindDip4Bus:
+      return 8;
     case kindDip8:
-    case kindDip8Bus: return 16;
+    case kindDip8Bus:
+      return 16;
     case kindLed4:
     case kindLed4Bus:
     case kindHex1:
     case kindHex1Bus:
-    case kindLegacyHexDisplay: return 4;
+    case kindLegacyHexDisplay:
+      return 4;
     case kindLed8:
     case kindLed8Bus:
     case kindHex2:
-    case kindHex2Bus: return 8;
-    case kindVEX8: return 125;
-    default: return -1;
+    case kindHex2Bus:
+      return 8;
+    case kindVEX8:
+      return 125;
+    default:
+      return -1;
   }
 }
 
@@ -256,7 +262,8 @@ void TDrawingEngine::SetPenWidth(int32_t width) {
 void TDrawingEngine::BuildGateOutlines() {
   FreeGateOutlines();
   BuildGateOutlineSet(Pitch, GateOutlines);
-  for (int i = 0; i < 4; ++i) WorkOutlines[static_cast<size_t>(i)].resize(GateOutlines.WorkSizes[static_cast<size_t>(i)]);
+  for (int i = 0; i < 4; ++i)
+    WorkOutlines[static_cast<size_t>(i)].resize(GateOutlines.WorkSizes[static_cast<size_t>(i)]);
   ++OutlineBuilds;
 }
 
@@ -341,7 +348,8 @@ void TDrawingEngine::DrawDoubleArrowMarker(TGridPoint p, int32_t pitch, TPixelPo
   c.Polyline({{x - 2, y}, {x - 14, y}, {x - 14, y - 14}, {x - 6, y - 14}, {x - 6, y - 10}});
   c.Line(x - 2, y, x - 5, y - 3);
   c.Line(x - 2, y, x - 5, y + 3);
-  c.Polyline({{x, y - 2}, {x, y - 8}, {x - 13, y - 8}, {x - 13, y - 7}, {x - 15, y - 7}, {x - 15, y - 9}, {x - 12, y - 9}});
+  c.Polyline(
+      {{x, y - 2}, {x, y - 8}, {x - 13, y - 8}, {x - 13, y - 7}, {x - 15, y - 7}, {x - 15, y - 9}, {x - 12, y - 9}});
   c.Line(x, y - 2, x - 3, y - 5);
   c.Line(x, y - 2, x + 3, y - 5);
   c.SetPenMode(TPenMode::Copy);

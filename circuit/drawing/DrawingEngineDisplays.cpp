@@ -167,10 +167,14 @@ constexpr TGridRect kButton2{56, -46, 71, -40};
 
 TGridPoint StyleDirection(int style) {
   switch ((style & 7) / 2) {
-    case 0: return {1, 0};
-    case 1: return {-1, 0};
-    case 2: return {0, 1};
-    default: return {0, -1};
+    case 0:
+      return {1, 0};
+    case 1:
+      return {-1, 0};
+    case 2:
+      return {0, 1};
+    default:
+      return {0, -1};
   }
 }
 

@@ -67,7 +67,8 @@ void TDrawingEngine::DrawStateGlyph(uint8_t value, int32_t size, int32_t dx, int
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -101,7 +102,8 @@ void TDrawingEngine::DrawBitGlyph(uint8_t value, TPixelPoint anchor, int32_t dx,
       canvas_.Line(x + q, y, x + 2 * q + 1, y);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -222,7 +224,7 @@ void TDrawingEngine::DrawPushButton(uint8_t value, uint8_t restValue) {
 }
 
 void TDrawingEngine::DrawButtonCap(uint8_t value, uint8_t restValue, int32_t w, int32_t dx, int32_t dy,
-                                    TPixelPoint anchor) {
+                                   TPixelPoint anchor) {
   const int32_t p = Pitch;
   const TPixelPoint b = Sixteenths(anchor, dx, dy, p);
   const int32_t s = std::max(1, 3 * w / 4);

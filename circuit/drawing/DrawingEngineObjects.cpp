@@ -153,12 +153,24 @@ void TDrawingEngine::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) 
         DrawNode(obj);
         pins = false;
         break;
-      case kindBusTap: DrawTap(); break;
-      case kindBusSplit: DrawSplit(); break;
-      case kindHighLevel: DrawHighSymbol(); break;
-      case kindLowLevel: DrawLowSymbol(); break;
-      case kindClock: DrawClockGenerator(ValueOf(obj)); break;
-      case kindSwitch: DrawInputSwitch(ValueOf(obj)); break;
+      case kindBusTap:
+        DrawTap();
+        break;
+      case kindBusSplit:
+        DrawSplit();
+        break;
+      case kindHighLevel:
+        DrawHighSymbol();
+        break;
+      case kindLowLevel:
+        DrawLowSymbol();
+        break;
+      case kindClock:
+        DrawClockGenerator(ValueOf(obj));
+        break;
+      case kindSwitch:
+        DrawInputSwitch(ValueOf(obj));
+        break;
       case kindPushButton:
         DrawPushButton(ValueOf(obj), TraceValueCode(IntegerToTraceValue(obj.InitialValue)));
         break;
@@ -169,12 +181,17 @@ void TDrawingEngine::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) 
         const int count = kind <= kindDip4Bus ? 4 : 8;
         uint8_t live[8] = {};
         int32_t n = 0;
-        if (ReadAuxLevels(obj, count, live)) n = LiveValues ? BitsToInteger(live, static_cast<size_t>(count)) : obj.InitialValue;
+        if (ReadAuxLevels(obj, count, live))
+          n = LiveValues ? BitsToInteger(live, static_cast<size_t>(count)) : obj.InitialValue;
         DrawDipSwitches(count, n);
         break;
       }
-      case kindBitDisplay: DrawBitDisplay(ValueOf(obj)); break;
-      case kindTestPoint: DrawTestPoint(ValueOf(obj)); break;
+      case kindBitDisplay:
+        DrawBitDisplay(ValueOf(obj));
+        break;
+      case kindTestPoint:
+        DrawTestPoint(ValueOf(obj));
+        break;
       case kindLed4:
       case kindLed4Bus:
       case kindLed8:
@@ -228,7 +245,9 @@ void TDrawingEngine::DrawBody(TDigitComp& obj, const TFSMPinNames* interpreter) 
         DrawTextBox(obj);
         pins = false;
         break;
-      case 123: DrawLegacyNotSymbol(); break;
+      case 123:
+        DrawLegacyNotSymbol();
+        break;
       default:
         if (kind >= 124 && kind <= 135) {
           const int n = (kind - 124) % 6;
@@ -302,7 +321,7 @@ void TDrawingEngine::DrawBusSegment(TDigitComp& obj) {
 }
 
 void TDrawingEngine::DrawBus(TGridPoint p1, TGridPoint p2, const TBusFormat& format, const TSegmentSet* set,
-                              bool selected, TGridRect& labelRect) {
+                             bool selected, TGridRect& labelRect) {
   ObjectSelected = selected && SelectionColoring;
   const TPixelPoint a = GridToPixel(p1), b = GridToPixel(p2);
   canvas_.SetBrushSolid(false);

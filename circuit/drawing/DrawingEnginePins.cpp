@@ -20,10 +20,14 @@ QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast
 // Stub direction of a style code in the unturned symbol (into the symbol).
 TGridPoint StyleDirection(int style) {
   switch ((style & 7) / 2) {
-    case 0: return {1, 0};
-    case 1: return {-1, 0};
-    case 2: return {0, 1};
-    default: return {0, -1};
+    case 0:
+      return {1, 0};
+    case 1:
+      return {-1, 0};
+    case 2:
+      return {0, 1};
+    default:
+      return {0, -1};
   }
 }
 
@@ -179,7 +183,8 @@ void TDrawingEngine::DrawOpenPinMarker(const TCompPinRecord& pin, int64_t link) 
 void TDrawingEngine::DrawOpenWireEndMarker(TPixelPoint q, int64_t link) {
   if (link != 0) return;
   const int32_t e = OpenMarkHalfSize;
-  canvas_.Polyline({{q.X - e, q.Y - e}, {q.X + e, q.Y - e}, {q.X + e, q.Y + e}, {q.X - e, q.Y + e}, {q.X - e, q.Y - e}});
+  canvas_.Polyline(
+      {{q.X - e, q.Y - e}, {q.X + e, q.Y - e}, {q.X + e, q.Y + e}, {q.X - e, q.Y + e}, {q.X - e, q.Y - e}});
 }
 
 void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& place, const TPinNameLook& look) {
@@ -239,7 +244,8 @@ void TDrawingEngine::DrawPinName(const std::string& text, const TPinNamePlace& p
     // smaller type, so that each name keeps clear of the next.
     if (room > 0 && !captionMode) {
       const int32_t limit = room * p - 1;
-      for (int32_t code = sizeCode; canvas_.TextWidth(s) > limit && CaptionFontHeight(code - 1) >= kSmallestNameHeight;) {
+      for (int32_t code = sizeCode;
+           canvas_.TextWidth(s) > limit && CaptionFontHeight(code - 1) >= kSmallestNameHeight;) {
         fontHeight = CaptionFontHeight(--code);
         canvas_.SetFont("Arial", fontHeight);
       }
@@ -350,7 +356,10 @@ void TDrawingEngine::DrawTapLabel(const TDigitComp& tap) {
       canvas_.TextOut(x, y, "?");
       for (int32_t m = 1; m <= n; ++m) canvas_.TextOut(x, y + m * step + 2 * unit, s.mid(m - 1, 1));
       const int32_t hh = n * step + 6 * unit;
-      canvas_.Polyline({{x - e + 1 + cx, y}, {x - e - 1, y}, {x - e - 1, y + hh + 2}, {x - e + 1 + cx, y + hh + 2},
+      canvas_.Polyline({{x - e + 1 + cx, y},
+                        {x - e - 1, y},
+                        {x - e - 1, y + hh + 2},
+                        {x - e + 1 + cx, y + hh + 2},
                         {x - e + 1 + cx, y}});
     } else {
       for (int32_t m = 1; m <= n; ++m) canvas_.TextOut(x, y + (m - 1) * step, s.mid(m - 1, 1));
@@ -361,8 +370,8 @@ void TDrawingEngine::DrawTapLabel(const TDigitComp& tap) {
     for (int32_t m = 1; m <= n; ++m) canvas_.TextOut(x, y + (m - 1) * step, s.mid(m - 1, 1));
     if (outOfRange) {
       canvas_.TextOut(x, y + (4 * n + 2) * unit, "?");
-      canvas_.Polyline({{x - e - 1, y}, {x - e + 1 + cx, y}, {x - e + 1 + cx, y + hh + 2}, {x - e - 1, y + hh + 2},
-                        {x - e - 1, y}});
+      canvas_.Polyline(
+          {{x - e - 1, y}, {x - e + 1 + cx, y}, {x - e + 1 + cx, y + hh + 2}, {x - e - 1, y + hh + 2}, {x - e - 1, y}});
     }
   }
 }

@@ -285,7 +285,8 @@ void TDrawingEngine::DrawHighSymbol() {
   SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   canvas_.SetBrushSolid(false);
   const TPixelPoint c = Symbol(4, -2);
-  for (int32_t r : {HighSymbolRadius, 2 * HighSymbolRadius}) canvas_.Ellipse(c.X - r, c.Y - r, c.X + r + 1, c.Y + r + 1);
+  for (int32_t r : {HighSymbolRadius, 2 * HighSymbolRadius})
+    canvas_.Ellipse(c.X - r, c.Y - r, c.X + r + 1, c.Y + r + 1);
 }
 
 void TDrawingEngine::DrawLowSymbol() {
@@ -381,7 +382,8 @@ void TDrawingEngine::DrawCrystalIcon(TPixelPoint point) {
     SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Shadow]));
     canvas_.Polyline({{boxRight + d, boxTop + 2 * d}, {boxRight + d, boxBottom + d}, {boxLeft + 2 * d, boxBottom + d}});
     SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
-    canvas_.Polyline({{boxLeft, boxBottom}, {boxLeft, boxTop}, {boxRight, boxTop}, {boxRight, boxBottom}, {boxLeft, boxBottom}});
+    canvas_.Polyline(
+        {{boxLeft, boxBottom}, {boxLeft, boxTop}, {boxRight, boxTop}, {boxRight, boxBottom}, {boxLeft, boxBottom}});
   }
 }
 

@@ -50,10 +50,14 @@ TDrawingMetrics ComputeMetrics(int32_t pitch) {
 
 TGridPoint OrientationDirection(int orientation) {
   switch (orientation) {
-    case 1: return {0, 1};
-    case 2: return {-1, 0};
-    case 3: return {0, -1};
-    default: return {1, 0};
+    case 1:
+      return {0, 1};
+    case 2:
+      return {-1, 0};
+    case 3:
+      return {0, -1};
+    default:
+      return {1, 0};
   }
 }
 
@@ -215,8 +219,7 @@ TPixelRect HalfGridRectToScreen(const TGridRect& r, int32_t pitch, TPixelPoint o
 }
 
 TPixelRect GridRectToScreen(const TGridRect& r, int32_t pitch, TPixelPoint origin) {
-  return {r.Left * pitch - origin.X, r.Top * pitch - origin.Y, r.Right * pitch - origin.X,
-          r.Bottom * pitch - origin.Y};
+  return {r.Left * pitch - origin.X, r.Top * pitch - origin.Y, r.Right * pitch - origin.X, r.Bottom * pitch - origin.Y};
 }
 
 TGridRect ScaleRect(const TGridRect& r, int32_t factor) {
@@ -226,11 +229,16 @@ TGridRect ScaleRect(const TGridRect& r, int32_t factor) {
 TPixelPoint BoxCorner(const TGridRect& rect, int32_t a, int orientation) {
   const int32_t f = (a * rect.Left) / 2, h = (a * rect.Bottom) / 2, l = (a * (rect.Right - rect.Left)) / 2;
   switch (orientation) {
-    case 0: return {f, h};
-    case 1: return {h - l, -f};
-    case 2: return {-(f + l), l - h};
-    case 3: return {-h, f + l};
-    default: return {0, 0};
+    case 0:
+      return {f, h};
+    case 1:
+      return {h - l, -f};
+    case 2:
+      return {-(f + l), l - h};
+    case 3:
+      return {-h, f + l};
+    default:
+      return {0, 0};
   }
 }
 
@@ -238,16 +246,20 @@ TPixelPoint RectCorner(const TGridRect& rect, int32_t a, int orientation) {
   const int32_t g = (a * rect.Left) / 2, l = (a * rect.Bottom) / 2;
   const int32_t m = (a * (rect.Right - rect.Left)) / 2, r = (a * (rect.Bottom - rect.Top)) / 2;
   switch (orientation) {
-    case 0: return {g, l};
-    case 1: return {l - r, -g};
-    case 2: return {-g - m, -l + r};
-    case 3: return {-l, g + m};
-    default: return {0, 0};
+    case 0:
+      return {g, l};
+    case 1:
+      return {l - r, -g};
+    case 2:
+      return {-g - m, -l + r};
+    case 3:
+      return {-l, g + m};
+    default:
+      return {0, 0};
   }
 }
 
-TPixelRect RotatedBoxEdges(TPixelPoint o, int32_t pitch, int orientation, TGridPoint c1, TGridPoint c2,
-                           int32_t i) {
+TPixelRect RotatedBoxEdges(TPixelPoint o, int32_t pitch, int orientation, TGridPoint c1, TGridPoint c2, int32_t i) {
   const TGridPoint d = OrientationDirection(orientation);
   const int32_t c = d.X, s = d.Y;
   const int32_t x1 = o.X + pitch * (c1.X * c + c1.Y * s) + i * (c - s);
@@ -255,10 +267,14 @@ TPixelRect RotatedBoxEdges(TPixelPoint o, int32_t pitch, int orientation, TGridP
   const int32_t x2 = o.X + pitch * (c2.X * c + c2.Y * s) + i * (s - c);
   const int32_t y2 = o.Y + pitch * (-c2.X * s + c2.Y * c) + i * (s + c);
   switch (orientation) {
-    case 1: return {x2, y2, x1, y1};
-    case 2: return {x2, y1, x1, y2};
-    case 3: return {x1, y1, x2, y2};
-    default: return {x1, y2, x2, y1};
+    case 1:
+      return {x2, y2, x1, y1};
+    case 2:
+      return {x2, y1, x1, y2};
+    case 3:
+      return {x1, y1, x2, y2};
+    default:
+      return {x1, y2, x2, y1};
   }
 }
 
@@ -287,11 +303,20 @@ int32_t DipSwitchBitAt(const TDigitComp& obj, int32_t x, int32_t y, int32_t pitc
     const int32_t ci = top - 2 * pitch * i;
     bool fits = false;
     switch (obj.Orientation) {
-      case 0: fits = ci - pitch <= dy && dy < ci + pitch; break;
-      case 1: fits = -ci - pitch < dx && dx <= pitch - ci; break;
-      case 2: fits = -ci - pitch < dy && dy <= pitch - ci; break;
-      case 3: fits = ci - pitch <= dx && dx < ci + pitch; break;
-      default: break;
+      case 0:
+        fits = ci - pitch <= dy && dy < ci + pitch;
+        break;
+      case 1:
+        fits = -ci - pitch < dx && dx <= pitch - ci;
+        break;
+      case 2:
+        fits = -ci - pitch < dy && dy <= pitch - ci;
+        break;
+      case 3:
+        fits = ci - pitch <= dx && dx < ci + pitch;
+        break;
+      default:
+        break;
     }
     if (fits) return i;
   }
@@ -303,10 +328,14 @@ namespace {
 // Turned stub direction of a style code (toward the inside of the symbol).
 TGridPoint StubDirection(int style) {
   switch (style / 2) {
-    case 0: return {1, 0};
-    case 1: return {-1, 0};
-    case 2: return {0, 1};
-    default: return {0, -1};
+    case 0:
+      return {1, 0};
+    case 1:
+      return {-1, 0};
+    case 2:
+      return {0, 1};
+    default:
+      return {0, -1};
   }
 }
 
@@ -361,15 +390,24 @@ TVEX8Region VEX8RegionAt(const TDigitComp& obj, TGridPoint point) {
 
 int32_t CaptionFontHeightAt(int32_t pitch, int32_t step) {
   switch (pitch) {
-    case 2: return step + 6;
-    case 3: return (6 * step + 2) / 4 + 9;
-    case 4: return step + 12;
-    case 5: return step + 13;
-    case 6: return step + 14;
-    case 7: return step + 15;
-    case 8: return step + 16;
-    case 9: return step + 17;
-    default: return (step + 10) * pitch / 4;
+    case 2:
+      return step + 6;
+    case 3:
+      return (6 * step + 2) / 4 + 9;
+    case 4:
+      return step + 12;
+    case 5:
+      return step + 13;
+    case 6:
+      return step + 14;
+    case 7:
+      return step + 15;
+    case 8:
+      return step + 16;
+    case 9:
+      return step + 17;
+    default:
+      return (step + 10) * pitch / 4;
   }
 }
 

@@ -53,19 +53,19 @@ TVEX8ArchitectureForm::TVEX8ArchitectureForm(TProgramOptions& settings, QWidget*
   setContextMenuPolicy(Qt::ActionsContextMenu);
   addAction(stayOnTop_);
 
-  if (settings_.VEX8BoardGuide_Left == -1 && settings_.VEX8BoardGuide_Top == -1 && settings_.VEX8BoardGuide_Width == -1 &&
-      settings_.VEX8BoardGuide_Height == -1) {
+  if (settings_.VEX8BoardGuide_Left == -1 && settings_.VEX8BoardGuide_Top == -1 &&
+      settings_.VEX8BoardGuide_Width == -1 && settings_.VEX8BoardGuide_Height == -1) {
     // No saved place: centred on the main window.
     QRect place(0, 0, 800, 600);
     if (owner) place.moveCenter(owner->geometry().center());
     suite::PlaceOnScreen(this, place);
   } else {
-    const QRect area = TZELKBoardWindow::ScreenArea ? TZELKBoardWindow::ScreenArea()
+    const QRect area = TZELKBoardWindow::ScreenArea       ? TZELKBoardWindow::ScreenArea()
                        : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1024, 768);
     const TVEX8WindowPlace place{settings_.VEX8BoardGuide_Left, settings_.VEX8BoardGuide_Top,
-                                 std::max(600, settings_.VEX8BoardGuide_Width), std::max(300, settings_.VEX8BoardGuide_Height),
-                                 true};
+                                 std::max(600, settings_.VEX8BoardGuide_Width),
+                                 std::max(300, settings_.VEX8BoardGuide_Height), true};
     suite::PlaceOnScreen(this, TZELKBoardWindow::FitWindow(geometry(), place, area));
   }
   setUpdatesEnabled(true);

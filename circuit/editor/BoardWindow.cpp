@@ -50,7 +50,8 @@ void Take(std::vector<QRect>& free, const QRect& used) {
       continue;
     }
     if (used.top() > f.top()) pieces.emplace_back(f.left(), f.top(), f.width(), used.top() - f.top());
-    if (used.bottom() < f.bottom()) pieces.emplace_back(f.left(), used.bottom() + 1, f.width(), f.bottom() - used.bottom());
+    if (used.bottom() < f.bottom())
+      pieces.emplace_back(f.left(), used.bottom() + 1, f.width(), f.bottom() - used.bottom());
     if (used.left() > f.left()) pieces.emplace_back(f.left(), f.top(), used.left() - f.left(), f.height());
     if (used.right() < f.right()) pieces.emplace_back(used.right() + 1, f.top(), f.right() - used.right(), f.height());
   }
@@ -114,10 +115,10 @@ TArrangement TileInOrder(const QRect& area, const std::vector<QRect>& free0,
                                 QRect(QPoint(f.left(), f.bottom() + 1 - size.height()), size),
                                 QRect(QPoint(f.right() + 1 - size.width(), f.bottom() + 1 - size.height()), size)};
       for (const QRect& r : corners) {
-        const auto cost = std::make_tuple(
-            Covered(r, avoid),
-            int64_t{w.Preferred.width()} * w.Preferred.height() - int64_t{size.width()} * size.height(),
-            int64_t{area.right() - r.right()} + (area.bottom() - r.bottom()));
+        const auto cost =
+            std::make_tuple(Covered(r, avoid),
+                            int64_t{w.Preferred.width()} * w.Preferred.height() - int64_t{size.width()} * size.height(),
+                            int64_t{area.right() - r.right()} + (area.bottom() - r.bottom()));
         if (!best || cost < *best) {
           best = cost;
           frame = r;
@@ -153,8 +154,7 @@ std::vector<QRect> TZELKBoardWindow::TileWindows(const QRect& area, const std::v
   std::optional<TArrangement> best;
   for (const int share : {4, 2, 1, 0}) {
     std::vector<TTileRequest> asked = windows;
-    for (TTileRequest& r : asked)
-      r.Preferred = r.Smallest + (r.Preferred - r.Smallest) * share / 4;
+    for (TTileRequest& r : asked) r.Preferred = r.Smallest + (r.Preferred - r.Smallest) * share / 4;
     std::vector<size_t> order(windows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     do {
@@ -265,7 +265,8 @@ QSize TZELKBoardWindow::SmallestContent(int window) const {
   QSize size = w->ContentSize();
   // A list gives up rows down to a few; the rest of the window stays whole.
   auto fewerRows = [&size](const QAbstractScrollArea* view, int rows, int rowHeight, int header) {
-    const int least = 2 * view->frameWidth() + header + rows * rowHeight + view->horizontalScrollBar()->sizeHint().height();
+    const int least =
+        2 * view->frameWidth() + header + rows * rowHeight + view->horizontalScrollBar()->sizeHint().height();
     size.setHeight(size.height() - std::max(0, view->sizeHint().height() - least));
   };
   vex8::ui::TVEX8Emulator& d = *Emulator;
@@ -289,8 +290,11 @@ QSize TZELKBoardWindow::SmallestContent(int window) const {
       fewerRows(d.SymbolView(), 4, d.SymbolView()->verticalHeader()->defaultSectionSize(),
                 d.SymbolView()->horizontalHeader()->sizeHint().height());
       break;
-    case 5: fewerRows(d.SourceView(), 6, d.SourceView()->fontMetrics().lineSpacing(), 0); break;
-    default: break;
+    case 5:
+      fewerRows(d.SourceView(), 6, d.SourceView()->fontMetrics().lineSpacing(), 0);
+      break;
+    default:
+      break;
   }
   return size;
 }
@@ -528,7 +532,8 @@ void TZELKBoardWindow::PrepareCodePopup() {
 void TZELKBoardWindow::BuildPopups() {
   for (QMenu*& menu : popups_) menu = new QMenu(this);
   auto addHexDec = [this](QMenu* menu, size_t first) {
-    hexDec_[first] = menu->addAction(QStringLiteral("Registers and Ports in Hex"), this, [this] { SetRegisterHex(true); });
+    hexDec_[first] =
+        menu->addAction(QStringLiteral("Registers and Ports in Hex"), this, [this] { SetRegisterHex(true); });
     hexDec_[first + 1] =
         menu->addAction(QStringLiteral("Registers and Ports in Dec"), this, [this] { SetRegisterHex(false); });
     hexDec_[first]->setCheckable(true);
@@ -552,7 +557,8 @@ void TZELKBoardWindow::BuildPopups() {
   }
   popups_[2]->addAction(QStringLiteral("View Stack Area"), this, [this] { Emulator->ViewStackArea(); });
   // Object code: layout and breakpoint.
-  compact_ = popups_[3]->addAction(QStringLiteral("&Compact Object Code View"), this, [this] { SetCodeExtended(false); });
+  compact_ =
+      popups_[3]->addAction(QStringLiteral("&Compact Object Code View"), this, [this] { SetCodeExtended(false); });
   extended_ =
       popups_[3]->addAction(QStringLiteral("&Extended Object Code View"), this, [this] { SetCodeExtended(true); });
   compact_->setCheckable(true);

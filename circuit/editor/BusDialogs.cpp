@@ -230,9 +230,9 @@ TBusDescriptionDlg::TBusDescriptionDlg(QWidget* parent, bool beep) : QDialog(par
   column->addWidget(Grid);
   // The import and move commands have no behaviour: shown disabled.
   auto* commands = new QHBoxLayout;
-  for (const char* hint : {"Import a Bus Wire Definition", "Move Up the current Wire Name",
-                           "Move Down the current Wire Name", "Delete the current Wire Name",
-                           "Delete All the Wire Names"}) {
+  for (const char* hint :
+       {"Import a Bus Wire Definition", "Move Up the current Wire Name", "Move Down the current Wire Name",
+        "Delete the current Wire Name", "Delete All the Wire Names"}) {
     auto* b = new QPushButton(QString::fromLatin1(hint).section(QLatin1Char(' '), 0, 1));
     b->setToolTip(QString::fromLatin1(hint));
     b->setEnabled(false);
@@ -429,7 +429,7 @@ void TBusNewExpertDlg::FillLabelsPage() {
   NameBox->setText(Q("Bus Name:  " + NameOrNone(name_)));
   PrefixBox->setText(Q("Prefix:  " + NameOrNone(Prefix)));
   IndexesBox->setText(Q("Indexes:  " + (" " + IndexText(format_.LowestIndex) + " .. " +
-                                         IndexText(format_.LowestIndex + format_.Width - 1) + "  ")));
+                                        IndexText(format_.LowestIndex + format_.Width - 1) + "  ")));
   SizeBox->setText(Q("Size:  " + std::to_string(format_.Width) + "  "));
   IndexesBox->setChecked(!(format_.LabelFlags & kHideIndexes));
   SizeBox->setChecked(!(format_.LabelFlags & kHideSize));

@@ -63,9 +63,12 @@ std::string NamePartOf(const std::string& entry) {
 suite::TChangedFileAnswer TCircuitDocuments::THost::AskAboutChangedFile(const std::string& fileName) {
   switch (Box(suite::ChangedFileQuestion(fileName), "Digital Circuit Simulator",
               platform::MB_YESNOCANCEL | platform::MB_ICONWARNING)) {
-    case platform::IDYES: return suite::TChangedFileAnswer::Overwrite;
-    case platform::IDNO: return suite::TChangedFileAnswer::SaveAs;
-    default: return suite::TChangedFileAnswer::Cancel;
+    case platform::IDYES:
+      return suite::TChangedFileAnswer::Overwrite;
+    case platform::IDNO:
+      return suite::TChangedFileAnswer::SaveAs;
+    default:
+      return suite::TChangedFileAnswer::Cancel;
   }
 }
 
@@ -211,9 +214,12 @@ bool TCircuitDocuments::Save(TSaveKind kind) {
   if (knownFile_.ChangedOnDisk(target)) {
     host_.NotifyDialogPending();
     switch (host_.AskAboutChangedFile(target)) {
-      case suite::TChangedFileAnswer::Overwrite: break;
-      case suite::TChangedFileAnswer::SaveAs: return Save(TSaveKind::SaveAs);
-      case suite::TChangedFileAnswer::Cancel: return false;
+      case suite::TChangedFileAnswer::Overwrite:
+        break;
+      case suite::TChangedFileAnswer::SaveAs:
+        return Save(TSaveKind::SaveAs);
+      case suite::TChangedFileAnswer::Cancel:
+        return false;
     }
   }
   // A file that cannot be written leaves the circuit as it was: still
@@ -226,9 +232,8 @@ bool TCircuitDocuments::Save(TSaveKind kind) {
     return false;
   }
   if (!saved) {
-    host_.ShowException(
-        platform::WithTrace(TraceText(TTraceSite::ZELKMainFormSaveCircuit),
-                            "The circuit file \"" + target + "\" could not be written."));
+    host_.ShowException(platform::WithTrace(TraceText(TTraceSite::ZELKMainFormSaveCircuit),
+                                            "The circuit file \"" + target + "\" could not be written."));
     return false;
   }
   downloaded_ = false;

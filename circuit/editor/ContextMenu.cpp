@@ -21,13 +21,30 @@ namespace {
 constexpr const char* kObjectName = "ContextPopupOwner";
 
 // Entries hidden before every decision.
-const char* const kDecided[] = {
-    "ContextEditComs", "ContextDuplicate", "ContextCut", "ContextCopy", "ContextPaste", "ContextDelete",
-    "ContextRotate", "ContextWire", "ContextBusTap", "ContextAutosizeBUS", "ContextProperties",
-    "ContextEnableClockAnimation", "SimShowVEX8DebuggerTools", "SimVEX8LoadFlashROM", "SimVEX8HelpWindow",
-    "ToolBusPropertiesMenu", "ToolTapProperties", "TapGroupProperties", "ToolSplitProperties",
-    "ToolInterruptTimerProperties", "ToolTextBoxProperties", "ToolDefineTextBoxArrow", "ToolClearTextBoxArrow",
-    "EnableDisableTextBoxArrowsMenu"};
+const char* const kDecided[] = {"ContextEditComs",
+                                "ContextDuplicate",
+                                "ContextCut",
+                                "ContextCopy",
+                                "ContextPaste",
+                                "ContextDelete",
+                                "ContextRotate",
+                                "ContextWire",
+                                "ContextBusTap",
+                                "ContextAutosizeBUS",
+                                "ContextProperties",
+                                "ContextEnableClockAnimation",
+                                "SimShowVEX8DebuggerTools",
+                                "SimVEX8LoadFlashROM",
+                                "SimVEX8HelpWindow",
+                                "ToolBusPropertiesMenu",
+                                "ToolTapProperties",
+                                "TapGroupProperties",
+                                "ToolSplitProperties",
+                                "ToolInterruptTimerProperties",
+                                "ToolTextBoxProperties",
+                                "ToolDefineTextBoxArrow",
+                                "ToolClearTextBoxArrow",
+                                "EnableDisableTextBoxArrowsMenu"};
 
 bool CounterWithBusPins(int kind) {
   return (kind >= 58 && kind <= 61) || (kind >= 66 && kind <= 69) || (kind >= 74 && kind <= 77) ||
@@ -152,8 +169,8 @@ void TZELKContextMenu::DecideEntries(int x, int y) {
   };
   for (const char* name : kDecided) Entry(name)->setVisible(false);
   if (!restricted)
-    for (const char* name : {"ContextEditComs", "ContextDuplicate", "ContextCut", "ContextCopy", "ContextPaste",
-                             "ContextDelete"})
+    for (const char* name :
+         {"ContextEditComs", "ContextDuplicate", "ContextCut", "ContextCopy", "ContextPaste", "ContextDelete"})
       show(name);
 
   const TPixelPoint p = form_.DrawingPixel(x, y);

@@ -29,17 +29,23 @@ constexpr const char* kObjectName = "DialogCommandsOwner";
 
 std::string LabelOnlyCaption(int kind) {
   switch (kind) {
-    case kindBitDisplay: return "Output";
+    case kindBitDisplay:
+      return "Output";
     case 111:
-    case 112: return "Output 4 LED Array";
+    case 112:
+      return "Output 4 LED Array";
     case 113:
-    case 114: return "Output 8 LED Array";
+    case 114:
+      return "Output 8 LED Array";
     case kindHex1:
     case kindHex1Bus:
-    case kindLegacyHexDisplay: return "Hex Display";
+    case kindLegacyHexDisplay:
+      return "Hex Display";
     case kindHex2:
-    case kindHex2Bus: return "Dual Hex Display";
-    default: return std::string();
+    case kindHex2Bus:
+      return "Dual Hex Display";
+    default:
+      return std::string();
   }
 }
 
@@ -81,7 +87,7 @@ bool TZELKDialogCommands::Refused() {
 QPoint TZELKDialogCommands::NearPoint(const TDigitComp& object) const {
   const TGridRect b = Normalised(object.Bounds);
   const TGridPoint g = object.Kind == kindBus && b.Top == b.Bottom ? TGridPoint{b.Left + 3, b.Bottom + 3}
-                                                                    : TGridPoint{b.Right + 3, b.Top + 2};
+                                                                   : TGridPoint{b.Right + 3, b.Top + 2};
   const TPixelPoint p = form_.GridToPixel(g);
   return form_.Canvas() ? form_.Canvas()->mapToGlobal(QPoint(p.X, p.Y)) : QPoint(p.X, p.Y);
 }
@@ -124,8 +130,12 @@ void TZELKDialogCommands::EditContextIntTimer() {
 
 void TZELKDialogCommands::ObjectPropertiesRequested(TDigitComp& object) {
   switch (object.Kind) {
-    case kindBus: RunBusLabelsDialog(&object); break;
-    case kindTimer: RunIntTimerDialog(&object); break;
+    case kindBus:
+      RunBusLabelsDialog(&object);
+      break;
+    case kindTimer:
+      RunIntTimerDialog(&object);
+      break;
     case kindBusTap: {
       // Right after an insertion in auto-increment mode the next tap's way is asked too.
       const TZELKEditor* editor = TZELKEditor::Of(form_);
@@ -133,9 +143,15 @@ void TZELKDialogCommands::ObjectPropertiesRequested(TDigitComp& object) {
                    editor && editor->Mode() == TEditorMode::Insert ? TTapSequence::Continue : TTapSequence::Single);
       break;
     }
-    case kindBusSplit: RunSplitDialog(&object); break;
-    case kindTextBox: RunTextBoxDialog(&object); break;
-    default: EditComponentProperties(&object); break;
+    case kindBusSplit:
+      RunSplitDialog(&object);
+      break;
+    case kindTextBox:
+      RunTextBoxDialog(&object);
+      break;
+    default:
+      EditComponentProperties(&object);
+      break;
   }
 }
 
@@ -194,13 +210,21 @@ void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
   TCompPropertiesDLG dialog(&form_);
   const int kind = object->Kind;
   switch (kind) {
-    case kindClock: dialog.EditClock(object->Name, object->ClockRateIndex, object->InitialValue); break;
-    case kindSwitch: dialog.EditSwitchInput(object->Name, object->InitialValue); break;
-    case kindPushButton: dialog.EditPushButton(object->Name, object->InitialValue); break;
+    case kindClock:
+      dialog.EditClock(object->Name, object->ClockRateIndex, object->InitialValue);
+      break;
+    case kindSwitch:
+      dialog.EditSwitchInput(object->Name, object->InitialValue);
+      break;
+    case kindPushButton:
+      dialog.EditPushButton(object->Name, object->InitialValue);
+      break;
     case kindDip4:
     case kindDip4Bus:
     case kindDip8:
-    case kindDip8Bus: dialog.EditDipSwitch(object->Name, kind, object->InitialValue); break;
+    case kindDip8Bus:
+      dialog.EditDipSwitch(object->Name, kind, object->InitialValue);
+      break;
     case kindFSM: {
       TComponentFileInfo file;
       GetFSMFileInfo(db, *object, file.Name, file.Size, file.DateTime);
@@ -229,14 +253,22 @@ void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
   int32_t rate = object->ClockRateIndex;
   int32_t value = object->InitialValue;
   switch (kind) {
-    case kindClock: dialog.GetClockResult(label, rate, value); break;
+    case kindClock:
+      dialog.GetClockResult(label, rate, value);
+      break;
     case kindSwitch:
     case kindDip4:
     case kindDip4Bus:
     case kindDip8:
-    case kindDip8Bus: dialog.GetValueResult(label, value); break;
-    case kindPushButton: dialog.GetPressedResult(label, value); break;
-    default: label = dialog.GetLabel(); break;
+    case kindDip8Bus:
+      dialog.GetValueResult(label, value);
+      break;
+    case kindPushButton:
+      dialog.GetPressedResult(label, value);
+      break;
+    default:
+      label = dialog.GetLabel();
+      break;
   }
   if (ChangeCompProperties(db, object, label, rate, value)) {
     if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
@@ -399,10 +431,9 @@ void TZELKDialogCommands::RunTextBoxDialog(TDigitComp* textBox) {
   // Accepted without a change: nothing is recorded.
   const auto same = [](const TTextBoxData& a, const TTextBoxData& b) {
     return a.Text == b.Text && a.Bordered == b.Bordered && a.Opaque == b.Opaque && a.Shadowed == b.Shadowed &&
-           a.BackgroundColor == b.BackgroundColor && a.BorderColor == b.BorderColor &&
-           a.ShadowColor == b.ShadowColor && a.FontNameIndex == b.FontNameIndex &&
-           a.FontHeightIndex == b.FontHeightIndex && a.FontColor == b.FontColor && a.Bold == b.Bold &&
-           a.Italic == b.Italic && a.TextMargin == b.TextMargin && a.TextAlign == b.TextAlign;
+           a.BackgroundColor == b.BackgroundColor && a.BorderColor == b.BorderColor && a.ShadowColor == b.ShadowColor &&
+           a.FontNameIndex == b.FontNameIndex && a.FontHeightIndex == b.FontHeightIndex && a.FontColor == b.FontColor &&
+           a.Bold == b.Bold && a.Italic == b.Italic && a.TextMargin == b.TextMargin && a.TextAlign == b.TextAlign;
   };
   if (same(*data, result)) return;
   form_.Database().UpdateTextBox(textBox, result);

@@ -87,8 +87,8 @@ inline constexpr TPixelRect kNoHighlight{-1, -1, -1, -1};
 // painted where it was not drawn.
 struct TFeedbackShot {
   TFeedbackKind Kind = TFeedbackKind::None;
-  TGridPoint Position{};    // feedback position (units)
-  TPixelPoint LabelPx{};    // label drawn position (drawing pixels)
+  TGridPoint Position{};  // feedback position (units)
+  TPixelPoint LabelPx{};  // label drawn position (drawing pixels)
   TGridPoint WireStart{-1, -1};
   TGridPoint WireEnd{-1, -1};
   TGridPoint Anchor{};
@@ -96,7 +96,7 @@ struct TFeedbackShot {
   bool Drawing = false;     // mode 10 or 12: the segment from WireStart
   bool PasteGroup = false;  // kind 1 in mode 19
   int32_t Pitch = 1;
-  QRect Area;               // paint-box pixels the figure may touch
+  QRect Area;  // paint-box pixels the figure may touch
 };
 
 class TZELKEditor : public TEditorController, public TEditorModeContext {

@@ -271,7 +271,8 @@ QCursor PaintedCursor(TEditorCursorId id) {
       stroke([&] { p.drawPolyline(QPolygon({QPoint(22, 4), QPoint(28, 4), QPoint(28, 10)})); });
       hot = QPoint(16, 16);
       break;
-    default: break;
+    default:
+      break;
   }
   p.end();
   return QCursor(picture, hot.x(), hot.y());
@@ -285,7 +286,8 @@ QCursor TZELKEditor::EditorCursor(TEditorCursorId id) {
       return QCursor(Qt::ArrowCursor);
     case TEditorCursorId::HandPoint:
       return QCursor(Qt::PointingHandCursor);
-    default: break;
+    default:
+      break;
   }
   static std::map<TEditorCursorId, QCursor> cache;
   auto it = cache.find(id);
@@ -328,13 +330,21 @@ void TZELKEditor::UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift)
   if (mode_ == TEditorMode::Select && frameShown_ && !(shift & Qt::ShiftModifier)) {
     switch (FrameHandleAt(p, frame_)) {
       case 1:
-      case 3: cursor = QCursor(Qt::SizeFDiagCursor); break;
+      case 3:
+        cursor = QCursor(Qt::SizeFDiagCursor);
+        break;
       case 2:
-      case 4: cursor = QCursor(Qt::SizeBDiagCursor); break;
+      case 4:
+        cursor = QCursor(Qt::SizeBDiagCursor);
+        break;
       case 5:
-      case 7: cursor = QCursor(Qt::SizeHorCursor); break;
+      case 7:
+        cursor = QCursor(Qt::SizeHorCursor);
+        break;
       case 6:
-      case 8: cursor = QCursor(Qt::SizeVerCursor); break;
+      case 8:
+        cursor = QCursor(Qt::SizeVerCursor);
+        break;
       default:
         cursor =
             PointInFrame(p, frame_) ? EditorCursor(TEditorCursorId::HandPoint) : EditorCursor(TEditorCursorId::Default);

@@ -150,10 +150,13 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
       }
       return Grown(r, 3 * pitch + 8);
     }
-    case TFeedbackKind::Arrow: return QRect(QPoint(at.X - 2, at.Y - 2), QPoint(at.X + 12, at.Y + 12));
-    case TFeedbackKind::DoubleArrow: return QRect(QPoint(at.X - 17, at.Y - 17), QPoint(at.X + 5, at.Y + 5));
+    case TFeedbackKind::Arrow:
+      return QRect(QPoint(at.X - 2, at.Y - 2), QPoint(at.X + 12, at.Y + 12));
+    case TFeedbackKind::DoubleArrow:
+      return QRect(QPoint(at.X - 17, at.Y - 17), QPoint(at.X + 5, at.Y + 5));
     case TFeedbackKind::Frame:
-    case TFeedbackKind::FrameInner: return FrameArea(s.Frame);
+    case TFeedbackKind::FrameInner:
+      return FrameArea(s.Frame);
     case TFeedbackKind::Group: {
       TGridRect r{};
       if (!db.GetBoundingRect(TObjectScope::Selection, r)) return {};
@@ -177,7 +180,8 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
       if (const TDigitComp* b = arrows_.TextBox()) r |= Grown(ToQRect(GridRectToPaintBox(Normalised(b->Bounds))), 3);
       return r;
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -195,7 +199,8 @@ void TZELKEditor::PaintFeedback(QPainter& painter, const QRect& exposed) {
   painter.save();
   for (const TPixelRect& r : highlights_)
     if (r.Left != -1 && HighlightArea(r).intersects(exposed)) DrawHighlightFrame(painter, r);
-  const bool frameIsFeedback = feedbackDrawn_ && (shot_.Kind == TFeedbackKind::Frame || shot_.Kind == TFeedbackKind::FrameInner);
+  const bool frameIsFeedback =
+      feedbackDrawn_ && (shot_.Kind == TFeedbackKind::Frame || shot_.Kind == TFeedbackKind::FrameInner);
   if (frameShown_ && !frameIsFeedback && FrameArea(frame_).intersects(exposed))
     DrawSelectionFrame(painter, frame_, TFrameFigure::Selection);
   if (feedbackDrawn_ && shot_.Area.intersects(exposed)) PaintFigure(painter, shot_);
@@ -256,9 +261,14 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
     case TFeedbackKind::Group:
       DrawGroupOutline(painter, {s.Position.X - s.Anchor.X, s.Position.Y - s.Anchor.Y}, TOutlinedGroup::Selection);
       break;
-    case TFeedbackKind::BusLabel: DrawBusLabelOutline(painter, s.LabelPx); break;
-    case TFeedbackKind::TextBoxArrow: DrawTextBoxArrowFeedback(painter, s); break;
-    default: break;
+    case TFeedbackKind::BusLabel:
+      DrawBusLabelOutline(painter, s.LabelPx);
+      break;
+    case TFeedbackKind::TextBoxArrow:
+      DrawTextBoxArrowFeedback(painter, s);
+      break;
+    default:
+      break;
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -313,8 +323,10 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, TOutlin
 void TZELKEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, TFrameFigure figure) const {
   // The anchor corner of the frame as it was dragged.
   int state = 1;
-  if (f.Right < f.Left) state = f.Bottom >= f.Top ? 2 : 3;
-  else if (f.Bottom < f.Top) state = 4;
+  if (f.Right < f.Left)
+    state = f.Bottom >= f.Top ? 2 : 3;
+  else if (f.Bottom < f.Top)
+    state = 4;
   const TGridRect n = Normalised(f);
   const int32_t pitch = Pitch();
   const TPixelPoint a = form_.GridToPixel({n.Left, n.Top}), b = form_.GridToPixel({n.Right, n.Bottom});

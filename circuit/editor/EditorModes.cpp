@@ -144,7 +144,8 @@ void TZELKEditor::ResetEditorState() {
       SetEditorMode(TEditorMode::Select);
       InvalidateHighlight();
       break;
-    default: break;
+    default:
+      break;
   }
   SetEditorMode(TEditorMode::Select);
   segments_.Reset();
@@ -290,7 +291,8 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
     case TToggleOutcome::Stopped:
       StopAfterToggle(r.Stop);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -415,7 +417,8 @@ bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
     case Qt::Key_Home:
       if (!drawing) form_.SetViewAll();
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -424,9 +427,15 @@ bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
 void TZELKEditor::MarkEditorTool(TEditorTool tool) {
   markedTool_ = tool;
   // The buttons of the tools Pointer..DataSheet, in that order.
-  static const char* const kToolActions[] = {"ToolPointer",      "ViewPointAndZoomIN", "ViewPointAndZoomOUT",
-                                             "ViewPointAndPan",  "ToolBusWirePointAndSelect", "ToolRubberDelete",
-                                             "ToolPropertiesSel", "CmpWire",           "CmpBusses",
+  static const char* const kToolActions[] = {"ToolPointer",
+                                             "ViewPointAndZoomIN",
+                                             "ViewPointAndZoomOUT",
+                                             "ViewPointAndPan",
+                                             "ToolBusWirePointAndSelect",
+                                             "ToolRubberDelete",
+                                             "ToolPropertiesSel",
+                                             "CmpWire",
+                                             "CmpBusses",
                                              "HelpDataSheets"};
   for (int i = 0; i < 10; ++i) {
     if (QAction* a = form_.Action(kToolActions[i])) {
@@ -479,7 +488,8 @@ void TZELKEditor::SelectEditorTool(TEditorTool tool) {
     case TEditorTool::DataSheet:
       SetEditorMode(TEditorMode::ComponentInfo);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

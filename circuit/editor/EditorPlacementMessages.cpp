@@ -78,7 +78,8 @@ bool CodeHasText(TPlacementOperation operation, uint8_t code) {
       return code == 2 || (code >= 4 && code <= 34);
     case TPlacementOperation::TextBox:
       return code == 2 || code == 3 || code == 6 || code == 29 || code == 30;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -90,12 +91,18 @@ std::string TZELKEditor::PlacementText(TPlacementOperation operation, TPlacement
   if (!CodeHasText(operation, code)) return {};
   if (operation == TPlacementOperation::TextBox) {
     switch (code) {
-      case 2: return "You can't position a Text Box out of margins!";
-      case 3: return "Text Box dimensions too little!";
-      case 6: return "You can't position a Text Box over a component!";
-      case 29: return "You can't position a Text Box over a wire!";
-      case 30: return "You can't position a Text Box over a bus!";
-      default: return {};
+      case 2:
+        return "You can't position a Text Box out of margins!";
+      case 3:
+        return "Text Box dimensions too little!";
+      case 6:
+        return "You can't position a Text Box over a component!";
+      case 29:
+        return "You can't position a Text Box over a wire!";
+      case 30:
+        return "You can't position a Text Box over a bus!";
+      default:
+        return {};
     }
   }
   return kRefusalTexts[code];
@@ -208,10 +215,12 @@ void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPl
           HighlightObject(first, THighlightTimer::None);
           HighlightRect(area, THighlightTimer::Brief);
           break;
-        default: break;
+        default:
+          break;
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -61,14 +61,14 @@ suite::TAboutInfo ZELKAboutInfo() {
 
 // Actions hidden at creation: their components are not offered.
 const char* const kHiddenActions[] = {
-    "CircuitCompile",  "CmpInputArray4bus", "CmpInputArray8bus", "CmpOutputArray4bus", "CmpOutputArray8bus",
-    "CmpDisplay1HexBus", "CmpDisplay2HexBus", "CmpBusses",       "CmpArithmetic",      "CmpPIPO16",
-    "CmpPIPO32",       "CmpPIPO4bus",       "CmpPIPO8bus",       "CmpPIPO16bus",       "CmpPIPO32bus",
-    "CmpPISO16",       "CmpPISO32",         "CmpPISO4bus",       "CmpPISO8bus",        "CmpPISO16bus",
-    "CmpPISO32bus",    "CmpSIPO16",         "CmpSIPO32",         "CmpSIPO4bus",        "CmpSIPO8bus",
-    "CmpSIPO16bus",    "CmpSIPO32bus",      "CmpUNIV16",         "CmpUNIV32",          "CmpUNIV4bus",
-    "CmpUNIV8bus",     "CmpUNIV16bus",      "CmpUNIV32bus",      "CmpCounter16",       "CmpCounter32",
-    "CmpCounter4bus",  "CmpCounter8bus",    "CmpCounter16bus",   "CmpCounter32bus",
+    "CircuitCompile",    "CmpInputArray4bus", "CmpInputArray8bus", "CmpOutputArray4bus", "CmpOutputArray8bus",
+    "CmpDisplay1HexBus", "CmpDisplay2HexBus", "CmpBusses",         "CmpArithmetic",      "CmpPIPO16",
+    "CmpPIPO32",         "CmpPIPO4bus",       "CmpPIPO8bus",       "CmpPIPO16bus",       "CmpPIPO32bus",
+    "CmpPISO16",         "CmpPISO32",         "CmpPISO4bus",       "CmpPISO8bus",        "CmpPISO16bus",
+    "CmpPISO32bus",      "CmpSIPO16",         "CmpSIPO32",         "CmpSIPO4bus",        "CmpSIPO8bus",
+    "CmpSIPO16bus",      "CmpSIPO32bus",      "CmpUNIV16",         "CmpUNIV32",          "CmpUNIV4bus",
+    "CmpUNIV8bus",       "CmpUNIV16bus",      "CmpUNIV32bus",      "CmpCounter16",       "CmpCounter32",
+    "CmpCounter4bus",    "CmpCounter8bus",    "CmpCounter16bus",   "CmpCounter32bus",
 };
 
 }  // namespace
@@ -121,7 +121,8 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
     }
   }
   if (settings_.VEX8BoardGuide_Path.empty()) {
-    settings_.VEX8BoardGuide_Path = (QCoreApplication::applicationDirPath() + QStringLiteral("/HelpVORP/")).toStdString();
+    settings_.VEX8BoardGuide_Path =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/HelpVORP/")).toStdString();
   }
   // 7. The document.
   circuitDocument_ = std::make_unique<TCircuitDocument>(host_);
@@ -347,10 +348,10 @@ void TZELKMainForm::ApplyCaptionsFromSettings() {
     a->setText(settings_.OldLibStyle ? QStringLiteral("'Flat' Graphics Style") : QStringLiteral("'3D' Graphics Style"));
   if (QAction* a = Action("ToolTextBoxArrowEnable"))
     a->setText(settings_.TextBoxArrowsEnabled ? QStringLiteral("Disable TextBox Arrows")
-                                            : QStringLiteral("Enable TextBox Arrows"));
+                                              : QStringLiteral("Enable TextBox Arrows"));
   if (QAction* a = Action("ToolDoubleClickEnable"))
     a->setText(settings_.DoubleClickEnabled ? QStringLiteral("Disable Mouse Double Click")
-                                          : QStringLiteral("Enable Mouse Double Click"));
+                                            : QStringLiteral("Enable Mouse Double Click"));
   if (QAction* a = Action("OptionToolBarBase")) a->setChecked(settings_.ToolBarBase_Visible);
   if (QAction* a = Action("OptionToolBarComp")) a->setChecked(settings_.ToolBarComp_Visible);
   if (QAction* a = Action("OptionStatusBar")) a->setChecked(settings_.StatusBar_Visible);
@@ -475,7 +476,8 @@ void TZELKMainForm::OnModifiedChanged(TDocumentBase&, bool modified) {
 void TZELKMainForm::OnSelectionChanged(int count) {
   if (editor_) editor_->SelectionChanged(count);
   // The debug viewer follows the editor's selection.
-  if (TFrmDebug* viewer = TFrmDebug::Of(*this)) viewer->ShowSelected(count > 0 ? Database().GetSingleSelected() : nullptr);
+  if (TFrmDebug* viewer = TFrmDebug::Of(*this))
+    viewer->ShowSelected(count > 0 ? Database().GetSingleSelected() : nullptr);
 }
 
 void TZELKMainForm::OnDatabaseExtentChanged() {
@@ -519,8 +521,7 @@ bool TZELKMainForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (editor_ && circuitScrollBox_ &&
-      (watched == circuitScrollBox_ || watched == circuitScrollBox_->viewport())) {
+  if (editor_ && circuitScrollBox_ && (watched == circuitScrollBox_ || watched == circuitScrollBox_->viewport())) {
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (editor_->KeyDown(key->key(), key->modifiers())) return true;
@@ -556,7 +557,8 @@ void TZELKMainForm::FilesDropped(const QList<QUrl>& urls) {
   // Only the first file, only a circuit file, only a name of reasonable length.
   const QString path = urls.front().toLocalFile();
   if (path.isEmpty() || static_cast<size_t>(path.toLocal8Bit().size()) > platform::MaxPathLength() ||
-      !path.endsWith(QStringLiteral(".pbs"), Qt::CaseInsensitive)) return;
+      !path.endsWith(QStringLiteral(".pbs"), Qt::CaseInsensitive))
+    return;
   if (BeginBusy()) return;
   OpenDownLoadFile(path.toStdString(), {.NotifyTitle = true});
   EndBusy();

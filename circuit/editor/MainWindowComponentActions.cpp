@@ -58,10 +58,10 @@ std::vector<TComponentActionInfo> BuildTable() {
     const char* LegacyGroup;
   };
   const TGateEntry gates[] = {{"AND", "And", "CmpANDs", "CmpPoANDs"},
-                        {"NAND", "Nand", "CmpNANDs", "CmpPoNANDs"},
-                        {"OR", "Or", "CmpORs", "CmpPoORs"},
-                        {"NOR", "Nor", "CmpNORs", "CmpPoNORs"},
-                        {"EXOR", "Exor", "CmpEXORs", "CmpPoEXORs"}};
+                              {"NAND", "Nand", "CmpNANDs", "CmpPoNANDs"},
+                              {"OR", "Or", "CmpORs", "CmpPoORs"},
+                              {"NOR", "Nor", "CmpNORs", "CmpPoNORs"},
+                              {"EXOR", "Exor", "CmpEXORs", "CmpPoEXORs"}};
   int k = 2;
   for (const TGateEntry& g : gates)
     for (int n : sizes)
@@ -90,9 +90,11 @@ std::vector<TComponentActionInfo> BuildTable() {
   for (const auto& f : flipFlops) kind(f[0], k++, "CmpFlipFlops", f[1]);
   auto sized = [&](const std::string& prefix, const char* caption, const char* group, int first) {
     int kk = first;
-    for (int n : {4, 8, 16, 32}) kind(prefix + std::to_string(n), kk++, group, std::string(caption) + " &" + std::to_string(n) + " bits");
     for (int n : {4, 8, 16, 32})
-      kind(prefix + std::to_string(n) + "bus", kk++, group, std::string(caption) + " " + std::to_string(n) + " bits (bus)");
+      kind(prefix + std::to_string(n), kk++, group, std::string(caption) + " &" + std::to_string(n) + " bits");
+    for (int n : {4, 8, 16, 32})
+      kind(prefix + std::to_string(n) + "bus", kk++, group,
+           std::string(caption) + " " + std::to_string(n) + " bits (bus)");
   };
   sized("CmpCounter", "Counter", "CmpCounters", 54);
   sized("CmpPIPO", "PIPO Register", "CmpAllPIPOs", 62);
@@ -104,16 +106,29 @@ std::vector<TComponentActionInfo> BuildTable() {
   kind("CmpBusSplit", 99, "CmpBusses", "Bus &Splitter");
   const char* inputs[] = {"CmpInputVcc",    "CmpInputGnd",       "CmpClockGen",    "CmpInputSwitch",   "CmpInputPulse",
                           "CmpInputArray4", "CmpInputArray4bus", "CmpInputArray8", "CmpInputArray8bus"};
-  const char* inputCaptions[] = {"&High (Vcc)",         "&Low (Gnd)",          "&Clock Generator",
-                                 "&Switch",             "&Push Button",        "Dip Switch &4 bits",
-                                 "Dip Switch 4 bits (bus)", "Dip Switch &8 bits", "Dip Switch 8 bits (bus)"};
+  const char* inputCaptions[] = {"&High (Vcc)",
+                                 "&Low (Gnd)",
+                                 "&Clock Generator",
+                                 "&Switch",
+                                 "&Push Button",
+                                 "Dip Switch &4 bits",
+                                 "Dip Switch 4 bits (bus)",
+                                 "Dip Switch &8 bits",
+                                 "Dip Switch 8 bits (bus)"};
   for (int i = 0; i < 9; ++i) kind(inputs[i], 100 + i, "CmpInputs", inputCaptions[i]);
-  const char* outputs[] = {"CmpOutputBit",     "CmpOutputLed",      "CmpOutputArray4", "CmpOutputArray4bus",
-                           "CmpOutputArray8",  "CmpOutputArray8bus", "CmpDisplay1Hex", "CmpDisplay1HexBus",
-                           "CmpDisplay2Hex",   "CmpDisplay2HexBus"};
-  const char* outputCaptions[] = {"&Led",          "Led (&round)",          "Led Array &4",  "Led Array 4 (bus)",
-                                  "Led Array &8",  "Led Array 8 (bus)",     "&Hex Display",  "Hex Display (bus)",
-                                  "&Dual Hex Display", "Dual Hex Display (bus)"};
+  const char* outputs[] = {"CmpOutputBit",    "CmpOutputLed",       "CmpOutputArray4", "CmpOutputArray4bus",
+                           "CmpOutputArray8", "CmpOutputArray8bus", "CmpDisplay1Hex",  "CmpDisplay1HexBus",
+                           "CmpDisplay2Hex",  "CmpDisplay2HexBus"};
+  const char* outputCaptions[] = {"&Led",
+                                  "Led (&round)",
+                                  "Led Array &4",
+                                  "Led Array 4 (bus)",
+                                  "Led Array &8",
+                                  "Led Array 8 (bus)",
+                                  "&Hex Display",
+                                  "Hex Display (bus)",
+                                  "&Dual Hex Display",
+                                  "Dual Hex Display (bus)"};
   for (int i = 0; i < 10; ++i) kind(outputs[i], 109 + i, "CmpOutputs", outputCaptions[i]);
   kind("CmpCPUBoard", 120, "CmpCPU", "VEX8 &Microcomputer Board");
   kind("CmpTimerVEX8", 121, "CmpCPU", "VEX8 Interrupt &Timer");
@@ -128,7 +143,8 @@ std::vector<TComponentActionInfo> BuildTable() {
   kind("CmpPoFlipFlopJK", 156, "CmpPoFlipFlops", "Flip-Flop &JK");
   kind("CmpPoFlipFlopRSLatch", 158, "CmpPoFlipFlops", "RS &Latch");
   k = 159;
-  for (int n : {2, 4, 8}) kind("CmpPoMux" + std::to_string(n), k++, "CmpPoMuxes", "Multiplexer &" + std::to_string(n) + " to 1");
+  for (int n : {2, 4, 8})
+    kind("CmpPoMux" + std::to_string(n), k++, "CmpPoMuxes", "Multiplexer &" + std::to_string(n) + " to 1");
   for (int n : {2, 4, 8})
     kind("CmpPoDemux" + std::to_string(n), k++, "CmpPoDeMuxes", "Demultiplexer 1 to &" + std::to_string(n));
   kind("CmpPoDecoder4", 165, "CmpPoDecoderEncoders", "Decoder &2 to 4");
@@ -166,23 +182,40 @@ std::vector<TComponentActionInfo> BuildTable() {
       {"CmpFSMExpert", TOp::Launch, static_cast<int>(TLaunchedTool::FSMExpert), "CmpFSM", "FSM &Expert Center"});
   t.push_back({"CmpFSMSimulator", TOp::Launch, static_cast<int>(TLaunchedTool::GANT), "CmpFSM", "&New FSM (GANT)"});
   const char* groups[][2] = {
-      {"CmpBusses", "Busses"},           {"CmpInputs", "Inputs"},
-      {"CmpOutputs", "Outputs"},         {"CmpPoOutputs", "Outputs"},
-      {"CmpNOTs", "Not/Buffer"},         {"CmpPoNOTs", "Not"},
-      {"CmpANDs", "And"},                {"CmpPoANDs", "And"},
-      {"CmpNANDs", "Nand"},              {"CmpPoNANDs", "Nand"},
-      {"CmpORs", "Or"},                  {"CmpPoORs", "Or"},
-      {"CmpNORs", "Nor"},                {"CmpPoNORs", "Nor"},
-      {"CmpEXORs", "Exor"},              {"CmpPoEXORs", "Exor"},
-      {"CmpDecoderEncoders", "Decoders"}, {"CmpPoDecoderEncoders", "Decoders"},
-      {"CmpPoMuxes", "Mux"},             {"CmpMuxes", "Mux"},
-      {"CmpPoDeMuxes", "DeMux"},         {"CmpDeMuxes", "DeMux"},
-      {"CmpArithmetic", "Arithmetic"},   {"CmpFlipFlops", "Flip-Flops"},
-      {"CmpPoFlipFlops", "Flip-Flops"},  {"CmpRegisters", "Registers"},
-      {"CmpAllPIPOs", "PIPO"},           {"CmpAllPISOs", "PISO"},
-      {"CmpAllSIPOs", "SIPO"},           {"CmpAllUNIVs", "Universal"},
-      {"CmpPoRegisters", "Registers"},   {"CmpCounters", "Counters"},
-      {"CmpPoCounters", "Counters"},     {"CmpFSM", "FSM"},
+      {"CmpBusses", "Busses"},
+      {"CmpInputs", "Inputs"},
+      {"CmpOutputs", "Outputs"},
+      {"CmpPoOutputs", "Outputs"},
+      {"CmpNOTs", "Not/Buffer"},
+      {"CmpPoNOTs", "Not"},
+      {"CmpANDs", "And"},
+      {"CmpPoANDs", "And"},
+      {"CmpNANDs", "Nand"},
+      {"CmpPoNANDs", "Nand"},
+      {"CmpORs", "Or"},
+      {"CmpPoORs", "Or"},
+      {"CmpNORs", "Nor"},
+      {"CmpPoNORs", "Nor"},
+      {"CmpEXORs", "Exor"},
+      {"CmpPoEXORs", "Exor"},
+      {"CmpDecoderEncoders", "Decoders"},
+      {"CmpPoDecoderEncoders", "Decoders"},
+      {"CmpPoMuxes", "Mux"},
+      {"CmpMuxes", "Mux"},
+      {"CmpPoDeMuxes", "DeMux"},
+      {"CmpDeMuxes", "DeMux"},
+      {"CmpArithmetic", "Arithmetic"},
+      {"CmpFlipFlops", "Flip-Flops"},
+      {"CmpPoFlipFlops", "Flip-Flops"},
+      {"CmpRegisters", "Registers"},
+      {"CmpAllPIPOs", "PIPO"},
+      {"CmpAllPISOs", "PISO"},
+      {"CmpAllSIPOs", "SIPO"},
+      {"CmpAllUNIVs", "Universal"},
+      {"CmpPoRegisters", "Registers"},
+      {"CmpCounters", "Counters"},
+      {"CmpPoCounters", "Counters"},
+      {"CmpFSM", "FSM"},
       {"CmpCPU", "VEX8"},
   };
   for (const auto& g : groups) {
@@ -387,7 +420,8 @@ void TZELKMainForm::ChooseFSMComponent() {
           break;
         case TFSMFileCode::NoValidTable:
           Box("The FSM component \"" + name +
-                  "\" can't be loaded!\rIts algorithm is wrong or un-finished. \rPlease open and complete it in the FSM "
+                  "\" can't be loaded!\rIts algorithm is wrong or un-finished. \rPlease open and complete it in the "
+                  "FSM "
                   "editor!",
               programTitle_, warn);
           break;
@@ -396,7 +430,9 @@ void TZELKMainForm::ChooseFSMComponent() {
           break;
         case TFSMFileCode::Conflict:
           break;  // the conflict has been shown
-        default: Box("Error during FSM loading (file \"" + name + "\")", programTitle_, warn); break;
+        default:
+          Box("Error during FSM loading (file \"" + name + "\")", programTitle_, warn);
+          break;
       }
     }
   } catch (const std::exception& e) {
@@ -454,7 +490,9 @@ void TZELKMainForm::OnFSMLoadError(TFSMFileCode code, const std::string& name) {
     case TFSMFileCode::NotInCircuit:
       text = "The file do not contain the \"" + name + "\" FSM component!";
       break;
-    default: text = "Error during FSM loading (file \"" + name + "\")"; break;
+    default:
+      text = "Error during FSM loading (file \"" + name + "\")";
+      break;
   }
   Box(text, programTitle_, platform::MB_OK | platform::MB_ICONWARNING);
 }

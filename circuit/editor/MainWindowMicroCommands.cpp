@@ -49,7 +49,8 @@ TZELKBoardWindow::TKeepClear KeepClearOf(const TZELKMainForm& form) {
   if (form.Database().GetBoundingRect(TObjectScope::All, d)) {
     const TPixelPoint a = form.GridToPixel({d.Left, d.Top}), b = form.GridToPixel({d.Right, d.Bottom});
     const QWidget* canvas = form.Canvas();
-    const QRect drawn = QRect(canvas->mapToGlobal(QPoint(a.X, a.Y)), canvas->mapToGlobal(QPoint(b.X, b.Y))).normalized();
+    const QRect drawn =
+        QRect(canvas->mapToGlobal(QPoint(a.X, a.Y)), canvas->mapToGlobal(QPoint(b.X, b.Y))).normalized();
     // A little round it: the pins and labels at the edge.
     const QRect visible = OnScreen(form.ScrollBox()->viewport());
     clear.Circuit = drawn.adjusted(-8, -8, 8, 8).intersected(visible);
@@ -60,7 +61,8 @@ TZELKBoardWindow::TKeepClear KeepClearOf(const TZELKMainForm& form) {
       if (!c || c->Kind < kindClock || c->Kind > kindDip8Bus) continue;
       const TPixelPoint p = form.GridToPixel({c->Bounds.Left, c->Bounds.Top});
       const TPixelPoint q = form.GridToPixel({c->Bounds.Right, c->Bounds.Bottom});
-      const QRect device = QRect(canvas->mapToGlobal(QPoint(p.X, p.Y)), canvas->mapToGlobal(QPoint(q.X, q.Y))).normalized();
+      const QRect device =
+          QRect(canvas->mapToGlobal(QPoint(p.X, p.Y)), canvas->mapToGlobal(QPoint(q.X, q.Y))).normalized();
       if (device.intersects(visible)) clear.Inputs.push_back(device.adjusted(-4, -4, 4, 4).intersected(visible));
     }
   }
@@ -110,7 +112,9 @@ void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
       ReportSimulationStop(r.Stop);
       StopSimulation();
       break;
-    default: ShowStatusMessage("VEX8 board clock currently animated, instruction execution is automatic!"); break;
+    default:
+      ShowStatusMessage("VEX8 board clock currently animated, instruction execution is automatic!");
+      break;
   }
 }
 

@@ -108,8 +108,8 @@ void TZELKMainForm::RenderCircuit(QPainter& canvas, const TPaintView& view, cons
     if (wanted(*o)) engine.DrawBusSegment(*o);
   for (TDigitComp* o : db.CategoryObjects(TIterCategory::WireSegments))
     if (wanted(*o))
-      engine.DrawWireSegment(o->P1, o->P2, o->Links.size() > 1 ? o->Links[1] : 0,
-                             o->Links.size() > 2 ? o->Links[2] : 0, o->Selected);
+      engine.DrawWireSegment(o->P1, o->P2, o->Links.size() > 1 ? o->Links[1] : 0, o->Links.size() > 2 ? o->Links[2] : 0,
+                             o->Selected);
   for (TDigitComp* o : db.CategoryObjects(TIterCategory::Components)) {
     if (!wanted(*o)) continue;
     if (o->Kind == kindFSM) {
@@ -140,10 +140,10 @@ bool TZELKMainForm::PrintNow() {
   try {
     QPrinter printer(QPrinter::HighResolution);
     const int paper = db.GetPaperFormat();
-    printer.setPageOrientation(paper == 0 || paper == 2 || paper == 4 ? QPageLayout::Portrait
-                                                                      : QPageLayout::Landscape);
-    printer.setPageSize(paper <= 1 ? QPageSize(QPageSize::A5) : paper <= 3 ? QPageSize(QPageSize::A4)
-                                                                           : QPageSize(QPageSize::A3));
+    printer.setPageOrientation(paper == 0 || paper == 2 || paper == 4 ? QPageLayout::Portrait : QPageLayout::Landscape);
+    printer.setPageSize(paper <= 1   ? QPageSize(QPageSize::A5)
+                        : paper <= 3 ? QPageSize(QPageSize::A4)
+                                     : QPageSize(QPageSize::A3));
     const bool selectionOffered = db.SelectionCount() > 0;
     bool printSelection = selectionOffered;
     bool confirmed = false;
@@ -178,8 +178,8 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, TRenderScope scope) {
     const QPageLayout layout = printer.pageLayout();
     const QRect full = layout.fullRectPixels(dpi);
     const QRect paint = layout.paintRectPixels(dpi);
-    const TPrintPlacement place = PlacePrintout(dpi, paint.left() - full.left(), paint.top() - full.top(),
-                                                paint.width(), paint.height(), extent);
+    const TPrintPlacement place =
+        PlacePrintout(dpi, paint.left() - full.left(), paint.top() - full.top(), paint.width(), paint.height(), extent);
     // A printer of few colours prints in black and white.
     TMonochromeScope mono(colourSet_, printer.colorMode() == QPrinter::GrayScale);
     const std::string title = db.FullFileName().empty() ? std::string("Unnamed") : StemOf(db.FullFileName());
@@ -266,7 +266,8 @@ bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale,
   const int64_t height = static_cast<int64_t>(px.Bottom) - px.Top;
   // A picture the machine cannot hold is refused before any file is made.
   QImage image;
-  if (ImageFitsMemory(width, height)) image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  if (ImageFitsMemory(width, height))
+    image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (image.isNull()) {
     Box("The image is too large (" + std::to_string(width) + " x " + std::to_string(height) +
             " pixels): there is not enough memory to make it.\rChoose a smaller zoom.",

@@ -104,7 +104,9 @@ void TZELKMainForm::ScrollToOrigin() {
 
 int TZELKMainForm::HorzScrollPosition() const { return circuitScrollBox_->horizontalScrollBar()->value(); }
 int TZELKMainForm::VertScrollPosition() const { return circuitScrollBox_->verticalScrollBar()->value(); }
-void TZELKMainForm::SetHorzScrollPosition(int position) { circuitScrollBox_->horizontalScrollBar()->setValue(position); }
+void TZELKMainForm::SetHorzScrollPosition(int position) {
+  circuitScrollBox_->horizontalScrollBar()->setValue(position);
+}
 void TZELKMainForm::SetVertScrollPosition(int position) { circuitScrollBox_->verticalScrollBar()->setValue(position); }
 
 QSize TZELKMainForm::ScrollBoxClientSize() const { return circuitScrollBox_->viewport()->size(); }

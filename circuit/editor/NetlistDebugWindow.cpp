@@ -70,7 +70,8 @@ void SetHeaders(QTableWidget* grid, const std::vector<std::pair<const char*, int
   QStringList labels;
   for (const auto& c : columns) labels << QString::fromLatin1(c.first);
   grid->setHorizontalHeaderLabels(labels);
-  for (int i = 0; i < static_cast<int>(columns.size()); ++i) grid->setColumnWidth(i, columns[static_cast<size_t>(i)].second);
+  for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+    grid->setColumnWidth(i, columns[static_cast<size_t>(i)].second);
 }
 
 int AddRow(QTableWidget* grid, const std::vector<std::string>& cells, int64_t id) {
@@ -227,13 +228,15 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
   connect(LowerGrid, &QTableWidget::cellClicked, this, [this](int r, int c) { LowerCellClicked(r, c); });
 
   // Placement: the lower left quarter of the screen, then the saved bounds.
-  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                         : QRect(0, 0, 1024, 768);
+  const QRect screen =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
   QRect place(screen.x() + 5, screen.y() + screen.height() / 2, screen.width() / 2, screen.height() / 2 - 5);
   if (form_.Settings().DebugForm_Width > 0 && form_.Settings().DebugForm_Height > 0)
-    place = QRect(form_.Settings().DebugForm_Left, form_.Settings().DebugForm_Top, form_.Settings().DebugForm_Width, form_.Settings().DebugForm_Height);
+    place = QRect(form_.Settings().DebugForm_Left, form_.Settings().DebugForm_Top, form_.Settings().DebugForm_Width,
+                  form_.Settings().DebugForm_Height);
   suite::PlaceOnScreen(this, place);
-  if (form_.Settings().DebugForm_TabIndex >= 0 && form_.Settings().DebugForm_TabIndex < 4) Tabs->setCurrentIndex(form_.Settings().DebugForm_TabIndex);
+  if (form_.Settings().DebugForm_TabIndex >= 0 && form_.Settings().DebugForm_TabIndex < 4)
+    Tabs->setCurrentIndex(form_.Settings().DebugForm_TabIndex);
   // The settings keep each order as a flag: set for None and for ByTime.
   databaseOrder_ = form_.Settings().DebugForm_DBOrder ? TDatabaseOrder::None : TDatabaseOrder::ByType;
   OrderNone->setChecked(databaseOrder_ == TDatabaseOrder::None);
@@ -283,7 +286,8 @@ void TFrmDebug::showEvent(QShowEvent* event) {
   const QList<int> sizes = Splitter->sizes();
   const int total = sizes.value(0) + sizes.value(1);
   if (form_.Settings().DebugForm_VSplit > 0 && total > 1)
-    Splitter->setSizes({std::min(form_.Settings().DebugForm_VSplit, total - 1), std::max(total - form_.Settings().DebugForm_VSplit, 1)});
+    Splitter->setSizes({std::min(form_.Settings().DebugForm_VSplit, total - 1),
+                        std::max(total - form_.Settings().DebugForm_VSplit, 1)});
 }
 
 bool TFrmDebug::event(QEvent* event) {
@@ -417,12 +421,24 @@ std::string TFrmDebug::Summary() const {
     const TDigitComp* o = db.ItemAt(i);
     if (!o) continue;
     switch (o->Kind) {
-      case kindWire: ++wires; break;
-      case kindWireNode: ++wireNodes; break;
-      case kindBus: ++buses; break;
-      case kindBusNode: ++busNodes; break;
-      case kindBusTap: ++taps; break;
-      case kindBusSplit: ++splits; break;
+      case kindWire:
+        ++wires;
+        break;
+      case kindWireNode:
+        ++wireNodes;
+        break;
+      case kindBus:
+        ++buses;
+        break;
+      case kindBusNode:
+        ++busNodes;
+        break;
+      case kindBusTap:
+        ++taps;
+        break;
+      case kindBusSplit:
+        ++splits;
+        break;
       default:
         if (IsGate(o->Kind)) {
           ++gates;
@@ -436,8 +452,8 @@ std::string TFrmDebug::Summary() const {
   const int total = wires + wireNodes + buses + busNodes + taps + splits + gates + flipFlops + others;
   auto n = [](int v) { return std::to_string(v); };
   return "DataBase:  Wires(" + n(wires) + "),  Wire-Nodes(" + n(wireNodes) + "),  Busses(" + n(buses) +
-         "),  Bus-Nodes(" + n(busNodes) + "),  Taps(" + n(taps) + "),  Splits(" + n(splits) + "),  Gates(" +
-         n(gates) + "),  FlipFlops(" + n(flipFlops) + "),  Others(" + n(others) + "),  Total(" + n(total) + ")";
+         "),  Bus-Nodes(" + n(busNodes) + "),  Taps(" + n(taps) + "),  Splits(" + n(splits) + "),  Gates(" + n(gates) +
+         "),  FlipFlops(" + n(flipFlops) + "),  Others(" + n(others) + "),  Total(" + n(total) + ")";
 }
 
 void TFrmDebug::FillLowerGrid() {
@@ -448,8 +464,12 @@ void TFrmDebug::FillLowerGrid() {
     case 1:
       FillNetlist(TNetlistView::Logical);
       break;
-    case 2: FillSegmentSets(); break;
-    default: FillEvents(); break;
+    case 2:
+      FillSegmentSets();
+      break;
+    default:
+      FillEvents();
+      break;
   }
   FitColumns(LowerGrid);
   EventOrdering->setVisible(Tabs->currentIndex() == 3);
@@ -459,9 +479,22 @@ void TFrmDebug::FillLowerGrid() {
 }
 
 void TFrmDebug::FillEvents() {
-  SetHeaders(LowerGrid, {{" ID (Hex)", 80}, {" IO", 30}, {" kID", 40}, {"kN", 20}, {" Type", 120}, {" Label", 80},
-                         {" Line", 60}, {" Tnom (nS)", 120}, {" Val(Nom)", 70}, {" i", 25}, {" Val", 60},
-                         {" Time (nS)", 120}, {" A (P)", 60}, {" B", 60}, {" fA", 100}, {" fB", 100}});
+  SetHeaders(LowerGrid, {{" ID (Hex)", 80},
+                         {" IO", 30},
+                         {" kID", 40},
+                         {"kN", 20},
+                         {" Type", 120},
+                         {" Label", 80},
+                         {" Line", 60},
+                         {" Tnom (nS)", 120},
+                         {" Val(Nom)", 70},
+                         {" i", 25},
+                         {" Val", 60},
+                         {" Time (nS)", 120},
+                         {" A (P)", 60},
+                         {" B", 60},
+                         {" fA", 100},
+                         {" fB", 100}});
   setWindowTitle(QStringLiteral("Signal Event List (only for debug purpose)"));
   // Only the timing diagram records events.
   if (form_.GetSimulationKind() != TRunMode::Timing) return;
@@ -486,8 +519,14 @@ void TFrmDebug::FillEvents() {
 }
 
 void TFrmDebug::FillNetlist(TNetlistView view) {
-  SetHeaders(LowerGrid, {{"Nid", 70}, {"Ind", 28}, {"ID", 95}, {"=(Nm-Cp-Wi-IO-Pn)", 120}, {"Num", 50},
-                         {"Comp", 160}, {"In/Out", 50}, {"Pin", 50}});
+  SetHeaders(LowerGrid, {{"Nid", 70},
+                         {"Ind", 28},
+                         {"ID", 95},
+                         {"=(Nm-Cp-Wi-IO-Pn)", 120},
+                         {"Num", 50},
+                         {"Comp", 160},
+                         {"In/Out", 50},
+                         {"Pin", 50}});
   setWindowTitle(QStringLiteral("Circuit Netlist (only for debug purpose)"));
   TCircuitDatabase& db = form_.Database();
   for (const auto& net : db.Netlist().Nets()) {
@@ -618,8 +657,8 @@ void TFrmDebug::LowerCellClicked(int row, int) {
     const QTableWidgetItem* c1 = LowerGrid->item(row, 1);
     TDigitComp* segment = form_.Database().FindObjectByID(id);
     const QTableWidgetItem* c2 = LowerGrid->item(row, 2);
-    const bool wholeSet = (c1 && c1->text().startsWith(QLatin1Char('*'))) ||
-                          (c2 && c2->text() == QLatin1String(kSetIDText));
+    const bool wholeSet =
+        (c1 && c1->text().startsWith(QLatin1Char('*'))) || (c2 && c2->text() == QLatin1String(kSetIDText));
     if (wholeSet && segment) {
       if (form_.Database().SelectSegmentSet(segment->P1, segment, true)) {
         if (TZELKEditor* editor = TZELKEditor::Of(form_)) {

@@ -24,7 +24,7 @@ constexpr int32_t kPaintBoxInset = 4;
 
 struct TPaperRow {
   const char* Name;
-  int32_t Width;   // hundredths of a millimetre
+  int32_t Width;  // hundredths of a millimetre
   int32_t Height;
 };
 extern const std::array<TPaperRow, 6> PaperTable;

@@ -67,8 +67,8 @@ QByteArray PhysChunk(int32_t ppm) {
   QByteArray chunk;
   PutBe32(chunk, 9);
   chunk.append(body);
-  PutBe32(chunk, Crc32(reinterpret_cast<const uint8_t*>(body.constData()), static_cast<size_t>(body.size())) ^
-                     0xFFFFFFFFu);
+  PutBe32(chunk,
+          Crc32(reinterpret_cast<const uint8_t*>(body.constData()), static_cast<size_t>(body.size())) ^ 0xFFFFFFFFu);
   return chunk;
 }
 
@@ -295,7 +295,8 @@ TSaveImageDlg::TSaveImageDlg(TProgramOptions& settings, QWidget* parent) : QDial
   auto* web = new QWidget;
   auto* webForm = new QFormLayout(web);
   WebZoomList = new QComboBox;
-  for (int i = 0; i < kWebZoomCount; ++i) WebZoomList->addItem(QString::asprintf("x %d", kImageZoomTable[static_cast<size_t>(i)]));
+  for (int i = 0; i < kWebZoomCount; ++i)
+    WebZoomList->addItem(QString::asprintf("x %d", kImageZoomTable[static_cast<size_t>(i)]));
   WebMono = new QCheckBox(QStringLiteral("Monochrome"));
   WebWidth = Field();
   WebHeight = Field();
@@ -355,7 +356,8 @@ TSaveImageDlg::TSaveImageDlg(TProgramOptions& settings, QWidget* parent) : QDial
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   auto update = [this] { UpdateSizes(); };
   connect(Pages, &QTabWidget::currentChanged, this, update);
-  for (QComboBox* c : {WebZoomList, PrintZoomList, ResolutionList}) connect(c, &QComboBox::currentIndexChanged, this, update);
+  for (QComboBox* c : {WebZoomList, PrintZoomList, ResolutionList})
+    connect(c, &QComboBox::currentIndexChanged, this, update);
   for (QCheckBox* c : {WebMono, PrintMono}) connect(c, &QCheckBox::toggled, this, update);
 }
 

@@ -47,10 +47,14 @@ const char* const kDipLevelHint = "Chose a Initial Value for the Input dip-switc
 
 std::string DipCaption(int kind) {
   switch (kind) {
-    case kindDip4: return "Input 4 Dip-Sw";
-    case kindDip4Bus: return "Input 4 Dip-Sw, bus";
-    case kindDip8: return "Input 8 Dip-Sw";
-    default: return "Input 8 Dip-Sw, bus";
+    case kindDip4:
+      return "Input 4 Dip-Sw";
+    case kindDip4Bus:
+      return "Input 4 Dip-Sw, bus";
+    case kindDip8:
+      return "Input 8 Dip-Sw";
+    default:
+      return "Input 8 Dip-Sw, bus";
   }
 }
 
@@ -458,10 +462,9 @@ void TCompPropertiesDLG::SetupVEX8Board(const std::string& label, bool readOnly,
   FillTracedList(CheckListBoxOutputs, kBoardOutputs, outputBits_, traced);
   CheckListBoxInputs->setToolTip(QStringLiteral("Inputs to be traced in the timing diagram"));
   CheckListBoxOutputs->setToolTip(QStringLiteral("Outputs to be traced in the timing diagram"));
-  SetReadOnlyTexts(readOnly,
-                   "Signals to be traced in the timing diagram can be selected only before starting simulation",
-                   "Select signals to be traced in the timing diagram",
-                   "Select signals to be traced in the timing diagram");
+  SetReadOnlyTexts(
+      readOnly, "Signals to be traced in the timing diagram can be selected only before starting simulation",
+      "Select signals to be traced in the timing diagram", "Select signals to be traced in the timing diagram");
   ShowPanels({pnObserved});
   SetTracedRows(16);
   Finish();

@@ -23,7 +23,9 @@ constexpr uint8_t kLevels[6] = {0, 0x40, 0x80, 0xAA, 0xD4, 0xFF};
 
 QColor ToColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-QString Swatch(uint32_t c) { return QString::asprintf("background: #%02X%02X%02X;", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QString Swatch(uint32_t c) {
+  return QString::asprintf("background: #%02X%02X%02X;", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 QToolButton* Toggle(const QString& text) {
   auto* b = new QToolButton;
@@ -39,10 +41,14 @@ uint32_t TextBoxMenuColour(int c, int r) {
   const uint32_t ramp = static_cast<uint32_t>(r * 15);
   if (c < 12) return rgb(kLevels[r / 6 + 3 * (c / 6)], kLevels[c % 6], kLevels[r % 6]);
   switch (c) {
-    case 12: return rgb(ramp, ramp, ramp);
-    case 13: return rgb(ramp, 0, 0);
-    case 14: return rgb(0, ramp, 0);
-    default: return rgb(0, 0, ramp);
+    case 12:
+      return rgb(ramp, ramp, ramp);
+    case 13:
+      return rgb(ramp, 0, 0);
+    case 14:
+      return rgb(0, ramp, 0);
+    default:
+      return rgb(0, 0, ramp);
   }
 }
 
@@ -85,8 +91,7 @@ TTextEditorDlg::TTextEditorDlg(QWidget* parent) : QDialog(parent) {
       a->setData(QVariant::fromValue<uint>(colour));
     }
   }
-  connect(ColourMenu, &QMenu::triggered, this,
-          [this](QAction* a) { ChooseColour(colourTarget_, a->data().toUInt()); });
+  connect(ColourMenu, &QMenu::triggered, this, [this](QAction* a) { ChooseColour(colourTarget_, a->data().toUInt()); });
   for (int i = 0; i < 4; ++i) {
     ColourButtons[i] = new QToolButton;
     ColourButtons[i]->setToolTip(QString::fromLatin1(colourHints[i]));
@@ -127,7 +132,8 @@ TTextEditorDlg::TTextEditorDlg(QWidget* parent) : QDialog(parent) {
   connect(SizeList, &QComboBox::currentIndexChanged, this, font);
   connect(BoldButton, &QToolButton::toggled, this, font);
   connect(ItalicButton, &QToolButton::toggled, this, font);
-  for (QToolButton* b : {BorderButton, OpaqueButton, ShadowButton}) connect(b, &QToolButton::toggled, this, [this] {
+  for (QToolButton* b : {BorderButton, OpaqueButton, ShadowButton})
+    connect(b, &QToolButton::toggled, this, [this] {
       ColourButtons[1]->setEnabled(BorderButton->isChecked());
       ColourButtons[2]->setEnabled(OpaqueButton->isChecked());
       ColourButtons[3]->setEnabled(ShadowButton->isChecked());
@@ -168,7 +174,7 @@ void TTextEditorDlg::SetData(const TTextBoxData& data, uint32_t pageColour) {
   // Indexes come from files: outside their lists they show the first entry.
   FontList->setCurrentIndex(data.FontNameIndex >= 0 && data.FontNameIndex < kTextBoxFontCount ? data.FontNameIndex : 0);
   SizeList->setCurrentIndex(data.FontHeightIndex >= 0 && data.FontHeightIndex < kTextBoxSizeCount ? data.FontHeightIndex
-                                                                                                 : 0);
+                                                                                                  : 0);
   MarginList->setCurrentIndex(std::clamp(data.TextMargin, 0, kTextBoxMaxMargin));
   BoldButton->setChecked(data.Bold);
   ItalicButton->setChecked(data.Italic);
@@ -180,7 +186,10 @@ void TTextEditorDlg::SetData(const TTextBoxData& data, uint32_t pageColour) {
   ColourButtons[3]->setEnabled(data.Shadowed);
   AlignButtons[data.TextAlign == 1 || data.TextAlign == 2 ? data.TextAlign : 0]->setChecked(true);
   for (int i = 0; i < 4; ++i) {
-    const uint32_t c = i == 0 ? data.FontColor : i == 1 ? data.BorderColor : i == 2 ? data.BackgroundColor : data.ShadowColor;
+    const uint32_t c = i == 0   ? data.FontColor
+                       : i == 1 ? data.BorderColor
+                       : i == 2 ? data.BackgroundColor
+                                : data.ShadowColor;
     ColourButtons[i]->setStyleSheet(Swatch(c));
   }
   ApplyBackground();
@@ -190,10 +199,18 @@ void TTextEditorDlg::SetData(const TTextBoxData& data, uint32_t pageColour) {
 
 void TTextEditorDlg::ChooseColour(int target, uint32_t colour) {
   switch (target) {
-    case 0: data_.FontColor = colour; break;
-    case 1: data_.BorderColor = colour; break;
-    case 2: data_.BackgroundColor = colour; break;
-    default: data_.ShadowColor = colour; break;
+    case 0:
+      data_.FontColor = colour;
+      break;
+    case 1:
+      data_.BorderColor = colour;
+      break;
+    case 2:
+      data_.BackgroundColor = colour;
+      break;
+    default:
+      data_.ShadowColor = colour;
+      break;
   }
   ColourButtons[std::clamp(target, 0, 3)]->setStyleSheet(Swatch(colour));
   ApplyFont();

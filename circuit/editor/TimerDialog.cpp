@@ -124,8 +124,10 @@ bool TIntTimerDlg::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Down:
     case Qt::Key_Delete:
     case Qt::Key_Return:
-    case Qt::Key_Enter: return false;
-    default: break;
+    case Qt::Key_Enter:
+      return false;
+    default:
+      break;
   }
   const QString text = key->text();
   const bool digit = text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9') &&

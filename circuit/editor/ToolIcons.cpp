@@ -179,16 +179,26 @@ void DrawMicrocomputer(QPainter& p) {
 
 QIcon ToolPicture(TToolPicture picture) {
   switch (picture) {
-    case TToolPicture::Pointer: return Draw(DrawPointer);
-    case TToolPicture::Wire: return Draw(DrawWire);
-    case TToolPicture::TextBox: return Draw(DrawTextBox);
-    case TToolPicture::AnimationMode: return Draw(DrawAnimationMode);
-    case TToolPicture::TimingMode: return Draw(DrawTimingMode);
-    case TToolPicture::AnimateClocks: return Draw(DrawAnimateClocks);
-    case TToolPicture::ErrorCheck: return Draw(DrawErrorCheck);
-    case TToolPicture::Busses: return Draw(DrawBusses);
-    case TToolPicture::StateMachine: return Draw(DrawStateMachine);
-    case TToolPicture::Microcomputer: return Draw(DrawMicrocomputer);
+    case TToolPicture::Pointer:
+      return Draw(DrawPointer);
+    case TToolPicture::Wire:
+      return Draw(DrawWire);
+    case TToolPicture::TextBox:
+      return Draw(DrawTextBox);
+    case TToolPicture::AnimationMode:
+      return Draw(DrawAnimationMode);
+    case TToolPicture::TimingMode:
+      return Draw(DrawTimingMode);
+    case TToolPicture::AnimateClocks:
+      return Draw(DrawAnimateClocks);
+    case TToolPicture::ErrorCheck:
+      return Draw(DrawErrorCheck);
+    case TToolPicture::Busses:
+      return Draw(DrawBusses);
+    case TToolPicture::StateMachine:
+      return Draw(DrawStateMachine);
+    case TToolPicture::Microcomputer:
+      return Draw(DrawMicrocomputer);
   }
   return {};
 }

@@ -85,8 +85,7 @@ using TNameConversion = std::string (*)(std::string_view);
 // and every vector with CheckInputVector; on failure nothing is appended to
 // List and EInputVectorError is thrown.  Vectors read are appended to List,
 // also those with an empty name.
-void ReadInputVectorBlock(TByteReader& reader, int version, TInputVectorList& list,
-                          TNameConversion fromFile = nullptr);
+void ReadInputVectorBlock(TByteReader& reader, int version, TInputVectorList& list, TNameConversion fromFile = nullptr);
 void WriteInputVectorBlock(const TInputVectorList& list, std::vector<uint8_t>& out, TNameConversion toFile = nullptr);
 
 // Clock-rate rows of files up to version 8, indexed by the old row.

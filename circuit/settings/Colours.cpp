@@ -13,16 +13,26 @@ constexpr TColor kSystemColour = 0xFF000000u;
 
 // Entries 0..92 of the default table.
 constexpr TColor kDefaults[] = {
-    0xFFFFFF, 0x808000, 0x800000, 0x000000, 0x808000, 0x000000, 0xE8FFFF, 0x808080, 0x00A000, 0x000000,  // 0..9
-    0xA0A070, 0x40402D, 0x606043, 0xA0A070, 0xE8FFFF, 0xA0A070, 0x000000, 0x0000FF, 0xFF00FF, 0x000080,  // 10..19
-    0xFF0000, 0xFF0000, 0x000080, 0xFF0000, 0x0000FF, 0x0000A8, 0x808080, 0x90D0E8, 0xA0D0D0, 0xFF0000,  // 20..29
-    0xFF0000, 0xFFF0F0, 0x0030C0, 0x60C0FF, 0xC8C8C8, 0xFFFF80, 0xFF0000, 0x000000, 0x808080, 0x202020,  // 30..39
-    0xE0E0E0, 0x2040FF, 0x0000FF, 0x000080, 0x808080, 0x808080, 0x800000, 0x800000, 0x000080, 0x000080,  // 40..49
-    0x000080, kSystemColour | 15, 0xE8FFFF, 0x000000, 0x000080, 0x000000, 0x000080, 0x800000, 0x800000,  // 50..58
-    0x000080, 0x000080, kSystemColour | 5, 0xFFFF00, 0x00FFFF, kSystemColour | 13, 0x000080, 0x000000,  // 59..66
-    0x008080, 0x000000, 0x000080, 0x000000, 0x800000, 0x000000, 0xFF0000, 0x000000, 0x008000, 0x000000,  // 67..76
-    0x008000, 0x000000, 0x000080, 0x000000, 0xFF0000, 0x000000, 0xFF9933, 0x000000, 0x800000,            // 77..85
-    kSystemColour | 5, 0x800000, 0x000000, 0xFF00FF, 0xFF0000, 0x008000, 0x000000,                      // 86..92
+    0xFFFFFF,           0x808000,           0x800000,          0x000000, 0x808000,
+    0x000000,           0xE8FFFF,           0x808080,          0x00A000, 0x000000,  // 0..9
+    0xA0A070,           0x40402D,           0x606043,          0xA0A070, 0xE8FFFF,
+    0xA0A070,           0x000000,           0x0000FF,          0xFF00FF, 0x000080,  // 10..19
+    0xFF0000,           0xFF0000,           0x000080,          0xFF0000, 0x0000FF,
+    0x0000A8,           0x808080,           0x90D0E8,          0xA0D0D0, 0xFF0000,  // 20..29
+    0xFF0000,           0xFFF0F0,           0x0030C0,          0x60C0FF, 0xC8C8C8,
+    0xFFFF80,           0xFF0000,           0x000000,          0x808080, 0x202020,  // 30..39
+    0xE0E0E0,           0x2040FF,           0x0000FF,          0x000080, 0x808080,
+    0x808080,           0x800000,           0x800000,          0x000080, 0x000080,  // 40..49
+    0x000080,           kSystemColour | 15, 0xE8FFFF,          0x000000, 0x000080,
+    0x000000,           0x000080,           0x800000,          0x800000,  // 50..58
+    0x000080,           0x000080,           kSystemColour | 5, 0xFFFF00, 0x00FFFF,
+    kSystemColour | 13, 0x000080,           0x000000,  // 59..66
+    0x008080,           0x000000,           0x000080,          0x000000, 0x800000,
+    0x000000,           0xFF0000,           0x000000,          0x008000, 0x000000,  // 67..76
+    0x008000,           0x000000,           0x000080,          0x000000, 0xFF0000,
+    0x000000,           0xFF9933,           0x000000,          0x800000,  // 77..85
+    kSystemColour | 5,  0x800000,           0x000000,          0xFF00FF, 0xFF0000,
+    0x008000,           0x000000,  // 86..92
 };
 static_assert(std::size(kDefaults) == kCircuitColourCount);
 
@@ -56,12 +66,24 @@ TColor ResolveColour(TColor c) {
   const QPalette palette = QApplication::instance() ? QApplication::palette() : QPalette();
   QColor q;
   switch (c & 0xFF) {
-    case 5: q = palette.color(QPalette::Base); break;              // window background
-    case 13: q = palette.color(QPalette::Highlight); break;        // selection
-    case 15: q = palette.color(QPalette::Button); break;           // button face
-    case 8: q = palette.color(QPalette::Text); break;              // window text
-    case 12: q = palette.color(QPalette::Dark); break;             // application workspace
-    default: q = palette.color(QPalette::Window); break;
+    case 5:
+      q = palette.color(QPalette::Base);
+      break;  // window background
+    case 13:
+      q = palette.color(QPalette::Highlight);
+      break;  // selection
+    case 15:
+      q = palette.color(QPalette::Button);
+      break;  // button face
+    case 8:
+      q = palette.color(QPalette::Text);
+      break;  // window text
+    case 12:
+      q = palette.color(QPalette::Dark);
+      break;  // application workspace
+    default:
+      q = palette.color(QPalette::Window);
+      break;
   }
   return RGBColor(static_cast<uint8_t>(q.red()), static_cast<uint8_t>(q.green()), static_cast<uint8_t>(q.blue()));
 }

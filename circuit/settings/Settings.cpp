@@ -11,7 +11,6 @@
 
 namespace zelk::ui {
 
-
 namespace {
 
 using TOptionsRecord = TProgramOptions;
@@ -202,9 +201,15 @@ void ReadProgramSettings(const std::string& userKey, TProgramOptions& s) {
       // Each value in its own guard: a missing or bad one keeps the field.
       const QString name = QLatin1String(v.Name);
       switch (v.Kind) {
-        case TSettingValue::kString: ReadGuarded(*store, name, s.*v.Text); break;
-        case TSettingValue::kBoolean: ReadGuarded(*store, name, s.*v.Flag); break;
-        case TSettingValue::kInteger: ReadGuarded(*store, name, s.*v.Number); break;
+        case TSettingValue::kString:
+          ReadGuarded(*store, name, s.*v.Text);
+          break;
+        case TSettingValue::kBoolean:
+          ReadGuarded(*store, name, s.*v.Flag);
+          break;
+        case TSettingValue::kInteger:
+          ReadGuarded(*store, name, s.*v.Number);
+          break;
       }
     }
     store->endGroup();
@@ -221,9 +226,15 @@ void SaveProgramSettings(const std::string& userKey, const TProgramOptions& s) {
     for (const TSettingValue& v : kValues) {
       const QString name = QLatin1String(v.Name);
       switch (v.Kind) {
-        case TSettingValue::kString: store->setValue(name, QString::fromStdString(s.*v.Text)); break;
-        case TSettingValue::kBoolean: store->setValue(name, (s.*v.Flag) ? 1 : 0); break;
-        case TSettingValue::kInteger: store->setValue(name, s.*v.Number); break;
+        case TSettingValue::kString:
+          store->setValue(name, QString::fromStdString(s.*v.Text));
+          break;
+        case TSettingValue::kBoolean:
+          store->setValue(name, (s.*v.Flag) ? 1 : 0);
+          break;
+        case TSettingValue::kInteger:
+          store->setValue(name, s.*v.Number);
+          break;
       }
     }
     store->endGroup();

@@ -77,7 +77,7 @@ struct TProgramOptions {
   int32_t ClockSpeedMultiplier = 1;
   int32_t HighlightLongTime = 2000;  // not saved
   int32_t MessageWaitTime = 10000;
-  int32_t HighlightShortTime = 700;  // not saved
+  int32_t HighlightShortTime = 700;                   // not saved
   TCircuitColours Colours = DefaultCircuitColours();  // not saved
   int32_t PaperFormat = 0;
   int32_t DefaultClockPeriodIndex = -1;
@@ -184,7 +184,6 @@ struct TProgramOptions {
   bool ViewIOAddressHex = true;
   bool ViewCodeExtended = false;
 };
-
 
 // Slots 1..8 of the recent-files list (slot 0 is never used); an entry
 // beginning with "+" was downloaded or opened by a suite command.

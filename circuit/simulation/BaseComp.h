@@ -26,9 +26,9 @@ struct TKernelEvents {
   using TNotifyEvent = std::function<void(TKernelCircuit& sender)>;
   using TSwitchingNotify = std::function<void(TKernelCircuit& sender, int32_t senderId)>;
 
-  TOutPortNotify OnOutPortChange;    // a value reached an output port
-  TWarningNotify OnWarning;          // a device raised a running warning
-  TNotifyEvent OnStableState;        // a step left the event queue empty
+  TOutPortNotify OnOutPortChange;     // a value reached an output port
+  TWarningNotify OnWarning;           // a device raised a running warning
+  TNotifyEvent OnStableState;         // a step left the event queue empty
   TSwitchingNotify OnStartSwitching;  // a component's pending-change count left 0
   TSwitchingNotify OnEndSwitching;    // ... and returned to 0
 };
@@ -275,23 +275,23 @@ class TKernelComponent : public TAbstractComponent {
   [[noreturn]] void ThrowPinRange(int32_t pin) const;
   static TEventManager* CurrentManagerOrThrow();
 
-  bool EvalQueued = false;                // waiting in one of the manager's evaluation lists
-  int8_t WiredNode = -1;                  // Category() == 3, learnt on first use
+  bool EvalQueued = false;  // waiting in one of the manager's evaluation lists
+  int8_t WiredNode = -1;    // Category() == 3, learnt on first use
 
  protected:
-  int32_t PendingChanges = 0;             // output changes scheduled and not yet delivered
+  int32_t PendingChanges = 0;  // output changes scheduled and not yet delivered
 
  private:
   TEventManager* Manager = nullptr;
-  TKernelEvents* Events = nullptr;        // the owner's events
+  TKernelEvents* Events = nullptr;  // the owner's events
 
  protected:
   int32_t PinCount;
   int32_t Id;
-  TInlineVector<TPinType, 3> Pins;       // pins 0..N; pin 0 is never used
+  TInlineVector<TPinType, 3> Pins;  // pins 0..N; pin 0 is never used
 
  private:
-  TInlineVector<TInFlight, 1> InFlight;   // scheduled output changes, oldest first
+  TInlineVector<TInFlight, 1> InFlight;  // scheduled output changes, oldest first
 
  protected:
   TComponentError ErrorCode = TComponentError::None;
@@ -304,8 +304,8 @@ class TKernelComponent : public TAbstractComponent {
 // output change is delivered, an evaluation runs the model.
 class TDevice : public TKernelComponent {
  public:
-  using TKernelComponent::TKernelComponent;
   using TKernelComponent::HandleMessage;
+  using TKernelComponent::TKernelComponent;
   bool HandleMessage(TMessageKind kind, int32_t pin, TLogicState value) override;
   int32_t MapPin(int32_t role) const override;
   // The role a pin plays, 0 for none (the first role mapped to it).

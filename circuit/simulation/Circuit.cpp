@@ -104,8 +104,7 @@ int32_t TKernelCircuit::Adopt(std::unique_ptr<TKernelComponent> component) {
 }
 
 int32_t TKernelCircuit::AddInPort() {
-  if (InPortsUsed >= kMaxKernelPorts)
-    throw EPortCreation(kPortCreationFailed);
+  if (InPortsUsed >= kMaxKernelPorts) throw EPortCreation(kPortCreationFailed);
   // A port that could not be addressed takes no port number.
   if (NextId() > kMaxKernelComponents) return Adopt(std::make_unique<TInPort>(NextId()));
   const int32_t id = Adopt(std::make_unique<TInPort>(NextId()));
@@ -115,8 +114,7 @@ int32_t TKernelCircuit::AddInPort() {
 }
 
 int32_t TKernelCircuit::AddOutPort() {
-  if (OutPortsUsed >= kMaxKernelPorts)
-    throw EPortCreation(kPortCreationFailed);
+  if (OutPortsUsed >= kMaxKernelPorts) throw EPortCreation(kPortCreationFailed);
   if (NextId() > kMaxKernelComponents) return Adopt(std::make_unique<TOutPort>(NextId()));
   const int32_t id = Adopt(std::make_unique<TOutPort>(NextId()));
   ++OutPortsUsed;
@@ -134,7 +132,9 @@ int32_t TKernelCircuit::AddFlipFlop(TFlipFlopFunction function, TFlipFlopTrigger
   return Adopt(std::make_unique<TFlipFlop>(NextId(), function, trigger));
 }
 
-int32_t TKernelCircuit::AddMultiplexer(int32_t selects) { return Adopt(std::make_unique<TMultiplexer>(NextId(), selects)); }
+int32_t TKernelCircuit::AddMultiplexer(int32_t selects) {
+  return Adopt(std::make_unique<TMultiplexer>(NextId(), selects));
+}
 
 int32_t TKernelCircuit::AddDemultiplexer(int32_t selects) {
   return Adopt(std::make_unique<TDemultiplexer>(NextId(), selects));

@@ -98,8 +98,7 @@ class TKernelCircuit : public TKernelEvents {
     TEventManager& mgr = *EventManager;
     // Without a handler nothing can look at the network in the middle of a
     // step (the manager forgets this as the step ends).
-    mgr.Unwatched =
-        mgr.SettleNetsOnArrival && !OnOutPortChange && !OnWarning && !OnStartSwitching && !OnEndSwitching;
+    mgr.Unwatched = mgr.SettleNetsOnArrival && !OnOutPortChange && !OnWarning && !OnStartSwitching && !OnEndSwitching;
     const bool result = mgr.Step();
     if (mgr.IsQueueEmpty() && OnStableState) OnStableState(*this);
     return result;

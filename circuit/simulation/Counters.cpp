@@ -85,8 +85,8 @@ bool TCounter::Reset() {
 }
 
 std::string TCounter::InstanceName() const {
-  static const char* const types[] = {"??", "Cnt", "CntBidir", "CntPrAsync", "CntPrSync", "CntBidirPrAsync",
-                                      "CntBidirPrSync"};
+  static const char* const types[] = {
+      "??", "Cnt", "CntBidir", "CntPrAsync", "CntPrSync", "CntBidirPrAsync", "CntBidirPrSync"};
   const char* type = KnownType() ? types[static_cast<size_t>(CounterType)] : "??";
   const char* code = Code == TCountCode::Binary ? "Bin" : Code == TCountCode::BCD ? "BCD" : "??";
   return std::string(type) + code + "_" + std::to_string(Width);

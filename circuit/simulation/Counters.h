@@ -20,8 +20,7 @@ enum class TCounterType : uint8_t {
 // Count codes.
 enum class TCountCode : uint8_t { Binary = 1, BCD = 2 };
 // Roles.
-constexpr int32_t crClock = 1, crEnable = 2, crTC = 3, crClear = 4, crLoad = 5, crUpDown = 6, crData0 = 7,
-                  crQ0 = 39;
+constexpr int32_t crClock = 1, crEnable = 2, crTC = 3, crClear = 4, crLoad = 5, crUpDown = 6, crData0 = 7, crQ0 = 39;
 
 class TCounter : public TDevice {
  public:

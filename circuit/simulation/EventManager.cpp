@@ -324,8 +324,8 @@ void TEventManager::NoteOutsideEvent(TKernelComponent* target, TMessageKind kind
     }
     const bool counted = (arrival & TKernelNode::kArrivalCounted) != 0;
     if (counted) ++gate->LaneHits;
-    Settled.push_back(TGateInput{gate, out.LinkedPin, static_cast<TLogicState>(s), counted,
-                                 static_cast<uint16_t>(Nodes.size())});
+    Settled.push_back(
+        TGateInput{gate, out.LinkedPin, static_cast<TLogicState>(s), counted, static_cast<uint16_t>(Nodes.size())});
   }
   return true;
 }

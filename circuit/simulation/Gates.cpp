@@ -60,7 +60,9 @@ bool TLogicGate::Reset() {
   return true;
 }
 
-std::string TLogicGate::InstanceName() const { return std::string(GateWord(Kind)) + "_" + std::to_string(PinCount) + "_In"; }
+std::string TLogicGate::InstanceName() const {
+  return std::string(GateWord(Kind)) + "_" + std::to_string(PinCount) + "_In";
+}
 
 std::string TLogicGate::TraceLabel(TTraceStyle style) const {
   static const char* const words[] = {"And ", "Or  ", "Nand", "Nor ", "Nor ", "Not ", "Nor "};

@@ -34,11 +34,21 @@ const std::array<std::string, kRunningErrorCount> kWarningTexts = {
 };
 
 const std::array<std::string, kRunningErrorCount> kWarningNames = {
-    "rePR_AND_CL_ACTIVE_TOGETHER", "reINVALID_CLEAR",           "reINVALID_LOAD",
-    "reINVALID_PRESET",            "reINVALID_ENABLE",          "reTSETUP_VIOLATION",
-    "reTHOLD_VIOLATION",           "reR_AND_S_ACTIVE_TOGETHER", "reINVALID_FORWARD",
-    "reINVALID_PN",                "reINVALID_CONTROLS",        "reINVALID_INPUT",
-    "reMORE_LOW_OUTPUTS_TO_NODE",  "reMORE_HIGH_OUTPUTS_TO_NODE", "reMORE_OUTPUTS_TO_NODE",
+    "rePR_AND_CL_ACTIVE_TOGETHER",
+    "reINVALID_CLEAR",
+    "reINVALID_LOAD",
+    "reINVALID_PRESET",
+    "reINVALID_ENABLE",
+    "reTSETUP_VIOLATION",
+    "reTHOLD_VIOLATION",
+    "reR_AND_S_ACTIVE_TOGETHER",
+    "reINVALID_FORWARD",
+    "reINVALID_PN",
+    "reINVALID_CONTROLS",
+    "reINVALID_INPUT",
+    "reMORE_LOW_OUTPUTS_TO_NODE",
+    "reMORE_HIGH_OUTPUTS_TO_NODE",
+    "reMORE_OUTPUTS_TO_NODE",
     "reMORE_UNKNOWN_OUTPUTS_TO_NODE",
 };
 
@@ -66,8 +76,6 @@ const std::string& LogicStateName(int state) {
   return kStateNames[static_cast<size_t>(state)];
 }
 
-void ThrowStateRange(int state) {
-  throw ERangeError("Logic state " + std::to_string(state) + " out of range");
-}
+void ThrowStateRange(int state) { throw ERangeError("Logic state " + std::to_string(state) + " out of range"); }
 
 }  // namespace zelk

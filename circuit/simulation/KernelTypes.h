@@ -121,11 +121,11 @@ enum class TKernelPinDirection : uint8_t {
 // One pin of a kernel component, wired to exactly one pin of another
 // component.  (Laid out in 32 bytes; the kernel reads it at every event.)
 struct TPinType {
-  TKernelTime LastChange = NeverTime;            // kernel time of the last change of Value
-  TKernelComponent* LinkedComponent = nullptr;    // the component this pin is wired to
-  int32_t Number = 0;                            // pin number within its component
-  int32_t LinkedId = 0;                          // identifier of that component, 0 when unlinked
-  int32_t LinkedPin = 0;                         // pin number on that component, 0 when unlinked
+  TKernelTime LastChange = NeverTime;           // kernel time of the last change of Value
+  TKernelComponent* LinkedComponent = nullptr;  // the component this pin is wired to
+  int32_t Number = 0;                           // pin number within its component
+  int32_t LinkedId = 0;                         // identifier of that component, 0 when unlinked
+  int32_t LinkedPin = 0;                        // pin number on that component, 0 when unlinked
   TKernelPinDirection Direction = TKernelPinDirection::Input;
   TLogicState Value = TLogicState::HighZ;
   // The value last scheduled for this pin as an output change: what the pin

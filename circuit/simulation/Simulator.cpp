@@ -25,7 +25,9 @@ TSimulator::TSimulator(TCircuitDatabase& components, TTransitions& transitions)
   Circuit->OnOutPortChange = [this](TKernelCircuit&, int32_t id, int32_t pin, TLogicState value) {
     KernelOutPortChange(id, pin, value);
   };
-  Circuit->OnWarning = [this](TKernelCircuit&, TRunningError error, int32_t senderId) { KernelWarning(error, senderId); };
+  Circuit->OnWarning = [this](TKernelCircuit&, TRunningError error, int32_t senderId) {
+    KernelWarning(error, senderId);
+  };
 }
 
 TSimulator::~TSimulator() {

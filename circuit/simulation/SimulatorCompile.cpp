@@ -38,19 +38,44 @@ bool BoardPinRole(int32_t pin, bool& isInput, int32_t& number) {
   }
   isInput = false;
   switch (pin) {
-    case 3: number = 4; return true;
-    case 4: number = 1; return true;
-    case 5: number = 2; return true;
-    case 6: number = 3; return true;
-    case 7: number = 37; return true;
-    case 16: number = 38; return true;
-    case 25: number = 39; return true;
-    case 34: number = 40; return true;
-    case 43: number = 41; return true;
-    case 52: number = 42; return true;
-    case 61: number = 43; return true;
-    case 70: number = 44; return true;
-    default: break;
+    case 3:
+      number = 4;
+      return true;
+    case 4:
+      number = 1;
+      return true;
+    case 5:
+      number = 2;
+      return true;
+    case 6:
+      number = 3;
+      return true;
+    case 7:
+      number = 37;
+      return true;
+    case 16:
+      number = 38;
+      return true;
+    case 25:
+      number = 39;
+      return true;
+    case 34:
+      number = 40;
+      return true;
+    case 43:
+      number = 41;
+      return true;
+    case 52:
+      number = 42;
+      return true;
+    case 61:
+      number = 43;
+      return true;
+    case 70:
+      number = 44;
+      return true;
+    default:
+      break;
   }
   // Input ports A..D (bit 0 first), then output ports A..D.
   static constexpr int32_t kInFirst[] = {8, 17, 26, 35};
@@ -158,7 +183,8 @@ void TSimulator::CreateKernelComponent(TDigitComp& c) {
       if (TFSMBlockData* data = FSMBlockDataOf(c); data && data->Interpreter) data->Interpreter->ForceUndefined();
       Slot(*slots, kFsmInputCountSlot) = 8;
       Slot(*slots, kFsmOutputCountSlot) = 8;
-      for (int32_t i = 0; i < kFsmInputs; ++i) Slot(*slots, kFsmInIds + static_cast<size_t>(i)) = NewKernelOutputPort(c, i);
+      for (int32_t i = 0; i < kFsmInputs; ++i)
+        Slot(*slots, kFsmInIds + static_cast<size_t>(i)) = NewKernelOutputPort(c, i);
       for (size_t i = 0; i < static_cast<size_t>(kFsmOutputs); ++i) {
         int32_t port = 0;
         Slot(*slots, kFsmOutIds + i) = NewKernelInputPort(port);
@@ -195,7 +221,8 @@ void TSimulator::CreateKernelComponent(TDigitComp& c) {
       // output port and comes back as an ordinary output change.
       const int32_t node = Circuit->AddNode(2);
       Slot(*slots, kBoardClockNode) = node;
-      if (!Circuit->Link(node, 1, Slot(*slots, kBoardInIds), 1) || !Circuit->Link(node, 2, Slot(*slots, kBoardOutIds), 1))
+      if (!Circuit->Link(node, 1, Slot(*slots, kBoardInIds), 1) ||
+          !Circuit->Link(node, 2, Slot(*slots, kBoardOutIds), 1))
         LinkError();
       return;
     }
@@ -268,8 +295,7 @@ void TSimulator::LinkMember(int32_t node, int32_t nodePin, TDigitComp& c, int64_
     case kindLed8Bus:
     case kindHex2:
     case kindHex2Bus: {
-      const size_t bits =
-          (kind == kindLed8 || kind == kindLed8Bus || kind == kindHex2 || kind == kindHex2Bus) ? 8 : 4;
+      const size_t bits = (kind == kindLed8 || kind == kindLed8Bus || kind == kindHex2 || kind == kindHex2Bus) ? 8 : 4;
       if (pin < 1 || static_cast<size_t>(pin) > bits) LinkError();
       linkSlot(static_cast<size_t>(pin - 1));
       return;
@@ -299,8 +325,8 @@ void TSimulator::LinkMember(int32_t node, int32_t nodePin, TDigitComp& c, int64_
       return;
     case kindLegacyAdder:
       if (pin == 1) return linkSlot(kAdderInIds + 8);
-      if (pin >= 2 && pin <= 5) return linkSlot(kAdderInIds + static_cast<size_t>(5 - pin));       // A3..A0
-      if (pin >= 6 && pin <= 9) return linkSlot(kAdderInIds + 4 + static_cast<size_t>(9 - pin));   // B3..B0
+      if (pin >= 2 && pin <= 5) return linkSlot(kAdderInIds + static_cast<size_t>(5 - pin));      // A3..A0
+      if (pin >= 6 && pin <= 9) return linkSlot(kAdderInIds + 4 + static_cast<size_t>(9 - pin));  // B3..B0
       if (pin >= 10 && pin <= 13) return linkSlot(kAdderOutIds + static_cast<size_t>(13 - pin));  // S3..S0
       if (pin == 14) return linkSlot(kAdderOutIds + 4);
       LinkError();

@@ -91,7 +91,7 @@ void TSimulator::OutSignalChanged(int32_t id, const TTransitionItem& item, const
         if (!slots) break;
         const TDisplayLayout& layout =
             (c.Kind == kindLed8 || c.Kind == kindLed8Bus || c.Kind == kindHex2 || c.Kind == kindHex2Bus) ? kDisplay8
-                                                                                                        : kDisplay4;
+                                                                                                         : kDisplay4;
         if (pin < 1 || static_cast<size_t>(pin) > layout.Bits) break;
         if (timing) Transitions.RecordArrayBit(track, pin, item, pen);
         TLevelBytes levels(slots, layout.Levels);
@@ -167,8 +167,8 @@ void TSimulator::BlockInput(TDigitComp& c, const TDeviceInput& input) {
 
 void TSimulator::BoardInput(TDigitComp& c, int32_t board, const TDeviceInput& input) {
   const auto& [pin, v, item, pen, timing] = input;
-  TBoardRun* run = board >= 0 && static_cast<size_t>(board) < BoardRuns.size() ? &BoardRuns[static_cast<size_t>(board)]
-                                                                               : nullptr;
+  TBoardRun* run =
+      board >= 0 && static_cast<size_t>(board) < BoardRuns.size() ? &BoardRuns[static_cast<size_t>(board)] : nullptr;
   TBoardData* data = run && run->Data ? run->Data : BoardDataOf(c);
   if (!data || pin < 0 || pin >= kBoardInputs) return;
   TLevelBytes levels(&data->Slots, kBoardLevels);
@@ -258,8 +258,7 @@ void TSimulator::ForwardMicroOutputs(TDigitComp& c, TBoardData& data, TBoardRun*
       }
     } else if (i == 3) {
       if (timing) {
-        if (o == tvLow || o == tvUnknown)
-          Transitions.RecordMicroInstruction(track, window.GetCurrentRowIndex(), time);
+        if (o == tvLow || o == tvUnknown) Transitions.RecordMicroInstruction(track, window.GetCurrentRowIndex(), time);
         Transitions.RecordMicroPortAccess(track, 3, time + 3000, o);
       }
     } else if (i == 4) {

@@ -60,9 +60,9 @@ constexpr TDisplayLayout kDisplay8{8, 0, 8};
 // State-machine block.
 constexpr size_t kFsmInputCountSlot = 0;
 constexpr size_t kFsmOutputCountSlot = 1;
-constexpr size_t kFsmOutIds = 2;     // input ports of block outputs 0..7
-constexpr size_t kFsmOutPorts = 10;  // their port numbers
-constexpr size_t kFsmInIds = 18;     // output ports of block inputs 0..7, Ck, !Res
+constexpr size_t kFsmOutIds = 2;      // input ports of block outputs 0..7
+constexpr size_t kFsmOutPorts = 10;   // their port numbers
+constexpr size_t kFsmInIds = 18;      // output ports of block inputs 0..7, Ck, !Res
 constexpr size_t kFsmOutLevels = 28;  // 8 bytes
 constexpr size_t kFsmInLevels = 30;   // 10 bytes
 constexpr int kFsmInputs = 10;
@@ -81,8 +81,8 @@ constexpr int kBoardOutputs = 45;
 constexpr int kBoardInputs = 35;
 
 // Interrupt timer.
-constexpr size_t kTimerInIds = 0;   // output ports of !Res, Ck, !CInt
-constexpr size_t kTimerOutId = 3;   // input port of !Int
+constexpr size_t kTimerInIds = 0;  // output ports of !Res, Ck, !CInt
+constexpr size_t kTimerOutId = 3;  // input port of !Int
 constexpr size_t kTimerOutPort = 4;
 constexpr size_t kTimerLevels = 5;  // bytes: !Res, Ck, !CInt, then the output
 constexpr size_t kTimerCounter = 6;

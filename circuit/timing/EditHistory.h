@@ -32,8 +32,8 @@ enum class TEditKind : uint8_t {
   DeleteInput = 9,
 };
 
-using TEditRecord = std::variant<TInitialValueRecord, TArrayInitialValueRecord, TClockParamsRecord, TObservedTracksRecord,
-                                 TInsertRecord, TMoveRecord, TDeleteRecord>;
+using TEditRecord = std::variant<TInitialValueRecord, TArrayInitialValueRecord, TClockParamsRecord,
+                                 TObservedTracksRecord, TInsertRecord, TMoveRecord, TDeleteRecord>;
 
 struct TEditEntry {
   TEditKind Kind = TEditKind::None;

@@ -14,10 +14,10 @@ namespace zelk {
 
 namespace {
 
-const char* const kMicroTrackNames[24] = {
-    "Clock",   "Instruction Code", "!Sync",   "!Reset",   "!ResOut", "!Int",     "!IntA",   "ClkOut",
-    "IA Port", "rA (IA)",          "IB Port", "rB (IB)",  "IC Port", "rC (IC)",  "ID Port", "rD (ID)",
-    "OA Port", "wA (OA)",          "OB Port", "wB (OB)",  "OC Port", "wC (OC)",  "OD Port", "wD (OD)"};
+const char* const kMicroTrackNames[24] = {"Clock",   "Instruction Code", "!Sync",   "!Reset",  "!ResOut", "!Int",
+                                          "!IntA",   "ClkOut",           "IA Port", "rA (IA)", "IB Port", "rB (IB)",
+                                          "IC Port", "rC (IC)",          "ID Port", "rD (ID)", "OA Port", "wA (OA)",
+                                          "OB Port", "wB (OB)",          "OC Port", "wC (OC)", "OD Port", "wD (OD)"};
 
 bool IsMicroBitTrack(int track) { return (track >= 2 && track <= 7) || (track >= 9 && track <= 23 && track % 2 == 1); }
 
@@ -66,8 +66,10 @@ TItemManager::TItemManager(TObservedList* list, uint32_t maskLow, uint32_t maskH
         const TFSMBlockData* data = component ? FSMBlockDataOf(*component) : nullptr;
         const gant::TStateMachineInterpreter* machine = data ? data->Interpreter.get() : nullptr;
         TFSMPinCounts counts{0, 0};
-        if (machine) counts = {machine->InputCount, machine->OutputCount};
-        else if (!component || !component->AuxData || !component->AuxData->FSMPinCounts(counts)) counts = {0, 0};
+        if (machine)
+          counts = {machine->InputCount, machine->OutputCount};
+        else if (!component || !component->AuxData || !component->AuxData->FSMPinCounts(counts))
+          counts = {0, 0};
         fsmInputs_ = std::clamp(counts.Inputs, 0, 8);
         fsmOutputs_ = std::clamp(counts.Outputs, 0, 8);
         AddSignalList("State");
@@ -520,8 +522,10 @@ void TItemManager::RestoreObservedTracks(TTrackMaskHolder* trackRecord, uint64_t
 }
 
 void TItemManager::SetObservedMaskOfKind(TTrackMaskHolder* trackRecord, uint64_t mask) {
-  if (kind_ == kKindFSM) SetMSFObservedMask(trackRecord, mask);
-  else SetMicroObservedMask(trackRecord, mask);
+  if (kind_ == kKindFSM)
+    SetMSFObservedMask(trackRecord, mask);
+  else
+    SetMicroObservedMask(trackRecord, mask);
 }
 
 bool TItemManager::ChangeMSFObservedTracks(TObservedTracksRecord& record) {
@@ -695,8 +699,9 @@ int64_t TItemManager::LoadPackedTransitions(const std::string& name) {
 void TItemManager::DeletePackedTransitions(const std::string& name) {
   TDigitComp* component = Component();
   if (!component) return;
-  std::erase_if(component->InputVectors,
-                [&](const std::unique_ptr<TInputVector>& vector) { return !vector || SameSequenceName(vector->Name, name); });
+  std::erase_if(component->InputVectors, [&](const std::unique_ptr<TInputVector>& vector) {
+    return !vector || SameSequenceName(vector->Name, name);
+  });
 }
 
 }  // namespace zelk

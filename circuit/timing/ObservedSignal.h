@@ -25,10 +25,10 @@ struct TObservedSignal {
   TGridRect Area;                   // the device area
   TGridRect Area3;                  // the two board buttons (empty for other kinds)
   TGridRect Area2;
-  bool Placed = false;              // used by the timing diagram's track layout
-  int64_t EdgeCount = 0;            // clock edges already scheduled in the animation
-  int32_t InitialValue = 0;         // copied from the component; edits write it back
-  int32_t ClockRateIndex = 0;       // copied from the component's clock rate
+  bool Placed = false;         // used by the timing diagram's track layout
+  int64_t EdgeCount = 0;       // clock edges already scheduled in the animation
+  int32_t InitialValue = 0;    // copied from the component; edits write it back
+  int32_t ClockRateIndex = 0;  // copied from the component's clock rate
   // Offsets of the drawn rising and falling edges, picoseconds; 0 for every
   // kind in this system.
   int64_t RiseDelay = 0;
@@ -99,7 +99,8 @@ inline std::string ClockRateCaption(int row) {
   for (int u = 0; u < unit; ++u) scaled /= 1000;
   char periodText[16];
   if (scaled < 1000) {
-    std::snprintf(periodText, sizeof periodText, "%d.%02d", static_cast<int>(scaled / 100), static_cast<int>(scaled % 100));
+    std::snprintf(periodText, sizeof periodText, "%d.%02d", static_cast<int>(scaled / 100),
+                  static_cast<int>(scaled % 100));
   } else if (scaled < 10000) {
     std::snprintf(periodText, sizeof periodText, "%d.%d", static_cast<int>(scaled / 100),
                   static_cast<int>(scaled % 100 / 10));

@@ -52,7 +52,8 @@ TTransitionCluster* TTransitionCluster::CopyOf(const TTransitionCluster& source,
   copy->Time = source.Time;
   copy->Code = source.Code;
   copy->Count = source.Count;
-  std::memcpy(static_cast<void*>(copy->Items()), source.Items(), static_cast<size_t>(source.Count) * sizeof(TTransitionItem));
+  std::memcpy(static_cast<void*>(copy->Items()), source.Items(),
+              static_cast<size_t>(source.Count) * sizeof(TTransitionItem));
   return copy;
 }
 
@@ -121,8 +122,10 @@ void TSignalList::FreeEntries() {
 }
 
 void TSignalList::TSlabFree::operator()(std::byte* bytes) const {
-  if (MappedBytes != 0) FreeRecordingMemory(bytes, MappedBytes);
-  else std::free(bytes);
+  if (MappedBytes != 0)
+    FreeRecordingMemory(bytes, MappedBytes);
+  else
+    std::free(bytes);
 }
 
 void TSignalList::FreeArena() {
@@ -268,8 +271,10 @@ void RecordedEdgeItems(uint8_t code, int64_t time, TTransitionItem& middle, TTra
   const bool band = code > tvHigh;
   const uint32_t value = code | (band ? kWaveUndefined : 0u);
   int16_t levelA = 0, levelB = kHighLevel;
-  if (code == tvLow) levelB = 0;
-  else if (code == tvHigh) levelA = kHighLevel, levelB = 0;
+  if (code == tvLow)
+    levelB = 0;
+  else if (code == tvHigh)
+    levelA = kHighLevel, levelB = 0;
   middle = {time, value, band ? kHighLevel : kMidLevel, kLowLevel};
   level = {time, value, levelA, levelB};
 }
@@ -461,14 +466,15 @@ void TSignalList::GrowCurrent(TTransitionCluster*& current) {
   TTransitionCluster* bigger = TTransitionCluster::CopyOf(*current, grown);
   Put(Count() - 1, bigger);
   // An arena block nobody has seen serves the next run.
-  if (current == openBlock_ && current->Pooled && current->Capacity == 3 && !spare_) spare_ = current;
-  else TTransitionCluster::Free(current);
+  if (current == openBlock_ && current->Pooled && current->Capacity == 3 && !spare_)
+    spare_ = current;
+  else
+    TTransitionCluster::Free(current);
   openBlock_ = nullptr;
   current = bigger;
 }
 
-void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionItem& item, uint8_t code,
-                               int64_t delay) {
+void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionItem& item, uint8_t code, int64_t delay) {
   const bool recorded = (item.Value & kWaveRecorded) != 0;
   const int32_t oldCount = current->Count;
   int32_t kept = recorded ? oldCount : (oldCount > 2 ? oldCount - 1 : 2);
@@ -493,8 +499,10 @@ void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionIt
     items[0].Time = item.Time - delay;
     items[1] = edge;
     int16_t levelA = 0, levelB = kHighLevel;
-    if (code == tvLow) levelB = 0;
-    else if (code == tvHigh) levelA = kHighLevel, levelB = 0;
+    if (code == tvLow)
+      levelB = 0;
+    else if (code == tvHigh)
+      levelA = kHighLevel, levelB = 0;
     items[2] = {item.Time + delay, edge.Value, levelA, levelB};
     next->Count = 3;
   } else {
@@ -509,7 +517,8 @@ void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionIt
     closed->Time = current->Time;
     closed->Code = current->Code;
     closed->Count = kept;
-    std::memcpy(static_cast<void*>(closed->Items()), current->Items(), static_cast<size_t>(kept) * sizeof(TTransitionItem));
+    std::memcpy(static_cast<void*>(closed->Items()), current->Items(),
+                static_cast<size_t>(kept) * sizeof(TTransitionItem));
     PutAt(Count() - 2, closed);
     TTransitionCluster::Free(current);
   } else {
@@ -521,8 +530,10 @@ void TSignalList::CloseCurrent(TTransitionCluster*& current, const TTransitionIt
   void* word = nullptr;
   if ((closed || current == openBlock_) && EncodeCompact(*done, word)) {
     PutAt(Count() - 2, word);
-    if (done->Pooled) spare_ = done;
-    else TTransitionCluster::Free(done);
+    if (done->Pooled)
+      spare_ = done;
+    else
+      TTransitionCluster::Free(done);
   }
   openBlock_ = next;
   wordsOpen_ = nullptr;
@@ -796,21 +807,31 @@ void TSignalList::TruncateAfter(int64_t keep) {
 void TSignalList::UpdateStateMachineRecording(uint64_t mask, int32_t inputCount) {
   auto bit = [&](int n) { return n >= 0 && n < 64 && ((mask >> n) & 1) != 0; };
   const int32_t t = trackNumber_;
-  if (t == 0) recordingOn_ = true;
-  else if (t == 1) recordingOn_ = bit(0);
-  else if (t == 2) recordingOn_ = bit(1);
-  else if (t < 3 + inputCount) recordingOn_ = bit(4 + (t - 3));
-  else recordingOn_ = bit(16 + (t - 3 - inputCount));
+  if (t == 0)
+    recordingOn_ = true;
+  else if (t == 1)
+    recordingOn_ = bit(0);
+  else if (t == 2)
+    recordingOn_ = bit(1);
+  else if (t < 3 + inputCount)
+    recordingOn_ = bit(4 + (t - 3));
+  else
+    recordingOn_ = bit(16 + (t - 3 - inputCount));
 }
 
 void TSignalList::UpdateMicroRecording(uint64_t mask) {
   auto bit = [&](int n) { return ((mask >> n) & 1) != 0; };
   const int32_t t = trackNumber_;
-  if (t == 1) recordingOn_ = true;
-  else if (t >= 2 && t <= 7) recordingOn_ = bit(t - 2);
-  else if (t >= 8 && t <= 15) recordingOn_ = bit(10 + t - 8);
-  else if (t >= 16 && t <= 23) recordingOn_ = bit(20 + t - 16);
-  else recordingOn_ = false;
+  if (t == 1)
+    recordingOn_ = true;
+  else if (t >= 2 && t <= 7)
+    recordingOn_ = bit(t - 2);
+  else if (t >= 8 && t <= 15)
+    recordingOn_ = bit(10 + t - 8);
+  else if (t >= 16 && t <= 23)
+    recordingOn_ = bit(20 + t - 16);
+  else
+    recordingOn_ = false;
 }
 
 }  // namespace zelk

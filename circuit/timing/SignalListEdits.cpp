@@ -130,7 +130,8 @@ bool TSignalList::DeleteInputTransition(TDeleteRecord& record) {
     if (record.ClosingIndex >= 0 && (record.ClosingIndex <= record.EdgeIndex || record.ClosingIndex >= Count()))
       return false;
     if (!record.Edge) record.Edge.Refer(DetachableCluster(record.EdgeIndex));
-    if (record.ClosingIndex >= 0 && !record.ClosingEdge) record.ClosingEdge.Refer(DetachableCluster(record.ClosingIndex));
+    if (record.ClosingIndex >= 0 && !record.ClosingEdge)
+      record.ClosingEdge.Refer(DetachableCluster(record.ClosingIndex));
     RedoDeleteInputTransition(record);
     return true;
   } catch (...) {

@@ -23,7 +23,8 @@ int64_t Interpolate(int32_t level1, int32_t level2, int64_t time1, int64_t time2
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
   int64_t sum;
-  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  if (__builtin_add_overflow(a, b, &sum))
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
   return sum;
 }
 
@@ -35,8 +36,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 bool IsBitInputTrack(uint8_t kind, int32_t track) {
-  return kind == kKindSwitch || kind == kKindPushButton ||
-         (kind >= kKindDip4 && kind <= kKindDip8Bus && track > 0);
+  return kind == kKindSwitch || kind == kKindPushButton || (kind >= kKindDip4 && kind <= kKindDip8Bus && track > 0);
 }
 
 }  // namespace
@@ -280,9 +280,7 @@ void TSignalList::FindNextEdgeStop(TStopEdge edge, int64_t time, int64_t& stopTi
     return;
   }
   auto exists = [&](int64_t n) { return clock ? n >= 0 : (n >= 0 && n < Count()); };
-  auto code = [&](int64_t n) -> uint8_t {
-    return clock ? static_cast<uint8_t>(ClockEdgeValueOf(n)) : EntryCode(n);
-  };
+  auto code = [&](int64_t n) -> uint8_t { return clock ? static_cast<uint8_t>(ClockEdgeValueOf(n)) : EntryCode(n); };
   auto startTime = [&](int64_t n) -> int64_t {
     TClusterCopy copy;
     return clock ? ClockCluster(n)->Item(0).Time : ReadCluster(n, copy)->Item(0).Time;
@@ -387,8 +385,10 @@ bool TSignalList::NextScanCluster(bool& singleStep, bool& atEnd) {
     if (rejected >= 0) {
       while (rejected - accepted > 1) {
         const int64_t mid = accepted + (rejected - accepted) / 2;
-        if (EntryTime(mid) < bound) accepted = mid;
-        else rejected = mid;
+        if (EntryTime(mid) < bound)
+          accepted = mid;
+        else
+          rejected = mid;
       }
     }
   }
@@ -416,8 +416,10 @@ bool TSignalList::NextWavePoint(int64_t& entryTime, TTransitionItem& item) {
     const TTransitionCluster& edge = *scanClock_;
     item = edge.Item(scanItem_);
     entryTime = edge.Time;
-    if (item.Time > scanLimit_) FinishScan();
-    else scanItem_ = scanItem_ + 1 >= edge.Count ? 0 : scanItem_ + 1;
+    if (item.Time > scanLimit_)
+      FinishScan();
+    else
+      scanItem_ = scanItem_ + 1 >= edge.Count ? 0 : scanItem_ + 1;
     return true;
   }
   if (entryType_ != TEntryType::Clusters) {
@@ -446,8 +448,10 @@ bool TSignalList::NextWavePoint(int64_t& entryTime, TTransitionItem& item) {
     scanSkipped_ = false;
   }
   entryTime = cluster.Time;
-  if (item.Time > scanLimit_) FinishScan();
-  else scanItem_ = scanItem_ + 1 >= cluster.Count ? 0 : scanItem_ + 1;
+  if (item.Time > scanLimit_)
+    FinishScan();
+  else
+    scanItem_ = scanItem_ + 1 >= cluster.Count ? 0 : scanItem_ + 1;
   return true;
 }
 
@@ -460,8 +464,10 @@ bool TSignalList::ScanClosingPhase(int64_t& entryTime, TTransitionItem& item) {
   const TPenPoint& Q = scanALater_ ? penB : penA;
   entryTime = cluster.Time;
   auto setBand = [&](bool band) {
-    if (band) item.Value |= kWaveUndefined;
-    else item.Value &= ~kWaveUndefined;
+    if (band)
+      item.Value |= kWaveUndefined;
+    else
+      item.Value &= ~kWaveUndefined;
   };
   // Level on the line from Start toward the pen point of one side at T.
   auto sideLevel = [&](const TTransitionItem& start, bool sideA, int64_t t) -> int16_t {
@@ -469,8 +475,10 @@ bool TSignalList::ScanClosingPhase(int64_t& entryTime, TTransitionItem& item) {
     return InterpolateLevel(sideA ? start.LevelA : start.LevelB, pen.Level, start.Time, pen.Time, t);
   };
   auto setSide = [&](bool sideA, int16_t level) {
-    if (sideA) item.LevelA = level;
-    else item.LevelB = level;
+    if (sideA)
+      item.LevelA = level;
+    else
+      item.LevelB = level;
   };
   // Side PIsA still runs from Start toward its pen point P while the other
   // side already stands at Q's level: the band ends at the window's end, or

@@ -325,7 +325,8 @@ const char* BackHintOf(TViewHistoryKind kind) {
       return "Undo the previous \"Magnifier Show\" command";
     case MagHide:
       return "Undo the previous \"Magnifier Hide\" command";
-    default: return "";
+    default:
+      return "";
   }
 }
 const char* ForwardHintOf(TViewHistoryKind kind) {
@@ -355,7 +356,8 @@ const char* ForwardHintOf(TViewHistoryKind kind) {
       return "Redo the \"Magnifier Show\" command";
     case MagHide:
       return "Redo the \"Magnifier Hide\" command";
-    default: return "";
+    default:
+      return "";
   }
 }
 }  // namespace
@@ -437,8 +439,10 @@ void TTimingDiagram::Zoom(TZoomStep step) {
   if (anchored) {
     const int64_t left = DiagramXToTime(15);
     const int64_t right = DiagramXToTime(width - 15);
-    if (home < left) View.ViewStart = std::max<int64_t>(0, View.ViewStart - (left - home));
-    else if (home > right) View.ViewStart += home - right;
+    if (home < left)
+      View.ViewStart = std::max<int64_t>(0, View.ViewStart - (left - home));
+    else if (home > right)
+      View.ViewStart += home - right;
     ComputePanes();
     anchorX = TimeToDiagramX(home);
   }
@@ -721,7 +725,7 @@ std::string TTimingDiagram::StateNameText(int64_t value, const gant::TStateMachi
 }
 
 bool TTimingDiagram::MachineStateTexts(TDigitComp& component, int32_t value, int& bits, std::string& code,
-                                    std::string& name) {
+                                       std::string& name) {
   if (component.Kind != kKindFSM) return false;
   const TFSMBlockData* data = FSMBlockDataOf(component);
   const gant::TStateMachineInterpreter* machine = data ? data->Interpreter.get() : nullptr;

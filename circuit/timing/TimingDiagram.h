@@ -26,9 +26,7 @@
 #include "circuit/timing/TransitionStore.h"
 #include "circuit/values/TraceSites.h"
 
-namespace zelk {
-
-}  // namespace zelk
+namespace zelk {}  // namespace zelk
 namespace gant {
 class TStateMachineInterpreter;
 }
@@ -185,11 +183,11 @@ struct TTrackInfo {
   int32_t Zoom = 1;  // 1, 2, 4, 8 or 16
   bool GridShown = true;
   bool Expanded = false;
-  bool InputFont = false;  // navy for input components
-  std::string Name;        // cut, without the "!" marker
-  int32_t OverlinePosition = 0;  // 1-based character of the overline start, 0 none
-  std::string Caption;     // prefix + name
-  bool Unnamed = false;    // the component has no name: its widget shows the prefix too
+  bool InputFont = false;              // navy for input components
+  std::string Name;                    // cut, without the "!" marker
+  int32_t OverlinePosition = 0;        // 1-based character of the overline start, 0 none
+  std::string Caption;                 // prefix + name
+  bool Unnamed = false;                // the component has no name: its widget shows the prefix too
   std::vector<uint8_t> SubTrackShown;  // rows k >= 1
   // Layout (from ScrollCountTrackList).
   int32_t RowPosition = 0;  // y of the widget's first row (main row top + 12)
@@ -245,9 +243,7 @@ struct TEditPreview {
   int64_t RefusedX = 0;
   bool ArrowLeft = false, ArrowRight = false;  // the edit goes on beyond the border
   int32_t RowTop = 0, RowBottom = 0, RowMid = 0;
-  bool Empty() const {
-    return Levels.empty() && Edges.empty() && Guides.empty() && DeleteMarks.empty() && !Refused;
-  }
+  bool Empty() const { return Levels.empty() && Edges.empty() && Guides.empty() && DeleteMarks.empty() && !Refused; }
 };
 
 // What a click on an input row does: nothing, refused (too close to other
@@ -342,8 +338,7 @@ class TTimingDiagram : public TBasicObject {
   static std::string StateNameText(int64_t value, const gant::TStateMachineInterpreter& machine);
   // The state texts from the machine's interpreter (the default of
   // SimulatorCalls.StateTexts); false without an interpreter.
-  static bool MachineStateTexts(TDigitComp& component, int32_t value, int& bits, std::string& code,
-                                std::string& name);
+  static bool MachineStateTexts(TDigitComp& component, int32_t value, int& bits, std::string& code, std::string& name);
   // The decimal separator of the compact time texts (the user's locale).
   static void SetDecimalSeparator(const std::string& separator);
   static const std::string& DecimalSeparator();
@@ -498,7 +493,10 @@ class TTimingDiagram : public TBasicObject {
   bool IsEditRedoListEmpty() const { return edits_.RedoEmpty(); }
   std::string GetUndoCaption() const { return edits_.UndoCaption(); }
   std::string GetRedoCaption() const { return edits_.RedoCaption(); }
-  void ClearEditLists() { edits_.Clear(); EndDrag(); }
+  void ClearEditLists() {
+    edits_.Clear();
+    EndDrag();
+  }
   void EndDrag() {
     DragComponent = -1;
     DragTrack = 0;

@@ -55,7 +55,8 @@ int64_t TTimingDiagram::MarkerTime(TMarkerKind kind) const {
       return simulator_.CursorITime;
     case TMarkerKind::CursorII:
       return simulator_.CursorIITime;
-    default: return -1;
+    default:
+      return -1;
   }
 }
 
@@ -126,8 +127,8 @@ void TTimingDiagram::ToggleStartFocus() {
 bool TTimingDiagram::ChangeInitialBinaryValue(int32_t value, int track) {
   const TTrackInfo* info = Track(track);
   if (!info) return false;
-  TObservedSignal* entry = transitions_.Group(info->EntryIndex) ? transitions_.Group(info->EntryIndex)->ObservedEntry()
-                                                                : nullptr;
+  TObservedSignal* entry =
+      transitions_.Group(info->EntryIndex) ? transitions_.Group(info->EntryIndex)->ObservedEntry() : nullptr;
   if (!entry || !entry->Component) return false;
   EndDrag();
   TInitialValueRecord record;
@@ -211,7 +212,9 @@ bool TTimingDiagram::ApplyObservedTracks(int track, uint64_t mask, bool micro) {
   return true;
 }
 
-bool TTimingDiagram::ChangeInitMSFObservedTracks(int track, uint64_t mask) { return ApplyObservedTracks(track, mask, false); }
+bool TTimingDiagram::ChangeInitMSFObservedTracks(int track, uint64_t mask) {
+  return ApplyObservedTracks(track, mask, false);
+}
 bool TTimingDiagram::ChangeInitMicroObservedTracks(int track, uint64_t mask) {
   return ApplyObservedTracks(track, mask, true);
 }
@@ -339,26 +342,47 @@ void TTimingDiagram::CancelStepMode() {
 
 std::string TTimingDiagram::TrackCaptionPrefix(uint8_t kind) {
   switch (kind) {
-    case kKindClock: return "Clock: ";
-    case kKindSwitch: return "(Switch) Input: ";
-    case kKindPushButton: return "(Push-Button) Input: ";
-    case kKindDip4: return "Input 4 Dip-Sw: ";
-    case kKindDip4Bus: return "Input 4 Dip-Sw, bus: ";
-    case kKindDip8: return "Input 8 Dip-Sw: ";
-    case kKindDip8Bus: return "Input 8 Dip-Sw, bus: ";
-    case kKindBitDisplay: return "Output: ";
-    case kKindLed4: return "Output 4 LED Array: ";
-    case kKindLed4Bus: return "Output 4 LED Array, bus: ";
-    case kKindLed8: return "Output 8 LED Array: ";
-    case kKindLed8Bus: return "Output 8 LED Array, bus: ";
-    case kKindHex1: case kKindLegacyHex: return "Hex Display: ";
-    case kKindHex1Bus: return "Hex Display, bus: ";
-    case kKindHex2: return "Dual Hex Display: ";
-    case kKindHex2Bus: return "Dual Hex Display, bus: ";
-    case kKindFSM: return "State of FSM: ";
-    case kKindMicro: return "Current instruction of: ";
-    case kKindTimer: return "Timer";
-    default: return "?\?\?\?";
+    case kKindClock:
+      return "Clock: ";
+    case kKindSwitch:
+      return "(Switch) Input: ";
+    case kKindPushButton:
+      return "(Push-Button) Input: ";
+    case kKindDip4:
+      return "Input 4 Dip-Sw: ";
+    case kKindDip4Bus:
+      return "Input 4 Dip-Sw, bus: ";
+    case kKindDip8:
+      return "Input 8 Dip-Sw: ";
+    case kKindDip8Bus:
+      return "Input 8 Dip-Sw, bus: ";
+    case kKindBitDisplay:
+      return "Output: ";
+    case kKindLed4:
+      return "Output 4 LED Array: ";
+    case kKindLed4Bus:
+      return "Output 4 LED Array, bus: ";
+    case kKindLed8:
+      return "Output 8 LED Array: ";
+    case kKindLed8Bus:
+      return "Output 8 LED Array, bus: ";
+    case kKindHex1:
+    case kKindLegacyHex:
+      return "Hex Display: ";
+    case kKindHex1Bus:
+      return "Hex Display, bus: ";
+    case kKindHex2:
+      return "Dual Hex Display: ";
+    case kKindHex2Bus:
+      return "Dual Hex Display, bus: ";
+    case kKindFSM:
+      return "State of FSM: ";
+    case kKindMicro:
+      return "Current instruction of: ";
+    case kKindTimer:
+      return "Timer";
+    default:
+      return "?\?\?\?";
   }
 }
 
@@ -422,16 +446,34 @@ std::vector<std::string> TTimingDiagram::SubTrackLabels(uint8_t kind) {
     for (int i = 0; i < count; ++i) labels.push_back(prefix + std::to_string(i));
   };
   switch (kind) {
-    case kKindDip4: case kKindDip4Bus: numbered("Sw ", 4); break;
-    case kKindDip8: case kKindDip8Bus: numbered("Sw ", 8); break;
-    case kKindLed4: case kKindLed4Bus: numbered("Led ", 4); break;
-    case kKindLed8: case kKindLed8Bus: numbered("Led ", 8); break;
-    case kKindHex1: case kKindHex1Bus: case kKindLegacyHex: numbered("Hex ", 4); break;
-    case kKindHex2: case kKindHex2Bus:
+    case kKindDip4:
+    case kKindDip4Bus:
+      numbered("Sw ", 4);
+      break;
+    case kKindDip8:
+    case kKindDip8Bus:
+      numbered("Sw ", 8);
+      break;
+    case kKindLed4:
+    case kKindLed4Bus:
+      numbered("Led ", 4);
+      break;
+    case kKindLed8:
+    case kKindLed8Bus:
+      numbered("Led ", 8);
+      break;
+    case kKindHex1:
+    case kKindHex1Bus:
+    case kKindLegacyHex:
+      numbered("Hex ", 4);
+      break;
+    case kKindHex2:
+    case kKindHex2Bus:
       numbered("Low ", 4);
       numbered("High ", 4);
       break;
-    default: break;
+    default:
+      break;
   }
   return labels;
 }
@@ -476,7 +518,11 @@ std::vector<std::string> TTimingDiagram::SubTrackNames(int track) const {
 
 std::string TTimingDiagram::SubTrackDescription(uint8_t kind, int label, int machineInputs) {
   switch (kind) {
-    case kKindDip4: case kKindDip4Bus: case kKindDip8: case kKindDip8Bus: return "(Switch) Input: ";
+    case kKindDip4:
+    case kKindDip4Bus:
+    case kKindDip8:
+    case kKindDip8Bus:
+      return "(Switch) Input: ";
     case kKindFSM:
       if (label == 0) return "";
       return label <= 2 + machineInputs ? "(Switch) Input: " : "Output: ";
@@ -485,7 +531,8 @@ std::string TTimingDiagram::SubTrackDescription(uint8_t kind, int label, int mac
       if (label == 2 || label == 4 || (label >= 7 && label <= 14)) return "(Switch) Input: ";
       return "Output: ";
     }
-    default: return "Output: ";
+    default:
+      return "Output: ";
   }
 }
 
@@ -494,9 +541,12 @@ bool TTimingDiagram::SubTrackTraced(uint8_t kind, uint64_t mask, int label, int 
   if (kind == kKindFSM) {
     if (label == 0) return true;
     int bit = 0;
-    if (label <= 2) bit = label - 1;
-    else if (label - 3 < machineInputs) bit = 4 + (label - 3);
-    else bit = 16 + (label - 3 - machineInputs);
+    if (label <= 2)
+      bit = label - 1;
+    else if (label - 3 < machineInputs)
+      bit = 4 + (label - 3);
+    else
+      bit = 16 + (label - 3 - machineInputs);
     return bit < 63 && ((mask >> bit) & 1) != 0;
   }
   if (kind == kKindMicro) {
@@ -555,15 +605,15 @@ void TTimingDiagram::BuildTrackList() {
       // A record repeated in the stored order places its component once.
       if (!entry || !entry->Component || entry->Placed) continue;
       if (static_cast<uint64_t>(entry->Component->ID) != record.ObjectID) continue;
-      create(static_cast<int32_t>(i), record.ZoomAndFlags,
-             (uint64_t{record.MaskHigh} << 32) | record.MaskLow, Tracks.size());
+      create(static_cast<int32_t>(i), record.ZoomAndFlags, (uint64_t{record.MaskHigh} << 32) | record.MaskLow,
+             Tracks.size());
       break;
     }
   }
-  static constexpr uint8_t kKindOrder[] = {kKindMicro, kKindClock, kKindTimer, kKindFSM, kKindSwitch,
-                                           kKindPushButton, kKindLegacyHex, kKindBitDisplay, kKindDip4, kKindDip4Bus,
-                                           kKindDip8, kKindDip8Bus, kKindLed4, kKindLed4Bus, kKindLed8, kKindLed8Bus,
-                                           kKindHex1, kKindHex1Bus, kKindHex2, kKindHex2Bus};
+  static constexpr uint8_t kKindOrder[] = {
+      kKindMicro,      kKindClock,   kKindTimer,   kKindFSM,     kKindSwitch,  kKindPushButton, kKindLegacyHex,
+      kKindBitDisplay, kKindDip4,    kKindDip4Bus, kKindDip8,    kKindDip8Bus, kKindLed4,       kKindLed4Bus,
+      kKindLed8,       kKindLed8Bus, kKindHex1,    kKindHex1Bus, kKindHex2,    kKindHex2Bus};
   for (uint8_t kind : kKindOrder) {
     for (size_t i = 0; i < list.size(); ++i) {
       TObservedSignal* entry = list[i].get();
@@ -866,7 +916,9 @@ bool TTimingDiagram::EditPreviewAt(TEditPreviewKind kind, int64_t t, int32_t wid
   auto px = [&](int64_t d) { return DurationToPixelsOf(scale, d); };
   auto y = [&](uint32_t code) -> int64_t { return code == tvHigh ? top : code == tvLow ? bottom : preview.RowMid; };
   auto level = [&](uint32_t code, int64_t x1, int64_t x2) { preview.Levels.push_back({x1, y(code), x2, y(code)}); };
-  auto edge = [&](uint32_t from, uint32_t to, int64_t x1, int64_t x2) { preview.Edges.push_back({x1, y(from), x2, y(to)}); };
+  auto edge = [&](uint32_t from, uint32_t to, int64_t x1, int64_t x2) {
+    preview.Edges.push_back({x1, y(from), x2, y(to)});
+  };
   // The delay of an edge leaving Code's level.
   auto leaving = [](uint32_t code, const TTrackDelays& delays) { return code == tvLow ? delays.Rise : delays.Fall; };
   auto refuse = [&](int64_t time) {
@@ -910,8 +962,10 @@ bool TTimingDiagram::EditPreviewAt(TEditPreviewKind kind, int64_t t, int32_t wid
       } else {
         level(opposite, xn + d1, n ? x(n->Time) : right);
       }
-      if (xn >= 0) preview.Guides.push_back(xn);
-      else preview.ArrowLeft = true;
+      if (xn >= 0)
+        preview.Guides.push_back(xn);
+      else
+        preview.ArrowLeft = true;
     } else if (click.Rule == TClickRule::PickEdge && b) {
       picked(*b, c->Time, c->Code, n, found.Delays);
     } else if (click.Rule == TClickRule::PickNext && n) {
@@ -953,7 +1007,8 @@ void TTimingDiagram::AfterEditStep(const TEditEntry* entry, TEditStep step) {
   auto apply = [&](TDigitComp* component, int32_t value) {
     if (component && SimulatorCalls.SetInitialValue) SimulatorCalls.SetInitialValue(*component, value);
   };
-  if (const auto* r = std::get_if<TInitialValueRecord>(&entry->Record)) apply(r->Component, undo ? r->OldValue : r->NewValue);
+  if (const auto* r = std::get_if<TInitialValueRecord>(&entry->Record))
+    apply(r->Component, undo ? r->OldValue : r->NewValue);
   if (const auto* r = std::get_if<TArrayInitialValueRecord>(&entry->Record))
     apply(r->Component, undo ? r->OldValue : r->NewValue);
   if (const auto* r = std::get_if<TClockParamsRecord>(&entry->Record))
@@ -1108,20 +1163,41 @@ void TTimingDiagram::RestoreValueCursor() {
 
 std::string TTimingDiagram::KindCaption(uint8_t kind) {
   switch (kind) {
-    case kKindClock: return "   (Clock Input)";
-    case kKindSwitch: return "   (Input Switch [1-bit])";
-    case kKindPushButton: return "   (Input Push-Button [1-bit])";
-    case kKindDip4: case kKindDip4Bus: return "   (Input Dip Switches [4-bits])";
-    case kKindDip8: case kKindDip8Bus: return "   (Input Dip Switches [8-bits])";
-    case kKindBitDisplay: return "   (Output [1 bit])";
-    case kKindLed4: case kKindLed4Bus: return "   (Output LEDs [4-bits])";
-    case kKindLed8: case kKindLed8Bus: return "   (Output LEDs [8-bits])";
-    case kKindHex1: case kKindHex1Bus: case kKindLegacyHex: return "   (Hex Display [4-bits])";
-    case kKindHex2: case kKindHex2Bus: return "   (Dual Hex Display [8-bits])";
-    case kKindFSM: return "   (FSM Device)";
-    case kKindMicro: return "   (VEX8 Micro-Computer)";
-    case kKindTimer: return "   (Interrupt Timer)";
-    default: return "   (?\?\?)";
+    case kKindClock:
+      return "   (Clock Input)";
+    case kKindSwitch:
+      return "   (Input Switch [1-bit])";
+    case kKindPushButton:
+      return "   (Input Push-Button [1-bit])";
+    case kKindDip4:
+    case kKindDip4Bus:
+      return "   (Input Dip Switches [4-bits])";
+    case kKindDip8:
+    case kKindDip8Bus:
+      return "   (Input Dip Switches [8-bits])";
+    case kKindBitDisplay:
+      return "   (Output [1 bit])";
+    case kKindLed4:
+    case kKindLed4Bus:
+      return "   (Output LEDs [4-bits])";
+    case kKindLed8:
+    case kKindLed8Bus:
+      return "   (Output LEDs [8-bits])";
+    case kKindHex1:
+    case kKindHex1Bus:
+    case kKindLegacyHex:
+      return "   (Hex Display [4-bits])";
+    case kKindHex2:
+    case kKindHex2Bus:
+      return "   (Dual Hex Display [8-bits])";
+    case kKindFSM:
+      return "   (FSM Device)";
+    case kKindMicro:
+      return "   (VEX8 Micro-Computer)";
+    case kKindTimer:
+      return "   (Interrupt Timer)";
+    default:
+      return "   (?\?\?)";
   }
 }
 
@@ -1150,13 +1226,25 @@ void TTimingDiagram::HexValueTexts(int32_t value, int digits, std::string& short
 
 int TTimingDiagram::HexDigitsOf(uint8_t kind, int track) {
   switch (kind) {
-    case kKindDip4: case kKindDip4Bus: case kKindLed4: case kKindLed4Bus: case kKindHex1: case kKindHex1Bus:
+    case kKindDip4:
+    case kKindDip4Bus:
+    case kKindLed4:
+    case kKindLed4Bus:
+    case kKindHex1:
+    case kKindHex1Bus:
     case kKindLegacyHex:
       return track == 0 ? 1 : 0;
-    case kKindDip8: case kKindDip8Bus: case kKindLed8: case kKindLed8Bus: case kKindHex2: case kKindHex2Bus:
+    case kKindDip8:
+    case kKindDip8Bus:
+    case kKindLed8:
+    case kKindLed8Bus:
+    case kKindHex2:
+    case kKindHex2Bus:
       return track == 0 ? 2 : 0;
-    case kKindMicro: return track >= 8 && track <= 22 && track % 2 == 0 ? 2 : 0;
-    default: return 0;
+    case kKindMicro:
+      return track >= 8 && track <= 22 && track % 2 == 0 ? 2 : 0;
+    default:
+      return 0;
   }
 }
 

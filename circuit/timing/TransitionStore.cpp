@@ -37,8 +37,8 @@ void TTransitions::CreateTracks(TObservedList* list, const std::vector<TTrackMas
         break;
       }
     }
-    groups_.push_back(std::make_unique<TItemManager>(list, static_cast<uint32_t>(mask), static_cast<uint32_t>(mask >> 32),
-                                                     static_cast<int32_t>(i), pageShift_));
+    groups_.push_back(std::make_unique<TItemManager>(
+        list, static_cast<uint32_t>(mask), static_cast<uint32_t>(mask >> 32), static_cast<int32_t>(i), pageShift_));
   }
 }
 
@@ -101,9 +101,12 @@ void TTransitions::RecordMSFInput(int component, int input, const TTransitionIte
   const TItemManager* group = GroupOrNil(component);
   if (!group || group->Kind() != kKindFSM) return;
   int track = -1;
-  if (input >= 0 && input < group->StateMachineInputs()) track = input + 3;
-  else if (input == 8) track = 1;
-  else if (input == 9) track = 2;
+  if (input >= 0 && input < group->StateMachineInputs())
+    track = input + 3;
+  else if (input == 8)
+    track = 1;
+  else if (input == 9)
+    track = 2;
   if (track >= 0) RecordArrayBit(component, track, item, pen);
 }
 
@@ -124,8 +127,10 @@ void TTransitions::RecordMSFState(int component, int32_t state, int64_t time) {
 void TTransitions::RecordMicroSignal(int component, int code, const TTransitionItem& item, const TPenPoints& pen) {
   const TItemManager* group = GroupOrNil(component);
   if (!group || group->Kind() != kKindMicro) return;
-  if (code == 1) RecordArrayBit(component, 3, item, pen);
-  else if (code == 2) RecordArrayBit(component, 5, item, pen);
+  if (code == 1)
+    RecordArrayBit(component, 3, item, pen);
+  else if (code == 2)
+    RecordArrayBit(component, 5, item, pen);
 }
 
 void TTransitions::RecordMicroInstruction(int component, int32_t value, int64_t time) {
@@ -569,7 +574,8 @@ int TTransitions::FillSequenceNames(std::vector<TSequenceNameItem>& items, TNone
     if (!IsInputKind(group->Kind()) || !component) continue;
     for (const auto& vector : component->InputVectors) {
       if (!vector || vector->Name.empty() || (vector->BitIndex != 0 && vector->BitIndex != 1)) continue;
-      if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameSequenceName(n, vector->Name); }))
+      if (std::none_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return SameSequenceName(n, vector->Name); }))
         names.push_back(vector->Name);
     }
   }
@@ -577,7 +583,8 @@ int TTransitions::FillSequenceNames(std::vector<TSequenceNameItem>& items, TNone
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
   };
-  std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+  std::stable_sort(names.begin(), names.end(),
+                   [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
   if (withNone) {
     items.push_back({"------------------------ None ------------------------", 0});
     selected = 0;

@@ -191,7 +191,7 @@ struct TInitialValueRecord {
   int32_t TrackNumber = 0;
   TDigitComp* Component = nullptr;
   int32_t OldValue = 0;
-  int32_t NewValue = 0;  // filled in by the caller
+  int32_t NewValue = 0;                          // filled in by the caller
   TTransitionCluster* InitialCluster = nullptr;  // owned by the list
   TRecordCluster RemovedFirstEdge;
 };
@@ -221,7 +221,7 @@ struct TArrayInitialValueRecord {
   int32_t TrackNumber = 0;
   TDigitComp* Component = nullptr;
   int32_t OldValue = 0;
-  int32_t NewValue = 0;  // filled in by the caller
+  int32_t NewValue = 0;                 // filled in by the caller
   std::array<TArrayBitChange, 8> Bits;  // bit 0 first; 4 used by 4-bit switches
 };
 
@@ -327,7 +327,9 @@ class TSignalList : public TLargeList {
   // below (EntryTime, EntryCode, ReadCluster) decode without that.
   static bool IsCompactSlot(const void* slot) { return (reinterpret_cast<uintptr_t>(slot) & 1) != 0; }
   static int64_t CompactTime(const void* slot) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot) >> 6); }
-  static uint8_t CompactCode(const void* slot) { return static_cast<uint8_t>((reinterpret_cast<uintptr_t>(slot) >> 1) & 3); }
+  static uint8_t CompactCode(const void* slot) {
+    return static_cast<uint8_t>((reinterpret_cast<uintptr_t>(slot) >> 1) & 3);
+  }
   // Room for a decoded three-item cluster.
   struct TClusterCopy {
     alignas(TTransitionCluster) std::byte Bytes[sizeof(TTransitionCluster) + 3 * sizeof(TTransitionItem)];
@@ -346,7 +348,8 @@ class TSignalList : public TLargeList {
   // Code of wave entry Index, unchecked.
   uint8_t EntryCode(int64_t index) const {
     const void* slot = TLargeList::At(index);
-    return IsCompactSlot(slot) ? CompactCode(slot) : static_cast<uint8_t>(static_cast<const TTransitionCluster*>(slot)->Code);
+    return IsCompactSlot(slot) ? CompactCode(slot)
+                               : static_cast<uint8_t>(static_cast<const TTransitionCluster*>(slot)->Code);
   }
   // Wave entry Index for reading now (unchecked): the cluster itself, or a
   // compact entry decoded into Copy.  Not to be kept past a change of the list.
@@ -354,7 +357,9 @@ class TSignalList : public TLargeList {
   // Slots held as compact words (for tests and the benchmarks).
   int64_t CompactCount() const;
   void* GetEntryOrNil(int64_t index) const;
-  TTransitionCluster* ClusterOrNil(int64_t index) const { return static_cast<TTransitionCluster*>(GetEntryOrNil(index)); }
+  TTransitionCluster* ClusterOrNil(int64_t index) const {
+    return static_cast<TTransitionCluster*>(GetEntryOrNil(index));
+  }
   int64_t LastEntryTime() const;
   bool HasAtMostOneEntry() const { return Count() < 2; }
 
@@ -1037,8 +1042,7 @@ class TTransitions {
   void UndoChangeMicroObservedTracks(TObservedTracksRecord& record);
   void RedoChangeMicroObservedTracks(TObservedTracksRecord& record);
   // Deletes edge EdgeIndex (and the closing edge ClosingIndex, -1 = none).
-  bool DeleteInputTransition(int component, int track, int64_t edgeIndex, int64_t closingIndex,
-                             TDeleteRecord& record);
+  bool DeleteInputTransition(int component, int track, int64_t edgeIndex, int64_t closingIndex, TDeleteRecord& record);
   void UndoDeleteInputTransition(TDeleteRecord& record);
   void RedoDeleteInputTransition(TDeleteRecord& record);
   bool InsertInputTransition(int component, int track, const TEdgeInsertion& insertion, TInsertRecord& record);

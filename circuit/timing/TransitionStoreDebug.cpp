@@ -104,8 +104,8 @@ bool TTransitions::GetDebugText(TDebugRow& row, bool merged) {
   while (debugTrack_ < 0) {
     if (debugComponent_ >= GroupCount()) return false;
     int group = -1, track = -1;
-    const bool found = merged ? earliest(0, GroupCount() - 1, group, track)
-                              : earliest(debugComponent_, debugComponent_, group, track);
+    const bool found =
+        merged ? earliest(0, GroupCount() - 1, group, track) : earliest(debugComponent_, debugComponent_, group, track);
     if (found) {
       debugComponent_ = group;
       debugTrack_ = track;

@@ -5,13 +5,17 @@ namespace zelk {
 uint32_t PackWaveValue(uint32_t value, bool defined) { return defined ? value : value | kWaveUndefined; }
 
 void SetWaveDefinedLevel(uint32_t& word, bool defined) {
-  if (defined) word &= ~kWaveUndefined;
-  else word |= kWaveUndefined;
+  if (defined)
+    word &= ~kWaveUndefined;
+  else
+    word |= kWaveUndefined;
 }
 
 void SetWaveFlagged(uint32_t& word, bool flag) {
-  if (flag) word |= kWaveFlag;
-  else word &= ~kWaveFlag;
+  if (flag)
+    word |= kWaveFlag;
+  else
+    word &= ~kWaveFlag;
 }
 
 bool IsWaveDefinedLevel(uint32_t word) { return (word & kWaveUndefined) == 0; }

@@ -147,7 +147,9 @@ std::string Joined(const std::vector<std::string>& names, size_t from, size_t to
   return out;
 }
 
-std::string Name(const std::vector<std::string>& names, size_t i) { return i < names.size() ? names[i] : std::string(); }
+std::string Name(const std::vector<std::string>& names, size_t i) {
+  return i < names.size() ? names[i] : std::string();
+}
 
 const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};
@@ -503,8 +505,8 @@ void WriteTopLevelGlue(TConnectionKind kind, TClockScalingMode clockScaling, TCl
       else
         slowBits = "'0', '1', '0',";
       if (slowBits.size() > 1 && slowBits.back() == ' ') slowBits.pop_back();
-      body.push_back("      " + n(2) + ", " + (clockMode >= 1 && clockMode <= 22 ? Bits(clockMode - 1, 5) : Bits(31, 5)) +
-                     slowBits);
+      body.push_back("      " + n(2) + ", " +
+                     (clockMode >= 1 && clockMode <= 22 ? Bits(clockMode - 1, 5) : Bits(31, 5)) + slowBits);
       const std::string enable = n(3).empty() ? "'0'" : n(3);
       const std::string pulse = !n(3).empty() && !n(4).empty() ? n(4) : "'0'";
       const bool ledless = n(3).empty() || n(5).empty();
@@ -610,8 +612,9 @@ TProjectFilesResult BuildProjectFiles(const TBoardTables& board, const TProjectF
     platform::TSaveFailure failure;
     const platform::TFileTransaction::TResult result = save.Commit(&failure);
     if (result != platform::TFileTransaction::TResult::Replaced)
-      throw std::runtime_error("Cannot write the file \"" + failure.Path + "\": " + platform::SaveFailureReason(failure) +
-                               "; " + platform::TransactionStateText(result) + ".");
+      throw std::runtime_error("Cannot write the file \"" + failure.Path +
+                               "\": " + platform::SaveFailureReason(failure) + "; " +
+                               platform::TransactionStateText(result) + ".");
     r.QpfName = name + ".qpf";
     log.push_back("(Info)   |--- \"" + r.QpfName + "\" (Quartus\u00AE II project file) saved.");
     r.LaunchCaption = "Launch Quartus\u00AE II Software";

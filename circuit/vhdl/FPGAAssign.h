@@ -102,9 +102,9 @@ std::string EnglishDateTime(const std::tm& moment);
 
 struct TProjectFilesResult {
   bool Ok = false;
-  std::string QpfName;       // project name + ".qpf"
+  std::string QpfName;  // project name + ".qpf"
   std::string LaunchCaption;
-  std::string ProjectPath;   // full path of the .qpf, unquoted
+  std::string ProjectPath;  // full path of the .qpf, unquoted
   std::string Error;
 };
 // What the CAD project files are made of.  VhdlFiles entries carry a

@@ -383,7 +383,8 @@ void TVHDLBoardExport::BuildBoardPorts() {
         PadTo(PortStart(port, TIoSide::Outputs), 35) + "--> " + e.Pin + ", " + e.Prefix + TrimBlanks(e.DeviceText);
     if (e.Group == TDeviceGroup::Segment) line += " " + e.SegmentText;
     defaultOutputs_.push_back(line);
-    BoardStatements.DefaultOutputAssignments.push_back("  " + PadTo(port, 11) + (e.OffLevel == 1 ? " <= '1';" : " <= '0';"));
+    BoardStatements.DefaultOutputAssignments.push_back("  " + PadTo(port, 11) +
+                                                       (e.OffLevel == 1 ? " <= '1';" : " <= '0';"));
   }
   if (!defaultOutputs_.empty()) {
     DefaultOutputLines.push_back(kPortSection + " Default Outputs:");

@@ -40,9 +40,7 @@ bool IsExecutableFile(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-int32_t* Word(void* area, int32_t offset) {
-  return reinterpret_cast<int32_t*>(static_cast<char*>(area) + offset);
-}
+int32_t* Word(void* area, int32_t offset) { return reinterpret_cast<int32_t*>(static_cast<char*>(area) + offset); }
 
 // Converters that answered and are ending on their own: collected later.
 std::vector<pid_t>& Lingering() {

@@ -415,8 +415,8 @@ void WriteVHDLArchitectureBody(const TCircuitDatabase& db, const TVHDLNetlist& n
       case kSlotInput:
         if (const TInOutInfoItem* item = ItemOf(*c, net.Inputs))
           for (int32_t t = 1; t <= n; ++t)
-            inputs.push_back("  " + signal(t) + (board && item->IsInverted(t - 1) ? " <= NOT " : " <= ") + bitPort(*item, t, n) +
-                             ";");
+            inputs.push_back("  " + signal(t) + (board && item->IsInverted(t - 1) ? " <= NOT " : " <= ") +
+                             bitPort(*item, t, n) + ";");
         break;
       case kSlotOutput:
         if (const TInOutInfoItem* item = ItemOf(*c, net.Outputs))

@@ -210,7 +210,8 @@ void TSimMSF::CreateActivateMolvoIPC() {
        .Arguments = start_.Arguments,
        .OnCommand = [this](const std::string& text, int32_t& result) { OnMolvoExecCommand(text, result); }},
       ipcHost_, ipcTool_);
-  if (!error.empty()) Box(platform::WithTrace("TSimMSF.CreateActivateMolvoIPC", error), platform::MB_OK | platform::MB_ICONERROR);
+  if (!error.empty())
+    Box(platform::WithTrace("TSimMSF.CreateActivateMolvoIPC", error), platform::MB_OK | platform::MB_ICONERROR);
 }
 
 // --- Small services --------------------------------------------------------------------------
@@ -222,11 +223,11 @@ int TSimMSF::Box(const std::string& text, unsigned flags, const std::string& cap
   box.setWindowTitle(QString::fromStdString(title));
   box.setText(QString::fromStdString(text));
   const unsigned icon = flags & 0xF0;
-  box.setIcon(icon == platform::MB_ICONERROR       ? QMessageBox::Critical
-              : icon == platform::MB_ICONWARNING   ? QMessageBox::Warning
-              : icon == platform::MB_ICONQUESTION  ? QMessageBox::Question
+  box.setIcon(icon == platform::MB_ICONERROR         ? QMessageBox::Critical
+              : icon == platform::MB_ICONWARNING     ? QMessageBox::Warning
+              : icon == platform::MB_ICONQUESTION    ? QMessageBox::Question
               : icon == platform::MB_ICONINFORMATION ? QMessageBox::Information
-                                                   : QMessageBox::NoIcon);
+                                                     : QMessageBox::NoIcon);
   const unsigned buttons = flags & 0x0F;
   if (buttons == platform::MB_YESNOCANCEL) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -238,10 +239,14 @@ int TSimMSF::Box(const std::string& text, unsigned flags, const std::string& cap
     box.setStandardButtons(QMessageBox::Ok);
   }
   switch (box.exec()) {
-    case QMessageBox::Yes: return platform::IDYES;
-    case QMessageBox::No: return platform::IDNO;
-    case QMessageBox::Cancel: return platform::IDCANCEL;
-    default: return platform::IDOK;
+    case QMessageBox::Yes:
+      return platform::IDYES;
+    case QMessageBox::No:
+      return platform::IDNO;
+    case QMessageBox::Cancel:
+      return platform::IDCANCEL;
+    default:
+      return platform::IDOK;
   }
 }
 
@@ -410,9 +415,9 @@ void TSimMSF::BuildActions() {
   connect(AddAction("WindowArrange", QStringLiteral("&Arrange Icons")), &QAction::triggered, this,
           [this] { ArrangeChildren(TArrange::Icons); });
   // Not available in this program.
-  for (const auto& [name, caption] : {std::pair{"EditUndo", "&Undo"}, std::pair{"EditCut", "Cu&t"},
-                                      std::pair{"EditPaste", "&Paste"}, std::pair{"EditPasteSpecial", "Paste &Special..."},
-                                      std::pair{"HelpIndex", "&Index"}})
+  for (const auto& [name, caption] :
+       {std::pair{"EditUndo", "&Undo"}, std::pair{"EditCut", "Cu&t"}, std::pair{"EditPaste", "&Paste"},
+        std::pair{"EditPasteSpecial", "Paste &Special..."}, std::pair{"HelpIndex", "&Index"}})
     AddAction(name, QString::fromLatin1(caption))->setEnabled(false);
   auto report = [this](const QString& error) { Box(error.toStdString(), platform::MB_OK | platform::MB_ICONERROR); };
   Bracket(AddAction("HelpLicense", QStringLiteral("&License Agreement")), [this, report] {
@@ -444,10 +449,12 @@ void TSimMSF::BuildActions() {
 // General actions take the desktop's pictures; the chart's own tools are drawn.
 void TSimMSF::SetPictures() {
   const std::pair<const char*, const char*> themed[] = {
-      {"FileNew", "document-new"},     {"FileOpen", "document-open"},   {"FileSave", "document-save"},
-      {"FileSaveAs", "document-save-as"}, {"FilePrint", "document-print"}, {"EditCopyBitMap", "edit-copy"},
-      {"EditCut", "edit-cut"},         {"EditPaste", "edit-paste"},     {"EditUndo", "edit-undo"},
-      {"ViewZoomIn", "zoom-in"},       {"ViewZoomOut", "zoom-out"},     {"ViewProperties", "document-properties"},
+      {"FileNew", "document-new"},      {"FileOpen", "document-open"},
+      {"FileSave", "document-save"},    {"FileSaveAs", "document-save-as"},
+      {"FilePrint", "document-print"},  {"EditCopyBitMap", "edit-copy"},
+      {"EditCut", "edit-cut"},          {"EditPaste", "edit-paste"},
+      {"EditUndo", "edit-undo"},        {"ViewZoomIn", "zoom-in"},
+      {"ViewZoomOut", "zoom-out"},      {"ViewProperties", "document-properties"},
       {"FileExit", "application-exit"}, {"HelpIndex", "help-contents"}};
   for (const auto& [action, icon] : themed) Action(action)->setIcon(suite::ThemeIcon(icon));
   auto pen = [](const QRectF& box) { return QPen(QColor(20, 20, 20), std::max<qreal>(1.0, box.width() / 14.0)); };
@@ -469,8 +476,8 @@ void TSimMSF::SetPictures() {
     p.setBrush(QColor(255, 228, 196));
     const QPointF c = box.center();
     const qreal r = box.width() * 0.4;
-    p.drawPolygon(QPolygonF({QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()), QPointF(c.x(), c.y() + r),
-                             QPointF(c.x() - r, c.y())}));
+    p.drawPolygon(QPolygonF(
+        {QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()), QPointF(c.x(), c.y() + r), QPointF(c.x() - r, c.y())}));
   }));
   Action("ToolLine")->setIcon(suite::DrawnIcon([pen](QPainter& p, const QRectF& box) {
     p.setRenderHint(QPainter::Antialiasing);
@@ -506,7 +513,8 @@ void TSimMSF::SetPictures() {
       p.setPen(Qt::NoPen);
       if (start) {
         p.setBrush(QColor(0, 160, 0));
-        p.drawPolygon(QPolygonF({o + QPointF(5 * u, 8.5 * u), o + QPointF(12.5 * u, 12 * u), o + QPointF(5 * u, 15.5 * u)}));
+        p.drawPolygon(
+            QPolygonF({o + QPointF(5 * u, 8.5 * u), o + QPointF(12.5 * u, 12 * u), o + QPointF(5 * u, 15.5 * u)}));
       } else {
         p.setBrush(QColor(200, 0, 0));
         p.drawRect(QRectF(o + QPointF(5 * u, 9 * u), QSizeF(6.5 * u, 6.5 * u)));
@@ -591,10 +599,10 @@ void TSimMSF::BuildMenus() {
 }
 
 void TSimMSF::UpdateChartActions(bool chart) {
-  for (const char* n : {"FileClose", "FileSaveAs", "FilePrint", "FilePaperSetup", "EditInOutState", "ViewProperties",
-                        "FileExportVHDL", "EditSelectAll", "EditCopyBitMap", "ToolState", "ToolDecision",
-                        "ToolCondOutput", "ToolLine", "ToolSelection", "ViewZoomIn", "ViewZoomOut", "SimStart",
-                        "FSMDebug"})
+  for (const char* n :
+       {"FileClose", "FileSaveAs", "FilePrint", "FilePaperSetup", "EditInOutState", "ViewProperties", "FileExportVHDL",
+        "EditSelectAll", "EditCopyBitMap", "ToolState", "ToolDecision", "ToolCondOutput", "ToolLine", "ToolSelection",
+        "ViewZoomIn", "ViewZoomOut", "SimStart", "FSMDebug"})
     Action(n)->setEnabled(chart);
   Action("SimStop")->setEnabled(false);
   Action("FileSave")->setEnabled(chart && modified_);
@@ -793,8 +801,10 @@ void TSimMSF::CreateChartWindow() {
     chartWindow_->setGeometry(FitChildPlace(QRect(0, 0, 620, 480)));
   // Never under the property window (it stays on top): then at the top left.
   if (chartWindow_->geometry().intersects(PropertiesPlace())) chartWindow_->move(0, 0);
-  if (options_.AsmEdit_Maximized) chartWindow_->showMaximized();
-  else chartWindow_->show();
+  if (options_.AsmEdit_Maximized)
+    chartWindow_->showMaximized();
+  else
+    chartWindow_->show();
   view_->Events.Modified = [this] { SetModified(true); };
   view_->Events.SelectionChanged = [this] {
     if (properties_) properties_->Refresh();
@@ -860,12 +870,13 @@ bool TSimMSF::CloseChart() {
 bool TSimMSF::AskToSave() {
   if (!modified_) return true;
   if (ipcTool_) ipcTool_->SendAnswer(suite::caPromptShown);
-  const int answer = Box("Current file has been modified: would you save it?",
-                         platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
+  const int answer =
+      Box("Current file has been modified: would you save it?", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
   bool result = false;
   if (answer == platform::IDYES)
     result = Save(TSaveName::Current);
-  else if (answer == platform::IDNO) result = true;
+  else if (answer == platform::IDNO)
+    result = true;
   if (!result && ipcTool_) ipcTool_->SendAnswer(suite::caCloseRefused);
   return result;
 }
@@ -917,7 +928,8 @@ bool TSimMSF::LoadWithMessages(const std::string& fileName, suite::TLoadRequest 
       text = "Error: \"" + fileName + "\" is not a valid FSM file!";
     else if (r == TLoadResult::NoName)
       text = "Error: file has no name!";
-    else text = "Error loading file \"" + fileName + "\"";
+    else
+      text = "Error loading file \"" + fileName + "\"";
     if (!readFailure.empty()) text += "\r\n\r\nThe file could not be read: " + readFailure + ".";
     Box(text, platform::MB_OK | platform::MB_ICONERROR);
     return false;
@@ -960,8 +972,9 @@ bool TSimMSF::Save(TSaveName saveName) {
   // A read-only file is never replaced (the owner's write bit counts even
   // for the superuser).
   if (platform::IsReadOnlyFile(name)) {
-    Box("The file \"" + name + "\" is read-only: it has not been replaced.\rUse \"Save As...\" to save the chart under "
-        "another name.",
+    Box("The file \"" + name +
+            "\" is read-only: it has not been replaced.\rUse \"Save As...\" to save the chart under "
+            "another name.",
         platform::MB_OK | platform::MB_ICONWARNING);
     return false;
   }
@@ -969,9 +982,12 @@ bool TSimMSF::Save(TSaveName saveName) {
   // here: replacing it silently would lose their work.
   if (knownFile_.ChangedOnDisk(name)) {
     switch (suite::AskAboutChangedFile(this, name, kCaption, start_.Hooks.MessageBox)) {
-      case suite::TChangedFileAnswer::Overwrite: break;
-      case suite::TChangedFileAnswer::SaveAs: return Save(TSaveName::Ask);
-      case suite::TChangedFileAnswer::Cancel: return false;
+      case suite::TChangedFileAnswer::Overwrite:
+        break;
+      case suite::TChangedFileAnswer::SaveAs:
+        return Save(TSaveName::Ask);
+      case suite::TChangedFileAnswer::Cancel:
+        return false;
     }
   }
   if (!WriteFile(name)) return false;
@@ -1009,7 +1025,8 @@ bool TSimMSF::WriteFile(const std::string& fileName) {
 void TSimMSF::FileNew() {
   if (!CloseChart()) return;
   noOwnName_ = false;
-  TMSF_IN_OUT dialog(options_, [this](const std::string& text, unsigned flags) { return Box(text, flags); }, this);
+  TMSF_IN_OUT dialog(
+      options_, [this](const std::string& text, unsigned flags) { return Box(text, flags); }, this);
   dialog.SetTargets(&model_.Signals, nullptr);
   SetTitle(std::string(), suite::TTitleNotice::TellBrowser);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -1026,7 +1043,8 @@ void TSimMSF::FileNew() {
 
 void TSimMSF::EditInOut() {
   if (!view_) return;
-  TMSF_IN_OUT dialog(options_, [this](const std::string& text, unsigned flags) { return Box(text, flags); }, this);
+  TMSF_IN_OUT dialog(
+      options_, [this](const std::string& text, unsigned flags) { return Box(text, flags); }, this);
   dialog.LoadFrom(model_.Signals, NameWithoutFolder(fileName_));
   dialog.SetTargets(&model_.Signals, &model_.Chart);
   view_->HideFeedback();
@@ -1046,9 +1064,8 @@ void TSimMSF::PaperSetup() {
   dialog.Initialise(view_->PaperIndex());
   if (dialog.exec() != QDialog::Accepted) return;
   const int before = view_->PaperIndex();
-  view_->ChangePaper(dialog.Result(), [this](const std::string& text) {
-    Box(text, platform::MB_OK | platform::MB_ICONWARNING);
-  });
+  view_->ChangePaper(dialog.Result(),
+                     [this](const std::string& text) { Box(text, platform::MB_OK | platform::MB_ICONWARNING); });
   if (view_->PaperIndex() != before) SetModified(true);
 }
 
@@ -1146,16 +1163,18 @@ bool TSimMSF::StartSimulation() {
   simWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
   simWindow_->installEventFilter(this);
   if (options_.Timing_Width > 0 && options_.Timing_Height > 0)
-    simWindow_->setGeometry(FitChildPlace(QRect(options_.Timing_Left, options_.Timing_Top, options_.Timing_Width,
-                                                options_.Timing_Height)));
+    simWindow_->setGeometry(
+        FitChildPlace(QRect(options_.Timing_Left, options_.Timing_Top, options_.Timing_Width, options_.Timing_Height)));
   else
     // In the area's bottom right corner, away from the chart's top left
     // where drawing starts, and not past the area's edge.
-    simWindow_->setGeometry(FitChildPlace(QRect(QPoint(mdi_->viewport()->width() - std::max(520, form->width()),
-                                                       mdi_->viewport()->height() - form->height()),
-                                                QSize(std::max(520, form->width()), form->height()))));
-  if (options_.Timing_Maximized) simWindow_->showMaximized();
-  else simWindow_->show();
+    simWindow_->setGeometry(FitChildPlace(QRect(
+        QPoint(mdi_->viewport()->width() - std::max(520, form->width()), mdi_->viewport()->height() - form->height()),
+        QSize(std::max(520, form->width()), form->height()))));
+  if (options_.Timing_Maximized)
+    simWindow_->showMaximized();
+  else
+    simWindow_->show();
   mdi_->setActiveSubWindow(simWindow_);
   SetSimulationState();
   return true;
@@ -1259,22 +1278,41 @@ void TSimMSF::OnMolvoExecCommand(const std::string& text, int32_t& result) {
   try {
     if (result < 0) {
       std::string message;
-      if (result == -1) message = "Error: Molvo Command Sintax Error (" + text + ")";
-      else if (result == -2) message = "Error: Unknown m-Gnt Command received from Molvo(" + text + ")";
-      else message = "Error: Undefined Error during the parsing of the command received from Molvo(" + text + ")";
+      if (result == -1)
+        message = "Error: Molvo Command Sintax Error (" + text + ")";
+      else if (result == -2)
+        message = "Error: Unknown m-Gnt Command received from Molvo(" + text + ")";
+      else
+        message = "Error: Undefined Error during the parsing of the command received from Molvo(" + text + ")";
       Box(message, platform::MB_OK | platform::MB_ICONERROR);
       return;
     }
     static const std::pair<const char*, const char*> kTable[] = {
-        {"OpenDLG", "FileOpen"},      {"Open", ""},                      {"Exit", "FileExit"},
-        {"New", "FileNew"},           {"SaveAs", "FileSaveAs"},          {"Save", "FileSave"},
-        {"Close", "FileClose"},       {"Print", "FilePrint"},            {"Paper", "FilePaperSetup"},
-        {"SelectAll", "EditSelectAll"}, {"CopyImage", "EditCopyBitMap"}, {"InOut", "EditInOutState"},
-        {"Property", "ViewProperties"}, {"StartSim", "SimStart"},        {"StopSim", "SimStop"},
-        {"Vertical", "WindowTileVertical"}, {"Horizontal", "WindowTileHorizontal"},
-        {"Cascade", "WindowCascade"}, {"Arrange", "WindowArrange"},      {"SwToMolvo", "Molvo_SwitchToMolvo"},
-        {"SwToLast", "Molvo_SwitchToLast"}, {"SwAllTools", "Molvo_SwitchAllTools"},
-        {"HelpIndex", "HelpIndex"},   {"License", "HelpLicense"},        {"Notes", "HelpVersionNotes"},
+        {"OpenDLG", "FileOpen"},
+        {"Open", ""},
+        {"Exit", "FileExit"},
+        {"New", "FileNew"},
+        {"SaveAs", "FileSaveAs"},
+        {"Save", "FileSave"},
+        {"Close", "FileClose"},
+        {"Print", "FilePrint"},
+        {"Paper", "FilePaperSetup"},
+        {"SelectAll", "EditSelectAll"},
+        {"CopyImage", "EditCopyBitMap"},
+        {"InOut", "EditInOutState"},
+        {"Property", "ViewProperties"},
+        {"StartSim", "SimStart"},
+        {"StopSim", "SimStop"},
+        {"Vertical", "WindowTileVertical"},
+        {"Horizontal", "WindowTileHorizontal"},
+        {"Cascade", "WindowCascade"},
+        {"Arrange", "WindowArrange"},
+        {"SwToMolvo", "Molvo_SwitchToMolvo"},
+        {"SwToLast", "Molvo_SwitchToLast"},
+        {"SwAllTools", "Molvo_SwitchAllTools"},
+        {"HelpIndex", "HelpIndex"},
+        {"License", "HelpLicense"},
+        {"Notes", "HelpVersionNotes"},
         {"About", "HelpAbout"},
     };
     suite::TMolvoParser parser(text);
@@ -1282,8 +1320,8 @@ void TSimMSF::OnMolvoExecCommand(const std::string& text, int32_t& result) {
       // A keyword ends the word: "SaveAs" is never "Save", "Opening" is no "Open".
       const std::string& cmd = parser.Command;
       const size_t n = std::strlen(keyword);
-      if (cmd.size() < n || QString::fromStdString(cmd.substr(0, n)).compare(QString::fromLatin1(keyword),
-                                                                             Qt::CaseInsensitive) != 0)
+      if (cmd.size() < n ||
+          QString::fromStdString(cmd.substr(0, n)).compare(QString::fromLatin1(keyword), Qt::CaseInsensitive) != 0)
         continue;
       if (cmd.size() > n && cmd[n] != '(' && cmd[n] != ' ' && cmd[n] != '\t') continue;
       parser.CheckCommand(keyword);
@@ -1312,10 +1350,10 @@ void TSimMSF::OnMolvoExecCommand(const std::string& text, int32_t& result) {
 // --- Window events ---------------------------------------------------------------------------
 
 void TSimMSF::closeEvent(QCloseEvent* e) {
-  const bool forced = start_.Hooks.ForceCloseKeys ? start_.Hooks.ForceCloseKeys()
-                                                  : (QGuiApplication::queryKeyboardModifiers() &
-                                                     (Qt::ControlModifier | Qt::ShiftModifier)) ==
-                                                        (Qt::ControlModifier | Qt::ShiftModifier);
+  const bool forced = start_.Hooks.ForceCloseKeys
+                          ? start_.Hooks.ForceCloseKeys()
+                          : (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ==
+                                (Qt::ControlModifier | Qt::ShiftModifier);
   if (BeginBusy() && !forced) {
     e->ignore();
     return;

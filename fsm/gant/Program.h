@@ -5,4 +5,4 @@ namespace gant {
 
 int RunGantProgram(int argc, char** argv);
 
-} // namespace gant
+}  // namespace gant

@@ -4,10 +4,8 @@
 #include "fsm/gant/Program.h"
 #include "platform/SafeFile.h"
 
-int main(int argc, char** argv)
-{
-    platform::IgnoreFileSizeSignal();
-    if (gant::ConversionRequested(argc, argv))
-        return gant::RunConversionService(argc, argv);
-    return gant::RunGantProgram(argc, argv);
+int main(int argc, char** argv) {
+  platform::IgnoreFileSizeSignal();
+  if (gant::ConversionRequested(argc, argv)) return gant::RunConversionService(argc, argv);
+  return gant::RunGantProgram(argc, argv);
 }

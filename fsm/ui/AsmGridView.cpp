@@ -57,8 +57,6 @@ void TAsmGrid::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
 }
 
-QSize TAsmGrid::PreferredSize() const {
-  return QSize(grid_->WindowWidth(), std::min(grid_->GridHeight() + 40, 600));
-}
+QSize TAsmGrid::PreferredSize() const { return QSize(grid_->WindowWidth(), std::min(grid_->GridHeight() + 40, 600)); }
 
 }  // namespace gant::ui

@@ -88,7 +88,8 @@ bool TChartView::ChangePaper(int index, const std::function<void(const std::stri
     frame.Corner1 = {g.Left, g.Top};
     frame.Corner2 = {g.Right, g.Bottom};
     ShowFeedback(frame);
-    if (warn) warn("The selected paper format is too little to contain all the drawing. \r\nPlease choose another format!");
+    if (warn)
+      warn("The selected paper format is too little to contain all the drawing. \r\nPlease choose another format!");
     HideFeedback();
     SetPaperIndex(old);
     Repaint();
@@ -223,8 +224,8 @@ void DrawZeroGlyph(QPainter& p, QPoint at, int64_t w, int64_t h) {
 void DrawOneGlyph(QPainter& p, QPoint at, int64_t w, int64_t h) {
   const int x = at.x() + static_cast<int>(w / 2);
   const int bottom = at.y() + static_cast<int>(h);
-  p.drawLine(x, at.y(), x, bottom);                           // stroke
-  p.drawLine(x, at.y(), at.x(), at.y() + static_cast<int>(h / 3));  // flag
+  p.drawLine(x, at.y(), x, bottom);                                  // stroke
+  p.drawLine(x, at.y(), at.x(), at.y() + static_cast<int>(h / 3));   // flag
   p.drawLine(at.x(), bottom, at.x() + static_cast<int>(w), bottom);  // base
 }
 
@@ -305,8 +306,8 @@ void TChartView::DrawObject(QPainter& p, const TObjRecord& o, TDrawMode mode, bo
       p.drawText(tx, top + nm.ascent(), name);
       const int pad = static_cast<int>(ps.U(3));
       const int corner = static_cast<int>(ps.U(6));
-      p.drawRoundedRect(QRect(tx - pad, top, nm.horizontalAdvance(name) + 2 * pad, nm.height() + z / 4 + 1), corner / 2.0,
-                        corner / 2.0);
+      p.drawRoundedRect(QRect(tx - pad, top, nm.horizontalAdvance(name) + 2 * pad, nm.height() + z / 4 + 1),
+                        corner / 2.0, corner / 2.0);
     }
     // State code on top of the box.
     const auto s = chart_.Signals().StateVars.size();
@@ -329,12 +330,30 @@ void TChartView::DrawObject(QPainter& p, const TObjRecord& o, TDrawMode mode, bo
     const QPoint bottom = ps.P(sx + 12, sy + 40), right = ps.P(sx + 40, sy + 24), left = ps.P(sx - 4, sy + 24);
     QPoint zeroAt, oneAt;
     switch (o.Kind) {
-      case DiamondD01: zeroAt = bottom; oneAt = right; break;
-      case DiamondD10: zeroAt = right; oneAt = bottom; break;
-      case DiamondS01: zeroAt = bottom; oneAt = left; break;
-      case DiamondS10: zeroAt = left; oneAt = bottom; break;
-      case DiamondC01: zeroAt = left; oneAt = right; break;
-      default: zeroAt = right; oneAt = left; break;
+      case DiamondD01:
+        zeroAt = bottom;
+        oneAt = right;
+        break;
+      case DiamondD10:
+        zeroAt = right;
+        oneAt = bottom;
+        break;
+      case DiamondS01:
+        zeroAt = bottom;
+        oneAt = left;
+        break;
+      case DiamondS10:
+        zeroAt = left;
+        oneAt = bottom;
+        break;
+      case DiamondC01:
+        zeroAt = left;
+        oneAt = right;
+        break;
+      default:
+        zeroAt = right;
+        oneAt = left;
+        break;
     }
     DrawZeroGlyph(p, zeroAt, ps.U(4), ps.U(6));
     DrawOneGlyph(p, oneAt, ps.U(3), ps.U(7));
@@ -431,7 +450,8 @@ void TChartView::DrawFeedback(QPainter& p, const TFeedback& fb) {
     TPaintState outline = ps;
     DrawObject(p, shape, ok ? TDrawMode::MoveAllowed : TDrawMode::MoveRefused, true, outline);
     colours_ = keep;
-    p.setCompositionMode(plainFeedback_ ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceXorDestination);
+    p.setCompositionMode(plainFeedback_ ? QPainter::CompositionMode_SourceOver
+                                        : QPainter::RasterOp_SourceXorDestination);
     if (!ok) refused(ps.P(fb.Moving.X + 20, fb.Moving.Y + (shape.IsDecision() ? 20 : 10)));
   } else if (k == 19 || k == 20) {
     const TPoint end = StraightEnd(fb.Anchor, fb.Moving);
@@ -469,7 +489,8 @@ void TChartView::DrawFeedback(QPainter& p, const TFeedback& fb) {
     moved.origin += QPoint(static_cast<int>(ps.U(fb.Moving.X)), static_cast<int>(ps.U(fb.Moving.Y)));
     for (const TObjRecord* o : chart_.Selection)
       DrawObject(p, *o, k == 24 ? TDrawMode::MoveAllowed : TDrawMode::MoveRefused, true, moved);
-    p.setCompositionMode(plainFeedback_ ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceXorDestination);
+    p.setCompositionMode(plainFeedback_ ? QPainter::CompositionMode_SourceOver
+                                        : QPainter::RasterOp_SourceXorDestination);
     if (k == 25) {
       const QRect r = frame(PointAdd({moveBounds_.Left, moveBounds_.Top}, fb.Moving),
                             PointAdd({moveBounds_.Right, moveBounds_.Bottom}, fb.Moving));
@@ -681,8 +702,12 @@ void TChartView::SetTool(TTool tool) {
   tool_ = tool;
 }
 
-TPoint TChartView::Grid20(QPoint px) const { return {SnapTo20(px.x(), margin_, zoom_), SnapTo20(px.y(), margin_, zoom_)}; }
-TPoint TChartView::Grid10(QPoint px) const { return {SnapTo10(px.x(), margin_, zoom_), SnapTo10(px.y(), margin_, zoom_)}; }
+TPoint TChartView::Grid20(QPoint px) const {
+  return {SnapTo20(px.x(), margin_, zoom_), SnapTo20(px.y(), margin_, zoom_)};
+}
+TPoint TChartView::Grid10(QPoint px) const {
+  return {SnapTo10(px.x(), margin_, zoom_), SnapTo10(px.y(), margin_, zoom_)};
+}
 
 TPoint TChartView::IntoArea(TPoint p) const { return {std::clamp(p.X, 0, areaW_), std::clamp(p.Y, 0, areaH_)}; }
 
@@ -842,9 +867,12 @@ void TChartView::MoveTo(QPoint pixel, Qt::MouseButtons buttons) {
     const TPoint p = Grid10(pixel);
     if (ObjectRect(o, r)) {
       const int end = o.IsLine() ? HitLineEnd(p, r, o.Direction, 3) : 0;
-      if (end == 2) shape = Qt::SizeFDiagCursor;
-      else if (end == 3) shape = Qt::SizeBDiagCursor;
-      else if (PointInRect(p, r)) shape = Qt::PointingHandCursor;
+      if (end == 2)
+        shape = Qt::SizeFDiagCursor;
+      else if (end == 3)
+        shape = Qt::SizeBDiagCursor;
+      else if (PointInRect(p, r))
+        shape = Qt::PointingHandCursor;
     }
     setCursor(shape);
   }

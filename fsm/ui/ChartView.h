@@ -19,7 +19,14 @@ class QPainter;
 
 namespace gant::ui {
 
-enum TTool : uint8_t { ToolNone = 0, ToolSelect = 1, ToolState = 2, ToolCondOutput = 3, ToolDecision = 4, ToolLine = 5 };
+enum TTool : uint8_t {
+  ToolNone = 0,
+  ToolSelect = 1,
+  ToolState = 2,
+  ToolCondOutput = 3,
+  ToolDecision = 4,
+  ToolLine = 5
+};
 
 // Drawing modes of PaintObjects; from Selected on only the selection is drawn.
 enum class TDrawMode : uint8_t {
@@ -41,8 +48,8 @@ struct TFeedback {
 // What the chart view tells its owner.
 struct TChartEvents {
   std::function<void()> Modified;
-  std::function<void()> SelectionChanged;       // refresh the property window
-  std::function<void()> ToolBackToSelection;    // a block was placed
+  std::function<void()> SelectionChanged;     // refresh the property window
+  std::function<void()> ToolBackToSelection;  // a block was placed
   std::function<void(int panel, const QString&)> Status;
 };
 

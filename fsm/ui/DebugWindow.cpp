@@ -10,8 +10,8 @@
 namespace gant::ui {
 
 std::string TFSMDebugWindow::KindName(unsigned kind, bool condOutput) {
-  static const char* const names[] = {"rettangolo", "romboD01", "romboD10", "romboS01", "romboS10",
-                                      "romboC01",   "romboC10", "linea"};
+  static const char* const names[] = {"rettangolo", "romboD01", "romboD10", "romboS01",
+                                      "romboS10",   "romboC01", "romboC10", "linea"};
   if (kind == BoxKind && condOutput) return "UscitaCond";
   if (kind < sizeof(names) / sizeof(names[0])) return names[kind];
   // A damaged file may carry any number; it still gets a line of its own.
@@ -37,8 +37,8 @@ int32_t IdOf(const TObjRecord* o) { return o ? o->ID : -1; }
 
 // The four link lists: "S"/"R" for a box or a decision at either end.
 std::string LinkLine(const TLinkRecord& l, char from, char to, bool branch) {
-  std::string line = "ID" + N(IdOf(l.Line)) + "  " + from + "I" + N(IdOf(l.Source)) + CondFlag(l.SourceIsCond) +
-                     "  " + to + "F" + N(IdOf(l.Target)) + CondFlag(l.TargetIsCond);
+  std::string line = "ID" + N(IdOf(l.Line)) + "  " + from + "I" + N(IdOf(l.Source)) + CondFlag(l.SourceIsCond) + "  " +
+                     to + "F" + N(IdOf(l.Target)) + CondFlag(l.TargetIsCond);
   if (branch) line += " Nodo" + N(l.Branch);
   return line;
 }
@@ -66,11 +66,11 @@ TFSMDebugWindow::TFSMDebugWindow(const TMSFDesigner& chart, QWidget* parent) : Q
   setWindowTitle(QStringLiteral("m-GNT Debug Window"));
   setGeometry(17, 58, 943, 643);
   auto* grid = new QGridLayout(this);
-  const char* titles[] = {"LIsta Componenti",       "LIsta Selezione", "Lista Puntiverifica", "Lista Puntiverificalinea",
-                          "Lista Linee S-S",        "Lista Linee S-R", "Lista Lineer R-S",    "Lista LineeR-R",
-                          "Lista LinneApp",         "ListaStatiApp"};
-  const char* countTitles[] = {"Count=",  "Count3=",  "Count4=",  "Count5=",  "Count8=",
-                               "Count9=", "Count10=", "Count11=", "Count13=", "Count14="};
+  const char* titles[] = {"LIsta Componenti", "LIsta Selezione", "Lista Puntiverifica", "Lista Puntiverificalinea",
+                          "Lista Linee S-S",  "Lista Linee S-R", "Lista Lineer R-S",    "Lista LineeR-R",
+                          "Lista LinneApp",   "ListaStatiApp"};
+  const char* countTitles[] = {
+      "Count=", "Count3=", "Count4=", "Count5=", "Count8=", "Count9=", "Count10=", "Count11=", "Count13=", "Count14="};
   std::vector<std::string> lists[10];
   for (const auto& o : chart.Objects()) lists[0].push_back(ObjectLine(*o, " "));
   for (const TObjRecord* o : chart.Selection) lists[1].push_back(ObjectLine(*o, "  "));

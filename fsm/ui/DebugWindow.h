@@ -11,7 +11,7 @@ class QLabel;
 namespace gant {
 class TMSFDesigner;
 struct TObjRecord;
-}
+}  // namespace gant
 
 namespace gant::ui {
 

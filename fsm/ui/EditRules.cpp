@@ -37,8 +37,8 @@ bool OnCorner(TPoint p, int32_t l, int32_t t, int32_t r, int32_t b) {
 // A straight segment with its coordinates ordered.
 struct TSeg {
   bool vertical = false;
-  int32_t at = 0;   // X of a vertical, Y of a horizontal segment
-  int32_t lo = 0;   // smaller other coordinate
+  int32_t at = 0;  // X of a vertical, Y of a horizontal segment
+  int32_t lo = 0;  // smaller other coordinate
   int32_t hi = 0;
 };
 
@@ -155,8 +155,7 @@ bool MoveAllowed(const TMSFDesigner& chart, TPoint offset) {
     if (o->IsLine()) {
       if (!LineAllowed(chart, PointAdd(o->P1(), offset), PointAdd(o->P2(), offset))) return false;
     } else if (o->IsDecision()) {
-      if (!BlockAllowed(chart, TBlockKind::Decision, o->Kind, {o->X1 - 20 + offset.X, o->Y1 + offset.Y}))
-        return false;
+      if (!BlockAllowed(chart, TBlockKind::Decision, o->Kind, {o->X1 - 20 + offset.X, o->Y1 + offset.Y})) return false;
     } else if (o->IsBox()) {
       if (!BlockAllowed(chart, o->IsCondBox() ? TBlockKind::Oval : TBlockKind::State, 0,
                         {o->X1 + offset.X, o->Y1 + offset.Y}))

@@ -249,8 +249,10 @@ void TMSF_IN_OUT::DeleteSelected(int page) {
   if (row < 0 || row >= static_cast<int>(pg.Names.size())) return;
   pg.Names.erase(pg.Names.begin() + row);
   pg.Original.erase(pg.Original.begin() + row);
-  if (pg.RenamePosition == row) pg.RenamePosition = -1;
-  else if (pg.RenamePosition > row) --pg.RenamePosition;
+  if (pg.RenamePosition == row)
+    pg.RenamePosition = -1;
+  else if (pg.RenamePosition > row)
+    --pg.RenamePosition;
   Sync(page);
   Redraw();
 }
@@ -262,8 +264,10 @@ void TMSF_IN_OUT::MoveSelected(int page, int delta) {
   if (row < 0 || to < 0 || to >= static_cast<int>(pg.Names.size())) return;
   std::swap(pg.Names[row], pg.Names[to]);
   std::swap(pg.Original[row], pg.Original[to]);
-  if (pg.RenamePosition == row) pg.RenamePosition = to;
-  else if (pg.RenamePosition == to) pg.RenamePosition = row;
+  if (pg.RenamePosition == row)
+    pg.RenamePosition = to;
+  else if (pg.RenamePosition == to)
+    pg.RenamePosition = row;
   pg.List->setCurrentRow(-1);
   Sync(page);
   pg.List->setCurrentRow(to);
@@ -276,11 +280,16 @@ void TMSF_IN_OUT::Accept() {
   const auto& out = Pages[1].Names;
   const auto& st = Pages[2].Names;
   const char* refusal = nullptr;
-  if (in.size() > kMaxInputs) refusal = "The maximum number of Inputs is 8 !";
-  else if (out.size() > kMaxOutputs) refusal = "The maximum number of Outputs is 8 !";
-  else if (out.empty()) refusal = "The minimum number of Outputs is 1 !";
-  else if (st.size() > kMaxStateVars) refusal = "The maximum number of state variables is 6 !";
-  else if (st.empty()) refusal = "The minimum number of state variables is 1 !";
+  if (in.size() > kMaxInputs)
+    refusal = "The maximum number of Inputs is 8 !";
+  else if (out.size() > kMaxOutputs)
+    refusal = "The maximum number of Outputs is 8 !";
+  else if (out.empty())
+    refusal = "The minimum number of Outputs is 1 !";
+  else if (st.size() > kMaxStateVars)
+    refusal = "The maximum number of state variables is 6 !";
+  else if (st.empty())
+    refusal = "The minimum number of state variables is 1 !";
   if (refusal) {
     box_(refusal, platform::MB_OK | platform::MB_ICONWARNING);
     return;
@@ -358,8 +367,7 @@ QImage TMSF_IN_OUT::BlockSymbol() const {
   p.drawText(x0 + 32, y0 + fm.ascent(), QStringLiteral("Res"));
   p.drawLine(x0 + 32, y0 - 1, x0 + 48, y0 - 1);
   for (int n = 0; n < static_cast<int>(in.size()); ++n)
-    if (!in[n].empty())
-      p.drawText(x0 - 8, y0 - 125 + 16 * n + fm.ascent(), QString::fromStdString(in[n].substr(0, 3)));
+    if (!in[n].empty()) p.drawText(x0 - 8, y0 - 125 + 16 * n + fm.ascent(), QString::fromStdString(in[n].substr(0, 3)));
   for (int n = 0; n < static_cast<int>(out.size()); ++n) {
     if (out[n].empty()) continue;
     const QString t = QString::fromStdString(out[n].substr(0, 3));

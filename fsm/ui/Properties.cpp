@@ -80,8 +80,7 @@ QIcon KindPicture(int k) {
 
 // Fixed places as on the form: the client area stays 304 x 132 whatever
 // group is shown, so the window never grows over the main window's edge.
-TWinProperty::TWinProperty(TGantOptions& options, QWidget* parent)
-    : QWidget(parent, Qt::Tool), options_(options) {
+TWinProperty::TWinProperty(TGantOptions& options, QWidget* parent) : QWidget(parent, Qt::Tool), options_(options) {
   // A tool window of the main window: above GANT's charts, which live in the
   // main window, yet below GANT's dialogs and every other program's windows.
   setWindowTitle(QStringLiteral("Properties"));
@@ -265,7 +264,8 @@ void TWinProperty::Refresh() {
     QSignalBlocker block(InputCheckListBox);
     bool done = false;
     for (int i = 0; i < InputCheckListBox->count(); ++i) {
-      const bool on = !done && !o->InputName.empty() && InputCheckListBox->item(i)->text().toStdString() == o->InputName;
+      const bool on =
+          !done && !o->InputName.empty() && InputCheckListBox->item(i)->text().toStdString() == o->InputName;
       done = done || on;
       InputCheckListBox->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }

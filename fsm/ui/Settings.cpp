@@ -80,8 +80,8 @@ void Each(F&& f, TGantOptions& o) {
 }
 
 const TPaper kPapers[6] = {
-    {0, "A5", 1485, 2100}, {128, "A5L", 2100, 1485}, {1, "A4", 2100, 2970},
-    {129, "A4L", 2970, 2100}, {2, "A3", 2970, 4200}, {130, "A3L", 4200, 2970},
+    {0, "A5", 1485, 2100},    {128, "A5L", 2100, 1485}, {1, "A4", 2100, 2970},
+    {129, "A4L", 2970, 2100}, {2, "A3", 2970, 4200},    {130, "A3L", 4200, 2970},
 };
 
 QColor Rgb(unsigned rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
@@ -90,10 +90,9 @@ QColor Rgb(unsigned rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
 TGantOptions::TGantOptions() {
   const QColor workSpace = qApp ? QApplication::palette().color(QPalette::Dark) : QColor(0x80, 0x80, 0x80);
-  Colours = {Rgb(0xFFFFFF), workSpace,          Rgb(0x008080), Rgb(0x000080), Rgb(0x000000),
-             Rgb(0x008080), Rgb(0x008000),   Rgb(0x000000), Rgb(0x000000), Rgb(0xFF0000),
-             Rgb(0xFF0000), Rgb(0xFF0000),   Rgb(0x0000FF), Rgb(0x0000FF), Rgb(0x0000FF),
-             Rgb(0x0000FF)};
+  Colours = {Rgb(0xFFFFFF), workSpace,     Rgb(0x008080), Rgb(0x000080), Rgb(0x000000), Rgb(0x008080),
+             Rgb(0x008000), Rgb(0x000000), Rgb(0x000000), Rgb(0xFF0000), Rgb(0xFF0000), Rgb(0xFF0000),
+             Rgb(0x0000FF), Rgb(0x0000FF), Rgb(0x0000FF), Rgb(0x0000FF)};
 }
 
 void TGantOptions::Clamp() {

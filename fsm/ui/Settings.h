@@ -53,7 +53,8 @@ void SetSettingsFactory(TSettingsFactory factory);
 std::unique_ptr<QSettings> OpenSettingsStore();
 
 // Errors outside the per-value guards are handed to Report.
-void ReadOptions(const std::string& userKey, TGantOptions& options, const std::function<void(const std::string&)>& report);
+void ReadOptions(const std::string& userKey, TGantOptions& options,
+                 const std::function<void(const std::string&)>& report);
 void SaveOptions(const std::string& userKey, const TGantOptions& options,
                  const std::function<void(const std::string&)>& report);
 void ReadRecentFiles(const std::string& userKey, TRecentFiles& recent,
@@ -70,7 +71,7 @@ std::string GetRecentFile(const TRecentFiles& recent, int n, bool& noOwnName);
 struct TPaper {
   int32_t Code;
   const char* Name;
-  int32_t Width;   // tenths of a millimetre
+  int32_t Width;  // tenths of a millimetre
   int32_t Height;
 };
 const TPaper& PaperOfIndex(int index);

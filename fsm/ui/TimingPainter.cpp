@@ -85,11 +85,10 @@ void TTimingChartPainter::Draw(QPainter& p, const TSimTempModel& sim, int c0, in
     if (n > 0) {
       same = SameStateAt(sim, n);
       for (int k = 0; k < I; ++k)
-        changed_[static_cast<size_t>(k)] =
-            samples[static_cast<size_t>(n)][static_cast<size_t>(1 + k)] !=
-                    samples[static_cast<size_t>(n - 1)][static_cast<size_t>(1 + k)]
-                ? sim.InputNames()[static_cast<size_t>(k)]
-                : std::string();
+        changed_[static_cast<size_t>(k)] = samples[static_cast<size_t>(n)][static_cast<size_t>(1 + k)] !=
+                                                   samples[static_cast<size_t>(n - 1)][static_cast<size_t>(1 + k)]
+                                               ? sim.InputNames()[static_cast<size_t>(k)]
+                                               : std::string();
     }
     const std::string& state =
         static_cast<size_t>(n) < history.size() ? history[static_cast<size_t>(n)].Name : std::string();

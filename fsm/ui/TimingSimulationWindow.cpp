@@ -159,15 +159,15 @@ TSimTempForm::TSimTempForm(std::unique_ptr<TSimTempModel> model, std::shared_ptr
 TSimTempForm::~TSimTempForm() {
   // The owner may be on its way out too: nothing is reported back from here.
   if (env_.Ticks) env_.Ticks->Stop();
-  if (tableWindow_) delete tableWindow_.data();
-  else if (tableTop_) delete tableTop_.data();
+  if (tableWindow_)
+    delete tableWindow_.data();
+  else if (tableTop_)
+    delete tableTop_.data();
 }
 
 QWidget* TSimTempForm::PaintBox() const { return box_; }
 
-TAsmGrid* TSimTempForm::Table() const {
-  return tableTop_ ? static_cast<TAsmGrid*>(tableTop_.data()) : nullptr;
-}
+TAsmGrid* TSimTempForm::Table() const { return tableTop_ ? static_cast<TAsmGrid*>(tableTop_.data()) : nullptr; }
 
 int TSimTempForm::FirstColumnShown() const { return hscroll_->value(); }
 
@@ -432,7 +432,8 @@ QImage TSimTempForm::TimingPicture() {
     const int ascent = QFontMetrics(f).ascent();
     p.drawText(5, 20 + ascent, QStringLiteral("CK"));
     for (int k = 0; k < I; ++k)
-      p.drawText(5, 55 + 35 * k + ascent, QString::fromStdString(model_->InputNames()[static_cast<size_t>(k)]).left(10));
+      p.drawText(5, 55 + 35 * k + ascent,
+                 QString::fromStdString(model_->InputNames()[static_cast<size_t>(k)]).left(10));
     for (int k = 0; k < O; ++k)
       p.drawText(5, 55 + 35 * (I + k) + ascent,
                  QString::fromStdString(model_->OutputNames()[static_cast<size_t>(k)]).left(10));
@@ -470,13 +471,16 @@ void TSimTempForm::Shutdown() {
   // The clock first: no tick may reach a window on its way out.
   if (env_.Ticks) env_.Ticks->Stop();
   if (tableTop_ && env_.KeepTablePlace) env_.KeepTablePlace(tableWindow_ ? *tableWindow_.data() : *tableTop_.data());
-  if (tableWindow_) delete tableWindow_.data();
-  else if (tableTop_) delete tableTop_.data();
+  if (tableWindow_)
+    delete tableWindow_.data();
+  else if (tableTop_)
+    delete tableTop_.data();
 }
 
 void TSimTempForm::VScrolled(int value) {
   const int delta = 35 * (firstRowShown_ - value);
-  for (QWidget* w : left_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->move(w->x(), w->y() + delta);
+  for (QWidget* w : left_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    w->move(w->x(), w->y() + delta);
   firstRowShown_ = value;
   Redraw();
 }

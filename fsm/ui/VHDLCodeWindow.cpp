@@ -57,8 +57,8 @@ TFormVHDLCode::TFormVHDLCode(const TMSFDesigner& chart, TVHDLWindowHooks hooks, 
   resize(640, 480);
 }
 
-void TFormVHDLCode::ShowVHDL(const std::string& fileName, const std::string& folder,
-                                     const std::string& entity, const TSignalLists& lists, bool show) {
+void TFormVHDLCode::ShowVHDL(const std::string& fileName, const std::string& folder, const std::string& entity,
+                             const TSignalLists& lists, bool show) {
   (void)fileName;
   folder_ = folder;
   entity_ = entity;
@@ -74,8 +74,8 @@ void TFormVHDLCode::ShowVHDL(const std::string& fileName, const std::string& fol
   TVHDLGenerator generator(chart_);
   if (hooks_.DateTimeText) generator.DateTimeText = hooks_.DateTimeText;
   if (generator.BuildSaveVHDLFile(entity, lists, &text_, host)) {
-    memo_->setPlainText(QString::fromStdString(platform::Cp1252ToUtf8(text_)).replace(QStringLiteral("\r\n"),
-                                                                                      QStringLiteral("\n")));
+    memo_->setPlainText(
+        QString::fromStdString(platform::Cp1252ToUtf8(text_)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   } else {
     text_.clear();
     const std::string message = platform::WithTrace("TFormCodiceVHDL.VisualizzaVHDL", host.Message);
@@ -95,9 +95,10 @@ bool TFormVHDLCode::SaveClick() {
   if (hooks_.SaveDialog) {
     target = hooks_.SaveDialog(filter, folder_, entity_ + ".vhd");
   } else {
-    target = QFileDialog::getSaveFileName(this, QString(), QString::fromStdString((fs::path(folder_) / entity_).string()),
-                                          QStringLiteral("VHDL files (*.vhd)"))
-                 .toStdString();
+    target =
+        QFileDialog::getSaveFileName(this, QString(), QString::fromStdString((fs::path(folder_) / entity_).string()),
+                                     QStringLiteral("VHDL files (*.vhd)"))
+            .toStdString();
   }
   if (target.empty()) return false;
   if (fs::path(target).extension().empty()) target += ".vhd";

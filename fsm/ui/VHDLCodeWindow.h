@@ -33,7 +33,7 @@ class TFormVHDLCode : public QDialog {
   // Builds the text into the memo (a failure's message goes there and to the
   // message box); Show runs the window modally.
   void ShowVHDL(const std::string& fileName, const std::string& folder, const std::string& entity,
-                      const TSignalLists& lists, bool show = true);
+                const TSignalLists& lists, bool show = true);
 
   QPlainTextEdit* Memo() const { return memo_; }
   QPushButton* CopyButton() const { return copy_; }

@@ -32,10 +32,14 @@ const char* const kWrittenByProgram = "Written by the program";
 
 QColor TagColour(uint8_t tag, bool ram) {
   switch (tag) {
-    case kTagInstruction: return QColor(0, 255, 255);
-    case kTagData: return QColor(0, 208, 208);
-    case kTagRunTime: return QColor(255, 255, 0);
-    default: return ram ? QColor(255, 255, 216) : QColor(224, 255, 255);
+    case kTagInstruction:
+      return QColor(0, 255, 255);
+    case kTagData:
+      return QColor(0, 208, 208);
+    case kTagRunTime:
+      return QColor(255, 255, 0);
+    default:
+      return ram ? QColor(255, 255, 216) : QColor(224, 255, 255);
   }
 }
 
@@ -150,12 +154,15 @@ QVariant TObjCodeModel::data(const QModelIndex& index, int role) const {
     switch (column) {
       case 1:
         return extended_ ? Hex(cpu_.GetMemoryWord(address) & 0xFF, 2) : QString::fromStdString(instruction->OpCodeText);
-      case 2: return Label(address);
+      case 2:
+        return Label(address);
       case 3:
         return QString::fromStdString(instruction->MnemonicText) + QLatin1Char(' ') +
                QString::fromStdString(instruction->OperandText);
-      case 4: return QString::fromStdString(instruction->Comment);
-      default: return {};
+      case 4:
+        return QString::fromStdString(instruction->Comment);
+      default:
+        return {};
     }
   }
   const uint16_t cell = cpu_.GetMemoryWord(address);
@@ -225,8 +232,10 @@ void TObjCodeView::FitColumns() {
   const QFontMetricsF metrics(CodeFont());
   // What the item's text leaves of its cell: the style's text margin on
   // each side and the grid line.
-  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
-  setColumnWidth(0, std::max(horizontalHeader()->sectionSizeHint(0), static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("0000")))) + margins));
+  const int margins =
+      2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
+  setColumnWidth(0, std::max(horizontalHeader()->sectionSizeHint(0),
+                             static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("0000")))) + margins));
   for (int c = 1; c <= 3; ++c)
     setColumnWidth(c, std::max(horizontalHeader()->sectionSizeHint(c), model_.WidestText(c, metrics) + margins));
 }
@@ -334,10 +343,14 @@ QVariant TMemoryModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
       if (IsHexColumn(column)) return Hex(value, 2);
       return QString(QChar(value));
-    case Qt::BackgroundRole: return TagColour(static_cast<uint8_t>(cell >> 8), address >= kRamStart);
-    case Qt::ForegroundRole: return QApplication::palette().color(QPalette::WindowText);
-    case Qt::UserRole: return static_cast<int>(cell);
-    default: return {};
+    case Qt::BackgroundRole:
+      return TagColour(static_cast<uint8_t>(cell >> 8), address >= kRamStart);
+    case Qt::ForegroundRole:
+      return QApplication::palette().color(QPalette::WindowText);
+    case Qt::UserRole:
+      return static_cast<int>(cell);
+    default:
+      return {};
   }
 }
 
@@ -416,8 +429,7 @@ QWidget* TMemoryCellDelegate::createEditor(QWidget* parent, const QStyleOptionVi
   return edit;
 }
 
-void TMemoryCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+void TMemoryCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   // The cells are as narrow as their digits: drawn without the style's text
   // margins, which would cut "FF" to an ellipsis.
   const bool selected = option.state & QStyle::State_Selected;
@@ -430,10 +442,9 @@ void TMemoryCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   const QVariant font = index.data(Qt::FontRole);
   painter->save();
   if (font.isValid()) painter->setFont(font.value<QFont>());
-  painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
-                           : index.data(Qt::ForegroundRole).isValid()
-                                 ? index.data(Qt::ForegroundRole).value<QColor>()
-                                 : option.palette.color(QPalette::Text));
+  painter->setPen(selected                                   ? option.palette.color(QPalette::HighlightedText)
+                  : index.data(Qt::ForegroundRole).isValid() ? index.data(Qt::ForegroundRole).value<QColor>()
+                                                             : option.palette.color(QPalette::Text));
   painter->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
   painter->restore();
 }
@@ -481,8 +492,7 @@ bool TMemoryCellDelegate::eventFilter(QObject* object, QEvent* event) {
   return QStyledItemDelegate::eventFilter(object, event);
 }
 
-TMemoryView::TMemoryView(TMemoryModel& model, QWidget* parent)
-    : QTableView(parent), model_(model), delegate_(model) {
+TMemoryView::TMemoryView(TMemoryModel& model, QWidget* parent) : QTableView(parent), model_(model), delegate_(model) {
   setModel(&model);
   setItemDelegate(&delegate_);
   setToolTip(QStringLiteral("Memory Contents"));
@@ -552,8 +562,7 @@ void TMemoryView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QTableView::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton && index.isValid() && (model_.flags(index) & Qt::ItemIsEditable))
-    edit(index);
+  if (event->button() == Qt::LeftButton && index.isValid() && (model_.flags(index) & Qt::ItemIsEditable)) edit(index);
 }
 
 void TMemoryView::mouseMoveEvent(QMouseEvent* event) {

@@ -41,8 +41,10 @@ int TSymbolModel::rowCount(const QModelIndex& parent) const {
 }
 
 QString TSymbolModel::HexText(int32_t value) {
-  return QStringLiteral("%1h").arg(static_cast<uint32_t>(value), 4, 16, QLatin1Char('0')).toUpper().replace(
-      QLatin1Char('H'), QLatin1Char('h'));
+  return QStringLiteral("%1h")
+      .arg(static_cast<uint32_t>(value), 4, 16, QLatin1Char('0'))
+      .toUpper()
+      .replace(QLatin1Char('H'), QLatin1Char('h'));
 }
 
 QString TSymbolModel::BinText(int32_t value) {
@@ -60,11 +62,16 @@ QVariant TSymbolModel::data(const QModelIndex& index, int role) const {
   if (!assembled_ || index.row() >= assembler_.GetSymbolCount()) return {};
   const TSymbolTableRow& s = assembler_.GetSymbol(index.row());
   switch (index.column()) {
-    case 0: return QString::fromStdString(s.Name);
-    case 1: return DecText(s.Value);
-    case 2: return HexText(s.Value);
-    case 3: return BinText(s.Value);
-    default: return {};
+    case 0:
+      return QString::fromStdString(s.Name);
+    case 1:
+      return DecText(s.Value);
+    case 2:
+      return HexText(s.Value);
+    case 3:
+      return BinText(s.Value);
+    default:
+      return {};
   }
 }
 
@@ -318,8 +325,7 @@ void TFloatingWindow::AddStepButtons(std::function<void()> animStep, std::functi
   connect(animStep_, &QToolButton::clicked, this, std::move(animStep));
   connect(timingStep_, &QToolButton::clicked, this, std::move(timingStep));
   animStep_->setToolTip(QStringLiteral("Execute One Instruction (Run clock until the current instruction ends)"));
-  timingStep_->setToolTip(
-      QStringLiteral("Execute Timing Simulation Until the Next Instruction Fetch is completed"));
+  timingStep_->setToolTip(QStringLiteral("Execute Timing Simulation Until the Next Instruction Fetch is completed"));
   animStep_->hide();
   timingStep_->hide();
   // At the left of the title panel.
@@ -394,7 +400,8 @@ bool TProgressWindow::eventFilter(QObject* object, QEvent* event) {
       case QEvent::ShortcutOverride:
         held_.emplace_back(object, event->clone());
         return true;
-      default: break;
+      default:
+        break;
     }
   }
   return QDialog::eventFilter(object, event);
@@ -479,12 +486,21 @@ void TVEX8Emulator::BuildToolBar() {
        DebuggerIcon(TDebuggerPicture::Step), [this] { Step(); }},
       {"Animate", QStringLiteral("Animate"), QStringLiteral("Animate Program (F9)"), QKeySequence(Qt::Key_F9),
        DebuggerIcon(TDebuggerPicture::Animate), [this] { Animate(); }},
-      {"Run", QStringLiteral("Run"), QStringLiteral("Run Program"), {}, suite::ThemeIcon("media-playback-start"),
+      {"Run",
+       QStringLiteral("Run"),
+       QStringLiteral("Run Program"),
+       {},
+       suite::ThemeIcon("media-playback-start"),
        [this] { Run(); }},
       {"Pause", QStringLiteral("Pause"), QStringLiteral("Pause Execution (Esc)"), QKeySequence(Qt::Key_Escape),
        suite::ThemeIcon("media-playback-pause"), [this] { Pause(); }},
-      {"Over", QStringLiteral("Over"), QStringLiteral("Step OVER Mode"), {}, DebuggerIcon(TDebuggerPicture::StepOver),
-       [this] { ToggleStepOverMode(); }, true},
+      {"Over",
+       QStringLiteral("Over"),
+       QStringLiteral("Step OVER Mode"),
+       {},
+       DebuggerIcon(TDebuggerPicture::StepOver),
+       [this] { ToggleStepOverMode(); },
+       true},
   };
   for (const TBarActionRow& row : actions) {
     QAction* a = toolBar_->addAction(row.Icon, row.Caption);
@@ -521,8 +537,7 @@ void TVEX8Emulator::BuildToolBar() {
     // All nines, with the separators between the groups of digits.
     uint64_t longest = 0;
     for (int i = 0; i < places; ++i) longest = longest * 10 + 9;
-    label->setMinimumWidth(
-        digits.horizontalAdvance(QString::fromStdString(TVEX8Cpu::FormatCount(longest))) + 4);
+    label->setMinimumWidth(digits.horizontalAdvance(QString::fromStdString(TVEX8Cpu::FormatCount(longest))) + 4);
     return label;
   };
   counters_[0] = counter(10);
@@ -662,7 +677,8 @@ void TVEX8Emulator::BuildViews(QVBoxLayout* layout) {
   infoList_->setMaximumHeight(3 * infoList_->fontMetrics().height() + 2 * infoList_->frameWidth() + 6);
   infoLayout->setContentsMargins(4, 2, 4, 4);
   infoList_->setMouseTracking(true);
-  connect(infoList_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { infoHover_ = infoList_->row(item); });
+  connect(infoList_, &QListWidget::itemEntered, this,
+          [this](QListWidgetItem* item) { infoHover_ = infoList_->row(item); });
   infoList_->viewport()->installEventFilter(this);
   infoList_->setStyleSheet(QStringLiteral("QToolTip { background-color: %1; color: black; border: 1px solid black; }")
                                .arg(InfoHintColour().name()));
@@ -699,7 +715,6 @@ void TVEX8Emulator::BuildViews(QVBoxLayout* layout) {
   LoadSymbolTable(0, 0, 0);
   LoadSource(0, {}, false, 0, {});
   sourceView_->OnGutterClick = [this](int32_t line) { ToggleBreakpointAtLine(line); };
-
 }
 
 void TVEX8Emulator::BuildTimers() {
@@ -1005,7 +1020,8 @@ void TVEX8Emulator::StepTimerWork() {
       }
       ShowCounters();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -1178,7 +1194,8 @@ void TVEX8Emulator::FillOverflowMenu(QMenu* menu) {
   menu->clear();
   for (QAction* a : toolBar_->actions()) {
     QWidget* w = toolBar_->widgetForAction(a);
-    if (a->isSeparator() || !a->isVisible() || (w && w->isVisibleTo(toolBar_) && toolBar_->rect().contains(w->geometry())))
+    if (a->isSeparator() || !a->isVisible() ||
+        (w && w->isVisibleTo(toolBar_) && toolBar_->rect().contains(w->geometry())))
       continue;
     if (w == resetButton_) {
       QAction* item = menu->addAction(a->icon(), a->text(), this, [this] { ResetBoard(); });
@@ -1202,7 +1219,8 @@ void TVEX8Emulator::FillOverflowMenu(QMenu* menu) {
       }
     } else if (auto* pair = dynamic_cast<TCaptionedValue*>(w)) {
       auto* value = qobject_cast<QLabel*>(pair->Value());
-      menu->addAction(pair->Caption()->text() + (value ? QLatin1Char(' ') + value->text() : QString()))->setEnabled(false);
+      menu->addAction(pair->Caption()->text() + (value ? QLatin1Char(' ') + value->text() : QString()))
+          ->setEnabled(false);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
       if (!label->text().isEmpty()) menu->addAction(label->text())->setEnabled(false);
     } else if (!w || qobject_cast<QToolButton*>(w)) {
@@ -1230,15 +1248,11 @@ void TVEX8Emulator::CreateFloatingWindows() {
     const char* Caption;
     QWidget* Frame;
   };
-  const TWindow windows[6] = {{"Registers", frameBoxes_[0]}, {"Memory", frameBoxes_[2]},
+  const TWindow windows[6] = {{"Registers", frameBoxes_[0]},   {"Memory", frameBoxes_[2]},
                               {"Object Code", frameBoxes_[3]}, {"I/O Ports", frameBoxes_[1]},
                               {"Symbol Table", symbolPage_},   {"Source", sourcePage_}};
-  const char* const panels[6] = {" Registers  (VEX8)",
-                                 "Memory (VEX8)  ",
-                                 " Executable Object Code  (VEX8)",
-                                 " Input/Output Ports  (VEX8)",
-                                 " Symbol Table",
-                                 " Program Source Code (read only)"};
+  const char* const panels[6] = {" Registers  (VEX8)",          "Memory (VEX8)  ", " Executable Object Code  (VEX8)",
+                                 " Input/Output Ports  (VEX8)", " Symbol Table",   " Program Source Code (read only)"};
   for (size_t i = 0; i < 6; ++i) {
     floating_[i] = new TFloatingWindow(QString::fromLatin1(windows[i].Caption), windows[i].Frame, this);
     floating_[i]->SetTitlePanel(QString::fromLatin1(panels[i]));
@@ -1475,7 +1489,9 @@ QString TVEX8Emulator::EventHint(int32_t flags) {
     case 0x100:
       text = "The CPU entered the HALT state.\rTo restart the CPU, the input \"!Reset\" or \"!INT\" must be activated!";
       break;
-    case 0x200: text = "A Break-Point, defined by the user, has been encountered.\r Program execution has been stopped!"; break;
+    case 0x200:
+      text = "A Break-Point, defined by the user, has been encountered.\r Program execution has been stopped!";
+      break;
     case 0x10000:
       text = "Undefined RESET Signal!\rInternal state and outputs has been forced to undefined values!";
       break;
@@ -1483,28 +1499,34 @@ QString TVEX8Emulator::EventHint(int32_t flags) {
       text = "Undefined INT (Interrupt Request)!\rInternal state and outputs has been forced to undefined values!";
       break;
     case 0x100000:
-      text = "Execution stopped.\rThe current Program Counter doesn't point to an instruction defined by the source "
-             "code!";
+      text =
+          "Execution stopped.\rThe current Program Counter doesn't point to an instruction defined by the source "
+          "code!";
       break;
     case 0x200000:
       text = "Execution stopped.\rThe new Program Counter doesn't point to an instruction defined by the source code!";
       break;
-    case 0x400000: text = "Execution stopped.\rThe current Program Counter doesn't point to a valid instruction!"; break;
+    case 0x400000:
+      text = "Execution stopped.\rThe current Program Counter doesn't point to a valid instruction!";
+      break;
     case 0x1000000:
       text = "CPU attempted to write to a Read-Only Memory location!\rValid RAM addresses: from 8000h to FFFFh.";
       break;
     case 0x2000000:
-      text = "CPU attempted to write to two consecutive Read-Only Memory locations!\rValid RAM addresses: from 8000h "
-             "to FFFFh.";
+      text =
+          "CPU attempted to write to two consecutive Read-Only Memory locations!\rValid RAM addresses: from 8000h "
+          "to FFFFh.";
       break;
     case 0x4000000:
-      text = "This Input/Output instruction tried unsuccessfully to access a port!\rThe specified address doesn't "
-             "match with the hardware Input/Output setup!";
+      text =
+          "This Input/Output instruction tried unsuccessfully to access a port!\rThe specified address doesn't "
+          "match with the hardware Input/Output setup!";
       break;
     case 0x8000000:
       text = "Undefined line(s) on Input Port!\rInternal state and outputs has been forced to undefined values!";
       break;
-    default: return {};
+    default:
+      return {};
   }
   return QString::fromLatin1(text);
 }

@@ -219,7 +219,7 @@ class TProgressWindow : public QDialog {
 };
 
 struct TEmulatorOptions {
-  platform::TTickClock Clock;              // the steady clock when empty
+  platform::TTickClock Clock;               // the steady clock when empty
   platform::TMessageBoxHandler MessageBox;  // Qt message boxes when empty
 };
 
@@ -293,8 +293,7 @@ class TVEX8Emulator : public QWidget {
   void ShowCodeNotAssembled(bool visible);
   // The source window's panel: line count, file, and the file's size and
   // time; an empty name shows that no program is loaded.
-  void LoadSource(int32_t lines, const std::string& fileName, bool assembled, int64_t size,
-                  const QDateTime& modified);
+  void LoadSource(int32_t lines, const std::string& fileName, bool assembled, int64_t size, const QDateTime& modified);
   // The symbol window's panel: source lines, and instructions and symbols
   // (" -" when there are no instructions).
   void LoadSymbolTable(int32_t sourceLines, int32_t instructions, int32_t symbols);
@@ -389,7 +388,6 @@ class TVEX8Emulator : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-
   TEmulatorOptions options_;
   platform::TQtHost<> host_;
   THosting hosting_ = THosting::StandAlone;

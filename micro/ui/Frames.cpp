@@ -78,7 +78,8 @@ bool ConvertValue(const QString& text, bool hex, int32_t max, int32_t& value) {
 
 bool KeyPassesNumber(const QKeyEvent* key, bool hex) {
   if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Left ||
-      key->key() == Qt::Key_Right || key->key() == Qt::Key_Home || key->key() == Qt::Key_End || key->key() == Qt::Key_Tab)
+      key->key() == Qt::Key_Right || key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
+      key->key() == Qt::Key_Tab)
     return true;
   const QString text = key->text();
   if (text.size() != 1) return false;
@@ -89,12 +90,22 @@ bool KeyPassesNumber(const QKeyEvent* key, bool hex) {
   return u >= QLatin1Char('A') && u <= QLatin1Char('F') && c.unicode() < 128;
 }
 
-const char* const kRegisterNames[kRegisterCount] = {"A", "F", "B", "C", "D", "E", "H", "L",
-                                                    "PC", "SP", "IX", "IY", "IFF", "HALT"};
-const char* const kRegisterHints[kRegisterCount] = {
-    "'A' Register", "'F' Register (Flags)", "'B' Register", "'C' Register", "'D' Register",
-    "'E' Register", "'H' Register", "'L' Register", "'Program Counter' Register", "'Stack Pointer' Register",
-    "'IX' Register", "'IY' Register", "Interrupt Flip Flop (IFF)", ""};
+const char* const kRegisterNames[kRegisterCount] = {"A", "F",  "B",  "C",  "D",  "E",   "H",
+                                                    "L", "PC", "SP", "IX", "IY", "IFF", "HALT"};
+const char* const kRegisterHints[kRegisterCount] = {"'A' Register",
+                                                    "'F' Register (Flags)",
+                                                    "'B' Register",
+                                                    "'C' Register",
+                                                    "'D' Register",
+                                                    "'E' Register",
+                                                    "'H' Register",
+                                                    "'L' Register",
+                                                    "'Program Counter' Register",
+                                                    "'Stack Pointer' Register",
+                                                    "'IX' Register",
+                                                    "'IY' Register",
+                                                    "Interrupt Flip Flop (IFF)",
+                                                    ""};
 
 bool Is16(int index) { return index == rSP || index == rIX || index == rIY; }
 
@@ -117,9 +128,14 @@ TVEX8RegisterFrame::TVEX8RegisterFrame(QWidget* parent) : QWidget(parent) {
     auto* caption = new QLabel(QString::fromLatin1(kRegisterNames[index]), box);
     caption->setFixedWidth(width == 16 ? 18 : 12);
     h->addWidget(caption);
-    static const char* const flagHints[8] = {"C (Carry flag) ", "N (Add/Subtract flag)", "Not Used",
-                                             "P/V (Parity / Overflow flag)", "H (Half-Carry flag)", "Not Used",
-                                             "Z (Zero flag)", "S (Sign flag)"};
+    static const char* const flagHints[8] = {"C (Carry flag) ",
+                                             "N (Add/Subtract flag)",
+                                             "Not Used",
+                                             "P/V (Parity / Overflow flag)",
+                                             "H (Half-Carry flag)",
+                                             "Not Used",
+                                             "Z (Zero flag)",
+                                             "S (Sign flag)"};
     for (int bit = width - 1; bit >= 0; --bit) {
       if (index == rF && (bit == 5 || bit == 3)) {
         auto* unused = new TUnusedBit(QStringLiteral("-"), box);
@@ -345,7 +361,8 @@ TVEX8InOutPortsFrame::TVEX8InOutPortsFrame(QWidget* parent) : QWidget(parent) {
       for (int line = 7; line >= 0; --line) {
         QToolButton* b = BitButtonWidget(box, {});
         buttons_[static_cast<size_t>(port)][static_cast<size_t>(line)] = b;
-        if (port < kFirstOutputPort) connect(b, &QToolButton::clicked, this, [this, port, line] { ClickLine(port, line); });
+        if (port < kFirstOutputPort)
+          connect(b, &QToolButton::clicked, this, [this, port, line] { ClickLine(port, line); });
         grid->addWidget(b, k, 2 + (7 - line));
       }
       auto* edit = new QLineEdit(QStringLiteral("xx"), box);
@@ -376,8 +393,8 @@ void TVEX8InOutPortsFrame::SetReadOnly(bool readOnly) {
 void TVEX8InOutPortsFrame::ShowPortAddresses(const TVEX8Ports& ports, bool hex) {
   for (int p = 0; p < kPortCount; ++p) {
     const int32_t a = ports[static_cast<size_t>(p)].Address;
-    addresses_[static_cast<size_t>(p)]->setText(QStringLiteral("[%1]").arg(hex ? HexText(a, 2)
-                                                                              : QStringLiteral("%1").arg(a, 3, 10, QLatin1Char('0'))));
+    addresses_[static_cast<size_t>(p)]->setText(
+        QStringLiteral("[%1]").arg(hex ? HexText(a, 2) : QStringLiteral("%1").arg(a, 3, 10, QLatin1Char('0'))));
   }
 }
 
@@ -482,9 +499,8 @@ TPortsAddress::TPortsAddress(const TVEX8Ports& ports, bool hex, std::function<bo
   auto* layout = new QVBoxLayout(this);
   static const char* const names[kPortCount] = {"IA", "IB", "IC", "ID", "OA", "OB", "OC", "OD"};
   for (int group = 0; group < 2; ++group) {
-    auto* box = new QGroupBox(group == 0 ? QStringLiteral(" Input Ports Address: ")
-                                         : QStringLiteral(" Output Ports Address: "),
-                              this);
+    auto* box = new QGroupBox(
+        group == 0 ? QStringLiteral(" Input Ports Address: ") : QStringLiteral(" Output Ports Address: "), this);
     auto* h = new QHBoxLayout(box);
     for (int k = 0; k < 4; ++k) {
       const int port = group * 4 + k;
@@ -547,7 +563,8 @@ void TPortsAddress::TextChanged(int port) {
 }
 
 bool TPortsAddress::eventFilter(QObject* object, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !qobject_cast<QLineEdit*>(object)) return QDialog::eventFilter(object, event);
+  if (event->type() != QEvent::KeyPress || !qobject_cast<QLineEdit*>(object))
+    return QDialog::eventFilter(object, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) return false;
   if (!KeyPassesNumber(key, hex_)) return true;

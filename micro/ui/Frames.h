@@ -86,7 +86,9 @@ class TVEX8InOutPortsFrame : public QWidget {
   void SetReadOnly(bool readOnly);
 
   QLineEdit* PortEdit(int port) const { return edits_[static_cast<size_t>(port)]; }
-  QToolButton* LineButton(int port, int line) const { return buttons_[static_cast<size_t>(port)][static_cast<size_t>(line)]; }
+  QToolButton* LineButton(int port, int line) const {
+    return buttons_[static_cast<size_t>(port)][static_cast<size_t>(line)];
+  }
   QLabel* AddressLabel(int port) const { return addresses_[static_cast<size_t>(port)]; }
   const TPortLevels& Levels(int port) const { return copy_[static_cast<size_t>(port)].Levels; }
 

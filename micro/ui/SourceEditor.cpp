@@ -22,9 +22,7 @@ class TSourceGutter : public QWidget {
 };
 
 TSourceEditor::TSourceEditor(QWidget* parent)
-    : QPlainTextEdit(parent),
-      gutter_(new TSourceGutter(*this)),
-      highlighter_(new TVEX8SourceHighlighter(document())) {
+    : QPlainTextEdit(parent), gutter_(new TSourceGutter(*this)), highlighter_(new TVEX8SourceHighlighter(document())) {
   QFont f(QStringLiteral("Courier New"));
   f.setStyleHint(QFont::Monospace);
   setFont(f);
@@ -72,8 +70,11 @@ void TSourceEditor::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
-    case Qt::Key_Right: SyncLinkedWindow(); break;
-    default: break;
+    case Qt::Key_Right:
+      SyncLinkedWindow();
+      break;
+    default:
+      break;
   }
 }
 

@@ -84,10 +84,18 @@ void TVEX8SourceHighlighter::highlightBlock(const QString& text) {
   for (const TSourceSpan& span : ColourSpans(text)) {
     QTextCharFormat f;
     switch (span.Kind) {
-      case TSourceSpan::Label: f.setForeground(colours_.Label); break;
-      case TSourceSpan::Directive: f.setForeground(colours_.Directive); break;
-      case TSourceSpan::Comment: f.setForeground(colours_.Comment); break;
-      case TSourceSpan::Instruction: f.setForeground(colours_.Instruction); break;
+      case TSourceSpan::Label:
+        f.setForeground(colours_.Label);
+        break;
+      case TSourceSpan::Directive:
+        f.setForeground(colours_.Directive);
+        break;
+      case TSourceSpan::Comment:
+        f.setForeground(colours_.Comment);
+        break;
+      case TSourceSpan::Instruction:
+        f.setForeground(colours_.Instruction);
+        break;
     }
     setFormat(span.Start, span.Length, f);
   }

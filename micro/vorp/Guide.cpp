@@ -58,10 +58,14 @@ constexpr TTab kTabs[kGuideTabCount] = {
 std::string Escape(std::string_view s) {
   std::string out;
   for (char c : s) {
-    if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '&') out += "&amp;";
-    else out += c;
+    if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '&')
+      out += "&amp;";
+    else
+      out += c;
   }
   return out;
 }
@@ -84,16 +88,47 @@ bool SixteenBit(std::string_view operands) {
 // The guide tab (4..13) of a table row.
 int GroupOf(const TInstructionDescr& row) {
   switch (row.MnemonicIndex) {
-    case mLD: return SixteenBit(row.Operands) ? 5 : 4;
-    case mPUSH: case mPOP: return 5;
-    case mADD: case mADC: case mSBC: case mINC: case mDEC: return SixteenBit(row.Operands) ? 7 : 6;
-    case mSUB: case mAND: case mOR: case mXOR: case mCP: case mCPL: case mNEG: return 6;
-    case mNOP: case mHALT: case mDI: case mEI: case mCCF: case mSCF: return 8;
-    case mJP: return 9;
-    case mCALL: case mRET: case mRST: return 10;
-    case mBIT: case mSET: case mRES: return 12;
-    case mIN: case mOUT: return 13;
-    default: return 11;  // shifts and rotations
+    case mLD:
+      return SixteenBit(row.Operands) ? 5 : 4;
+    case mPUSH:
+    case mPOP:
+      return 5;
+    case mADD:
+    case mADC:
+    case mSBC:
+    case mINC:
+    case mDEC:
+      return SixteenBit(row.Operands) ? 7 : 6;
+    case mSUB:
+    case mAND:
+    case mOR:
+    case mXOR:
+    case mCP:
+    case mCPL:
+    case mNEG:
+      return 6;
+    case mNOP:
+    case mHALT:
+    case mDI:
+    case mEI:
+    case mCCF:
+    case mSCF:
+      return 8;
+    case mJP:
+      return 9;
+    case mCALL:
+    case mRET:
+    case mRST:
+      return 10;
+    case mBIT:
+    case mSET:
+    case mRES:
+      return 12;
+    case mIN:
+    case mOUT:
+      return 13;
+    default:
+      return 11;  // shifts and rotations
   }
 }
 
@@ -143,7 +178,8 @@ std::string BoardPage(int tab) {
 }
 
 std::string AsciiPage() {
-  std::string html = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>Hex</th><th>Dec</th><th>Char</th></tr>";
+  std::string html =
+      "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>Hex</th><th>Dec</th><th>Char</th></tr>";
   for (int c = 32; c < 127; ++c) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "<tr><td>%02XH</td><td>%d</td><td><tt>", c, c);
@@ -279,8 +315,7 @@ void TMultiLineTabs::resizeEvent(QResizeEvent* event) {
   for (size_t i = 0; i < places.size(); ++i) tabs_[i]->setGeometry(places[i]);
 }
 
-TVEX8GuideForm::TVEX8GuideForm(TVEX8Options& options, QWidget* owner)
-    : QWidget(owner, Qt::Window), options_(options) {
+TVEX8GuideForm::TVEX8GuideForm(TVEX8Options& options, QWidget* owner) : QWidget(owner, Qt::Window), options_(options) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("VEX8 Short Guide"));
   setMinimumSize(600, 300);
@@ -307,9 +342,8 @@ TVEX8GuideForm::TVEX8GuideForm(TVEX8Options& options, QWidget* owner)
   if (options_.AsmGuide_Maximized) setWindowState(Qt::WindowMaximized);
   setUpdatesEnabled(true);
   // The stored tab is checked before use.
-  const int tab = options_.AsmGuide_TabIndex >= 0 && options_.AsmGuide_TabIndex < kGuideTabCount
-                      ? options_.AsmGuide_TabIndex
-                      : 0;
+  const int tab =
+      options_.AsmGuide_TabIndex >= 0 && options_.AsmGuide_TabIndex < kGuideTabCount ? options_.AsmGuide_TabIndex : 0;
   tabs_->setCurrentIndex(tab);
   ShowTab(tab);
   tabs_->OnCurrentChanged = [this](int t) { ShowTab(t); };

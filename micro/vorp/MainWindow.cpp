@@ -73,8 +73,9 @@ suite::TAboutInfo AboutInfo() {
 
 TBoardPage::TBoardPage(QWidget* parent) : QWidget(parent) {
   setFixedSize(1000, 800);
-  setToolTip(QStringLiteral("The emulated board could appear like this one... On the right, you can set the hardware "
-                            "address of the I/O ports."));
+  setToolTip(
+      QStringLiteral("The emulated board could appear like this one... On the right, you can set the hardware "
+                     "address of the I/O ports."));
   for (int tag = 0; tag < 64; ++tag) {
     auto* b = new QToolButton(this);
     b->setAutoRaise(true);
@@ -96,8 +97,9 @@ void TBoardPage::ShowBits(const TVEX8Ports& ports) {
     const bool on = (ports[static_cast<size_t>(tag / 8)].Address >> (tag % 8)) & 1;
     QToolButton* b = switches_[static_cast<size_t>(tag)];
     b->setProperty("on", on);
-    b->setStyleSheet(on ? QStringLiteral("QToolButton{background:#f0f0f0;border:1px solid #333;border-top:7px solid #202020;}")
-                        : QStringLiteral("QToolButton{background:#f0f0f0;border:1px solid #333;border-bottom:7px solid #202020;}"));
+    b->setStyleSheet(
+        on ? QStringLiteral("QToolButton{background:#f0f0f0;border:1px solid #333;border-top:7px solid #202020;}")
+           : QStringLiteral("QToolButton{background:#f0f0f0;border:1px solid #333;border-bottom:7px solid #202020;}"));
   }
 }
 
@@ -125,9 +127,7 @@ void TBoardPage::paintEvent(QPaintEvent*) {
 // --- Creation ----------------------------------------------------------------------------------
 
 TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
-    : QMainWindow(parent),
-      start_(std::move(options)),
-      host_(start_.Clock, start_.MessageBox, kProgramTitle) {
+    : QMainWindow(parent), start_(std::move(options)), host_(start_.Clock, start_.MessageBox, kProgramTitle) {
   host_.SetWindow(this);
   suite::InitDocumentResources();
   setMinimumSize(640, 515);
@@ -180,7 +180,8 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   emulator_->OnMemoryHover = [this](int32_t address) {
     // Only the digits are upper case: " Address = 0038h".
     panels_[0]->setText(address < 0 ? QString()
-                                    : QStringLiteral(" Address = %1h").arg(QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper()));
+                                    : QStringLiteral(" Address = %1h")
+                                          .arg(QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper()));
   };
   emulator_->SetAnimationSpeed(options_.PositionClockTrackBar);
   BuildPopups();
@@ -315,8 +316,9 @@ void TVORPMainForm::BuildActions() {
   AddAction("EditUndo", QStringLiteral("&Undo"), QKeySequence::Undo, [this] { editor_->undo(); });
   AddAction("EditCut", QStringLiteral("Cu&t"), QKeySequence::Cut, [this] { editor_->cut(); });
   AddAction("EditCopy", QStringLiteral("&Copy"), QKeySequence::Copy, [this] { editor_->copy(); });
-  AddAction("EditPaste", QStringLiteral("&Paste"), QKeySequence::Paste, [this] { PastePlain(); })
-      ->setShortcuts({QKeySequence::Paste, QKeySequence(QStringLiteral("Shift+Ins"))});
+  AddAction("EditPaste", QStringLiteral("&Paste"), QKeySequence::Paste, [this] {
+    PastePlain();
+  })->setShortcuts({QKeySequence::Paste, QKeySequence(QStringLiteral("Shift+Ins"))});
   AddAction("EditDelete", QStringLiteral("&Delete"), {}, [this] { editor_->textCursor().removeSelectedText(); });
   AddAction("EditSelectAll", QStringLiteral("Select &All"), QKeySequence::SelectAll, [this] { editor_->selectAll(); });
   // Replacing is not offered: the item and its button stay hidden and off.
@@ -430,8 +432,8 @@ void TVORPMainForm::BuildMenus() {
   auto add = [this](QMenu* m, const char* name) { m->addAction(Action(name)); };
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("MenuFile"));
-  for (const char* n : {"FileCommand", "FileNew", "FileOpen", "FileSave", "FileSaveAs", "FileSaveAll", "FileClose",
-                        "FilePrint"})
+  for (const char* n :
+       {"FileCommand", "FileNew", "FileOpen", "FileSave", "FileSaveAs", "FileSaveAll", "FileClose", "FilePrint"})
     add(file, n);
   file->addSeparator();
   for (int n = 1; n <= 8; ++n) file->addAction(Action("FileRecent" + std::to_string(n)));
@@ -447,8 +449,8 @@ void TVORPMainForm::BuildMenus() {
   for (const char* n : {"ProjectAssemble", "ProjectDebug", "ProjectInformation", "ProjectPorts"}) add(project, n);
   emulationMenu_ = menuBar()->addMenu(QStringLiteral("&Emulation"));
   emulationMenu_->setObjectName(QStringLiteral("MenuEmulation"));
-  for (const char* n : {"EmuStep", "EmuAnimate", "EmuRun", "EmuPause", "EmuStepOver", "EmuReset", "EmuInterrupt",
-                        "EmuPartialReset"})
+  for (const char* n :
+       {"EmuStep", "EmuAnimate", "EmuRun", "EmuPause", "EmuStepOver", "EmuReset", "EmuInterrupt", "EmuPartialReset"})
     add(emulationMenu_, n);
   molvoMenu_ = menuBar()->addMenu(QStringLiteral("&Molvo"));
   molvoMenu_->setObjectName(QStringLiteral("MenuMolvo"));
@@ -512,10 +514,10 @@ void TVORPMainForm::BuildPages() {
   for (const char* n : {"ProjectAssemble", "ProjectDebug", "HelpGuide"}) editorBar_->addAction(Action(n));
   editorBar_->setObjectName(QStringLiteral("EditorToolbar"));
   const std::pair<const char*, const char*> pictures[] = {
-      {"FileNew", "document-new"}, {"FileOpen", "document-open"}, {"FileSave", "document-save"},
-      {"FilePrint", "document-print"}, {"EditCut", "edit-cut"},   {"EditCopy", "edit-copy"},
-      {"EditPaste", "edit-paste"},   {"EditUndo", "edit-undo"},   {"FindButton", "edit-find"},
-      {"EditFind", "edit-find"},     {"HelpGuide", "help-contents"}};
+      {"FileNew", "document-new"},     {"FileOpen", "document-open"}, {"FileSave", "document-save"},
+      {"FilePrint", "document-print"}, {"EditCut", "edit-cut"},       {"EditCopy", "edit-copy"},
+      {"EditPaste", "edit-paste"},     {"EditUndo", "edit-undo"},     {"FindButton", "edit-find"},
+      {"EditFind", "edit-find"},       {"HelpGuide", "help-contents"}};
   for (const auto& [name, icon] : pictures) Action(name)->setIcon(suite::ThemeIcon(icon));
   Action("ProjectAssemble")->setIcon(vex8::ui::DebuggerIcon(vex8::ui::TDebuggerPicture::Assemble));
   Action("ProjectDebug")->setIcon(vex8::ui::DebuggerIcon(vex8::ui::TDebuggerPicture::DebugSession));
@@ -646,10 +648,12 @@ void TVORPMainForm::BuildPopups() {
   });
   QAction* forcePC = item(code, "PopupForcePC", {}, [this] { emulator_->ForcePC(); });
   code->addSeparator();
-  item(code, "PopupCompact", QStringLiteral("&Compact Object Code View"), [this] { SetCodeLayout(false); })
-      ->setCheckable(true);
-  item(code, "PopupExtended", QStringLiteral("&Extended Object Code View"), [this] { SetCodeLayout(true); })
-      ->setCheckable(true);
+  item(code, "PopupCompact", QStringLiteral("&Compact Object Code View"), [this] {
+    SetCodeLayout(false);
+  })->setCheckable(true);
+  item(code, "PopupExtended", QStringLiteral("&Extended Object Code View"), [this] {
+    SetCodeLayout(true);
+  })->setCheckable(true);
   connect(code, &QMenu::aboutToShow, this, [this, breakpoint, forcePC] {
     const int32_t address = emulator_->CodeView()->Selection().Address;
     const bool show = address >= 0 && emulator_->IsStopped();
@@ -665,10 +669,12 @@ void TVORPMainForm::BuildPopups() {
     const std::string n = name;
     QMenu* menu = attach(n, n == "Registers" ? static_cast<QWidget*>(emulator_->Registers())
                                              : static_cast<QWidget*>(emulator_->PortsView()));
-    item(menu, "Popup" + n + "Hex", QStringLiteral("Registers and Ports in Hex"), [this] { SetNumberBase(true); })
-        ->setCheckable(true);
-    item(menu, "Popup" + n + "Dec", QStringLiteral("Registers and Ports in Dec"), [this] { SetNumberBase(false); })
-        ->setCheckable(true);
+    item(menu, "Popup" + n + "Hex", QStringLiteral("Registers and Ports in Hex"), [this] {
+      SetNumberBase(true);
+    })->setCheckable(true);
+    item(menu, "Popup" + n + "Dec", QStringLiteral("Registers and Ports in Dec"), [this] {
+      SetNumberBase(false);
+    })->setCheckable(true);
     if (n == "Ports") {
       menu->addSeparator();
       menu->addAction(Action("ProjectPorts"));
@@ -707,8 +713,8 @@ void TVORPMainForm::showEvent(QShowEvent* event) {
     return;
   }
   if (options_.MainForm_Width > 0 && options_.MainForm_Height > 0) {
-    suite::PlaceOnScreen(this, QRect(options_.MainForm_Left, options_.MainForm_Top, options_.MainForm_Width,
-                                     options_.MainForm_Height));
+    suite::PlaceOnScreen(
+        this, QRect(options_.MainForm_Left, options_.MainForm_Top, options_.MainForm_Width, options_.MainForm_Height));
   } else if (!testAttribute(Qt::WA_Resized)) {
     // No saved place: two thirds of the screen's width and three quarters of
     // its height (853 x 600 on 1280 x 800), in the middle.
@@ -817,8 +823,8 @@ void TVORPMainForm::PageChanged(int index) {
         name == QLatin1String("MenuView") || name == QLatin1String("MenuOptions"))
       a->setEnabled(index != kBoardPage);
   }
-  for (const char* n : {"EditCut", "EditCopy", "EditPaste", "EditUndo", "ProjectAssemble", "FindButton",
-                        "ViewMessageArea"})
+  for (const char* n :
+       {"EditCut", "EditCopy", "EditPaste", "EditUndo", "ProjectAssemble", "FindButton", "ViewMessageArea"})
     Action(n)->setEnabled(editorPage);
   UpdateEmulationMenu(emulator_->Assembled());
   if (editorPage) {

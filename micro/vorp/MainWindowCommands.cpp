@@ -20,10 +20,14 @@ struct TCommandRow {
 
 // Longer keywords come before the shorter ones they begin with.
 constexpr TCommandRow kCommands[] = {
-    {"OpenDLG", "FileOpen"},  {"Open", ""},          {"Exit", "FileExit"},           {"New", "FileNew"},
-    {"SaveAs", "FileSaveAs"}, {"SaveAll", "FileSaveAll"}, {"Save", "FileSave"},      {"Close", "FileClose"},
-    {"Print", "FilePrint"},   {"Assembly", "ProjectAssemble"}, {"Debug", "ProjectDebug"}, {"Run", "EmuRun"},
-    {"Animate", "EmuAnimate"}, {"Pause", "EmuPause"}, {"StepInto", "EmuStep"},
+    {"OpenDLG", "FileOpen"},   {"Open", ""},
+    {"Exit", "FileExit"},      {"New", "FileNew"},
+    {"SaveAs", "FileSaveAs"},  {"SaveAll", "FileSaveAll"},
+    {"Save", "FileSave"},      {"Close", "FileClose"},
+    {"Print", "FilePrint"},    {"Assembly", "ProjectAssemble"},
+    {"Debug", "ProjectDebug"}, {"Run", "EmuRun"},
+    {"Animate", "EmuAnimate"}, {"Pause", "EmuPause"},
+    {"StepInto", "EmuStep"},
 };
 
 bool EndsKeyword(const std::string& text, size_t length) {

@@ -103,9 +103,12 @@ bool TVORPMainForm::SaveVX8File(TSaveKind kind) {
   // here: replacing it silently would lose their work.
   if (knownFile_.ChangedOnDisk(target)) {
     switch (suite::AskAboutChangedFile(this, target, kProgramTitle, start_.MessageBox)) {
-      case suite::TChangedFileAnswer::Overwrite: break;
-      case suite::TChangedFileAnswer::SaveAs: return SaveVX8File(TSaveKind::SaveAs);
-      case suite::TChangedFileAnswer::Cancel: return false;
+      case suite::TChangedFileAnswer::Overwrite:
+        break;
+      case suite::TChangedFileAnswer::SaveAs:
+        return SaveVX8File(TSaveKind::SaveAs);
+      case suite::TChangedFileAnswer::Cancel:
+        return false;
     }
   }
   try {
@@ -126,8 +129,9 @@ bool TVORPMainForm::SaveVX8File(TSaveKind kind) {
     options_.LastPathUsed = FolderOf(fileName_);
     return true;
   } catch (const std::exception& e) {
-    host_.ShowException("TVORPMainForm.SaveVX8File\r\nFile system error, or insufficient autorization to save the file \"" +
-                        target + "\" at this location!\r\n\r\n" + e.what());
+    host_.ShowException(
+        "TVORPMainForm.SaveVX8File\r\nFile system error, or insufficient autorization to save the file \"" + target +
+        "\" at this location!\r\n\r\n" + e.what());
     return false;
   }
 }
@@ -203,7 +207,8 @@ bool TVORPMainForm::OpenAssemblerFileByName(const std::string& name, const std::
     std::vector<std::string> lines;
     std::string error;
     platform::TFileStamp stamp;
-    if (!ReadSourceFile(localFile, lines, &error, &stamp)) throw std::runtime_error("The file could not be read: " + error + ".");
+    if (!ReadSourceFile(localFile, lines, &error, &stamp))
+      throw std::runtime_error("The file could not be read: " + error + ".");
     TVEX8Ports ports = emulator_->GetPorts();
     if (StartsWithIOSettingBlock(lines)) {
       ReadIOSettingBlock(kIOSettingMarker, lines, ports);  // throws on a bad block, changing nothing
@@ -232,8 +237,8 @@ bool TVORPMainForm::OpenAssemblerFileByName(const std::string& name, const std::
     if (!downloaded) options_.LastPathUsed = FolderOf(localFile);
     loaded = true;
   } catch (const std::exception& e) {
-    host_.ShowException("Error during reading of file \"" + localFile + "\"\r\n\r\nTVORPMainForm.OpenAssemblerFileByName\r\n" +
-                        e.what());
+    host_.ShowException("Error during reading of file \"" + localFile +
+                        "\"\r\n\r\nTVORPMainForm.OpenAssemblerFileByName\r\n" + e.what());
   }
   editor_->setFocus();
   return loaded;
@@ -285,8 +290,8 @@ void TVORPMainForm::OpenDroppedFiles(const QStringList& files) {
   if (files.isEmpty()) return;
   // The whole path of the first file counts.
   const std::string file = files.first().toStdString();
-  if (QString::fromStdString(fs::path(file).extension().string()).compare(QStringLiteral(".vx8"), Qt::CaseInsensitive) !=
-      0)
+  if (QString::fromStdString(fs::path(file).extension().string())
+          .compare(QStringLiteral(".vx8"), Qt::CaseInsensitive) != 0)
     return;
   OpenDownLoadFile(file, {.NotifyTitle = true});
   EndBusy();

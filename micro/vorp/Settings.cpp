@@ -14,14 +14,14 @@ using platform::ReadGuarded;
 
 struct TValue {
   const char* Name;
-  std::string TVEX8Options::* Text = nullptr;
-  bool TVEX8Options::* Flag = nullptr;
-  int32_t TVEX8Options::* Number = nullptr;
+  std::string TVEX8Options::*Text = nullptr;
+  bool TVEX8Options::*Flag = nullptr;
+  int32_t TVEX8Options::*Number = nullptr;
 };
 
-constexpr TValue S(const char* n, std::string TVEX8Options::* f) { return {n, f, nullptr, nullptr}; }
-constexpr TValue B(const char* n, bool TVEX8Options::* f) { return {n, nullptr, f, nullptr}; }
-constexpr TValue I(const char* n, int32_t TVEX8Options::* f) { return {n, nullptr, nullptr, f}; }
+constexpr TValue S(const char* n, std::string TVEX8Options::*f) { return {n, f, nullptr, nullptr}; }
+constexpr TValue B(const char* n, bool TVEX8Options::*f) { return {n, nullptr, f, nullptr}; }
+constexpr TValue I(const char* n, int32_t TVEX8Options::*f) { return {n, nullptr, nullptr, f}; }
 
 // The reading (and writing) order.
 const TValue kValues[] = {
@@ -79,8 +79,8 @@ void ReadProgramSettings(const std::string& userKey, TVEX8Options& o) {
     }
     store->endGroup();
   } catch (const std::exception& e) {
-    throw platform::ETracedError(std::string("VORPRegistry.LeggiImpostazioni: ") + "Error during Registry reading: \r\n" +
-                                e.what());
+    throw platform::ETracedError(std::string("VORPRegistry.LeggiImpostazioni: ") +
+                                 "Error during Registry reading: \r\n" + e.what());
   }
 }
 
@@ -97,8 +97,8 @@ void SaveProgramSettings(const std::string& userKey, const TVEX8Options& o) {
     store->endGroup();
     platform::CheckWritten(*store);
   } catch (const std::exception& e) {
-    throw platform::ETracedError(std::string("VORPRegistry.SalvaImpostazioni: ") + "Error during Registry saving: \r\n" +
-                                e.what());
+    throw platform::ETracedError(std::string("VORPRegistry.SalvaImpostazioni: ") +
+                                 "Error during Registry saving: \r\n" + e.what());
   }
 }
 
@@ -111,8 +111,8 @@ void ReadRecentFileList(const std::string& userKey, platform::TRecentFileList& e
     platform::ReadRecentFiles(*store, entries);
     store->endGroup();
   } catch (const std::exception& e) {
-    throw platform::ETracedError(std::string("VORPRegistry.LeggiFileRecenti: ") + "Error during Registry reading: \r\n" +
-                                e.what());
+    throw platform::ETracedError(std::string("VORPRegistry.LeggiFileRecenti: ") +
+                                 "Error during Registry reading: \r\n" + e.what());
   }
 }
 
@@ -125,7 +125,7 @@ void SaveRecentFileList(const std::string& userKey, const platform::TRecentFileL
     platform::CheckWritten(*store);
   } catch (const std::exception& e) {
     throw platform::ETracedError(std::string("VORPRegistry.SalvaFileRecenti: ") + "Error during Registry saving: \r\n" +
-                                e.what());
+                                 e.what());
   }
 }
 

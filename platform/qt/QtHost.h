@@ -48,9 +48,7 @@ class TQtHost : public Base {
     if (boxes_) return boxes_(text, caption, flags);
     return ShowQtMessageBox(window_, text, caption, flags, caption_);
   }
-  void ShowException(const std::string& message) override {
-    MessageBox(message, caption_, MB_OK | MB_ICONERROR);
-  }
+  void ShowException(const std::string& message) override { MessageBox(message, caption_, MB_OK | MB_ICONERROR); }
   void SetBusyCursor(bool busy) override {
     if (!QGuiApplication::instance()) return;
     if (busy) {

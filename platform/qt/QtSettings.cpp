@@ -123,8 +123,8 @@ void RemoveSettingsLeftovers(const QString& fileName) {
   const QFileInfo file(fileName);
   QDir folder = file.absoluteDir();
   const QString prefix = file.fileName() + QLatin1Char('.');
-  const QStringList entries =
-      folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  const QStringList entries = folder.entryList({prefix + QStringLiteral("??????")},
+                                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
   for (const QString& entry : entries) {
     bool letters = true;
     for (const QChar c : QStringView(entry).mid(prefix.size()))

@@ -16,9 +16,12 @@ TChangedFileAnswer AskAboutChangedFile(QWidget* parent, const std::string& fileN
   const std::string text = ChangedFileQuestion(fileName);
   if (boxes) {
     switch (boxes(text, caption, platform::MB_YESNOCANCEL | platform::MB_ICONWARNING)) {
-      case platform::IDYES: return TChangedFileAnswer::Overwrite;
-      case platform::IDNO: return TChangedFileAnswer::SaveAs;
-      default: return TChangedFileAnswer::Cancel;
+      case platform::IDYES:
+        return TChangedFileAnswer::Overwrite;
+      case platform::IDNO:
+        return TChangedFileAnswer::SaveAs;
+      default:
+        return TChangedFileAnswer::Cancel;
     }
   }
   QMessageBox box(parent);

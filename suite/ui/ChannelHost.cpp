@@ -67,8 +67,7 @@ void RequestX11Activation(QWidget* window) {
   std::free(atom);
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   if (!screen) return;
-  xcb_send_event(connection, 0, screen->root,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+  xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&event));
   xcb_flush(connection);
 #else
@@ -271,13 +270,12 @@ bool StartSuiteProgram(const std::string& program, const std::vector<std::string
 }
 
 QString RuntimeFolderProblemText(const QString& program, const QString& reason) {
-  return program +
-         QStringLiteral(
-             " cannot start: the folder where the suite's programs meet is refused.\n\n%1.\n\n"
-             "This happens when XDG_RUNTIME_DIR is not set and another user started a program of the suite "
-             "first. Log in again so that XDG_RUNTIME_DIR is set, or set MOLVO_RUNTIME_DIR to a folder only "
-             "you may write in, or ask the owner of that folder to remove it; then start %2 again.")
-             .arg(reason, program);
+  return program + QStringLiteral(
+                       " cannot start: the folder where the suite's programs meet is refused.\n\n%1.\n\n"
+                       "This happens when XDG_RUNTIME_DIR is not set and another user started a program of the suite "
+                       "first. Log in again so that XDG_RUNTIME_DIR is set, or set MOLVO_RUNTIME_DIR to a folder only "
+                       "you may write in, or ask the owner of that folder to remove it; then start %2 again.")
+                       .arg(reason, program);
 }
 
 bool RuntimeFolderUsable() {

@@ -43,8 +43,7 @@ void SweepAbandonedDownloads(const std::string& temp) {
     if (name.rfind(kDownloadFolderPrefix, 0) != 0) continue;
     const std::string rest = name.substr(std::char_traits<char>::length(kDownloadFolderPrefix));
     const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string::npos || dash > 9 ||
-        rest.find_first_not_of("0123456789") != dash) {
+    if (dash == 0 || dash == std::string::npos || dash > 9 || rest.find_first_not_of("0123456789") != dash) {
       continue;
     }
     const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
@@ -180,8 +179,8 @@ void TDownloadDlg::Finish() {
   } else if (status == 0) {
     problem = "no answer from the server";
   } else if (length.isValid() && length.toLongLong() != written_) {
-    problem = "the transfer ended after " + std::to_string(written_) + " of " +
-              std::to_string(length.toLongLong()) + " bytes";
+    problem = "the transfer ended after " + std::to_string(written_) + " of " + std::to_string(length.toLongLong()) +
+              " bytes";
   }
   if (!problem.empty()) {
     Fail("Error downloading " + url_ + ":\r\n" + problem);

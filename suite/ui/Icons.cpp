@@ -45,7 +45,7 @@ void InitIconTheme() {
   const QString current = QIcon::themeName();
   if (current.isEmpty() || current == QStringLiteral("hicolor")) {
     QIcon::setThemeName(SystemHasTheme(QString::fromLatin1(kSuiteTheme)) ? QString::fromLatin1(kSuiteTheme)
-                                                                          : QString::fromLatin1(kFallbackTheme));
+                                                                         : QString::fromLatin1(kFallbackTheme));
   }
 }
 
@@ -81,8 +81,8 @@ QIcon ProgramIcon(TProgram program) {
   return DrawnIcon([program](QPainter& p, const QRectF& box) {
     const qreal u = box.width() / 32.0;
     // Every program's picture stands on a rounded tile of its own colour.
-    static const QColor kTiles[] = {QColor(30, 60, 130), QColor(20, 100, 60), QColor(120, 40, 110),
-                                    QColor(170, 90, 20), QColor(20, 110, 140)};
+    static const QColor kTiles[] = {QColor(30, 60, 130), QColor(20, 100, 60), QColor(120, 40, 110), QColor(170, 90, 20),
+                                    QColor(20, 110, 140)};
     const QColor tile = kTiles[static_cast<int>(program)];
     p.setPen(Qt::NoPen);
     p.setBrush(tile);
@@ -117,16 +117,16 @@ QIcon ProgramIcon(TProgram program) {
       }
       case TProgram::Gant: {  // a state, a decision and the arrow between
         p.drawEllipse(QRectF(4 * u, 5 * u, 12 * u, 10 * u));
-        p.drawPolygon(QPolygonF({QPointF(22 * u, 15 * u), QPointF(28 * u, 21 * u), QPointF(22 * u, 27 * u),
-                                 QPointF(16 * u, 21 * u)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(22 * u, 15 * u), QPointF(28 * u, 21 * u), QPointF(22 * u, 27 * u), QPointF(16 * u, 21 * u)}));
         p.drawLine(QPointF(13 * u, 14 * u), QPointF(19 * u, 18 * u));
         break;
       }
       case TProgram::Molvo: {  // an open book
         p.drawLine(QPointF(16 * u, 9 * u), QPointF(16 * u, 25 * u));
-        p.drawPolyline(QPolygonF({QPointF(16 * u, 9 * u), QPointF(5 * u, 7 * u), QPointF(5 * u, 23 * u),
-                                  QPointF(16 * u, 25 * u), QPointF(27 * u, 23 * u), QPointF(27 * u, 7 * u),
-                                  QPointF(16 * u, 9 * u)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(16 * u, 9 * u), QPointF(5 * u, 7 * u), QPointF(5 * u, 23 * u), QPointF(16 * u, 25 * u),
+                       QPointF(27 * u, 23 * u), QPointF(27 * u, 7 * u), QPointF(16 * u, 9 * u)}));
         break;
       }
       case TProgram::Weno: {  // a question in a speech bubble
@@ -154,8 +154,7 @@ QStringList WindowsWithoutProgramIcon(TProgram program) {
   QStringList without;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     const Qt::WindowType type = w->windowType();
-    if (!w->isWindow() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop ||
-        w->inherits("QMenu"))
+    if (!w->isWindow() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || w->inherits("QMenu"))
       continue;
     const QIcon icon = w->windowIcon();
     if (!icon.isNull() && icon.pixmap(QSize(32, 32), 1.0).toImage() == expected) continue;
@@ -251,8 +250,7 @@ QStringList ToolBarActionsInOverflow(const QWidget* window) {
     QWidget* widget = bar->widgetForAction(action);
     // The bar's layout hides what does not fit and shows it in the menu of
     // its extension button.
-    if (!widget || !widget->isVisibleTo(bar) || !bar->rect().contains(widget->geometry()))
-      names << NameOf(action);
+    if (!widget || !widget->isVisibleTo(bar) || !bar->rect().contains(widget->geometry())) names << NameOf(action);
   });
   return names;
 }

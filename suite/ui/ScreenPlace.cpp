@@ -111,8 +111,10 @@ class TFrameWatch : public QObject {
       if (window->isMaximized() || window->isFullScreen()) return;
       // Moved or sized since (by the program or the user): only kept on
       // screen, never put back.
-      if (place && window->geometry() == placedAt) place(window);
-      else KeepOnScreen(window);
+      if (place && window->geometry() == placedAt)
+        place(window);
+      else
+        KeepOnScreen(window);
       return;
     }
     // No window manager frames it: nothing to correct.
@@ -231,8 +233,10 @@ void KeepOnScreen(QWidget* window) {
   if (!window || window->isMaximized() || window->isFullScreen()) return;
   const QRect inner = window->geometry();
   const QMargins margins = MarginsForFit(window);
-  if (!AvailableAreaFor(inner).contains(inner.marginsAdded(margins))) PlaceOnScreen(window, inner);
-  else if (!FrameKnown(window)) TFrameWatch::Watch(window, {});
+  if (!AvailableAreaFor(inner).contains(inner.marginsAdded(margins)))
+    PlaceOnScreen(window, inner);
+  else if (!FrameKnown(window))
+    TFrameWatch::Watch(window, {});
 }
 
 namespace {
@@ -321,7 +325,8 @@ std::vector<const QWidget*> OtherWindowsOf(const QWidget* window) {
   std::vector<const QWidget*> others;
   for (const QWidget* w : QApplication::topLevelWidgets()) {
     const Qt::WindowType type = w->windowType();
-    if (w == window || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
+    if (w == window || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+      continue;
     others.push_back(w);
   }
   return others;

@@ -74,8 +74,7 @@ TWindowPlace SetFormPlacement(QWidget* form, const TWindowPlace& place, TFormPos
   return SetFormPlacement(wrapped, place, position, keepSize);
 }
 
-void RestoreFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height,
-                          bool maximized) {
+void RestoreFormPlacement(QWidget* form, int32_t& left, int32_t& top, int32_t& width, int32_t& height, bool maximized) {
   const TWindowPlace place =
       SetFormPlacement(form, {left, top, width, height, maximized}, TFormPosition::Designed, false);
   left = place.Left;

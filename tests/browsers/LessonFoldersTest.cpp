@@ -88,11 +88,20 @@ TEST_F(LessonFolders, OnlyPlainFilesWhoseRealPathLiesInsideAreOpened) {
     bool opens;
   };
   const std::vector<TCaseType> cases = {
-      {"/page.htm", true},         {"pics/a.png", true},          {"/same.png", true},
-      {"/../secret.txt", false},   {"/pics/../../secret.txt", false}, {"/secret.htm", false},
-      {"/passwd.htm", false},      {"/up/secret.txt", false},     {"/zero.htm", false},
-      {"/fifo.htm", false},        {"/pics", false},              {"/", false},
-      {"/missing.htm", false},     {std::string("/page.htm\0x", 11), false},
+      {"/page.htm", true},
+      {"pics/a.png", true},
+      {"/same.png", true},
+      {"/../secret.txt", false},
+      {"/pics/../../secret.txt", false},
+      {"/secret.htm", false},
+      {"/passwd.htm", false},
+      {"/up/secret.txt", false},
+      {"/zero.htm", false},
+      {"/fifo.htm", false},
+      {"/pics", false},
+      {"/", false},
+      {"/missing.htm", false},
+      {std::string("/page.htm\0x", 11), false},
   };
   for (const TCaseType& c : cases) {
     const auto started = std::chrono::steady_clock::now();
@@ -146,8 +155,8 @@ TEST_F(LessonFolders, ALessonRootIsALessonSetAFolderOfItsOwnOrThePageAlone) {
   fs::create_directories(downloads / "elsewhere");
   fs::create_directory_symlink(downloads / "elsewhere", downloads / "linked_files");
   WriteFile(downloads / "linked.htm", "linked");
-  const std::vector<std::string> general = {home.string(), downloads.string(), desk.string(), tmp.string(), "/",
-                                            (root / "missing").string()};
+  const std::vector<std::string> general = {home.string(), downloads.string(),         desk.string(), tmp.string(),
+                                            "/",           (root / "missing").string()};
   struct TCaseType {
     fs::path page;
     fs::path folder;

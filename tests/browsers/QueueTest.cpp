@@ -133,8 +133,10 @@ TEST(Links, CommandAndTargetLinksQueueTheNamedCommands) {
       {"page.htm", "", {}, {"weno.Open(page.htm)"}},
       {"page.htm", "Lab", {true, false}, {"molvo.Open(page.htm)"}},
       {"page.htm", "Lab", {false, true}, {"weno.Open(page.htm)"}},
-      {"p.htm#molvokey.htm#zelk(Default).StartSim", "Lab", {}, {"weno(Lab).Open(p.htm)",
-                                                              "p.htm#molvokey.htm#zelk(Default).StartSim"}},
+      {"p.htm#molvokey.htm#zelk(Default).StartSim",
+       "Lab",
+       {},
+       {"weno(Lab).Open(p.htm)", "p.htm#molvokey.htm#zelk(Default).StartSim"}},
       // Names and addresses that would inject another command are refused.
       {"page.htm", "Lab).Exit", {}, {}},
       {"page.htm", "Lab||zelk(Default).Exit", {}, {}},
@@ -149,8 +151,9 @@ TEST(Links, CommandAndTargetLinksQueueTheNamedCommands) {
                                       "lesson/page2.htm#molvokey.htm#zelk(Default).StartSim"}));
   EXPECT_EQ(CommandLinkCommands("x/molvokey.htm#vorp(Default).Open(my%20program.vx8)", std::nullopt),
             (std::vector<std::string>{"x/molvokey.htm#vorp(Default).Open(my program.vx8)"}));
-  EXPECT_EQ(CommandLinkCommands("page2.htm#molvokey.htm#zelk(Default).Open(x.pbs)", std::string("Lab")),
-            (std::vector<std::string>{"weno(Lab).Open(page2.htm)", "page2.htm#molvokey.htm#zelk(Default).Open(x.pbs)"}));
+  EXPECT_EQ(
+      CommandLinkCommands("page2.htm#molvokey.htm#zelk(Default).Open(x.pbs)", std::string("Lab")),
+      (std::vector<std::string>{"weno(Lab).Open(page2.htm)", "page2.htm#molvokey.htm#zelk(Default).Open(x.pbs)"}));
   EXPECT_TRUE(CommandLinkCommands("page2.htm", std::nullopt).empty());
 }
 
@@ -268,7 +271,8 @@ TEST_F(QueueFixture, ScriptRunsBeforeQueuedCommandsUpToItsStopAndKeepsFileCase) 
   // Not running: the Open starts the tool with the file's own case.
   queue.Tick();
   ASSERT_EQ(browser.started.size(), 1u);
-  EXPECT_EQ(browser.started[0], "/suite/zelk [::::Inst=zelk.] [" + dir.path().string() + "/Lab/X.pbs] in /home/student/");
+  EXPECT_EQ(browser.started[0],
+            "/suite/zelk [::::Inst=zelk.] [" + dir.path().string() + "/Lab/X.pbs] in /home/student/");
 
   // A script without a stop line gets one.
   const auto second = dir.path() / "b.txt";
@@ -474,12 +478,21 @@ TEST_F(QueueFixture, NavigOpenShowsLessonPagesItselfAndHandsOutOnlyTrueDocuments
   const std::string base = dir.path().string() + "/";
   const std::string html = "<html><body><script>alert(1)</script></body></html>";
   const std::vector<std::pair<std::string, std::string>> files = {
-      {"page.htm", html},          {"page.html", html},          {"doc.xhtml", html},
-      {"lesson.mhp", html},        {"data.xml", "<?xml version='1.0'?><x/>"},
-      {"pic.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>"},  {"notes.txt", "a < b and c > d\n"},
-      {"photo.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest"}, {"photo.jpg", "\xff\xd8\xff\xe0rest"},
-      {"anim.gif", "GIF89a..."},   {"paper.pdf", "%PDF-1.4\n"}, {"letter.rtf", "{\\rtf1 x}"},
-      {"fake.png", html},          {"fake.pdf", html},           {"page.txt", html},
+      {"page.htm", html},
+      {"page.html", html},
+      {"doc.xhtml", html},
+      {"lesson.mhp", html},
+      {"data.xml", "<?xml version='1.0'?><x/>"},
+      {"pic.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>"},
+      {"notes.txt", "a < b and c > d\n"},
+      {"photo.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest"},
+      {"photo.jpg", "\xff\xd8\xff\xe0rest"},
+      {"anim.gif", "GIF89a..."},
+      {"paper.pdf", "%PDF-1.4\n"},
+      {"letter.rtf", "{\\rtf1 x}"},
+      {"fake.png", html},
+      {"fake.pdf", html},
+      {"page.txt", html},
       {"drawing.txt", "<svg onload='x'/>"},
   };
   for (const auto& [name, content] : files) std::ofstream(dir.path() / name, std::ios::binary) << content;
@@ -488,11 +501,11 @@ TEST_F(QueueFixture, NavigOpenShowsLessonPagesItselfAndHandsOutOnlyTrueDocuments
     enum { Shown, Desktop, Refused } way;
   };
   const std::vector<TCaseType> cases = {
-      {"page.htm", TCaseType::Shown},      {"page.html", TCaseType::Shown},    {"doc.xhtml", TCaseType::Shown},
-      {"lesson.mhp", TCaseType::Shown},    {"data.xml", TCaseType::Shown},     {"pic.svg", TCaseType::Shown},
-      {"notes.txt", TCaseType::Desktop},   {"photo.png", TCaseType::Desktop},  {"photo.jpg", TCaseType::Desktop},
-      {"anim.gif", TCaseType::Desktop},    {"paper.pdf", TCaseType::Desktop},  {"letter.rtf", TCaseType::Desktop},
-      {"fake.png", TCaseType::Refused},    {"fake.pdf", TCaseType::Refused},   {"page.txt", TCaseType::Refused},
+      {"page.htm", TCaseType::Shown},      {"page.html", TCaseType::Shown},   {"doc.xhtml", TCaseType::Shown},
+      {"lesson.mhp", TCaseType::Shown},    {"data.xml", TCaseType::Shown},    {"pic.svg", TCaseType::Shown},
+      {"notes.txt", TCaseType::Desktop},   {"photo.png", TCaseType::Desktop}, {"photo.jpg", TCaseType::Desktop},
+      {"anim.gif", TCaseType::Desktop},    {"paper.pdf", TCaseType::Desktop}, {"letter.rtf", TCaseType::Desktop},
+      {"fake.png", TCaseType::Refused},    {"fake.pdf", TCaseType::Refused},  {"page.txt", TCaseType::Refused},
       {"drawing.txt", TCaseType::Refused},
   };
   for (const TCaseType& c : cases) {
@@ -501,10 +514,10 @@ TEST_F(QueueFixture, NavigOpenShowsLessonPagesItselfAndHandsOutOnlyTrueDocuments
     browser.desktop.clear();
     browser.messages.clear();
     queue.DispatchMolvoCommand(base + "p.htm#molvokey.htm#navig.Open(" + c.name + ")");
-    EXPECT_EQ(browser.navigated, c.way == TCaseType::Shown ? std::vector<std::string>{base + c.name}
-                                                           : std::vector<std::string>{});
-    EXPECT_EQ(browser.desktop, c.way == TCaseType::Desktop ? std::vector<std::string>{base + c.name}
-                                                           : std::vector<std::string>{});
+    EXPECT_EQ(browser.navigated,
+              c.way == TCaseType::Shown ? std::vector<std::string>{base + c.name} : std::vector<std::string>{});
+    EXPECT_EQ(browser.desktop,
+              c.way == TCaseType::Desktop ? std::vector<std::string>{base + c.name} : std::vector<std::string>{});
     EXPECT_EQ(browser.messages.size(), c.way == TCaseType::Refused ? 1u : 0u);
   }
   browser.desktop.clear();
@@ -548,8 +561,9 @@ TEST_F(QueueFixture, PlayRefusesWhatIsNoSmallPlainFileWithoutWaiting) {
       {"/dev/zero", "1 1000 Molvo: \"/dev/zero\" is not a script file (only plain files are played)!"},
       {fifo.string(), "1 1000 Molvo: \"" + fifo.string() + "\" is not a script file (only plain files are played)!"},
       {dir.string(), "1 1000 Molvo: \"" + dir.string() + "\" is not a script file (only plain files are played)!"},
-      {huge.string(), "1 1000 Molvo: the script file \"" + huge.string() + "\" is larger than 1048576 bytes: it is "
-                                                                           "not played!"},
+      {huge.string(), "1 1000 Molvo: the script file \"" + huge.string() +
+                          "\" is larger than 1048576 bytes: it is "
+                          "not played!"},
   };
   for (const TCaseType& c : cases) {
     TFakeBrowser b;

@@ -13,8 +13,8 @@ namespace testing_support {
 inline std::unique_ptr<zelk::TDigitComp> NewAnyRecord(zelk::TCircuitDatabase& db, int kind, zelk::TGridPoint p,
                                                       uint8_t orientation = 0, int32_t length = 8) {
   if (kind != zelk::kindWire && kind != zelk::kindBus) return db.NewObject(kind, p, orientation);
-  const zelk::TGridPoint end = orientation % 2 == 0 ? zelk::TGridPoint{p.X + length, p.Y}
-                                                    : zelk::TGridPoint{p.X, p.Y + length};
+  const zelk::TGridPoint end =
+      orientation % 2 == 0 ? zelk::TGridPoint{p.X + length, p.Y} : zelk::TGridPoint{p.X, p.Y + length};
   return db.NewObject(kind, p, end);
 }
 

@@ -33,20 +33,22 @@ TDesktopSession::TDesktopSession(QSize size) : size_(size) {
     return;
   }
   // Xvfb picks a free display and writes its number to its standard output.
-  xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                       QStringLiteral("0"),
-                                       QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  xvfb_.start(QStringLiteral("Xvfb"),
+              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+               QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-nolisten"),
+               QStringLiteral("tcp")});
   if (!xvfb_.waitForStarted(10000)) {
     why_ = "Xvfb did not start";
     return;
   }
   QByteArray out;
-  if (!WaitFor([&] {
-        xvfb_.waitForReadyRead(50);
-        out += xvfb_.readAllStandardOutput();
-        return out.contains('\n');
-      }, 15000)) {
+  if (!WaitFor(
+          [&] {
+            xvfb_.waitForReadyRead(50);
+            out += xvfb_.readAllStandardOutput();
+            return out.contains('\n');
+          },
+          15000)) {
     why_ = "Xvfb gave no display";
     return;
   }
@@ -76,7 +78,7 @@ TDesktopSession::~TDesktopSession() {
 }
 
 QProcessEnvironment TDesktopSession::Environment(const std::string& runtimeFolder,
-                                                const std::string& configFolder) const {
+                                                 const std::string& configFolder) const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display_);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -119,14 +121,15 @@ long TDesktopSession::ActivePid() const {
 
 std::string TDesktopSession::WindowOf(long pid, const std::string& name) const {
   const std::string text =
-      XDoTool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
-               QStringLiteral("--name"), QString::fromStdString(name)});
+      XDoTool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+               QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QString::fromStdString(name)});
   return text.substr(0, text.find('\n'));
 }
 
 QRect TDesktopSession::ClientRect(const std::string& window) const {
   if (window.empty()) return {};
-  const QString text = QString::fromStdString(Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromStdString(window)}));
+  const QString text =
+      QString::fromStdString(Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromStdString(window)}));
   auto value = [&](const char* label) {
     const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)"));
     const QRegularExpressionMatch m = re.match(text);
@@ -140,8 +143,9 @@ QRect TDesktopSession::ClientRect(const std::string& window) const {
 
 QMargins TDesktopSession::FrameExtents(const std::string& window) const {
   if (window.empty()) return {};
-  const QString text = QString::fromStdString(
-      Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::fromStdString(window), QStringLiteral("_NET_FRAME_EXTENTS")}));
+  const QString text =
+      QString::fromStdString(Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::fromStdString(window),
+                                                           QStringLiteral("_NET_FRAME_EXTENTS")}));
   // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
   const QRegularExpressionMatch m =
       QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(text);

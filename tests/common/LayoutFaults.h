@@ -28,7 +28,8 @@ inline QString WidgetName(const QWidget* w) {
   if (const auto* l = qobject_cast<const QLabel*>(w)) name += QStringLiteral(" \"%1\"").arg(l->text());
   if (const auto* b = qobject_cast<const QAbstractButton*>(w)) name += QStringLiteral(" \"%1\"").arg(b->text());
   if (const auto* e = qobject_cast<const QLineEdit*>(w)) name += QStringLiteral(" [%1]").arg(e->text());
-  if (const QWidget* p = w->parentWidget()) name += QStringLiteral(" in ") + QString::fromLatin1(p->metaObject()->className());
+  if (const QWidget* p = w->parentWidget())
+    name += QStringLiteral(" in ") + QString::fromLatin1(p->metaObject()->className());
   return name;
 }
 
@@ -107,7 +108,8 @@ inline void CollectLayoutFaults(const QWidget* root, const QWidget* parent, QStr
       const QFontMetrics metrics(w->font());
       const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
       if (WidestLine(metrics, text) > room.width())
-        faults << WidgetName(w) + QStringLiteral(": text %1 px wide in %2 px").arg(WidestLine(metrics, text)).arg(room.width());
+        faults << WidgetName(w) +
+                      QStringLiteral(": text %1 px wide in %2 px").arg(WidestLine(metrics, text)).arg(room.width());
       if (metrics.ascent() + metrics.descent() + (lines - 1) * metrics.lineSpacing() > room.height() + 1)
         faults << WidgetName(w) + QStringLiteral(": text %1 px high in %2 px")
                                       .arg(metrics.ascent() + metrics.descent() + (lines - 1) * metrics.lineSpacing())

@@ -58,7 +58,8 @@ inline TOtherScreenRun RunOnScreenOfSize(const QString& testFilter, int width, i
   run.Output = QString::fromLocal8Bit(process.readAll());
   // A filter that matched nothing passes too: at least one test must have run.
   run.Passed = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
-               run.Output.contains(QStringLiteral("[       OK ]")) && !run.Output.contains(QStringLiteral("[  FAILED  ]"));
+               run.Output.contains(QStringLiteral("[       OK ]")) &&
+               !run.Output.contains(QStringLiteral("[  FAILED  ]"));
   return run;
 }
 

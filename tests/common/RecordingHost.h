@@ -29,7 +29,7 @@ class TRecordingHost : public platform::THostServices {
   int beeps = 0;
   int processMessagesCalls = 0;
   int answer = platform::IDOK;  // what MessageBox returns
-  uint32_t tick = 0;             // what TickCount returns; tests advance it
+  uint32_t tick = 0;            // what TickCount returns; tests advance it
   std::vector<TBoxType> boxes;
   std::vector<std::string> exceptions;
   std::vector<bool> busyChanges;

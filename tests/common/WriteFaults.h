@@ -22,9 +22,12 @@ enum class TWriteFault { SizeLimit, ReadOnlyFile, ReadOnlyFolder };
 
 inline const char* WriteFaultName(TWriteFault fault) {
   switch (fault) {
-    case TWriteFault::SizeLimit: return "size limit";
-    case TWriteFault::ReadOnlyFile: return "read-only file";
-    case TWriteFault::ReadOnlyFolder: return "read-only folder";
+    case TWriteFault::SizeLimit:
+      return "size limit";
+    case TWriteFault::ReadOnlyFile:
+      return "read-only file";
+    case TWriteFault::ReadOnlyFolder:
+      return "read-only folder";
   }
   return "";
 }
@@ -63,8 +66,12 @@ class TWriteFaultScope {
         ::setrlimit(RLIMIT_FSIZE, &lower);
         break;
       }
-      case TWriteFault::ReadOnlyFile: ::chmod(file_.c_str(), 0444); break;
-      case TWriteFault::ReadOnlyFolder: ::chmod(file_.parent_path().c_str(), 0555); break;
+      case TWriteFault::ReadOnlyFile:
+        ::chmod(file_.c_str(), 0444);
+        break;
+      case TWriteFault::ReadOnlyFolder:
+        ::chmod(file_.parent_path().c_str(), 0555);
+        break;
     }
   }
   ~TWriteFaultScope() {
@@ -73,8 +80,12 @@ class TWriteFaultScope {
         ::setrlimit(RLIMIT_FSIZE, &saved_);
         ::sigaction(SIGXFSZ, &signal_, nullptr);
         break;
-      case TWriteFault::ReadOnlyFile: ::chmod(file_.c_str(), 0644); break;
-      case TWriteFault::ReadOnlyFolder: ::chmod(file_.parent_path().c_str(), 0755); break;
+      case TWriteFault::ReadOnlyFile:
+        ::chmod(file_.c_str(), 0644);
+        break;
+      case TWriteFault::ReadOnlyFolder:
+        ::chmod(file_.parent_path().c_str(), 0755);
+        break;
     }
   }
   TWriteFaultScope(const TWriteFaultScope&) = delete;

@@ -129,11 +129,11 @@ TEST(ChartAnalysis, PathsThatShareALineBothLinkThroughIt) {
   TMachineModel m;
   SetSignals(m, {}, {"Z"}, 2);
   TMSFDesigner& c = m.Chart;
-  TObjRecord& s1 = AddBox(c, 0, 0, "a", 0);      // exit (20, 20)
-  TObjRecord& s2 = AddBox(c, 80, 40, "b", 1);    // exit (100, 60)
-  TObjRecord& s3 = AddBox(c, 80, 120, "c", 2);   // entry (100, 120)
+  TObjRecord& s1 = AddBox(c, 0, 0, "a", 0);     // exit (20, 20)
+  TObjRecord& s2 = AddBox(c, 80, 40, "b", 1);   // exit (100, 60)
+  TObjRecord& s3 = AddBox(c, 80, 120, "c", 2);  // entry (100, 120)
   TObjRecord& v1 = AddLine(c, 20, 20, 20, 60);
-  TObjRecord& h = AddLine(c, 20, 60, 100, 60);   // ends at b's exit
+  TObjRecord& h = AddLine(c, 20, 60, 100, 60);  // ends at b's exit
   TObjRecord& v3 = AddLine(c, 100, 60, 100, 120);
   c.AnalyzeChart();
   EXPECT_EQ(PathLines(c.BoxToBox(), &s1), (std::vector<int32_t>{v1.ID, h.ID, v3.ID}));
@@ -157,8 +157,8 @@ TEST(ChartAnalysis, UnconnectedObjectsAndLooseLines) {
   TMSFDesigner& c = m.Chart;
   TObjRecord& s = AddBox(c, 100, 0, "s", 0);  // exit (120, 20)
   TObjRecord& d = AddDecision(c, 100, 40, "A");
-  AddLine(c, 120, 20, 120, 40);                // s -> d
-  AddLine(c, 120, 80, 120, 100);               // d exit 0 -> nowhere
+  AddLine(c, 120, 20, 120, 40);   // s -> d
+  AddLine(c, 120, 80, 120, 100);  // d exit 0 -> nowhere
   TObjRecord& oval = AddBox(c, 300, 0, "", 0, true);
   c.AnalyzeChart();
   ASSERT_EQ(c.UnconnectedObjects().size(), 2u);
@@ -177,8 +177,8 @@ TEST(ChartAnalysis, OnlyTheLineReachingTheTargetGetsAnArrow) {
   TMachineModel m;
   SetSignals(m, {"A"}, {"Z"}, 1);
   TMSFDesigner& c = m.Chart;
-  AddBox(c, 100, 60, "s", 0);                       // exit (120, 80)
-  AddDecision(c, 180, 140, "A");                    // entry (200, 140)
+  AddBox(c, 100, 60, "s", 0);     // exit (120, 80)
+  AddDecision(c, 180, 140, "A");  // entry (200, 140)
   TObjRecord& l1 = AddLine(c, 120, 80, 120, 100);
   TObjRecord& l2 = AddLine(c, 200, 100, 120, 100);  // drawn leftwards
   TObjRecord& l3 = AddLine(c, 200, 140, 200, 100);  // drawn upwards from the entry

@@ -118,7 +118,7 @@ TEST(ChartChecks, ConnectionFaultsComeBeforeEverythingElse) {
   TMSFDesigner& c = m.Chart;
   TObjRecord& a = AddBox(c, 0, 0, "a", 0);
   TObjRecord& b = AddBox(c, 0, 60, "", 1);  // no name, no exit line
-  AddLine(c, 20, 20, 20, 60);              // a -> b
+  AddLine(c, 20, 20, 20, 60);               // a -> b
   TObjRecord& dangling = AddLine(c, 200, 0, 200, 40);
   c.AnalyzeChart();
   EXPECT_EQ(c.CheckChart(), TChartCheck::ObjectConnection);

@@ -27,7 +27,8 @@ std::string Str(const std::vector<uint8_t>& b, size_t at) {
   return std::string(reinterpret_cast<const char*>(&b.at(at + 1)), b.at(at));
 }
 void Put32(std::vector<uint8_t>& b, size_t at, int32_t v) {
-  for (int i = 0; i < 4; ++i) b.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    b.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
 void MakeToggle(TMachineModel& m) {
@@ -59,12 +60,12 @@ TEST(FsmFile, FieldsSitAtTheirOffsets) {
   ASSERT_TRUE(m.Table.SaveToBytes(b));
 
   EXPECT_EQ(Str(b, 0), "GANT File Version 1.000");
-  EXPECT_EQ(b[32], 1);            // table valid
-  EXPECT_EQ(I32(b, 33), 1);       // format marker
-  EXPECT_EQ(I32(b, 37), 16);      // rows: 2^(2+2)
-  EXPECT_EQ(I32(b, 41), 2);       // S
-  EXPECT_EQ(I32(b, 45), 2);       // I
-  EXPECT_EQ(I32(b, 49), 1);       // O
+  EXPECT_EQ(b[32], 1);        // table valid
+  EXPECT_EQ(I32(b, 33), 1);   // format marker
+  EXPECT_EQ(I32(b, 37), 16);  // rows: 2^(2+2)
+  EXPECT_EQ(I32(b, 41), 2);   // S
+  EXPECT_EQ(I32(b, 45), 2);   // I
+  EXPECT_EQ(I32(b, 49), 1);   // O
   EXPECT_EQ(Str(b, 53), "A");
   EXPECT_EQ(Str(b, 85), "B");
   EXPECT_EQ(Str(b, 309), "Z");
@@ -72,7 +73,7 @@ TEST(FsmFile, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(Str(b, 597), "0");
   EXPECT_EQ(Str(b, 629), "b");
   EXPECT_EQ(Str(b, 661), "1");
-  EXPECT_EQ(U16(b, 4661), 0);     // reset code
+  EXPECT_EQ(U16(b, 4661), 0);  // reset code
   // Row r = state * 4 + inputs; key = inputs << S | state.
   for (int r = 0; r < 16; ++r) EXPECT_EQ(U16(b, 4663 + 4 * static_cast<size_t>(r)), ((r % 4) << 2) | (r / 4)) << r;
   // State a with A = 1 (inputs 10b, rows 2 and 3) goes to b; b asserts Z (bit 2) and goes to a.

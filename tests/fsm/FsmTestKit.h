@@ -133,7 +133,7 @@ struct TRandomMachine {
 struct TRandomOptions {
   int minStates = 0;
   int maxStates = 8;
-  int maxDepth = 3;       // decisions on one path below a state
+  int maxDepth = 3;        // decisions on one path below a state
   bool forceBits = false;  // S = 6, I = 8 (the largest machine)
 };
 
@@ -203,7 +203,8 @@ inline TRandomMachine MakeRandomMachine(uint32_t seed, const TRandomOptions& opt
         finished.push_back(index);
         return index;
       }
-      if (pick == 6 && !finished.empty() && ringDone) return finished[static_cast<size_t>(uniform(0, static_cast<int>(finished.size()) - 1))];
+      if (pick == 6 && !finished.empty() && ringDone)
+        return finished[static_cast<size_t>(uniform(0, static_cast<int>(finished.size()) - 1))];
       if (!ringDone) {
         ringDone = true;
         return (k + 1) % m.states;

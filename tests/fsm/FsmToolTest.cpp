@@ -38,13 +38,13 @@ TEST(FsmTool, CheckStepAndVhdl) {
   EXPECT_EQ(status, 0);
 
   WriteText(dir.path() / "stimulus.txt", "# A B\n10\n0 0\n\n1X\r\nX1\n");
-  EXPECT_EQ(testing_support::RunCommand(Tool() + " step " + file.string() + " " + (dir.path() / "stimulus.txt").string(),
-                                        &status),
+  EXPECT_EQ(testing_support::RunCommand(
+                Tool() + " step " + file.string() + " " + (dir.path() / "stimulus.txt").string(), &status),
             "1 1\n0 0\n1 1\n0 0\n");
   EXPECT_EQ(status, 0);
   WriteText(dir.path() / "bad.txt", "101\n");
-  testing_support::RunCommand(Tool() + " step " + file.string() + " " + (dir.path() / "bad.txt").string() + " 2>/dev/null",
-                              &status);
+  testing_support::RunCommand(
+      Tool() + " step " + file.string() + " " + (dir.path() / "bad.txt").string() + " 2>/dev/null", &status);
   EXPECT_EQ(status, 1);
 
   TVHDLGenerator g(m.Chart);

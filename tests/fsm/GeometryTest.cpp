@@ -12,7 +12,7 @@ TEST(ChartGeometry, DecisionAndBoxConnectionPoints) {
   // Square at (100, 60): top (120, 60), bottom (120, 100), right (140, 80), left (100, 80).
   const TCaseType cases[] = {
       {DiamondD01, {120, 100}, {140, 80}}, {DiamondD10, {140, 80}, {120, 100}}, {DiamondS01, {120, 100}, {100, 80}},
-      {DiamondS10, {100, 80}, {120, 100}}, {DiamondC01, {100, 80}, {140, 80}}, {DiamondC10, {140, 80}, {100, 80}},
+      {DiamondS10, {100, 80}, {120, 100}}, {DiamondC01, {100, 80}, {140, 80}},  {DiamondC10, {140, 80}, {100, 80}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind));
@@ -68,8 +68,8 @@ TEST(ChartGeometry, HitLineEndFollowsTheDirection) {
     int expected;
   };
   const TCaseType cases[] = {
-      {{10, 50}, LineLeft, 3}, {{10, 50}, LineRight, 2}, {{90, 50}, LineLeft, 2}, {{91, 52}, LineRight, 3},
-      {{50, 50}, LineRight, 0}, {{10, 47}, LineUp, 3}, {{90, 50}, LineDown, 3},
+      {{10, 50}, LineLeft, 3},  {{10, 50}, LineRight, 2}, {{90, 50}, LineLeft, 2}, {{91, 52}, LineRight, 3},
+      {{50, 50}, LineRight, 0}, {{10, 47}, LineUp, 3},    {{90, 50}, LineDown, 3},
   };
   for (const auto& c : cases) EXPECT_EQ(HitLineEnd(c.p, line, c.direction, 3), c.expected) << c.p.X << "," << c.p.Y;
 }

@@ -56,7 +56,8 @@ std::string TestBench(const std::string& entity, int inputs, int outputs, bool s
 std::string Levels(const TStateMachineInterpreter& t) {
   // Output k of the list is level O - 1 - k.
   std::string text;
-  for (int k = 0; k < t.OutputCount; ++k) text += char('0' + t.OutputLevels[static_cast<size_t>(t.OutputCount - 1 - k)]);
+  for (int k = 0; k < t.OutputCount; ++k)
+    text += char('0' + t.OutputLevels[static_cast<size_t>(t.OutputCount - 1 - k)]);
   return text;
 }
 
@@ -133,9 +134,8 @@ TEST(StateMachineGhdl, RandomChartsSimulateLikeTheirTable) {
     }
 
     WriteText(dir.path() / (entity + ".vhd"), vhdl);
-    WriteText(dir.path() / "tb.vhd",
-              TestBench(entity, static_cast<int>(rm.inputs.size()), static_cast<int>(rm.outputs.size()),
-                        rm.states >= 2, stimulus));
+    WriteText(dir.path() / "tb.vhd", TestBench(entity, static_cast<int>(rm.inputs.size()),
+                                               static_cast<int>(rm.outputs.size()), rm.states >= 2, stimulus));
     for (const char* standard : {"93c", "08"}) {
       SCOPED_TRACE(standard);
       std::filesystem::remove(dir.path() / "out.txt");
@@ -144,7 +144,8 @@ TEST(StateMachineGhdl, RandomChartsSimulateLikeTheirTable) {
       ASSERT_TRUE(GhdlRun(dir.path(), "tb", standard, &log)) << log;
       const auto simulated = ReadSimulation(dir.path() / "out.txt");
       ASSERT_EQ(simulated.size(), expected.size());
-      for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(simulated[k], expected[k]) << "sample " << k << "\n" << vhdl;
+      for (size_t k = 0; k < expected.size(); ++k)
+        ASSERT_EQ(simulated[k], expected[k]) << "sample " << k << "\n" << vhdl;
     }
   }
 }

@@ -22,9 +22,8 @@ inline bool GhdlAnalyse(const std::filesystem::path& dir, const std::string& fil
   const std::string work = "work" + standard;
   std::filesystem::create_directories(dir / work);
   int status = 0;
-  const std::string out = testing_support::RunCommand("cd '" + dir.string() + "' && ghdl -a --std=" + standard +
-                                                          " --workdir=" + work + " " + files + " 2>&1",
-                                                      &status);
+  const std::string out = testing_support::RunCommand(
+      "cd '" + dir.string() + "' && ghdl -a --std=" + standard + " --workdir=" + work + " " + files + " 2>&1", &status);
   if (log) *log = out;
   return status == 0;
 }
@@ -34,11 +33,10 @@ inline bool GhdlRun(const std::filesystem::path& dir, const std::string& top, co
                     std::string* log = nullptr) {
   const std::string work = "work" + standard;
   int status = 0;
-  const std::string out =
-      testing_support::RunCommand("cd '" + dir.string() + "' && ghdl -e --std=" + standard + " --workdir=" + work +
-                                      " " + top + " 2>&1 && ghdl -r --std=" + standard + " --workdir=" + work + " " +
-                                      top + " 2>&1",
-                                  &status);
+  const std::string out = testing_support::RunCommand(
+      "cd '" + dir.string() + "' && ghdl -e --std=" + standard + " --workdir=" + work + " " + top +
+          " 2>&1 && ghdl -r --std=" + standard + " --workdir=" + work + " " + top + " 2>&1",
+      &status);
   if (log) *log = out;
   return status == 0;
 }

@@ -37,8 +37,8 @@ TEST(StateTable, RowsFollowTheChart) {
   // a (0, asserts Y) -> b;  b (1) -> A? (B? (0: oval Z -> a, 1: b)) : c;  c (2, asserts Z) -> oval Z -> a.
   TMachineModel m;
   Build(m, {"A", "B"}, {"Z", "Y"}, 2,
-        {State("a", 0, 1, {1}, true), State("b", 1, 3), State("c", 2, 6, {0}), Decision("A", 2, 4),
-         Decision("B", 5, 1), Oval(0, {0}), Oval(0, {0})});
+        {State("a", 0, 1, {1}, true), State("b", 1, 3), State("c", 2, 6, {0}), Decision("A", 2, 4), Decision("B", 5, 1),
+         Oval(0, {0}), Oval(0, {0})});
   ASSERT_EQ(m.Table.TableRowCount(), 16);
   const uint16_t Z = 1 << 3, Y = 1 << 2;
   for (int d = 0; d < 4; ++d) {
@@ -46,7 +46,7 @@ TEST(StateTable, RowsFollowTheChart) {
     EXPECT_EQ(Value(m, 2 * 4 + d), 0 | Z) << d;  // Z from c and from the oval counts once
     EXPECT_EQ(Value(m, 3 * 4 + d), 0) << d;      // code 3: no state, default row to the reset state
   }
-  EXPECT_EQ(Value(m, 1 * 4 + 0b00), 2);      // A = 0 -> c
+  EXPECT_EQ(Value(m, 1 * 4 + 0b00), 2);  // A = 0 -> c
   EXPECT_EQ(Value(m, 1 * 4 + 0b01), 2);
   EXPECT_EQ(Value(m, 1 * 4 + 0b10), 0 | Z);  // A = 1, B = 0 -> oval Z -> a
   EXPECT_EQ(Value(m, 1 * 4 + 0b11), 1);      // A = 1, B = 1 -> b
@@ -120,8 +120,7 @@ TEST(StateTable, AWalkThatCannotEndIsAnError) {
 
 TEST(StateTable, AsmGridCells) {
   TMachineModel m;
-  Build(m, {"A", "LONGNAME"}, {"Z", " Y "}, 2,
-        {State("a", 0, 1, {1}, true), State("b", 3, 2), Decision("A", 0, 1)});
+  Build(m, {"A", "LONGNAME"}, {"Z", " Y "}, 2, {State("a", 0, 1, {1}, true), State("b", 3, 2), Decision("A", 0, 1)});
   TAsmGridModel g(m.Table, m.Signals);
   EXPECT_EQ(g.ColumnCount(), 7);
   EXPECT_EQ(g.RowCount(), 17);

@@ -223,10 +223,12 @@ TEST(StateMachineVHDL, SignalsNamedInAndOutAreRenamed) {
 
 TEST(StateMachineVHDL, ChainsOfOvalsKeepEarlierOutputs) {
   TMachineModel m;
-  BuildCheckedChart(m, {}, {"Z", "Y"}, 1,
-        {State("s", 0, 2, {}, true), State("t", 1, 0), Oval(3, {0}), Oval(4, {}), Oval(5, {1}), Oval(1, {})});
+  BuildCheckedChart(
+      m, {}, {"Z", "Y"}, 1,
+      {State("s", 0, 2, {}, true), State("t", 1, 0), Oval(3, {0}), Oval(4, {}), Oval(5, {1}), Oval(1, {})});
   const std::string text = Joined(Vhdl(m));
-  EXPECT_NE(text.find("      when state_s =>\n                 Z <= '1';\n                 Y <= '1';\n"), std::string::npos)
+  EXPECT_NE(text.find("      when state_s =>\n                 Z <= '1';\n                 Y <= '1';\n"),
+            std::string::npos)
       << text;
 }
 
@@ -242,9 +244,10 @@ TEST(StateMachineVHDL, CombinationalMachines) {
     EXPECT_TRUE(Contains(lines, "  PORT( ----------------------------------->Inputs:"));
     EXPECT_NE(text.find("IS       -- (Behavioral Description)\nBEGIN\n\n  process( A )\n  begin\n"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("    -- Set output as function of input:\n    Y <= '1';\n    if (A = '1') then\n      Z <= '1';\n"
-                        "    end if;\n  end process;\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("    -- Set output as function of input:\n    Y <= '1';\n    if (A = '1') then\n      Z <= '1';\n"
+                  "    end if;\n  end process;\n"),
+        std::string::npos)
         << text;
   }
   {  // without any decision the outputs are constants
@@ -284,7 +287,8 @@ TEST(StateMachineVHDL, DegenerateMachinesAnalyseInGhdl) {
     for (const char* standard : {"93c", "08"}) {
       std::string log;
       EXPECT_TRUE(GhdlAnalyse(dir.path(), std::string(c.entity) + ".vhd", standard, &log))
-          << c.entity << " " << standard << "\n" << log;
+          << c.entity << " " << standard << "\n"
+          << log;
     }
   }
 }
@@ -298,44 +302,91 @@ TEST(StateMachineVHDL, NamesThatCannotCompileAreRefused) {
     const char* message;
   };
   const std::vector<TCaseType> cases = {
-      {"entity with a leading digit", "1fsm", {"A"}, {"Z"}, "a", "The entity name \"1fsm\" is not a valid VHDL identifier"},
+      {"entity with a leading digit",
+       "1fsm",
+       {"A"},
+       {"Z"},
+       "a",
+       "The entity name \"1fsm\" is not a valid VHDL identifier"},
       {"entity with a blank", "my fsm", {"A"}, {"Z"}, "a", "The entity name \"my fsm\" is not a valid VHDL identifier"},
       {"reserved entity", "Process", {"A"}, {"Z"}, "a", "The entity name \"Process\" is a reserved word of VHDL"},
-      {"entity named as a library", "IEEE", {"A"}, {"Z"}, "a",
+      {"entity named as a library",
+       "IEEE",
+       {"A"},
+       {"Z"},
+       "a",
        "The entity name \"IEEE\" clashes with the library ieee in the VHDL code"},
-      {"entity named as the type", "std_logic", {"A"}, {"Z"}, "a",
+      {"entity named as the type",
+       "std_logic",
+       {"A"},
+       {"Z"},
+       "a",
        "The entity name \"std_logic\" clashes with the type std_logic in the VHDL code"},
-      {"input named as the type", "f", {"STD_LOGIC"}, {"Z"}, "a",
+      {"input named as the type",
+       "f",
+       {"STD_LOGIC"},
+       {"Z"},
+       "a",
        "The input \"STD_LOGIC\" clashes with the type std_logic in the VHDL code"},
       {"input with a leading digit", "f", {"2A"}, {"Z"}, "a", "The input name \"2A\" is not a valid VHDL identifier"},
       {"reserved input", "f", {"SIGNAL"}, {"Z"}, "a", "The input name \"SIGNAL\" is a reserved word of VHDL"},
       {"reserved output", "f", {"A"}, {"XOR"}, "a", "The output name \"XOR\" is a reserved word of VHDL"},
-      {"input clashing with the clock", "f", {"CK"}, {"Z"}, "a",
+      {"input clashing with the clock",
+       "f",
+       {"CK"},
+       {"Z"},
+       "a",
        "The input \"CK\" clashes with the clock port Ck in the VHDL code"},
-      {"output clashing with reset", "f", {"A"}, {"RESET"}, "a",
+      {"output clashing with reset",
+       "f",
+       {"A"},
+       {"RESET"},
+       "a",
        "The output \"RESET\" clashes with the reset port Reset in the VHDL code"},
-      {"output clashing with the state signal", "f", {"A"}, {"STATE"}, "a",
+      {"output clashing with the state signal",
+       "f",
+       {"A"},
+       {"STATE"},
+       "a",
        "The output \"STATE\" clashes with the signal State in the VHDL code"},
-      {"input and output of one name", "f", {"A"}, {"a"}, "a", "The output \"a\" clashes with input \"A\" in the VHDL code"},
-      {"input named IIN beside IN", "f", {"IN", "IIN"}, {"Z"}, "a",
+      {"input and output of one name",
+       "f",
+       {"A"},
+       {"a"},
+       "a",
+       "The output \"a\" clashes with input \"A\" in the VHDL code"},
+      {"input named IIN beside IN",
+       "f",
+       {"IN", "IIN"},
+       {"Z"},
+       "a",
        "The input \"IIN\" clashes with input \"IIN\" in the VHDL code"},
-      {"output named like a state", "f", {"A"}, {"STATE_A"}, "a",
+      {"output named like a state",
+       "f",
+       {"A"},
+       {"STATE_A"},
+       "a",
        "The output \"STATE_A\" clashes with state \"a\" in the VHDL code"},
-      {"state name ending with an underscore", "f", {"A"}, {"Z"}, "a_",
+      {"state name ending with an underscore",
+       "f",
+       {"A"},
+       {"Z"},
+       "a_",
        "The state name \"a_\" does not make a valid VHDL identifier"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TMachineModel m;
-    BuildCheckedChart(m, c.inputs, c.outputs, 1, {State(c.stateName, 0, 2, {}, true), State("b", 1, 0), Decision(c.inputs[0], 0, 1)});
+    BuildCheckedChart(m, c.inputs, c.outputs, 1,
+                      {State(c.stateName, 0, 2, {}, true), State("b", 1, 0), Decision(c.inputs[0], 0, 1)});
     testing_support::TRecordingHost host;
     TVHDLGenerator g(m.Chart);
     std::string stream;
     EXPECT_FALSE(g.BuildSaveVHDLFile(c.entity, m.Signals, &stream, host)) << c.what;
     EXPECT_TRUE(stream.empty()) << c.what;
     ASSERT_EQ(host.exceptions.size(), 1u) << c.what;
-    EXPECT_EQ(host.exceptions[0], std::string("TFormCodiceVHDL.BuildSaveVHDLFile\r\nTFormCodiceVHDL.Build_VHDL\r\n") +
-                                      c.message)
+    EXPECT_EQ(host.exceptions[0],
+              std::string("TFormCodiceVHDL.BuildSaveVHDLFile\r\nTFormCodiceVHDL.Build_VHDL\r\n") + c.message)
         << c.what;
   }
   // In a combinational machine there is no clock port to clash with.
@@ -462,10 +513,12 @@ TEST(StateMachineVHDL, AwkwardNamesThatAreAcceptedCompile) {
     SCOPED_TRACE(c.entity);
     TMachineModel m;
     if (c.sequential)
-      BuildCheckedChart(m, c.inputs, c.outputs, 1, {State("a", 0, 2, {0}, true), State("b", 1, 0, {1 % int(c.outputs.size())}),
-                                        Decision(c.inputs[0], 0, 1)});
+      BuildCheckedChart(
+          m, c.inputs, c.outputs, 1,
+          {State("a", 0, 2, {0}, true), State("b", 1, 0, {1 % int(c.outputs.size())}), Decision(c.inputs[0], 0, 1)});
     else
-      BuildCheckedChart(m, c.inputs, c.outputs, 1, {State("s", 0, 1, {}, true), Decision(c.inputs[0], 0, 2), Oval(0, {0, 1})});
+      BuildCheckedChart(m, c.inputs, c.outputs, 1,
+                        {State("s", 0, 1, {}, true), Decision(c.inputs[0], 0, 2), Oval(0, {0, 1})});
     const std::string file = std::string(c.entity) + "_x.vhd";
     WriteText(dir.path() / file, Joined(Vhdl(m, c.entity)));
     for (const char* standard : {"93c", "08"}) {

@@ -110,7 +110,7 @@ TEST(AsmLoad, ListRowsCarryTheInstructionAsAssembled) {
   EXPECT_EQ(run.cpu.GetRow(7)->MnemonicIndex, mHALT);
 
   EXPECT_EQ(run.gutter, (std::vector<std::string>{" \u2022", " \u2022", " \u2022", " \u2022", " \u2022", " \u2022",
-                                                 " \u2022", " \u2022"}));
+                                                  " \u2022", " \u2022"}));
 }
 
 // Operand values are masked to the width of their field, as the bytes are.
@@ -119,8 +119,8 @@ TEST(AsmLoad, NegativeOperandsReadAsTheirBytes) {
     const char* line;
     int32_t value;
   } cases[] = {
-      {"JP -1", 0xFFFF}, {"LD (HL),-1", 0xFF}, {"IN A,(-1)", 0xFF}, {"OUT (-2),A", 0xFE},
-      {"LD HL,-8000H", 0x8000}, {"LD A,(-1)", 0xFFFF}, {"CP -128", 0x80}, {"LD (IX-1),-1", 0xFF},
+      {"JP -1", 0xFFFF},        {"LD (HL),-1", 0xFF},  {"IN A,(-1)", 0xFF}, {"OUT (-2),A", 0xFE},
+      {"LD HL,-8000H", 0x8000}, {"LD A,(-1)", 0xFFFF}, {"CP -128", 0x80},   {"LD (IX-1),-1", 0xFF},
   };
   for (const auto& c : cases) {
     TAsmRun run({c.line});

@@ -16,8 +16,8 @@ namespace {
 
 using testing_support::HaveProgram;
 using testing_support::RunCommand;
-using testing_support::TTempDir;
 using testing_support::ToolsDir;
+using testing_support::TTempDir;
 
 class AsmTool : public ::testing::Test {
  protected:

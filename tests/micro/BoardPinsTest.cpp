@@ -208,9 +208,8 @@ TEST_F(Board, RowAddressesAndInstructionTexts) {
     const char* Operands;
   };
   for (const TText& t : {TText{-2, true, " ==>", "  (INT", "Sequence)"}, TText{-2, false, "==>", " INT ", "Sequence"},
-                         TText{1, true, "0003h", "LD  ", "A,(IX+5)"},
-                         TText{1, false, "0003", "H: LD  ", " A,(IX+5)"}, TText{2, true, "XXXX", "", ""},
-                         TText{-1, false, "XXXX", "", ""}}) {
+                         TText{1, true, "0003h", "LD  ", "A,(IX+5)"}, TText{1, false, "0003", "H: LD  ", " A,(IX+5)"},
+                         TText{2, true, "XXXX", "", ""}, TText{-1, false, "XXXX", "", ""}}) {
     std::string a = "?", m = "?", o = "?";
     Cpu.GetInstructionTexts(t.Row, a, m, o, t.Compact ? TInstructionTextForm::Compact : TInstructionTextForm::Padded);
     EXPECT_EQ(a, t.Address) << t.Row << t.Compact;

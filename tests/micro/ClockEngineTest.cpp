@@ -29,9 +29,7 @@ class Clock : public ::testing::Test {
   THosting Hosting() const { return Hosted ? THosting::Hosted : THosting::StandAlone; }
 
   void SetUp() override {
-    Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t flags, const std::string& text) {
-      Events.push_back({flags, text});
-    };
+    Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t flags, const std::string& text) { Events.push_back({flags, text}); };
   }
 
   // Loads the program and pulses RESET: PC 0000h, the state defined.
@@ -117,7 +115,7 @@ TEST_F(Clock, ConditionalCallReturnAndJumpTimings) {
     int32_t flag;
     bool whenSet;
   };
-  const TCond conditions[] = {{"NZ", kFlagZ, false}, {"Z", kFlagZ, true},   {"NC", kFlagC, false},
+  const TCond conditions[] = {{"NZ", kFlagZ, false}, {"Z", kFlagZ, true},    {"NC", kFlagC, false},
                               {"C", kFlagC, true},   {"PO", kFlagPV, false}, {"PE", kFlagPV, true},
                               {"P", kFlagS, false},  {"M", kFlagS, true}};
   for (const TCond& c : conditions) {
@@ -454,9 +452,9 @@ TEST_F(Clock, CompletionSeesChangesMadeBetweenInstructions) {
   struct TCase {
     const char* Name;
     bool Hosted;
-    int32_t Flags;            // of the second instruction's completion
-    const char* EventText;    // nullptr: no event
-    int32_t RowAfter;         // GetCurrentRowIndex() after it
+    int32_t Flags;          // of the second instruction's completion
+    const char* EventText;  // nullptr: no event
+    int32_t RowAfter;       // GetCurrentRowIndex() after it
   };
   const TCase cases[] = {
       {"breakpoint set on the next row", false, evCompleted | evBreakpoint, "[0002h] User Break-Point encountered", 2},
@@ -615,7 +613,7 @@ TEST_F(Clock, HostedBreakpointIsReportedAtFetchAndPauseCounterExpires) {
   Cpu.ToggleBreakpointAt(1);
   int32_t flags = Instructions(1);
   EXPECT_EQ(flags, evCompleted | evBreakpoint);
-  EXPECT_TRUE(Events.empty());  // reported when the row is fetched
+  EXPECT_TRUE(Events.empty());         // reported when the row is fetched
   for (int i = 0; i < 7; ++i) Edge();  // T4 of the row at the breakpoint
   ASSERT_EQ(Events.size(), 1u);
   EXPECT_EQ(Events[0].Flags, evBreakpoint);
@@ -785,14 +783,22 @@ TEST_F(Clock, LevelsGivenTwiceStillCompleteAtTheLastTState) {
   const uint8_t H = kLevelHigh, L = kLevelLow, U = kLevelUndefined;
   const TCase cases[] = {
       // OUT (n),A pulls its strobe low on the falling edge of T-state 10.
-      {"no falling edge at T-state 10", false, {L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, H, L},
+      {"no falling edge at T-state 10",
+       false,
+       {L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, H, L},
        evCompleted | evOutput | evPortMismatch},
-      {"two falling edges at T-state 10", false,
-       {L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, L, H, L}, evCompleted | evOutput},
-      {"no falling edge at T-states 4 to 10", true, {L, H, L, H, L, H, H, H, H, H, H, H, H, L},
+      {"two falling edges at T-state 10",
+       false,
+       {L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, H, L, L, H, L},
+       evCompleted | evOutput},
+      {"no falling edge at T-states 4 to 10",
+       true,
+       {L, H, L, H, L, H, H, H, H, H, H, H, H, L},
        evCompleted | evOutput | evPortMismatch},
-      {"undefined clock levels as falling edges", true,
-       {U, H, U, H, L, H, L, H, U, H, L, H, L, H, L, H, L, H, U, L, H, U}, evCompleted | evOutput},
+      {"undefined clock levels as falling edges",
+       true,
+       {U, H, U, H, L, H, L, H, U, H, L, H, L, H, L, H, L, H, U, L, H, U},
+       evCompleted | evOutput},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -24,9 +24,7 @@ struct TModel {
   TVEX8Cpu Cpu;
   std::vector<TEvent> Events;
   TModel() {
-    Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t flags, const std::string& text) {
-      Events.push_back({flags, text});
-    };
+    Cpu.OnCpuEvent = [this](TVEX8Cpu&, int32_t flags, const std::string& text) { Events.push_back({flags, text}); };
   }
 };
 
@@ -109,11 +107,19 @@ TEST(CpuMemory, SixteenBitStoresWrapAndReportOneOrBothRomAddresses) {
     std::string text;
     std::vector<std::pair<int32_t, uint16_t>> cells;
   } cases[] = {
-      {0xFFFF, 0x10000, evRomWrite, "[0005h]  LD  (1234H),HL  - Attempt to write in ROM, at address [0000h]",
+      {0xFFFF,
+       0x10000,
+       evRomWrite,
+       "[0005h]  LD  (1234H),HL  - Attempt to write in ROM, at address [0000h]",
        {{0xFFFF, 0x0311}, {0x0000, 0}}},
-      {0x7FFF, 0x8000, evRomWrite, "[0005h]  LD  (1234H),HL  - Attempt to write in ROM, at address [7FFFh]",
+      {0x7FFF,
+       0x8000,
+       evRomWrite,
+       "[0005h]  LD  (1234H),HL  - Attempt to write in ROM, at address [7FFFh]",
        {{0x8000, 0x0322}, {0x7FFF, 0}}},
-      {0x1000, 0x1001, evRomWriteTwo,
+      {0x1000,
+       0x1001,
+       evRomWriteTwo,
        "[0005h]  LD  (1234H),HL  - Attempt to write in ROM, at addresses [1000h] and [1001h]",
        {{0x1000, 0}, {0x1001, 0}}},
       {0x9000, 0x9001, 0, "", {{0x9000, 0x0311}, {0x9001, 0x0322}}},
@@ -264,7 +270,11 @@ TEST(CpuRunControl, PauseByRunMode) {
 
 TEST(CpuCounters, FormatCountGroupsThousands) {
   const std::pair<uint64_t, const char*> cases[] = {
-      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"},
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1234567, "1,234,567"},
+      {100000, "100,000"},
       {18446744073709551615ull, "18,446,744,073,709,551,615"},
   };
   for (auto [value, text] : cases) EXPECT_EQ(TVEX8Cpu::FormatCount(value), text);

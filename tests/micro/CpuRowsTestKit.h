@@ -30,8 +30,7 @@ inline int TableRowOf(std::string_view mnemonic, std::string_view pattern) {
 }
 
 // The list row of a table row at Address, with n/nn Value and displacement d.
-inline vex8::TInstructionListRow MakeRow(int tableIndex, int32_t address, int32_t value = 0,
-                                         int32_t displacement = 0) {
+inline vex8::TInstructionListRow MakeRow(int tableIndex, int32_t address, int32_t value = 0, int32_t displacement = 0) {
   const vex8::TInstructionDescr& d = vex8::InstructionTable.at(tableIndex);
   vex8::TInstructionListRow row;
   row.Address = address;
@@ -98,8 +97,7 @@ class TProgram {
     Here_ = address;
     return *this;
   }
-  TProgram& Add(std::string_view mnemonic, std::string_view pattern = "", int32_t value = 0,
-                int32_t displacement = 0) {
+  TProgram& Add(std::string_view mnemonic, std::string_view pattern = "", int32_t value = 0, int32_t displacement = 0) {
     Rows_.push_back(MakeRow(TableRowOf(mnemonic, pattern), Here_, value, displacement));
     Here_ += Rows_.back().ByteCount;
     return *this;

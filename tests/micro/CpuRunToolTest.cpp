@@ -21,8 +21,8 @@
 namespace {
 
 using testing_support::RunCommand;
-using testing_support::TTempDir;
 using testing_support::ToolsDir;
+using testing_support::TTempDir;
 
 class RunTool : public ::testing::Test {
  protected:
@@ -109,14 +109,17 @@ std::string Hex(int value, int digits) {
 TEST_F(RunTool, RegistersAndCyclesAgreeWithZ80ex) {
   const std::vector<std::vector<std::string>> programs = {
       // Sum, shifts and a table in RAM (only RAM the program wrote is read: the
-  // power-up pattern is random).
-      {"START: JP MAIN", "MAIN: LD SP,0A000H", "  LD HL,8100H", "  LD B,37", "  XOR A", "LOOP: ADD A,B",
-       "  LD (HL),A", "  RLCA", "  SBC A,(HL)", "  INC HL", "  DEC B", "  JP NZ,LOOP", "  LD (9000H),HL",
-       "  LD IX,(9000H)", "  ADD IX,SP", "END: JP END"},
+      // power-up pattern is random).
+      {"START: JP MAIN", "MAIN: LD SP,0A000H", "  LD HL,8100H", "  LD B,37", "  XOR A", "LOOP: ADD A,B", "  LD (HL),A",
+       "  RLCA", "  SBC A,(HL)", "  INC HL", "  DEC B", "  JP NZ,LOOP", "  LD (9000H),HL", "  LD IX,(9000H)",
+       "  ADD IX,SP", "END: JP END"},
       // Calls, the stack and the bit instructions.
-      {"  LD SP,0FFF0H", "  LD DE,1234H", "AGAIN: CALL SUBR", "  PUSH DE", "  POP IY", "  BIT 3,E",
-       "  CALL Z,SUBR", "  SET 7,D", "  RR D", "  SRA E", "  JP PE,AGAIN", "  JP AGAIN", "SUBR: INC E",
-       "  LD HL,9000H", "  LD (HL),D", "  RLD", "  NEG", "  CPL", "  RET NC", "  CCF", "  RET"},
+      {"  LD SP,0FFF0H", "  LD DE,1234H", "AGAIN: CALL SUBR", "  PUSH DE",
+       "  POP IY",       "  BIT 3,E",     "  CALL Z,SUBR",    "  SET 7,D",
+       "  RR D",         "  SRA E",       "  JP PE,AGAIN",    "  JP AGAIN",
+       "SUBR: INC E",    "  LD HL,9000H", "  LD (HL),D",      "  RLD",
+       "  NEG",          "  CPL",         "  RET NC",         "  CCF",
+       "  RET"},
   };
   for (size_t p = 0; p < programs.size(); ++p) {
     for (int instructions : {1, 7, 250, 1001}) {
@@ -133,9 +136,9 @@ TEST_F(RunTool, RegistersAndCyclesAgreeWithZ80ex) {
       EXPECT_EQ(out[1], "CYCLES " + std::to_string(z80.TStates));
       // F: the Z80's undocumented bits 5 and 3 are never set here; CCF
       // leaves H 0 where the Z80 copies the old carry.
-      const std::string expectedRegisters = "A=" + Hex(af >> 8, 2) + " B=" + Hex(bc >> 8, 2) + " C=" +
-                                            Hex(bc & 0xFF, 2) + " D=" + Hex(de >> 8, 2) + " E=" + Hex(de & 0xFF, 2) +
-                                            " H=" + Hex(hl >> 8, 2) + " L=" + Hex(hl & 0xFF, 2);
+      const std::string expectedRegisters =
+          "A=" + Hex(af >> 8, 2) + " B=" + Hex(bc >> 8, 2) + " C=" + Hex(bc & 0xFF, 2) + " D=" + Hex(de >> 8, 2) +
+          " E=" + Hex(de & 0xFF, 2) + " H=" + Hex(hl >> 8, 2) + " L=" + Hex(hl & 0xFF, 2);
       std::string registers = out[2];
       const size_t fAt = registers.find(" F=");
       ASSERT_NE(fAt, std::string::npos);
@@ -144,8 +147,8 @@ TEST_F(RunTool, RegistersAndCyclesAgreeWithZ80ex) {
       EXPECT_EQ(registers, expectedRegisters);
       EXPECT_EQ(ourF & 0xC7, af & 0xC7);
       EXPECT_EQ(ourF & 0x28, 0);
-      EXPECT_EQ(out[3], "PC=" + Hex(z80.Reg(regPC), 4) + " SP=" + Hex(z80.Reg(regSP), 4) + " IX=" +
-                            Hex(z80.Reg(regIX), 4) + " IY=" + Hex(z80.Reg(regIY), 4) + " IFF=0 HALT=0");
+      EXPECT_EQ(out[3], "PC=" + Hex(z80.Reg(regPC), 4) + " SP=" + Hex(z80.Reg(regSP), 4) +
+                            " IX=" + Hex(z80.Reg(regIX), 4) + " IY=" + Hex(z80.Reg(regIY), 4) + " IFF=0 HALT=0");
     }
   }
 }
@@ -154,9 +157,9 @@ TEST_F(RunTool, EventsPortsAndMemory) {
   const std::string block =
       "\x1F********** I/O Setting **********\r\nOD 3\r\nOC 2\r\nOB 1\r\nOA 9\r\nID 3\r\nIC 2\r\nIB 1\r\nIA 0\r\n"
       "********** I/O Setting **********\r\n";
-  const std::string path = Write("io.vx8", block + Join({"START: JP MAIN", "MAIN: LD SP,9000H", "  IN A,(0)",
-                                                         "  OUT (9),A", "  LD (8000H),A", "  EI", "  HALT", "  ORG 38H",
-                                                         "  INC D", "  RET"}));
+  const std::string path =
+      Write("io.vx8", block + Join({"START: JP MAIN", "MAIN: LD SP,9000H", "  IN A,(0)", "  OUT (9),A",
+                                    "  LD (8000H),A", "  EI", "  HALT", "  ORG 38H", "  INC D", "  RET"}));
   int status = -1;
   const std::string out = Run(path + " --instructions 40 --input IA=0A5h --int-after 12 --dump 8000h:3", &status);
   EXPECT_EQ(status, 0);
@@ -174,8 +177,8 @@ TEST_F(RunTool, EventsPortsAndMemory) {
   const std::string rom = Write("rom.vx8", Join({"  LD A,1", "  LD (10H),A", "  JP 100H"}));
   EXPECT_EQ(SplitLines(Run(rom + " --instructions 9", &status)),
             (std::vector<std::string>{"INSTRUCTIONS 2", "CYCLES 20", "A=01 F=00 B=00 C=00 D=00 E=00 H=00 L=00",
-                                      "PC=0005 SP=0000 IX=0000 IY=0000 IFF=0 HALT=0",
-                                      "FLAGS S=0 Z=0 H=0 P/V=0 N=0 C=0", "PORTS OA=00 OB=00 OC=00 OD=00",
+                                      "PC=0005 SP=0000 IX=0000 IY=0000 IFF=0 HALT=0", "FLAGS S=0 Z=0 H=0 P/V=0 N=0 C=0",
+                                      "PORTS OA=00 OB=00 OC=00 OD=00",
                                       "EVENT 01000000 [0002h]  LD  (10H),A  - Attempt to write in ROM, at address "
                                       "[0010h]",
                                       "STOPPED 01000001"}));

@@ -52,10 +52,10 @@ inline std::string Hex(int value, int digits) {
 inline std::map<std::string, std::string> RunnerReport(const std::string& file, int instructions,
                                                        const std::string& options = {}) {
   int status = -1;
-  const std::string out = testing_support::RunCommand((testing_support::ToolsDir() / "vex8run").string() + " " +
-                                                          file + " --instructions " + std::to_string(instructions) +
-                                                          (options.empty() ? std::string() : " " + options),
-                                                      &status);
+  const std::string out =
+      testing_support::RunCommand((testing_support::ToolsDir() / "vex8run").string() + " " + file + " --instructions " +
+                                      std::to_string(instructions) + (options.empty() ? std::string() : " " + options),
+                                  &status);
   EXPECT_EQ(status, 0) << out;
   std::map<std::string, std::string> values;
   // The register lines only (the FLAGS line names H and C again).

@@ -154,12 +154,23 @@ struct TOutcome {
 
 std::string DifferencesOf(const TOutcome& ours, const TOutcome& ref) {
   static constexpr std::pair<const char*, int32_t TOutcome::*> kFields[] = {
-      {"T-states", &TOutcome::Cycles}, {"A", &TOutcome::A},       {"F", &TOutcome::F},
-      {"B", &TOutcome::B},             {"C", &TOutcome::C},       {"D", &TOutcome::D},
-      {"E", &TOutcome::E},             {"H", &TOutcome::H},       {"L", &TOutcome::L},
-      {"IX", &TOutcome::IX},           {"IY", &TOutcome::IY},     {"SP", &TOutcome::SP},
-      {"PC", &TOutcome::PC},           {"IFF", &TOutcome::IFF},   {"operand byte", &TOutcome::Operand},
-      {"ROM stores", &TOutcome::RomWrites}, {"flags the VEX8 clears", &TOutcome::ClearedFlags}};
+      {"T-states", &TOutcome::Cycles},
+      {"A", &TOutcome::A},
+      {"F", &TOutcome::F},
+      {"B", &TOutcome::B},
+      {"C", &TOutcome::C},
+      {"D", &TOutcome::D},
+      {"E", &TOutcome::E},
+      {"H", &TOutcome::H},
+      {"L", &TOutcome::L},
+      {"IX", &TOutcome::IX},
+      {"IY", &TOutcome::IY},
+      {"SP", &TOutcome::SP},
+      {"PC", &TOutcome::PC},
+      {"IFF", &TOutcome::IFF},
+      {"operand byte", &TOutcome::Operand},
+      {"ROM stores", &TOutcome::RomWrites},
+      {"flags the VEX8 clears", &TOutcome::ClearedFlags}};
   std::ostringstream text;
   text << std::hex << std::uppercase;
   for (const auto& [name, field] : kFields) {
@@ -263,9 +274,23 @@ class ExecVersusZ80ex : public ::testing::Test {
   }
   TOutcome RefOutcome(int cycles, const TFlagRule& rule, int32_t address) const {
     const int32_t af = Ref.Get(regAF), bc = Ref.Get(regBC), de = Ref.Get(regDE), hl = Ref.Get(regHL);
-    return {cycles,         af >> 8,         af & rule.Compared,  bc >> 8,        bc & 0xFF,      de >> 8,
-            de & 0xFF,      hl >> 8,         hl & 0xFF,           Ref.Get(regIX), Ref.Get(regIY), Ref.Get(regSP),
-            Ref.Get(regPC), Ref.Get(regIFF1), Ref.Memory[address], Ref.RomWrites,  0};
+    return {cycles,
+            af >> 8,
+            af & rule.Compared,
+            bc >> 8,
+            bc & 0xFF,
+            de >> 8,
+            de & 0xFF,
+            hl >> 8,
+            hl & 0xFF,
+            Ref.Get(regIX),
+            Ref.Get(regIY),
+            Ref.Get(regSP),
+            Ref.Get(regPC),
+            Ref.Get(regIFF1),
+            Ref.Memory[address],
+            Ref.RomWrites,
+            0};
   }
 
   // Runs the loaded row from State on both and compares everything that the
@@ -338,9 +363,14 @@ class ExecVersusZ80ex : public ::testing::Test {
     }
 
     // Memory the row can touch, and ROM stores refused on both sides.
-    const int32_t candidates[] = {(s.H << 8) | s.L, (s.B << 8) | s.C, (s.D << 8) | s.E,
-                                  (s.IX + row.Displacement) & 0xFFFF, (s.IY + row.Displacement) & 0xFFFF,
-                                  row.Value & 0xFFFF, (row.Value + 1) & 0xFFFF, (s.SP - 1) & 0xFFFF,
+    const int32_t candidates[] = {(s.H << 8) | s.L,
+                                  (s.B << 8) | s.C,
+                                  (s.D << 8) | s.E,
+                                  (s.IX + row.Displacement) & 0xFFFF,
+                                  (s.IY + row.Displacement) & 0xFFFF,
+                                  row.Value & 0xFFFF,
+                                  (row.Value + 1) & 0xFFFF,
+                                  (s.SP - 1) & 0xFFFF,
                                   (s.SP - 2) & 0xFFFF};
     for (int32_t a : candidates) {
       EXPECT_EQ(cpu.GetMemoryWord(a) & 0xFF, Ref.Memory[a]) << name << ": memory " << std::hex << a;
@@ -387,11 +417,11 @@ TEST_F(ExecVersusZ80ex, NegativeOperandsActAsTheirBytes) {
   const struct {
     const char* mnemonic;
     const char* pattern;
-  } forms[] = {{"JP", "nn"}, {"CALL", "nn"}, {"LD", "(HL),n"}, {"IN", "A,(n)"}, {"LD", "A,(nn)"},
-               {"LD", "(nn),A"}, {"ADD", "A,n"}, {"LD", "HL,nn"}, {"OUT", "(n),A"}, {"LD", "(IX+d),n"}};
+  } forms[] = {{"JP", "nn"},     {"CALL", "nn"}, {"LD", "(HL),n"}, {"IN", "A,(n)"},  {"LD", "A,(nn)"},
+               {"LD", "(nn),A"}, {"ADD", "A,n"}, {"LD", "HL,nn"},  {"OUT", "(n),A"}, {"LD", "(IX+d),n"}};
   for (const auto& form : forms) {
-    const TInstructionListRow row = cputest::MakeRow(cputest::TableRowOf(form.mnemonic, form.pattern),
-                                                     kCodeAddress, -1, -1);
+    const TInstructionListRow row =
+        cputest::MakeRow(cputest::TableRowOf(form.mnemonic, form.pattern), kCodeAddress, -1, -1);
     Load(row);
     TState s = RandomState(Rng);
     s.H = 0x90;
@@ -417,24 +447,46 @@ bool SweptFormOf(const TInstructionDescr& d, TSweptForm& form) {
   const std::string pattern = cputest::UpperText(d.Operands);
   std::string operand = pattern;
   switch (d.MnemonicIndex) {
-    case mADD: case mADC: case mSBC:
+    case mADD:
+    case mADC:
+    case mSBC:
       if (!pattern.starts_with("A,")) return false;
       operand = pattern.substr(2);
       form.SweepsA = operand != "A";
       break;
-    case mSUB: case mCP: case mAND: case mOR: case mXOR:
+    case mSUB:
+    case mCP:
+    case mAND:
+    case mOR:
+    case mXOR:
       form.SweepsA = operand != "A";
       break;
-    case mRLC: case mRRC: case mRL: case mRR: case mSLA: case mSRA: case mSRL: case mINC: case mDEC:
+    case mRLC:
+    case mRRC:
+    case mRL:
+    case mRR:
+    case mSLA:
+    case mSRA:
+    case mSRL:
+    case mINC:
+    case mDEC:
       break;
     case mBIT:
       operand = pattern.substr(pattern.find(',') + 1);
       form.WholeFlags = true;
       break;
-    case mNEG: case mCPL: case mRLCA: case mRRCA: case mRLA: case mRRA: case mSCF: case mCCF:
+    case mNEG:
+    case mCPL:
+    case mRLCA:
+    case mRRCA:
+    case mRLA:
+    case mRRA:
+    case mSCF:
+    case mCCF:
       operand = "A";
       break;
-    case mRLD: case mRRD:
+    case mRLD:
+    case mRRD:
       operand = "(HL)";
       form.SweepsA = true;
       break;
@@ -526,7 +578,10 @@ TEST_F(ExecVersusZ80ex, FlagsExhaustively) {
 TEST_F(ExecVersusZ80ex, SetResetAndDigitRotatesOfEveryOperandForm) {
   for (int index = 0; index < kInstructionCount; ++index) {
     switch (InstructionTable[index].MnemonicIndex) {
-      case mRES: case mSET: case mRLD: case mRRD:
+      case mRES:
+      case mSET:
+      case mRLD:
+      case mRRD:
         break;
       default:
         continue;
@@ -622,10 +677,14 @@ std::string SourceOf(const TInstructionDescr& d, int32_t value, int32_t displace
     std::string part = pattern.substr(start, comma - start);
     std::string d8 = displacement < 0 ? "-" : "+";
     d8 += std::to_string(displacement < 0 ? -displacement : displacement);
-    if (part == "nn" || part == "n") part = std::to_string(part == "n" ? (value & 0xFF) : value);
-    else if (part == "(nn)") part = "(" + std::to_string(value) + ")";
-    else if (part == "(n)") part = "(" + std::to_string(value & 0xFF) + ")";
-    else if (part == "(IX+d)" || part == "(IY+d)") part = part.substr(0, 3) + d8 + ")";
+    if (part == "nn" || part == "n")
+      part = std::to_string(part == "n" ? (value & 0xFF) : value);
+    else if (part == "(nn)")
+      part = "(" + std::to_string(value) + ")";
+    else if (part == "(n)")
+      part = "(" + std::to_string(value & 0xFF) + ")";
+    else if (part == "(IX+d)" || part == "(IY+d)")
+      part = part.substr(0, 3) + d8 + ")";
     operands += (start > 0 ? "," : "") + part;
     start = comma + 1;
   }
@@ -663,9 +722,9 @@ TEST_F(ExecVersusZ80ex, AssembledRowsFromRandomStates) {
 
 // Negative operands written in the source act as the bytes they assemble to.
 TEST_F(ExecVersusZ80ex, AssembledNegativeOperandsActAsTheirBytes) {
-  const char* const lines[] = {"JP -1",        "CALL -1",       "LD (HL),-1",    "IN A,(-1)",   "OUT (-1),A",
-                               "LD A,(-1)",    "LD (-2),A",     "LD (IX-1),-1",  "ADD A,-1",    "LD HL,-1",
-                               "LD IY,-32768", "LD (-1),HL",    "CP -128",       "JP NZ,-2"};
+  const char* const lines[] = {"JP -1",        "CALL -1",    "LD (HL),-1",   "IN A,(-1)", "OUT (-1),A",
+                               "LD A,(-1)",    "LD (-2),A",  "LD (IX-1),-1", "ADD A,-1",  "LD HL,-1",
+                               "LD IY,-32768", "LD (-1),HL", "CP -128",      "JP NZ,-2"};
   for (const char* source : lines) {
     TVEX8Cpu assembled;
     TVEX8Assembler assembler;

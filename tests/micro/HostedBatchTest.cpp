@@ -50,9 +50,9 @@ struct TCase {
   const char* Name;
   TProgram (*Program)();
   uint8_t FirstLevel = kLevelHigh;
-  bool StartUp = false;         // the board's power-up sequence first
-  uint64_t Watched = 0;         // outputs the caller sees one by one
-  int64_t Budget = 0;           // 0: random budgets
+  bool StartUp = false;  // the board's power-up sequence first
+  uint64_t Watched = 0;  // outputs the caller sees one by one
+  int64_t Budget = 0;    // 0: random budgets
   int32_t BreakpointRow = -1;
   int32_t PauseCounter = -1;
   bool Interrupts = false;      // INT pulled low now and then
@@ -131,10 +131,14 @@ const TCase kCases[] = {
     {.Name = "count loop, first row stand-alone past T4", .Program = CountProgram, .StandAloneEdges = 9},
     {.Name = "busy, interrupts", .Program = BusyProgram, .Interrupts = true},
     {.Name = "busy, interrupts, long budgets", .Program = BusyProgram, .Budget = 5000, .Interrupts = true},
-    {.Name = "busy, !IntA and the ports linked", .Program = BusyProgram, .Watched = 0x1FFFFFFFFFE4,
-     .Interrupts = true},
-    {.Name = "busy, RESET pulses and undefined", .Program = BusyProgram, .FirstLevel = kLevelLow, .StartUp = true,
-     .Interrupts = true, .ResetPulses = true, .ResetUndefined = true},
+    {.Name = "busy, !IntA and the ports linked", .Program = BusyProgram, .Watched = 0x1FFFFFFFFFE4, .Interrupts = true},
+    {.Name = "busy, RESET pulses and undefined",
+     .Program = BusyProgram,
+     .FirstLevel = kLevelLow,
+     .StartUp = true,
+     .Interrupts = true,
+     .ResetPulses = true,
+     .ResetUndefined = true},
     {.Name = "busy, breakpoint in the call", .Program = BusyProgram, .BreakpointRow = 22, .PauseCounter = 25},
 };
 

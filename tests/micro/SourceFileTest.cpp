@@ -61,8 +61,17 @@ TEST(SourceFile, BlockFormsAndPlainFiles) {
     int32_t IA;
     size_t LinesLeft;
   };
-  const std::vector<std::string> plainBlock = {"********** i/o setting **********", "OD 3", "OC 2", "OB 1", "OA 0",
-                                               "ID 3", "IC 2", "IB 1", "IA  7", "whatever", "NOP"};
+  const std::vector<std::string> plainBlock = {"********** i/o setting **********",
+                                               "OD 3",
+                                               "OC 2",
+                                               "OB 1",
+                                               "OA 0",
+                                               "ID 3",
+                                               "IC 2",
+                                               "IB 1",
+                                               "IA  7",
+                                               "whatever",
+                                               "NOP"};
   const TCaseType cases[] = {
       {"without 1Fh, other case, two blanks", plainBlock, true, 7, 1},
       {"plain source", {"LD A,1", "OUT (0),A"}, false, 0, 2},
@@ -85,16 +94,21 @@ TEST(SourceFile, BlockFormsAndPlainFiles) {
 }
 
 TEST(SourceFile, ShortOrBadBlocksAreReadErrorsThatChangeNothing) {
-  const std::vector<std::string> good = {"\x1F********** I/O Setting **********", "OD 3", "OC 2", "OB 1", "OA 0",
-                                         "ID 3", "IC 2", "IB 1", "IA 0", "********** I/O Setting **********"};
+  const std::vector<std::string> good = {
+      "\x1F********** I/O Setting **********", "OD 3", "OC 2", "OB 1", "OA 0", "ID 3", "IC 2", "IB 1", "IA 0",
+      "********** I/O Setting **********"};
   struct TCaseType {
     const char* Name;
     size_t Line;  // 0: cut the block after 5 lines
     const char* Text;
   };
   const TCaseType cases[] = {
-      {"cut short", 0, ""},        {"not a number", 3, "OB x"}, {"trailing junk", 4, "OA 1x"},
-      {"above 255", 2, "OC 256"},  {"negative", 8, "IA -1"},    {"empty value", 5, "ID"},
+      {"cut short", 0, ""},
+      {"not a number", 3, "OB x"},
+      {"trailing junk", 4, "OA 1x"},
+      {"above 255", 2, "OC 256"},
+      {"negative", 8, "IA -1"},
+      {"empty value", 5, "ID"},
       {"far too big", 1, "OD 99999999999"},
   };
   for (const TCaseType& c : cases) {

@@ -49,11 +49,16 @@ std::string SourceOf(const TInstructionDescr& row, const TOperands& ops) {
     size_t comma = pattern.find(',', start);
     if (comma == std::string::npos) comma = pattern.size();
     std::string part = pattern.substr(start, comma - start);
-    if (part == "nn") part = ops.nnText;
-    else if (part == "n") part = ops.nText;
-    else if (part == "(nn)") part = "(" + ops.nnText + ")";
-    else if (part == "(n)") part = "(" + ops.nText + ")";
-    else if (part.find("+d)") != std::string::npos) part = part.substr(0, 3) + ops.dText + ")";
+    if (part == "nn")
+      part = ops.nnText;
+    else if (part == "n")
+      part = ops.nText;
+    else if (part == "(nn)")
+      part = "(" + ops.nnText + ")";
+    else if (part == "(n)")
+      part = "(" + ops.nText + ")";
+    else if (part.find("+d)") != std::string::npos)
+      part = part.substr(0, 3) + ops.dText + ")";
     if (!result.empty() || start > 0) result += ",";
     result += part;
     start = comma + 1;
@@ -213,8 +218,8 @@ TEST_F(TableAgainstPasmo, AssemblerMatchesPasmoOnRandomOperands) {
   auto numberText = [&](int32_t value, bool allowCharacter) -> std::string {
     char buffer[40];
     const int form = pick(0, allowCharacter ? 5 : 4);
-    if (form == 5 && value >= 0x21 && value <= 0x7E && value != '"' && value != ',' && value != ';' &&
-        value != '(' && value != ')' && value != '\\' && value != '\'') {
+    if (form == 5 && value >= 0x21 && value <= 0x7E && value != '"' && value != ',' && value != ';' && value != '(' &&
+        value != ')' && value != '\\' && value != '\'') {
       return std::string("\"") + static_cast<char>(value) + "\"";
     }
     const bool negative = value < 0;
@@ -304,9 +309,9 @@ TEST_F(TableAgainstPasmo, AssemblerMatchesPasmoOnRandomOperands) {
 // Rows per mnemonic, the pattern order and the byte counts the matcher and
 // the placement rely on.
 TEST(TableLayout, FormsPerMnemonicAndByteCounts) {
-  const std::array<int, kMnemonicCount> rows = {15, 23, 11, 80, 9, 1, 11, 1, 16, 1, 1, 1, 8, 16, 12,
-                                                129, 1, 1, 11, 8, 6, 6, 80, 9, 10, 1, 10, 1, 1, 10,
-                                                1, 10, 1, 1, 8, 15, 1, 80, 10, 10, 10, 11, 11};
+  const std::array<int, kMnemonicCount> rows = {15,  23, 11, 80, 9, 1,  11, 1,  16, 1,  1,  1,  8, 16, 12,
+                                                129, 1,  1,  11, 8, 6,  6,  80, 9,  10, 1,  10, 1, 1,  10,
+                                                1,   10, 1,  1,  8, 15, 1,  80, 10, 10, 10, 11, 11};
   for (int m = 0; m < kMnemonicCount; ++m) {
     const TRowRange range = MnemonicRows(m);
     EXPECT_EQ(range.Last - range.First + 1, rows[m]) << MnemonicNames[m];
@@ -323,12 +328,10 @@ TEST(TableLayout, FormsPerMnemonicAndByteCounts) {
     int bytes;
     const char* operands;
   } cases[] = {
-      {mRLC, "B", "", 2, "B"},           {mNOP, "", "", 1, ""},
-      {mLD, "(IX+D)", "N", 4, "(IX+d),n"}, {mLD, "(nn)", "hl", 3, "(nn),HL"},
-      {mJP, "", "NN", 3, "nn"},          {mJP, "NZ", "NN", 3, "NZ,nn"},
-      {mJP, "", "(IY)", 2, "(IY)"},      {mRST, "38H", "", 1, "38H"},
-      {mBIT, "7", "(IY+D)", 4, "7,(IY+d)"}, {mIN, "A", "(N)", 2, "A,(n)"},
-      {mRET, "", "", 1, ""},             {mEI, "", "", 1, ""},
+      {mRLC, "B", "", 2, "B"},           {mNOP, "", "", 1, ""},       {mLD, "(IX+D)", "N", 4, "(IX+d),n"},
+      {mLD, "(nn)", "hl", 3, "(nn),HL"}, {mJP, "", "NN", 3, "nn"},    {mJP, "NZ", "NN", 3, "NZ,nn"},
+      {mJP, "", "(IY)", 2, "(IY)"},      {mRST, "38H", "", 1, "38H"}, {mBIT, "7", "(IY+D)", 4, "7,(IY+d)"},
+      {mIN, "A", "(N)", 2, "A,(n)"},     {mRET, "", "", 1, ""},       {mEI, "", "", 1, ""},
   };
   for (const auto& c : cases) {
     const int row = FindTableRow(c.mnemonic, c.pattern1, c.pattern2);

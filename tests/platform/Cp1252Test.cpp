@@ -47,12 +47,12 @@ TEST(Cp1252, UnrepresentableAndMalformedTextBecomesReplacement) {
   };
   const TCaseType cases[] = {
       {"abc", "abc"},
-      {"\xE2\x82\xAC", "\x80"},          // euro sign
+      {"\xE2\x82\xAC", "\x80"},            // euro sign
       {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},  // été
-      {"\xE4\xB8\xAD", "?"},             // a CJK character
-      {"\xF0\x9F\x98\x80", "?"},         // outside the BMP
-      {"a\xC3", "a?"},                   // truncated sequence
-      {"\xFF", "?"},                     // invalid lead byte
+      {"\xE4\xB8\xAD", "?"},               // a CJK character
+      {"\xF0\x9F\x98\x80", "?"},           // outside the BMP
+      {"a\xC3", "a?"},                     // truncated sequence
+      {"\xFF", "?"},                       // invalid lead byte
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.bytes) << c.utf8;
 }

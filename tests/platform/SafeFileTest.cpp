@@ -76,7 +76,9 @@ TEST(SafeFile, ALinkKeepsLinkingToTheReplacedFile) {
   const std::vector<TCase> cases = {
       {"absolute", {{"a.pbs", "@/real/a.pbs"}}, "real/a.pbs"},
       {"relative", {{"b.pbs", "real/b.pbs"}}, "real/b.pbs"},
-      {"chain across folders", {{"c.pbs", "hop/c1"}, {"hop/c1", "../hop2/c2"}, {"hop2/c2", "../real/c.pbs"}}, "real/c.pbs"},
+      {"chain across folders",
+       {{"c.pbs", "hop/c1"}, {"hop/c1", "../hop2/c2"}, {"hop2/c2", "../real/c.pbs"}},
+       "real/c.pbs"},
       {"to a file not there yet", {{"d.pbs", "real/new-d.pbs"}}, "real/new-d.pbs"},
   };
   for (const TCase& c : cases) {
@@ -103,7 +105,8 @@ TEST(SafeFile, ALinkKeepsLinkingToTheReplacedFile) {
                 text[0] == '@' ? (dir.path().string() + text.substr(1)) : text);
     }
     for (const char* f : {"", "real", "hop", "hop2"})
-      for (const std::string& n : Names(dir.path() / f)) EXPECT_EQ(n.find(".~"), std::string::npos) << c.Name << " " << n;
+      for (const std::string& n : Names(dir.path() / f))
+        EXPECT_EQ(n.find(".~"), std::string::npos) << c.Name << " " << n;
   }
   // A loop of links is refused, and nothing is made.
   TTempDir dir;
@@ -190,11 +193,11 @@ TEST(SafeFile, TemporariesOfEndedProcessesGoWithTheNextSave) {
   const std::string living = std::to_string(alive[0]);
   const fs::path victim = dir.path() / "victim";
   Write(victim, "keep");
-  Write(dir.path() / (".f.vhd.~" + ended + ".Ab12Cd"), "cut");            // left by a killed save: goes
+  Write(dir.path() / (".f.vhd.~" + ended + ".Ab12Cd"), "cut");                // left by a killed save: goes
   fs::create_symlink(victim, dir.path() / (".f.vhd.~" + ended + ".Zz99Yy"));  // a link by that name: the link goes
-  Write(dir.path() / (".f.vhd.~" + living + ".Ab12Cd"), "busy");          // a running save's: stays
-  Write(dir.path() / (".f.vhd.~" + ended + ".short"), "x");               // not such a name: stays
-  Write(dir.path() / (".g.vhd.~" + ended + ".Ab12Cd"), "other");          // another file's: its own save
+  Write(dir.path() / (".f.vhd.~" + living + ".Ab12Cd"), "busy");              // a running save's: stays
+  Write(dir.path() / (".f.vhd.~" + ended + ".short"), "x");                   // not such a name: stays
+  Write(dir.path() / (".g.vhd.~" + ended + ".Ab12Cd"), "other");              // another file's: its own save
   Write(dir.path() / "f.vhd.~tmp", "a user's file");
   ASSERT_TRUE(platform::ReplaceFileAtomically((dir.path() / "f.vhd").string(), "new"));
   EXPECT_EQ(Names(dir.path()),

@@ -50,7 +50,8 @@ TEST(Paths, TheCommandLineFileIsNoOptionAndNoSuiteParameter) {
       {{"file:///home/u/c"}, "/home/u/c.fsm"},
       {{}, ""},
   };
-  for (const TCaseType& c : cases) EXPECT_EQ(CommandLineFile(c.args, "fsm"), c.file) << ::testing::PrintToString(c.args);
+  for (const TCaseType& c : cases)
+    EXPECT_EQ(CommandLineFile(c.args, "fsm"), c.file) << ::testing::PrintToString(c.args);
 }
 
 TEST(Paths, RelativeNamesResolveAgainstAUrlBase) {
@@ -60,18 +61,12 @@ TEST(Paths, RelativeNamesResolveAgainstAUrlBase) {
     const char* result;
   };
   const TCaseType cases[] = {
-      {"..\\b\\c.htm", "http://srv/x/b/c.htm"},
-      {".\\c.htm", "http://srv/x/y/c.htm"},
-      {"../b/c.htm", "http://srv/x/b/c.htm"},
-      {"C:\\c.htm", "http://srv/x/y/c.htm"},
-      {"/c.htm", "http://srv/x/y/c.htm"},
-      {"sub\\", "http://srv/x/y/sub"},
-      {"sub//", "http://srv/x/y/sub"},
-      {"sub/.", "http://srv/x/y/sub"},
-      {"a//b.htm", "http://srv/x/y/a/b.htm"},
-      {".profile", "http://srv/x/y/.profile"},
-      {"../../../c.htm", "http://c.htm"},
-      {"https://other/z.htm", "https://other/z.htm"},
+      {"..\\b\\c.htm", "http://srv/x/b/c.htm"}, {".\\c.htm", "http://srv/x/y/c.htm"},
+      {"../b/c.htm", "http://srv/x/b/c.htm"},   {"C:\\c.htm", "http://srv/x/y/c.htm"},
+      {"/c.htm", "http://srv/x/y/c.htm"},       {"sub\\", "http://srv/x/y/sub"},
+      {"sub//", "http://srv/x/y/sub"},          {"sub/.", "http://srv/x/y/sub"},
+      {"a//b.htm", "http://srv/x/y/a/b.htm"},   {".profile", "http://srv/x/y/.profile"},
+      {"../../../c.htm", "http://c.htm"},       {"https://other/z.htm", "https://other/z.htm"},
   };
   for (const TCaseType& c : cases) {
     std::string result;

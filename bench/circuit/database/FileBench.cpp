@@ -56,8 +56,7 @@ void Generate(TCircuitDatabase& db, int target) {
 }
 
 std::string TempFile() {
-  return (std::filesystem::temp_directory_path() / ("zelk-file-bench-" + std::to_string(::getpid()) + ".pbs"))
-      .string();
+  return (std::filesystem::temp_directory_path() / ("zelk-file-bench-" + std::to_string(::getpid()) + ".pbs")).string();
 }
 
 void BM_SaveCircuitFile(benchmark::State& state) {

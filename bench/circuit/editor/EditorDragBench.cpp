@@ -37,7 +37,6 @@ namespace {
 using namespace zelk;
 using namespace zelk::ui;
 
-
 // A window per circuit size, made once, with everything selected.
 TZELKMainForm& DragWindow(int gates) {
   static std::map<int, TZELKMainForm*> windows;

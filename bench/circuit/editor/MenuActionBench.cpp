@@ -30,7 +30,6 @@ namespace {
 using namespace zelk;
 using namespace zelk::ui;
 
-
 uint32_t benchTick = 1000;
 
 TZELKMainForm* NewWindow() {

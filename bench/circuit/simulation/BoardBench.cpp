@@ -25,7 +25,7 @@ using namespace zelk;
 
 namespace {
 
-const std::vector<std::string> kLoop = {"START: LD B,0", "LOOP:  INC B",  "       LD A,B",
+const std::vector<std::string> kLoop = {"START: LD B,0",  "LOOP:  INC B",      "       LD A,B",
                                         "       AND 0FH", "       JP NZ,LOOP", "       JP LOOP"};
 
 TVEX8FirmWare LoopFirmware() {

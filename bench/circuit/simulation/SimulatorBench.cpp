@@ -50,7 +50,8 @@ struct TBenchFiles {
 
 fs::path BenchFile(const std::string& name) {
   static TBenchFiles files;
-  files.Files.push_back(fs::temp_directory_path() / ("zelk_simbench_" + std::to_string(getpid()) + "_" + name + ".pbs"));
+  files.Files.push_back(fs::temp_directory_path() /
+                        ("zelk_simbench_" + std::to_string(getpid()) + "_" + name + ".pbs"));
   return files.Files.back();
 }
 

@@ -38,9 +38,9 @@ std::unique_ptr<vex8::ui::TVEX8Emulator> Debugger(const std::vector<std::string>
 }
 
 const std::vector<std::string> kLoop = {"  LD SP,0A000H", "LOOP: INC A", "  LD (8000H),A", "  DEC B",
-                                        "  JP NZ,LOOP", "  INC C", "  JP LOOP"};
+                                        "  JP NZ,LOOP",   "  INC C",     "  JP LOOP"};
 const std::vector<std::string> kLoopOut = {"  LD SP,0A000H", "LOOP: INC A", "  OUT (0),A", "  DEC B",
-                                           "  JP NZ,LOOP", "  INC C", "  JP LOOP"};
+                                           "  JP NZ,LOOP",   "  INC C",     "  JP LOOP"};
 
 // Instructions per second in run mode over one second of wall time, with
 // the views refreshed after every burst.

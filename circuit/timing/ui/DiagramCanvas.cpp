@@ -223,7 +223,8 @@ void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
         case TMarkerKind::Home:
           sim.MarkerTime = t;
           break;
-        default: break;  // the simulated-up-to times are not dragged
+        default:
+          break;  // the simulated-up-to times are not dragged
       }
     }
   }

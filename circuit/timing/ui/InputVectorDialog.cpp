@@ -38,8 +38,7 @@ TInputVectorDlg::TInputVectorDlg(TTransitions& store, std::function<int(const st
   edit_->setObjectName(QStringLiteral("SequenceNameEdit"));
   edit_->setMaxLength(20);
   // A validator checks the whole text after every change, typed or pasted.
-  edit_->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z_]{0,20}")), edit_));
+  edit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z_]{0,20}")), edit_));
   editLayout->addWidget(editLabel_);
   editLayout->addWidget(edit_);
   left->addWidget(editPanel_);

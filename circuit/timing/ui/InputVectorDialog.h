@@ -25,8 +25,7 @@ enum class TSequenceCommand : uint8_t { Load, StoreAs, Delete };
 class TInputVectorDlg : public QDialog {
  public:
   // Ask shows a question box (text, Windows flags) and answers IDYES ...
-  TInputVectorDlg(TTransitions& store, std::function<int(const std::string&, unsigned)> ask,
-                  QWidget* parent = nullptr);
+  TInputVectorDlg(TTransitions& store, std::function<int(const std::string&, unsigned)> ask, QWidget* parent = nullptr);
   void Setup(TSequenceCommand command, const std::string& name);
   TSequenceCommand Command() const { return command_; }
   std::string SequenceName() const;

@@ -258,8 +258,14 @@ void TDiagramOverlay::XorEditPreview(QImage& image, const TEditPreview& preview,
       if (x2 < 0 || x1 > w) continue;
       // Clipped to the view, the y taken along the edge.
       auto yAt = [&](int64_t x) { return x2 == x1 ? y1 : y1 + (x - x1) * (y2 - y1) / (x2 - x1); };
-      if (x1 < 0) { y1 = yAt(0); x1 = 0; }
-      if (x2 > w) { y2 = yAt(w); x2 = w; }
+      if (x1 < 0) {
+        y1 = yAt(0);
+        x1 = 0;
+      }
+      if (x2 > w) {
+        y2 = yAt(w);
+        x2 = w;
+      }
       const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
       const int ox = steep ? i : 0, oy = steep ? 0 : i;
       painter.drawLine(static_cast<int>(x1) + ox, static_cast<int>(y1) + oy, static_cast<int>(x2) + ox,

@@ -54,7 +54,6 @@ QBrush HatchBrush(TPattern pattern, const QColor& background, const QColor& colo
 
 int32_t LevelOf(int32_t level) { return (level > 0x7FFFFFFF || level < -0x7FFFFFFF) ? 0 : level; }
 
-
 }  // namespace
 
 QColor TTimingColours::Marker(TMarkerKind kind) const {
@@ -72,7 +71,8 @@ QColor TTimingColours::Marker(TMarkerKind kind) const {
     case TMarkerKind::CursorI:
     case TMarkerKind::CursorII:
       return QColor(0x80, 0, 0x80);
-    default: return QColor(0, 0, 0);
+    default:
+      return QColor(0, 0, 0);
   }
 }
 
@@ -162,8 +162,8 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
   if (model_.ReferenceMode != TReferenceEdges::Off) {
     if (const TTrackInfo* ref = model_.Track(model_.ReferenceTrack)) {
       const int track = ref->Kind == kKindMicro ? 1 : 0;
-      const TObservedSignal* entry = store.Group(ref->EntryIndex) ? store.Group(ref->EntryIndex)->ObservedEntry()
-                                                                   : nullptr;
+      const TObservedSignal* entry =
+          store.Group(ref->EntryIndex) ? store.Group(ref->EntryIndex)->ObservedEntry() : nullptr;
       const int64_t drawnEnd = entry && entry->IsInput ? p.EndTime : sim.StartTime;
       store.SetPaintTrack(ref->EntryIndex, track,
                           {.Start = p.StartTime, .End = p.EndTime, .DrawnEnd = drawnEnd, .Step = p.ReferenceStep});
@@ -191,8 +191,10 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
     for (int k = 0; k <= n; ++k) {
       bool visible = track.Visible;
       if (k >= 1) {
-        if (track.SubTrackShown[static_cast<size_t>(k - 1)]) top += track.RowPitch();
-        else visible = false;
+        if (track.SubTrackShown[static_cast<size_t>(k - 1)])
+          top += track.RowPitch();
+        else
+          visible = false;
       }
       TPaintRow row{top, top + th, th / 2, top + th - th / 2};
       const bool above = bounds.top() + 12 >= row.bottom;
@@ -303,7 +305,8 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int
   TTransitions& store = model_.Transitions();
   const int64_t high = kHighLevel, low = kLowLevel;
   auto yOf = [&](int64_t level) {
-    return static_cast<int>(row.mid - ((2 * LevelOf(static_cast<int32_t>(level)) - (high + low)) * row.half) / (high - low));
+    return static_cast<int>(row.mid -
+                            ((2 * LevelOf(static_cast<int32_t>(level)) - (high + low)) * row.half) / (high - low));
   };
   int64_t entryTime = 0, lastEntry = INT64_MIN, entryX = 0;
   TTransitionItem item;
@@ -353,7 +356,10 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int
       x2 = x;
       clippedStart = true;
       if (!(x > left)) {
-        px = x; pA = a; pB = b; pDefined = defined;
+        px = x;
+        pA = a;
+        pB = b;
+        pDefined = defined;
         continue;
       }
     } else if (after) {
@@ -361,7 +367,10 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int
       x2 = right;
       clippedEnd = true;
       if (!(px <= right)) {
-        px = x; pA = a; pB = b; pDefined = defined;
+        px = x;
+        pA = a;
+        pB = b;
+        pDefined = defined;
         continue;
       }
     } else {
@@ -430,8 +439,7 @@ void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& tra
   const TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
   // The rate index comes from a file: check it before reading the table.
   const int32_t rate = entry ? entry->ClockRateIndex : -1;
-  const bool drawable =
-      IsClockRateIndex(rate) && ClockRates[static_cast<size_t>(rate)].Period / 2 >= step;
+  const bool drawable = IsClockRateIndex(rate) && ClockRates[static_cast<size_t>(rate)].Period / 2 >= step;
   if (!drawable) {
     DenseBox(painter, row, 0, width + 1);
     return;
@@ -492,8 +500,7 @@ void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, const TR
     if (!denseRects_.empty() && x1 <= denseRects_.back().right() + 2) {
       denseRects_.back().setRight(static_cast<int>(std::max<int64_t>(x2 - 1, denseRects_.back().right())));
     } else {
-      denseRects_.emplace_back(static_cast<int>(x1), row.top + 1, static_cast<int>(x2 - x1),
-                               row.bottom - row.top - 1);
+      denseRects_.emplace_back(static_cast<int>(x1), row.top + 1, static_cast<int>(x2 - x1), row.bottom - row.top - 1);
     }
   };
   while (store.NextIntegerValue(time, value, atEnd)) {
@@ -514,7 +521,8 @@ void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, const TR
         std::string code, name;
         TDigitComp* component = list->Component();
         const auto& states = model_.SimulatorCalls.StateTexts;
-        if (prevValue < 0) text = k == 0 ? "X" : "?";
+        if (prevValue < 0)
+          text = k == 0 ? "X" : "?";
         else if (component && states && states(*component, prevValue, bits, code, name))
           text = QString::fromStdString(k == 0 ? code : name);
         else
@@ -689,7 +697,8 @@ void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
   }
   (void)width;
   painter.restore();
-  if (model_.View.MagnifierShown) PaintRulerBorders(painter, model_.View.MagnifierLeft, model_.GetMagnifierRight(), height);
+  if (model_.View.MagnifierShown)
+    PaintRulerBorders(painter, model_.View.MagnifierLeft, model_.GetMagnifierRight(), height);
 }
 
 void TDiagramPainter::PaintRulerBorders(QPainter& painter, int x1, int x2, int height) {
@@ -744,8 +753,10 @@ std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth
     line(3, a + 8 * d, 4, a + 8 * d);
     polyline({{3, a + 5 * d}, {3, a}, {6, a}});
   }
-  if (f < a - 10) line(10, a, 10, e + 5);
-  else if (a + 10 < f) line(10, a, 10, e - 6);
+  if (f < a - 10)
+    line(10, a, 10, e + 5);
+  else if (a + 10 < f)
+    line(10, a, 10, e - 6);
   polyline({{14, e - 5}, {6, e - 5}, {6, e + 4}, {14, e + 4}, {14, e - 5}});
   line(12, e - 3, 12, e + 1);
   line(11, e - 3, 11, e + 2);
@@ -765,8 +776,10 @@ void SegmentWithoutEnd(QPainter& painter, int x1, int y1, int x2, int y2) {
   if (dx == 0 && dy == 0) return;
   x2 -= dx;
   y2 -= dy;
-  if (x1 == x2 && y1 == y2) painter.drawPoint(x1, y1);
-  else painter.drawLine(x1, y1, x2, y2);
+  if (x1 == x2 && y1 == y2)
+    painter.drawPoint(x1, y1);
+  else
+    painter.drawLine(x1, y1, x2, y2);
 }
 
 }  // namespace zelk

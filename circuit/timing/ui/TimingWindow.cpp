@@ -65,8 +65,10 @@ namespace {
 template <class TBar>
 void AddRows(TBar* bar, const TTimingDiagramForm& window, std::initializer_list<const char*> ids) {
   for (const char* id : ids) {
-    if (id) bar->addAction(window.Action(id));
-    else bar->addSeparator();
+    if (id)
+      bar->addAction(window.Action(id));
+    else
+      bar->addSeparator();
   }
 }
 
@@ -174,11 +176,30 @@ void TTimingDiagramForm::BuildToolBars() {
           {nullptr, "TimeEditEdge", "TimeDeleteEdge", nullptr, "TimeTimeCursors", "TimeMoveEndCursor",
            "TimeActivateValueCursor", nullptr, "SimStartAction", "SimStopAction"});
   AddRows(toolBarView_, *this,
-          {"TimeActivateHomeCursor", "ViewPanHome", nullptr, "ViewHistoryBack", "ViewHistoryForward", nullptr,
-           "ViewPanZero", "ViewPanLeftLarge", "ViewPanLeftMiddle", "ViewPanLeftSmall", "ViewPanRightSmall",
-           "ViewPanRightMiddle", "ViewPanRightLarge", "ViewPanStart", nullptr, "ViewZoomIn", "ViewZoomOut",
-           "ViewZoomAll", nullptr, "ViewMagnifierToggle", "ViewMagnifierZoomIn", "ViewMagnifierZoomOut",
-           "ViewMagnifierPanLeftSmall", "ViewMagnifierPanRightSmall"});
+          {"TimeActivateHomeCursor",
+           "ViewPanHome",
+           nullptr,
+           "ViewHistoryBack",
+           "ViewHistoryForward",
+           nullptr,
+           "ViewPanZero",
+           "ViewPanLeftLarge",
+           "ViewPanLeftMiddle",
+           "ViewPanLeftSmall",
+           "ViewPanRightSmall",
+           "ViewPanRightMiddle",
+           "ViewPanRightLarge",
+           "ViewPanStart",
+           nullptr,
+           "ViewZoomIn",
+           "ViewZoomOut",
+           "ViewZoomAll",
+           nullptr,
+           "ViewMagnifierToggle",
+           "ViewMagnifierZoomIn",
+           "ViewMagnifierZoomOut",
+           "ViewMagnifierPanLeftSmall",
+           "ViewMagnifierPanRightSmall"});
   // Pictures only, small enough that both bars show everything at the
   // window's designed width.
   suite::ShowPicturesOnly(toolBarTiming_, kToolBarIcons);
@@ -229,10 +250,10 @@ void TTimingDiagramForm::BuildTrackPanel(QHBoxLayout& client) {
   scale->setObjectName(QStringLiteral("SignalVertZoomDeZoom"));
   scale->setToolTip(QStringLiteral("Vertical Scale properties"));
   AddRows(scale, *this, {"SignalVertZoomTrack", "SignalVertDeZoomTrack", nullptr, "SignalVertAxesToggleTrack"});
-  AddRows(trackMenu_, *this,
-          {nullptr, "SignalExpandSubTracks", "SignalCollapseSubTracks", nullptr, "SignalEditObserved",
-           "SignalViewObserved", nullptr, "SignalEditClock", "SignalViewClock", "SignalViewInitValue",
-           "SignalEditInitValue"});
+  AddRows(
+      trackMenu_, *this,
+      {nullptr, "SignalExpandSubTracks", "SignalCollapseSubTracks", nullptr, "SignalEditObserved", "SignalViewObserved",
+       nullptr, "SignalEditClock", "SignalViewClock", "SignalViewInitValue", "SignalEditInitValue"});
   addBoardItems(trackMenu_);
   iconMenu_ = new QMenu(this);
   iconMenu_->setObjectName(QStringLiteral("SignalIconPopupMenu"));
@@ -409,8 +430,9 @@ void TTimingDiagramForm::ApplySettingsAtShow() {
   // place that no longer fits the screen (it shrank) follows the same rule.
   const std::vector<const QWidget*> others = suite::OtherWindowsOf(this);
   if (o.TimingForm_Width > 0 && o.TimingForm_Height > 0 && (o.TimingForm_Left != -1 || o.TimingForm_Top != -1)) {
-    suite::PlaceOnScreenClearOf(this, QRect(o.TimingForm_Left, o.TimingForm_Top, std::max(600, o.TimingForm_Width),
-                                            std::max(146, o.TimingForm_Height)),
+    suite::PlaceOnScreenClearOf(this,
+                                QRect(o.TimingForm_Left, o.TimingForm_Top, std::max(600, o.TimingForm_Width),
+                                      std::max(146, o.TimingForm_Height)),
                                 others);
   } else {
     QSize inner = size();
@@ -418,10 +440,9 @@ void TTimingDiagramForm::ApplySettingsAtShow() {
       inner = QSize(std::max(600, o.TimingForm_Width), std::max(146, o.TimingForm_Height));
     const QMargins frame = suite::FrameMarginsOf(this);
     const QRect mainFrame = host_->MainWindow().frameGeometry();
-    suite::PlaceFrameClearOf(this,
-                             QRect(QPoint(std::max(0, mainFrame.right() + 1), std::max(0, mainFrame.top())),
-                                   inner.grownBy(frame)),
-                             others);
+    suite::PlaceFrameClearOf(
+        this, QRect(QPoint(std::max(0, mainFrame.right() + 1), std::max(0, mainFrame.top())), inner.grownBy(frame)),
+        others);
   }
   // A stored width below the minimum is raised, and written back.
   if (o.TimingForm_PSWidth != -1) {
@@ -665,10 +686,11 @@ void TTimingDiagramForm::UpdateActions() {
   value->setText(d.ValueCursorEnabled ? QStringLiteral("Hide Value Cursor") : QStringLiteral("Activate Value Cursor"));
   set("TimeTimeCursors", !running && !E && !H && !V && !G);
   Action("TimeTimeCursors")->setChecked(d.TimeMeterOn);
-  Action("TimeTimeCursors")->setStatusTip(
-      !d.TimeMeterOn ? QStringLiteral("Activate the Time Meter cursors")
-      : d.IsTimeMeterIncomplete() ? QStringLiteral("Now you can place the Time Meter cursors to the desired time positions")
-                                  : QStringLiteral("Hide the Time Meter cursors"));
+  Action("TimeTimeCursors")
+      ->setStatusTip(!d.TimeMeterOn ? QStringLiteral("Activate the Time Meter cursors")
+                     : d.IsTimeMeterIncomplete()
+                         ? QStringLiteral("Now you can place the Time Meter cursors to the desired time positions")
+                         : QStringLiteral("Hide the Time Meter cursors"));
   Action("ViewZoomAll")->setVisible(!G);
   set("ViewMagnifierToggle", !running && quiet);
   QAction* mag = Action("ViewMagnifierToggle");
@@ -722,9 +744,7 @@ void TTimingDiagramForm::SetViewAction(TViewAction action, bool visible, bool en
   }
 }
 
-void TTimingDiagramForm::ValuePanelChanged(const std::string& caption, int32_t) {
-  valueHeader_->setText(Q(caption));
-}
+void TTimingDiagramForm::ValuePanelChanged(const std::string& caption, int32_t) { valueHeader_->setText(Q(caption)); }
 
 void TTimingDiagramForm::TracksChanged() {
   if (!trackPanel_) return;
@@ -769,12 +789,17 @@ bool TTimingDiagramForm::TrackKey(QKeyEvent* event) {
   if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   switch (event->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Up: return MoveTrackUnderPointer(-1);
+    case Qt::Key_Up:
+      return MoveTrackUnderPointer(-1);
     case Qt::Key_Right:
-    case Qt::Key_Down: return MoveTrackUnderPointer(1);
-    case Qt::Key_Home: return MoveTrackUnderPointer(-100000);
-    case Qt::Key_End: return MoveTrackUnderPointer(100000);
-    default: return false;
+    case Qt::Key_Down:
+      return MoveTrackUnderPointer(1);
+    case Qt::Key_Home:
+      return MoveTrackUnderPointer(-100000);
+    case Qt::Key_End:
+      return MoveTrackUnderPointer(100000);
+    default:
+      return false;
   }
 }
 
@@ -792,17 +817,21 @@ bool TTimingDiagramForm::FormCloseQuery() {
   if (trackOrderModified_) {
     raise();
     host_->NotifyDialogPending();
-    switch (Ask("Vertical ordering and/or visual properties modified!\r     Would you maintain the changes?", kQuestion)) {
+    switch (
+        Ask("Vertical ordering and/or visual properties modified!\r     Would you maintain the changes?", kQuestion)) {
       case platform::IDYES:
         Diagram().StoreTrackOrder();
         trackOrderModified_ = false;
         MarkModified();
         break;
-      case platform::IDNO: break;
-      default: return false;
+      case platform::IDNO:
+        break;
+      default:
+        return false;
     }
   }
-  return AskSaveSequences("Current input sequences modified!\r\r     Would you save them, before you close the window?");
+  return AskSaveSequences(
+      "Current input sequences modified!\r\r     Would you save them, before you close the window?");
 }
 
 void TTimingDiagramForm::SaveSettings() {
@@ -815,8 +844,8 @@ void TTimingDiagramForm::SaveSettings() {
   o.TimingMagnifyFactor = static_cast<int32_t>(d.GetMagnifierFactor());
   o.TimingMagnTrackWidth = d.MagnifierKeepsWidth;
   o.TimingMagnTextOnLeft = canvas_->Painter().MagnifierLabelOnLeft;
-  o.TimingValueGridWidth = valuePanel_->width() > 0 && valuePanel_->isVisible() ? valuePanel_->width()
-                                                                                 : o.TimingValueGridWidth;
+  o.TimingValueGridWidth =
+      valuePanel_->width() > 0 && valuePanel_->isVisible() ? valuePanel_->width() : o.TimingValueGridWidth;
   toolBarHandler_.SaveState();
   CopyToolBarRects(false);
 }

@@ -242,8 +242,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   void BuildValuePanel(QHBoxLayout& client);
   void BuildMessagesAndStatus(QWidget& central, QVBoxLayout& outer);
   void SetToolBarPictures();
-  QAction* Add(const std::string& name, const QString& caption, const QString& hint,
-               const QKeySequence& shortcut = {});
+  QAction* Add(const std::string& name, const QString& caption, const QString& hint, const QKeySequence& shortcut = {});
   // Binds an action to work inside the main window's busy bracket.
   void Guarded(const std::string& name, std::function<void()> work, bool repaint = true);
   void Plain(const std::string& name, std::function<void()> work, bool repaint = true);

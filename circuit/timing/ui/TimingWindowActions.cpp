@@ -387,11 +387,21 @@ void TTimingDiagramForm::BuildActions() {
     const THandler handler = row.Handler;
     auto work = [this, handler] { handler(*this); };
     switch (row.Run) {
-      case TRun::Guarded: Guarded(row.Id, work); break;
-      case TRun::GuardedNoRepaint: Guarded(row.Id, work, false); break;
-      case TRun::Plain: Plain(row.Id, work); break;
-      case TRun::PlainNoRepaint: Plain(row.Id, work, false); break;
-      case TRun::Direct: connect(a, &QAction::triggered, this, work); break;
+      case TRun::Guarded:
+        Guarded(row.Id, work);
+        break;
+      case TRun::GuardedNoRepaint:
+        Guarded(row.Id, work, false);
+        break;
+      case TRun::Plain:
+        Plain(row.Id, work);
+        break;
+      case TRun::PlainNoRepaint:
+        Plain(row.Id, work, false);
+        break;
+      case TRun::Direct:
+        connect(a, &QAction::triggered, this, work);
+        break;
     }
   }
 }

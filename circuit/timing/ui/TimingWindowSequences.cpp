@@ -86,11 +86,13 @@ bool TTimingDiagramForm::AskSaveSequences(const std::string& text) {
   raise();
   host_->NotifyDialogPending();
   switch (Ask(text, kQuestion)) {
-    case platform::IDNO: return true;
+    case platform::IDNO:
+      return true;
     case platform::IDYES:
       if (!StoreCurrentSequences()) ExecuteInputSequenceDialog(TSequenceCommand::StoreAs);
       return !sequencesModified_;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -109,13 +111,21 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
     const uint8_t kind = info->Kind;
     const uint64_t traced = info->ObservedMask;
     switch (kind) {
-      case kKindClock: dialog.SetupClock(label, entry->ClockRateIndex, readOnly, entry->InitialValue); break;
-      case kKindSwitch: dialog.SetupSwitchInput(label, entry->InitialValue, readOnly); break;
-      case kKindPushButton: dialog.SetupPushButton(label, entry->InitialValue, readOnly); break;
+      case kKindClock:
+        dialog.SetupClock(label, entry->ClockRateIndex, readOnly, entry->InitialValue);
+        break;
+      case kKindSwitch:
+        dialog.SetupSwitchInput(label, entry->InitialValue, readOnly);
+        break;
+      case kKindPushButton:
+        dialog.SetupPushButton(label, entry->InitialValue, readOnly);
+        break;
       case kKindDip4:
       case kKindDip4Bus:
       case kKindDip8:
-      case kKindDip8Bus: dialog.SetupDipSwitch(label, kind, readOnly, entry->InitialValue); break;
+      case kKindDip8Bus:
+        dialog.SetupDipSwitch(label, kind, readOnly, entry->InitialValue);
+        break;
       case kKindFSM: {
         const TSignalList* list = group->TrackCount() > 0 ? group->Track(0) : nullptr;
         const gant::TStateMachineInterpreter* machine = list ? list->GetStateMachine() : nullptr;
@@ -136,8 +146,11 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
                          .Traced = traced});
         break;
       }
-      case kKindMicro: dialog.SetupVEX8Board(label, readOnly, traced); break;
-      default: return false;
+      case kKindMicro:
+        dialog.SetupVEX8Board(label, readOnly, traced);
+        break;
+      default:
+        return false;
     }
     if (dialog.Dialog().exec() != QDialog::Accepted || readOnly) return false;
     bool changed = false, inputChanged = false;
@@ -172,7 +185,8 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
       case kKindMicro:
         if (dialog.GetVEX8TracedSignals(mask, traced)) changed = Diagram().ChangeInitMicroObservedTracks(track, mask);
         break;
-      default: break;
+      default:
+        break;
     }
     if (changed) {
       if (inputChanged)
@@ -203,7 +217,8 @@ void TTimingDiagramForm::ExecuteInputSequenceDialog(TSequenceCommand command) {
   TTransitions& store = Simulator().TransitionStore();
   std::string name;
   {
-    TInputVectorDlg dialog(store, [this](const std::string& text, unsigned flags) { return Ask(text, flags); }, this);
+    TInputVectorDlg dialog(
+        store, [this](const std::string& text, unsigned flags) { return Ask(text, flags); }, this);
     dialog.setObjectName(QStringLiteral("InputVectorDlg"));
     dialog.move(vectorButton_->mapToGlobal(QPoint(vectorButton_->width(), 0)));
     dialog.Setup(command, std::string());
@@ -231,8 +246,10 @@ void TTimingDiagramForm::ExecuteInputSequenceDialog(TSequenceCommand command) {
       }
       store.DeleteInputSequences(name);
       MarkModified();
-      if (current) ClearDiagram();
-      else UpdateActions();
+      if (current)
+        ClearDiagram();
+      else
+        UpdateActions();
       break;
     }
   }
@@ -260,8 +277,9 @@ void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
     for (const TTrackInfo& info : Diagram().Tracks) store.InitTracks(info.EntryIndex, TTrackInit::Refresh);
   } catch (const std::exception& e) {
     failed = true;
-    host_->Services().ShowException("Error On Loading Input Test Sequence!\r\n \r\nTTimingDiagramForm.LoadInputSequence\r\n" +
-                               std::string(e.what()));
+    host_->Services().ShowException(
+        "Error On Loading Input Test Sequence!\r\n \r\nTTimingDiagramForm.LoadInputSequence\r\n" +
+        std::string(e.what()));
     last = store.LastTime();
   }
   // A partial load differs from every stored sequence.
@@ -279,8 +297,10 @@ void TTimingDiagramForm::EditUndoRedo(TEditStep step) {
   TTimingDiagram& d = Diagram();
   if (undo ? d.IsEditUndoListEmpty() : d.IsEditRedoListEmpty()) return;
   sequencesModified_ = true;
-  if (undo) d.Undo();
-  else d.Redo();
+  if (undo)
+    d.Undo();
+  else
+    d.Redo();
 }
 
 void TTimingDiagramForm::CopyImage() {

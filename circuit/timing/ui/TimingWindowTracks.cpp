@@ -89,16 +89,18 @@ bool IsExpandable(uint8_t kind) {
 // Kinds drawn as values, without up or down edges of their own.
 bool IsMultiBit(uint8_t kind) { return kind == kKindFSM || kind == kKindMicro || kind == kKindLegacyHex; }
 
-const char* const kBoardWindowActions[] = {"SignalVEX8ShowRegisters", "SignalVEX8ShowMemory", "SignalVEX8ShowPorts",
-                                           "SignalVEX8ShowObjectCode", "SignalVEX8ShowSymTable", "SignalVEX8SourceCode"};
+const char* const kBoardWindowActions[] = {"SignalVEX8ShowRegisters", "SignalVEX8ShowMemory",
+                                           "SignalVEX8ShowPorts",     "SignalVEX8ShowObjectCode",
+                                           "SignalVEX8ShowSymTable",  "SignalVEX8SourceCode"};
 
 }  // namespace
 
 void TTimingDiagramForm::PrepareNameMenu() {
   const int track = CurrentTrack();
   const TTrackInfo* info = Diagram().Track(track);
-  for (const char* n : {"SignalEditObserved", "SignalViewObserved", "SignalEditClock", "SignalViewClock",
-                        "SignalEditInitValue", "SignalViewInitValue", "SignalExpandSubTracks", "SignalCollapseSubTracks"})
+  for (const char* n :
+       {"SignalEditObserved", "SignalViewObserved", "SignalEditClock", "SignalViewClock", "SignalEditInitValue",
+        "SignalViewInitValue", "SignalExpandSubTracks", "SignalCollapseSubTracks"})
     Action(n)->setVisible(false);
   Action("SignalVertZoomTrack")->setEnabled(false);
   Action("SignalVertDeZoomTrack")->setEnabled(false);
@@ -252,8 +254,10 @@ void TTimingDiagramForm::ScaleTrackVertically(TTrackScale scale) {
   if (!info) return;
   const bool reduce = scale == TTrackScale::Shorter;
   if (reduce ? info->Zoom <= 1 : info->Zoom >= 16) return;
-  if (reduce) Diagram().ShrinkTrack(track);
-  else Diagram().GrowTrack(track);
+  if (reduce)
+    Diagram().ShrinkTrack(track);
+  else
+    Diagram().GrowTrack(track);
   Diagram().SaveTrackOrder();
   Diagram().ScrollCountTrackList();
   trackOrderModified_ = true;
@@ -331,10 +335,12 @@ void TTimingDiagramForm::ValueGridRightClick(int row, QPoint global) {
   QAction* follow = Action("ViewValueFollowSim");
   if (Diagram().ValueCursorFollows) {
     follow->setText(QStringLiteral("Stop Simulation Following"));
-    follow->setStatusTip(QStringLiteral("Clear the Follow Simulation Mode: the Value Cursor will rest on the current time"));
+    follow->setStatusTip(
+        QStringLiteral("Clear the Follow Simulation Mode: the Value Cursor will rest on the current time"));
   } else {
     follow->setText(QStringLiteral("Follow Simulation"));
-    follow->setStatusTip(QStringLiteral("Set the Follow Simulation Mode: the Value Cursor will follow the end of simulation"));
+    follow->setStatusTip(
+        QStringLiteral("Set the Follow Simulation Mode: the Value Cursor will follow the end of simulation"));
   }
   Popup(valueMenu_, global);
 }

@@ -92,7 +92,8 @@ void HArrow(QPainter& p, qreal x1, qreal x2, qreal y, const QColor& colour, qrea
 }
 
 // A marker line at X with a lettered box, as the diagram draws them.
-void MarkerPicture(QPainter& p, qreal x, const QColor& colour, const QString& letter, bool boxLeft, bool dashed = false) {
+void MarkerPicture(QPainter& p, qreal x, const QColor& colour, const QString& letter, bool boxLeft,
+                   bool dashed = false) {
   p.setPen(Pen(colour, 1.5, dashed ? Qt::DashLine : Qt::SolidLine));
   p.drawLine(QPointF(x, 1), QPointF(x, 15));
   const QRectF box(boxLeft ? x - 8.5 : x + 1.5, 1, 7, 8);
@@ -186,8 +187,8 @@ void TTimingDiagramForm::SetToolBarPictures() {
         HArrow(p, 1, 9.5, 8, kArrow);
       }));
   // Pans: one small arrow, one arrow, two arrows by the size of the step.
-  const std::pair<const char*, int> pans[] = {{"ViewPanLeftSmall", -1}, {"ViewPanLeftMiddle", -2},
-                                              {"ViewPanLeftLarge", -3}, {"ViewPanRightSmall", 1},
+  const std::pair<const char*, int> pans[] = {{"ViewPanLeftSmall", -1},  {"ViewPanLeftMiddle", -2},
+                                              {"ViewPanLeftLarge", -3},  {"ViewPanRightSmall", 1},
                                               {"ViewPanRightMiddle", 2}, {"ViewPanRightLarge", 3}};
   for (const auto& [name, step] : pans) {
     set(name, Drawn([step = step](QPainter& p) {
@@ -205,14 +206,16 @@ void TTimingDiagramForm::SetToolBarPictures() {
   }
   set("ViewMagnifierToggle", Drawn([](QPainter& p) { Lens(p); }));
   set("ViewMagnifierMagnifyAll", Drawn([](QPainter& p) { Lens(p, 1.5, 14.5); }));
-  for (const auto& [name, plus] : {std::pair<const char*, bool>{"ViewMagnifierZoomIn", true}, {"ViewMagnifierZoomOut", false}})
+  for (const auto& [name, plus] :
+       {std::pair<const char*, bool>{"ViewMagnifierZoomIn", true}, {"ViewMagnifierZoomOut", false}})
     set(name, Drawn([plus = plus](QPainter& p) {
           Lens(p);
           p.setPen(Pen(QColor(0x10, 0x10, 0x10), 2));
           p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
           if (plus) p.drawLine(QPointF(8, 5.5), QPointF(8, 10.5));
         }));
-  for (const auto& [name, d] : {std::pair<const char*, int>{"ViewMagnifierPanLeftSmall", -1}, {"ViewMagnifierPanRightSmall", 1}})
+  for (const auto& [name, d] :
+       {std::pair<const char*, int>{"ViewMagnifierPanLeftSmall", -1}, {"ViewMagnifierPanRightSmall", 1}})
     set(name, Drawn([d = d](QPainter& p) {
           Lens(p, d < 0 ? 3 : 7, d < 0 ? 9 : 13);
           HArrow(p, 8 - d * 4, 8 + d * 6, 14, kArrow, 2.5);

@@ -58,18 +58,30 @@ QIcon Glyph(char shape, int size) {
   p.setBrush(Qt::black);
   const int m = size / 2;
   switch (shape) {
-    case '^': p.drawPolygon(QPolygon({QPoint(1, size - 3), QPoint(size - 2, size - 3), QPoint(m, 2)})); break;
-    case 'v': p.drawPolygon(QPolygon({QPoint(1, 2), QPoint(size - 2, 2), QPoint(m, size - 3)})); break;
+    case '^':
+      p.drawPolygon(QPolygon({QPoint(1, size - 3), QPoint(size - 2, size - 3), QPoint(m, 2)}));
+      break;
+    case 'v':
+      p.drawPolygon(QPolygon({QPoint(1, 2), QPoint(size - 2, 2), QPoint(m, size - 3)}));
+      break;
     case '#':
       for (int i = 2; i < size - 1; i += 3) {
         p.drawLine(i, 1, i, size - 2);
         p.drawLine(1, i, size - 2, i);
       }
       break;
-    case '+': p.drawLine(m, 2, m, size - 3); [[fallthrough]];
-    case '-': p.drawLine(2, m, size - 3, m); break;
-    case '>': p.drawPolygon(QPolygon({QPoint(2, 2), QPoint(2, size - 3), QPoint(size - 3, m)})); break;
-    default: p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(shape))); break;
+    case '+':
+      p.drawLine(m, 2, m, size - 3);
+      [[fallthrough]];
+    case '-':
+      p.drawLine(2, m, size - 3, m);
+      break;
+    case '>':
+      p.drawPolygon(QPolygon({QPoint(2, 2), QPoint(2, size - 3), QPoint(size - 3, m)}));
+      break;
+    default:
+      p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(shape)));
+      break;
   }
   return QIcon(pixmap);
 }
@@ -100,10 +112,10 @@ QToolButton* SmallButton(QWidget* panel, const QIcon& icon, const QString& hint,
 
 TTrackButtonLooks TTrackButtonLooks::Defaults() {
   TTrackButtonLooks looks;
-  looks.Icons = {Glyph('+', 9), Glyph('-', 9), Glyph('^', 9), Glyph('v', 9), Glyph('#', 9), Glyph('P', 14),
-                 Glyph('>', 14)};
-  looks.Hints = {"Show the signals", "Hide the signals", "Taller trace", "Lower trace", "Grid lines on/off",
-                 "Properties", "Time reference"};
+  looks.Icons = {Glyph('+', 9), Glyph('-', 9),  Glyph('^', 9), Glyph('v', 9),
+                 Glyph('#', 9), Glyph('P', 14), Glyph('>', 14)};
+  looks.Hints = {"Show the signals",  "Hide the signals", "Taller trace",  "Lower trace",
+                 "Grid lines on/off", "Properties",       "Time reference"};
   const char shapes[kStepKindCount] = {'P', 'S', 'R', 'F', 'N', 'C'};
   const char* hints[kStepKindCount] = {"Properties",      "Step: L->H",   "Step: H->L",
                                        "Step: next edge", "Step: change", "Step: fetch"};
@@ -325,9 +337,9 @@ void TTrackControl::BuildSubTracks(int y, bool timeReferenceDown) {
   const std::vector<std::string> names = modelRef_->SubTrackNames(Index());
   const int inputs = modelRef_->MachineInputsOf(Index());
   for (size_t n = 0; n < names.size(); ++n) {
-    const QString hint = "[" + QString::fromStdString(info->Name) + "] " +
-                         QString::fromStdString(TTimingDiagram::SubTrackDescription(info->Kind, static_cast<int>(n), inputs) +
-                                                names[n]);
+    const QString hint =
+        "[" + QString::fromStdString(info->Name) + "] " +
+        QString::fromStdString(TTimingDiagram::SubTrackDescription(info->Kind, static_cast<int>(n), inputs) + names[n]);
     auto* label = new TSubTrackControl(panel, names[n], hint);
     label->setGeometry(57, y, label->LabelWidth(w), label->LabelHeight());
     label->VerticalConnector()->setGeometry(45, y, 2, 1);
@@ -346,8 +358,8 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
   const bool visible = y > 28 && y <= panelHeight - 7;
   const uint8_t kind = info->Kind;
   const bool hasProperties = kind == kKindClock || kind == kKindSwitch || kind == kKindPushButton ||
-                             kind == kKindDip4 || kind == kKindDip4Bus || kind == kKindDip8 ||
-                             kind == kKindDip8Bus || kind == kKindMicro;
+                             kind == kKindDip4 || kind == kKindDip4Bus || kind == kKindDip8 || kind == kKindDip8Bus ||
+                             kind == kKindMicro;
   timeReference_->setVisible(visible);
   setVisible(visible);
   frame_->setVisible(visible);
@@ -412,8 +424,8 @@ void TTrackControl::Layout() {
   QWidget* panel = parentWidget();
   if (!info || !panel) {
     hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{timeReference_, expand_, taller_, shorter_, grid_, properties_,
-                                                      box_, frame_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{timeReference_, expand_, taller_, shorter_, grid_, properties_, box_, frame_})
       w->hide();
     for (TSubTrackControl* label : subTracks_) label->Unplace();
     return;
@@ -442,7 +454,8 @@ QWidget* TTrackControl::ButtonWidget(TTrackButton button) {
       return grid_;
     case TTrackButton::Step:
       return properties_;
-    default: return this;
+    default:
+      return this;
   }
 }
 
@@ -450,8 +463,10 @@ QWidget* TTrackControl::ButtonWidget(TTrackButton button) {
 void TTrackControl::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
   // Other buttons go on to the panel.
-  if (pressed_) event->accept();
-  else event->ignore();
+  if (pressed_)
+    event->accept();
+  else
+    event->ignore();
 }
 
 void TTrackControl::mouseReleaseEvent(QMouseEvent* event) {
@@ -497,8 +512,9 @@ void TTrackControl::paintEvent(QPaintEvent*) {
 TTrackPanel::TTrackPanel(TTimingDiagram* model, QWidget* parent) : QWidget(parent), model_(model) {}
 
 TTrackControl* TTrackPanel::Control(int i) const {
-  return i >= 0 && i < static_cast<int>(widgets_.size()) ? dynamic_cast<TTrackControl*>(widgets_[static_cast<size_t>(i)])
-                                                         : nullptr;
+  return i >= 0 && i < static_cast<int>(widgets_.size())
+             ? dynamic_cast<TTrackControl*>(widgets_[static_cast<size_t>(i)])
+             : nullptr;
 }
 
 void TTrackPanel::LayoutControls() {
@@ -540,7 +556,8 @@ void TTrackPanel::Rebuild() {
       if (!model_) return;
       model_->ReferenceTrack = track;
       for (size_t k = 0; k < widgets_.size(); ++k)
-        if (TTrackControl* other = Control(static_cast<int>(k))) other->SetTimeReferenceDown(static_cast<int>(k) == track);
+        if (TTrackControl* other = Control(static_cast<int>(k)))
+          other->SetTimeReferenceDown(static_cast<int>(k) == track);
     };
     widgets_.push_back(control);
     control->BuildSubTracks(model_->Track(i)->RowPosition, model_->ReferenceTrack == i);

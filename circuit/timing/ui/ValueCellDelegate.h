@@ -47,8 +47,10 @@ class TValueCellDelegate : public QStyledItemDelegate {
     const bool cursor = index.data(timingwindow::kCellCursor).toBool();
     const bool selected = option.state & QStyle::State_Selected;
     QColor back = option.palette.color(QPalette::Base);
-    if (!texts.isEmpty() && cursor) back = QColor(0xFF, 0xFF, 0x00);
-    else if (!texts.isEmpty() && selected) back = QColor(0x00, 0xFF, 0xFF);
+    if (!texts.isEmpty() && cursor)
+      back = QColor(0xFF, 0xFF, 0x00);
+    else if (!texts.isEmpty() && selected)
+      back = QColor(0x00, 0xFF, 0xFF);
     painter->fillRect(option.rect, back);
     if (texts.isEmpty()) return;
     const QFontMetrics metrics(option.font);

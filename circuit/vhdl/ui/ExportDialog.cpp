@@ -203,7 +203,8 @@ TOpenVHDLFolderDialog::TOpenVHDLFolderDialog(TProgramOptions& settings, QWidget*
   image->setAlignment(Qt::AlignTop);
   layout->addWidget(image, 0, 0, 3, 1);
 
-  backupMessage_ = new QLabel(QStringLiteral("A backup copy of the previously existing VHDL files has been done."), this);
+  backupMessage_ =
+      new QLabel(QStringLiteral("A backup copy of the previously existing VHDL files has been done."), this);
   layout->addWidget(backupMessage_, 0, 1, 1, 4);
   auto* ended = new QLabel(QStringLiteral("All VHDL files saved, VHDL convertion ended!"), this);
   QFont bold = ended->font();
@@ -227,8 +228,8 @@ TOpenVHDLFolderDialog::TOpenVHDLFolderDialog(TProgramOptions& settings, QWidget*
   layout->setColumnStretch(2, 1);
   layout->setColumnStretch(4, 3);
 
-  openFolder_ = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("Open VHDL Sub Folder"),
-                                this);
+  openFolder_ =
+      new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("Open VHDL Sub Folder"), this);
   openFolder_->setIconSize(QSize(32, 32));
   openFolder_->setMinimumHeight(56);
   openFolder_->setMinimumWidth(260);
@@ -290,9 +291,8 @@ TExportToVHDLDlg::TExportToVHDLDlg(platform::THostServices& host, TProgramOption
 
   auto* bottom = new QHBoxLayout();
   auto* icon = new QLabel(this);
-  icon->setPixmap(QApplication::windowIcon().isNull()
-                      ? style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32)
-                      : QApplication::windowIcon().pixmap(32, 32));
+  icon->setPixmap(QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32)
+                                                      : QApplication::windowIcon().pixmap(32, 32));
   bottom->addWidget(icon);
   auto* names = new QGridLayout();
   projectPath_ = NameEdit(this);
@@ -353,9 +353,10 @@ bool TExportToVHDLDlg::InitializeConversion(TCircuitDatabase& db, const std::str
     results_->setEnabled(false);
 
     TVHDLExchangeExport& model = frame_->Model();
-    model.ConverterPath = converterPath.empty()
-                              ? TVHDLExchangeExport::DefaultConverterPath(QCoreApplication::applicationDirPath().toStdString())
-                              : converterPath;
+    model.ConverterPath =
+        converterPath.empty()
+            ? TVHDLExchangeExport::DefaultConverterPath(QCoreApplication::applicationDirPath().toStdString())
+            : converterPath;
     model.OnConversionEnded = [this](TVHDLExport&, bool backups, const std::string& circuitFile,
                                      const std::string& folder, const std::string& top, const std::string& project) {
       ConversionEnded(backups, circuitFile, folder, top, project);
@@ -405,7 +406,8 @@ void TExportToVHDLDlg::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
 }
 
-void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TProgramOptions& settings) {
+void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
+                         TProgramOptions& settings) {
   const std::string path = db.FullFileName();
   if (path.empty()) {
     host.MessageBox("The circuit must be saved in a file before its VHDL export!", "Digital Circuit Simulator",

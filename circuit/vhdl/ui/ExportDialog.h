@@ -154,6 +154,7 @@ void RestoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog);
 void StoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog);
 
 // The "Export VHDL" command after its checks: the export dialog, modal.
-void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TProgramOptions& settings);
+void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
+                         TProgramOptions& settings);
 
 }  // namespace zelk::ui

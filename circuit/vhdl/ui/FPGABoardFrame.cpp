@@ -72,8 +72,10 @@ class TDeviceItemDelegate : public QStyledItemDelegate {
     const TItemState state = index.row() > 0 && query_ ? query_(index.row()) : TItemState::Free;
     const QPalette& pal = option.palette;
     QString text = index.data(Qt::DisplayRole).toString();
-    QColor background = option.state & QStyle::State_Selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
-    QColor pen = option.state & QStyle::State_Selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+    QColor background =
+        option.state & QStyle::State_Selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+    QColor pen =
+        option.state & QStyle::State_Selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
     QFont font = option.font;
     if (state == TItemState::Current) {
       background = QColor(128, 128, 128);
@@ -150,7 +152,6 @@ void TFPGABoardPicture::SetMarkers(const std::vector<TDeviceRect>& rects, bool c
   confirmed_ = confirmed;
   update();
 }
-
 
 QPoint TFPGABoardPicture::ToWidget(int x, int y) const { return enlarged_ ? QPoint(x, y) : SmallOf(board_, x, y); }
 
@@ -369,7 +370,9 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
     layout->addStretch(1);
     layout->addWidget(selectBoard_, 0, Qt::AlignCenter);
     layout->addStretch(1);
-    connect(selectBoard_, &QPushButton::clicked, this, [this] { if (OnSelectBoard) OnSelectBoard(); });
+    connect(selectBoard_, &QPushButton::clicked, this, [this] {
+      if (OnSelectBoard) OnSelectBoard();
+    });
     return;
   }
 
@@ -504,7 +507,8 @@ TFPGABoardFrame::TFPGABoardFrame(const TBoardTables* board, QWidget* parent) : Q
   const auto owner = [this](QComboBox* combo, TBoardControl control, TDeviceGroup group) {
     combo->setItemDelegate(
         new TDeviceItemDelegate(combo, [this, control, group](int item) { return ItemState(control, group, item); }));
-    connect(combo, &QComboBox::highlighted, this, [this, control, group](int item) { Highlighted(control, group, item); });
+    connect(combo, &QComboBox::highlighted, this,
+            [this, control, group](int item) { Highlighted(control, group, item); });
     static_cast<TDeviceCombo*>(combo)->OnPopupHidden = [this] { picture_->SetMarkers(bindingMarkers_, true); };
   };
   for (TDeviceGroup group : DeviceGroups) owner(combos_[group], TBoardControl::Device, group);
@@ -546,7 +550,9 @@ void TFPGABoardFrame::Highlighted(TBoardControl control, TDeviceGroup group, int
     case TBoardControl::ClockLed:
       ShowDevice(TDeviceGroup::Clock, -1, PackClockOptions(0, item, 0));
       break;
-    default: ShowDevice(group, MainIndexOf(control, group), item); break;
+    default:
+      ShowDevice(group, MainIndexOf(control, group), item);
+      break;
   }
 }
 
@@ -736,7 +742,7 @@ void TFPGABoardFrame::ShowSlowClockCaptions(TSlowClockMode mode) {
                               : QStringLiteral("Slow Clock Mode"));
   QPalette palette = slowTitle_->palette();
   palette.setColor(QPalette::Window, micro ? palette.color(QPalette::ToolTipBase) : palette.color(QPalette::Button));
-  palette.setColor(QPalette::WindowText, !clock ? palette.color(QPalette::Text)
+  palette.setColor(QPalette::WindowText, !clock  ? palette.color(QPalette::Text)
                                          : micro ? QColor(128, 0, 0)
                                                  : palette.color(QPalette::Highlight));
   slowTitle_->setPalette(palette);

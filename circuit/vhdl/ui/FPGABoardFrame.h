@@ -150,7 +150,6 @@ class TFPGABoardFrame : public QWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  public:
-
  private:
   void Notify(TBoardControl control, TDeviceGroup group);
   int32_t PackedOptions() const;

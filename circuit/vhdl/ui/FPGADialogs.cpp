@@ -186,8 +186,8 @@ void TLaunchCadDialog::LayoutPanels() {
   const int folderLeft = L + n + g + w + g;
   const int folderWidth = std::max(0, W - folderLeft - c);
   board_->setGeometry(L, 10, std::max(0, W - L - c), 22);
-  for (auto [name, in, folder, top] : {std::tuple{molvoProject_, inMolvo_, projectPath_, 40},
-                                        std::tuple{fpgaProject_, inFpga_, fpgaFolder_, 50}}) {
+  for (auto [name, in, folder, top] :
+       {std::tuple{molvoProject_, inMolvo_, projectPath_, 40}, std::tuple{fpgaProject_, inFpga_, fpgaFolder_, 50}}) {
     name->setGeometry(L, top, n, 22);
     in->setGeometry(L + n + g, top, w, 22);
     folder->setGeometry(folderLeft, top, folderWidth, 22);
@@ -215,9 +215,9 @@ void TLaunchCadDialog::Setup(const TLaunchCadProject& p) {
 void TLaunchCadDialog::BitBtnLaunchCadClick() {
   // One argument, the plain path: blanks and quotes stay part of it.
   if (!Launcher()(CadProgram(), {Q(projectFile_)}))
-    host_.MessageBox("Unable to start \"" + CadProgram().toStdString() + "\" for the project\r\n\"" + projectFile_ +
-                         "\"!",
-                     "Error", platform::MB_OK | platform::MB_ICONERROR);
+    host_.MessageBox(
+        "Unable to start \"" + CadProgram().toStdString() + "\" for the project\r\n\"" + projectFile_ + "\"!", "Error",
+        platform::MB_OK | platform::MB_ICONERROR);
   accept();
 }
 
@@ -234,9 +234,8 @@ namespace {
 
 // The eight saved column widths: Molvo View, then Board View.
 std::array<int32_t*, 8> SummaryWidthSettings(TProgramOptions& o) {
-  return {&o.FPGASummDlg_ByMolvo_C0, &o.FPGASummDlg_ByMolvo_C1, &o.FPGASummDlg_ByMolvo_C2,
-          &o.FPGASummDlg_ByMolvo_C3, &o.FPGASummDlg_ByBoard_C0, &o.FPGASummDlg_ByBoard_C1,
-          &o.FPGASummDlg_ByBoard_C2, &o.FPGASummDlg_ByBoard_C3};
+  return {&o.FPGASummDlg_ByMolvo_C0, &o.FPGASummDlg_ByMolvo_C1, &o.FPGASummDlg_ByMolvo_C2, &o.FPGASummDlg_ByMolvo_C3,
+          &o.FPGASummDlg_ByBoard_C0, &o.FPGASummDlg_ByBoard_C1, &o.FPGASummDlg_ByBoard_C2, &o.FPGASummDlg_ByBoard_C3};
 }
 
 }  // namespace
@@ -501,7 +500,8 @@ void TFPGASummaryForm::ShowInOtherView() {
 }
 
 bool TFPGASummaryForm::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == grid_->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
+  if (watched == grid_->viewport() &&
+      (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
     auto* m = static_cast<QMouseEvent*>(e);
     const QModelIndex cell = grid_->indexAt(m->position().toPoint());
     if (m->button() == Qt::RightButton && cell.isValid()) {
@@ -511,8 +511,8 @@ bool TFPGASummaryForm::eventFilter(QObject* watched, QEvent* e) {
         return true;
       }
       const auto* list = List();
-      const bool linked = list && cell.row() < static_cast<int>(list->size()) &&
-                          (*list)[static_cast<size_t>(cell.row())].Line >= 0;
+      const bool linked =
+          list && cell.row() < static_cast<int>(list->size()) && (*list)[static_cast<size_t>(cell.row())].Line >= 0;
       byMolvo_->setVisible(view_ == TSummaryView::Board);
       byBoard_->setVisible(view_ == TSummaryView::Circuit);
       byMolvo_->setEnabled(linked);

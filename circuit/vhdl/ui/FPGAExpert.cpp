@@ -105,26 +105,44 @@ void DrawDigit(QPainter& p, QRect r, bool lit) {
 
 int IoPictureIndex(uint8_t kind) {
   switch (kind) {
-    case kindClock: return 0;
-    case kindSwitch: return 2;
-    case kindPushButton: return 32;
-    case kindDip4: return 4;
-    case kindDip4Bus: return 20;
-    case kindDip8: return 6;
-    case kindDip8Bus: return 22;
+    case kindClock:
+      return 0;
+    case kindSwitch:
+      return 2;
+    case kindPushButton:
+      return 32;
+    case kindDip4:
+      return 4;
+    case kindDip4Bus:
+      return 20;
+    case kindDip8:
+      return 6;
+    case kindDip8Bus:
+      return 22;
     case kindBitDisplay:
-    case kindTestPoint: return 8;
-    case kindLed4: return 10;
-    case kindLed4Bus: return 24;
-    case kindLed8: return 12;
-    case kindLed8Bus: return 26;
+    case kindTestPoint:
+      return 8;
+    case kindLed4:
+      return 10;
+    case kindLed4Bus:
+      return 24;
+    case kindLed8:
+      return 12;
+    case kindLed8Bus:
+      return 26;
     case kindHex1:
-    case kindLegacyHexDisplay: return 14;
-    case kindHex1Bus: return 28;
-    case kindHex2: return 16;
-    case kindHex2Bus: return 30;
-    case kindVEX8: return 18;
-    default: return -1;
+    case kindLegacyHexDisplay:
+      return 14;
+    case kindHex1Bus:
+      return 28;
+    case kindHex2:
+      return 16;
+    case kindHex2Bus:
+      return 30;
+    case kindVEX8:
+      return 18;
+    default:
+      return -1;
   }
 }
 
@@ -168,8 +186,8 @@ void DrawIoPicture(QPainter& p, QRect r, int picture) {
       p.setBrush(QColor(0xC0, 0x20, 0x20));
       p.drawRect(r.adjusted(0, 3, -1, bus ? -8 : -4));
       for (int i = 0; i < n; ++i)
-        DrawSwitchLever(p, QRect(r.left() + 1 + i * w, r.top() + 5, std::max(2, w - 1), bus ? 8 : 12), lit && i % 2 == 0,
-                        QColor(0x30, 0x30, 0x30));
+        DrawSwitchLever(p, QRect(r.left() + 1 + i * w, r.top() + 5, std::max(2, w - 1), bus ? 8 : 12),
+                        lit && i % 2 == 0, QColor(0x30, 0x30, 0x30));
       break;
     }
     case 8:  // one-bit display: a lamp
@@ -241,7 +259,8 @@ class TIoListDelegate : public QStyledItemDelegate {
       p->restore();
       return;
     }
-    if (!pins_) DrawIoPicture(*p, QRect(r.left() + 1, r.top() + 1, kPictureSize, kPictureSize), picture + (selected ? 1 : 0));
+    if (!pins_)
+      DrawIoPicture(*p, QRect(r.left() + 1, r.top() + 1, kPictureSize, kPictureSize), picture + (selected ? 1 : 0));
     QFont f = option.font;
     f.setBold(strong);
     p->setFont(f);
@@ -288,7 +307,7 @@ TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, TProgr
   // The list side takes what its captions need (its "Select..." line whole).
   const int ioNeeded = std::max(150, split_->widget(0)->sizeHint().width());
   const int ioWidth = settings_.ExpFPGADlg_HorzSplit != -1 ? std::max(150, settings_.ExpFPGADlg_HorzSplit)
-                                                         : std::max(ioNeeded, std::min(300, width() / 3));
+                                                           : std::max(ioNeeded, std::min(300, width() / 3));
   split_->setSizes({ioWidth, std::max(200, width() - ioWidth)});
   // No saved height: the panels take what they need and the board the rest.
   boardImageHeight_ = settings_.ExpFPGADlg_VertSplit > 0 ? settings_.ExpFPGADlg_VertSplit : -1;
@@ -332,7 +351,8 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   openFolder_->setObjectName(QStringLiteral("BtnOpenFolder"));
   openFolder_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   top->addWidget(openFolder_, 1, 2, 2, 1);
-  for (QLineEdit* e : {projectPath_, subFolder_}) e->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFBF0; }"));
+  for (QLineEdit* e : {projectPath_, subFolder_})
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFBF0; }"));
   layout->addLayout(top);
 
   pages_ = new QTabWidget(this);
@@ -489,8 +509,9 @@ bool TTestOnFPGAExpertDlg::InitializeExpert(TCircuitDatabase& db, const std::str
     openFolder_->setEnabled(false);
     TVHDLBoardExport& model = Model();
     model.ConverterPath =
-        converterPath.empty() ? TVHDLExchangeExport::DefaultConverterPath(QCoreApplication::applicationDirPath().toStdString())
-                              : converterPath;
+        converterPath.empty()
+            ? TVHDLExchangeExport::DefaultConverterPath(QCoreApplication::applicationDirPath().toStdString())
+            : converterPath;
     model.InitConversion(db, {.CopyPinItems = true,
                               .BoardMode = true,
                               .ProjectFolder = circuitFolder_ + "/",
@@ -784,8 +805,7 @@ void TTestOnFPGAExpertDlg::ButtonGenerateClick() {
     model.SetBoard(frame_->Board());
     const auto header = GetHeaderComment(*frame_->Board());
     model.SetBoardHeaderLines(header[0], header[1], header[2]);
-    const std::string folder =
-        model.SetVHDLSubFolder(std::string(FPGABoards[frame_->BoardIndex()].Identifier));
+    const std::string folder = model.SetVHDLSubFolder(std::string(FPGABoards[frame_->BoardIndex()].Identifier));
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
@@ -908,9 +928,9 @@ bool TTestOnFPGAExpertDlg::AskToKeepChanges() {
     const std::string what = boardChanged && bindings ? "FPGA Board Choice and FPGA Board Connections"
                              : bindings               ? "FPGA Board Connections"
                                                       : "FPGA Board Choice";
-    const int answer = host_.MessageBox("\"" + circuitName_ + "\": " + what +
-                                            " modified!\r\n     Would you maintain the changes?",
-                                        "Test On FPGA", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
+    const int answer =
+        host_.MessageBox("\"" + circuitName_ + "\": " + what + " modified!\r\n     Would you maintain the changes?",
+                         "Test On FPGA", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
     if (answer == platform::IDCANCEL) return false;
     if (answer == platform::IDYES) {
       Model().StorePinAssignments();
@@ -934,8 +954,8 @@ void TTestOnFPGAExpertDlg::closeEvent(QCloseEvent* e) {
   reject();
 }
 
-void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TProgramOptions& settings,
-                         std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
+void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
+                         TProgramOptions& settings, std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
                          std::function<TGridRect()> bounds) {
   const std::string path = db.FullFileName();
   if (path.empty()) {

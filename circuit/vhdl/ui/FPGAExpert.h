@@ -166,4 +166,3 @@ class TTestOnFPGAExpertDlg : public QDialog {
 };
 
 }  // namespace zelk::ui
-

@@ -23,7 +23,7 @@ class TCircuitDatabase;
 
 namespace zelk::ui {
 struct TProgramOptions;
-void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TProgramOptions& settings,
-                         std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
+void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
+                         TProgramOptions& settings, std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
                          std::function<TGridRect()> bounds);
 }  // namespace zelk::ui

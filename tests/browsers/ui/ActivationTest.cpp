@@ -68,8 +68,8 @@ TEST(Activation, LinksMenusAndKeysBringTheOtherProgramToTheFront) {
   // A click into the upper or lower part of the page shown.
   auto clickPage = [&](double height) {
     const std::string window = desktop.WindowOf(molvoPid, "Switching");
-    const std::string shape = desktop.XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                               QString::fromStdString(window)});
+    const std::string shape = desktop.XDoTool(
+        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromStdString(window)});
     auto value = [&](const std::string& key) {
       const size_t at = shape.find(key + "=");
       return at == std::string::npos ? 0 : std::atoi(shape.c_str() + at + key.size() + 1);

@@ -157,7 +157,8 @@ TLessonServer::TLessonServer() {
         QByteArray status = "404 Not Found";
         QByteArray type = "text/plain";
         const std::filesystem::path root = testing_support::SourceDir() / "resources" / "lessons";
-        const QString name = QString::fromStdString((root / QUrl::fromPercentEncoding(path.mid(1)).toStdString()).string());
+        const QString name =
+            QString::fromStdString((root / QUrl::fromPercentEncoding(path.mid(1)).toStdString()).string());
         QFile file(name);
         if (!path.contains("..") && file.open(QIODevice::ReadOnly)) {
           body = file.readAll();

@@ -81,15 +81,16 @@ TEST(DemoLessonPages, ExamplesDoWhatTheirPagesSay) {
                                         &status),
             "0 0\n1 1\n0 0\n1 1\n0 0\n0 0\n");
   EXPECT_EQ(status, 0);
-  const std::string vhdl =
-      testing_support::RunCommand((tools / "fsmtool").string() + " vhdl '" + (DemoDir() / "toggle.fsm").string() + "' 2>/dev/null", &status);
+  const std::string vhdl = testing_support::RunCommand(
+      (tools / "fsmtool").string() + " vhdl '" + (DemoDir() / "toggle.fsm").string() + "' 2>/dev/null", &status);
   EXPECT_NE(vhdl.find("TYPE states is ( state_a,"), std::string::npos);
   EXPECT_NE(vhdl.find("state_b );"), std::string::npos);
   // Output port A (the first of the four in PORTS=) takes 0, 1, 2, 3 ... in turn.
   for (const char* program : {"blink.vx8", "my program.vx8"}) {
     SCOPED_TRACE(program);
     const std::string trace = testing_support::RunCommand(
-        (tools / "vex8run").string() + " '" + (DemoDir() / program).string() + "' --instructions 4000 --trace", &status);
+        (tools / "vex8run").string() + " '" + (DemoDir() / program).string() + "' --instructions 4000 --trace",
+        &status);
     std::vector<int> portA;
     for (size_t at = trace.find("PORTS="); at != std::string::npos; at = trace.find("PORTS=", at + 1)) {
       const int value = std::stoi(trace.substr(at + 6, 2), nullptr, 16);
@@ -139,25 +140,30 @@ TEST(DemoLessonPages, TopLeftLinkOpensTheCircuitBesideThePageAndInView) {
   // Its main window, named after the file, alone on the screen once the
   // splash has gone.
   auto visible = [&](const char* name) {
-    const std::string text = desktop.XDoTool({QStringLiteral("search"), QStringLiteral("--all"),
-                                              QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                              QString::number(zelk), QStringLiteral("--name"), QString::fromLatin1(name)});
+    const std::string text = desktop.XDoTool(
+        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+         QString::number(zelk), QStringLiteral("--name"), QString::fromLatin1(name)});
     return QString::fromStdString(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   };
   std::string window;
-  ASSERT_TRUE(WaitUntil([&] {
-    const QStringList named = visible("ex1\\.pbs");
-    if (!named.isEmpty()) window = named.front().toStdString();
-    return !window.empty();
-  }, 60000)) << "no ZELK window showing ex1.pbs";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const QStringList named = visible("ex1\\.pbs");
+        if (!named.isEmpty()) window = named.front().toStdString();
+        return !window.empty();
+      },
+      60000))
+      << "no ZELK window showing ex1.pbs";
   EXPECT_TRUE(WaitUntil([&] { return visible(".*").size() == 1; }, 30000)) << "more windows than the main one";
   // The place the link names: the screen's top left, half its width and
   // 60 % of its height (1280 x 800 here), never the whole screen.
   TGeometry g;
-  WaitUntil([&] {
-    g = GeometryOf(desktop, window);
-    return g.Width > 0 && g.Width <= 700 && g.Height <= 540;
-  }, 20000);
+  WaitUntil(
+      [&] {
+        g = GeometryOf(desktop, window);
+        return g.Width > 0 && g.Width <= 700 && g.Height <= 540;
+      },
+      20000);
   Pump(1500);
   g = GeometryOf(desktop, window);
   SCOPED_TRACE("ZELK at " + std::to_string(g.X) + "," + std::to_string(g.Y) + " " + std::to_string(g.Width) + "x" +
@@ -191,7 +197,8 @@ TEST(DemoLessonPages, TopLeftLinkOpensTheCircuitBesideThePageAndInView) {
   EXPECT_GT(count, 200) << "hardly a wire of the circuit in view";
   EXPECT_GT(wires.width(), 150);
   EXPECT_GT(wires.height(), 100);
-  if (const char* dir = std::getenv("LESSON_SCREENS")) image.save(QString::fromLocal8Bit(dir) + "/zelk-lesson-top-left.png");
+  if (const char* dir = std::getenv("LESSON_SCREENS"))
+    image.save(QString::fromLocal8Bit(dir) + "/zelk-lesson-top-left.png");
 
   EXPECT_TRUE(recorder.boxes.empty()) << recorder.boxes.front();
   EXPECT_TRUE(form->CloseAllTools(browsers::TClosingFor::ToolsCommand));

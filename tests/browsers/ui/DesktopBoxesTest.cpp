@@ -83,9 +83,8 @@ class TDesktopSuite {
       return;
     }
     desktop_.XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromStdString(window),
-                      QString::number(x), QString::number(y), QStringLiteral("click"),
-                      QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
-                      QStringLiteral("60"), QStringLiteral("1")});
+                      QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+                      QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
   }
 
   // Clicks the link block Index until the program registered as Instance is
@@ -140,9 +139,9 @@ class TDesktopSuite {
     desktop_.XDoTool(click);
     if (!WaitUntil([&] { return desktop_.ActiveWindow() == Window(); }, 10000)) return false;
     Pump(1000);
-    desktop_.XDoTool(QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                 QString::fromStdString(active)} +
-                     click);
+    desktop_.XDoTool(
+        QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromStdString(active)} +
+        click);
     return WaitUntil([&] { return desktop_.ActiveWindow() == Window(); }, 10000);
   }
 
@@ -174,9 +173,8 @@ std::string BoxInFront(const TDesktopSession& desktop, const std::vector<long>& 
   Pump(300);
   EXPECT_EQ(desktop.TopWindow(), box) << "a window lies over the box";
   const QRect frame = desktop.FrameRect(box);
-  EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(frame))
-      << "the box leaves the screen: " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-      << frame.height();
+  EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(frame)) << "the box leaves the screen: " << frame.x() << "," << frame.y()
+                                                      << " " << frame.width() << "x" << frame.height();
   return box;
 }
 
@@ -203,21 +201,20 @@ TEST(DesktopBoxes, ErrorsAfterComingBackFromZELKShowInFrontOfTheUser) {
   testing_support::TTempDir lesson;
   std::filesystem::copy_file(DemoDir() / "ex1.pbs", lesson.path() / "ex1.pbs");
   WriteFile(lesson.path() / "start.htm",
-            std::string("<html><head><title>Start</title>") + kBlockStyle +
-                "</head><body>" + Band(0, "molvokey.htm#zelk(Default).Open(ex1.pbs)", "Open ex1.pbs in ZELK") +
+            std::string("<html><head><title>Start</title>") + kBlockStyle + "</head><body>" +
+                Band(0, "molvokey.htm#zelk(Default).Open(ex1.pbs)", "Open ex1.pbs in ZELK") +
                 Band(1, "burst.htm", "Thirty failing links") + "</body></html>");
-  WriteFile(lesson.path() / "burst.htm", std::string("<html><head><title>Burst</title>") + kBlockStyle +
-                                             "</head><body>" + Band(0, "molvokey.htm#nosuchtool.Open", "A failing link") +
-                                             Band(1, "molvokey.htm#play(/dev/zero)", "Play /dev/zero") +
-                                             "</body></html>");
+  WriteFile(lesson.path() / "burst.htm",
+            std::string("<html><head><title>Burst</title>") + kBlockStyle + "</head><body>" +
+                Band(0, "molvokey.htm#nosuchtool.Open", "A failing link") +
+                Band(1, "molvokey.htm#play(/dev/zero)", "Play /dev/zero") + "</body></html>");
   TDesktopSuite programs(desktop, desktop.Environment(suite.path().string(), std::getenv("XDG_CONFIG_HOME")));
   ASSERT_TRUE(programs.Start(lesson.path() / "start.htm", "Start"));
 
   const long zelk = programs.StartTool(0, "zelk.");
   ASSERT_NE(zelk, 0) << "the link did not start ZELK";
   ASSERT_TRUE(programs.ClickBackAsToolComesToTheFront(zelk, "Digital Circuit Simulator - [ex1.pbs]"))
-      << "active: " << desktop.NameOf(desktop.ActiveWindow()) << " of " << desktop.PidOf(desktop.ActiveWindow())
-;
+      << "active: " << desktop.NameOf(desktop.ActiveWindow()) << " of " << desktop.PidOf(desktop.ActiveWindow());
 
   programs.ClickBlock(1);
   ASSERT_TRUE(WaitUntil([&] { return !desktop.WindowOf(programs.Pid(), "^Molvo - \\[Burst\\]").empty(); }, 20000));
@@ -270,13 +267,12 @@ TEST(DesktopBoxes, CouldNotBeOpenedBoxesOpenInFrontAndOnScreen) {
   testing_support::TTempDir lesson, noPrograms;
   WriteFile(lesson.path() / "notes.txt", "Notes of the lesson\n");
   const std::string open = "molvokey.htm#navig(x).Open(notes.txt)";
-  WriteFile(lesson.path() / "start.htm",
-            std::string("<html><head><title>Start</title>") + kBlockStyle +
-                "</head><body>" + Band(0, "molvokey.htm#weno(Default).Open(topic.htm)", "Assistant") +
-                Band(1, open, "Notes") + "</body></html>");
-  WriteFile(lesson.path() / "topic.htm",
-            std::string("<html><head><title>Topic</title>") + kBlockStyle + "</head><body>" + Band(0, open, "Notes") +
-                "</body></html>");
+  WriteFile(lesson.path() / "start.htm", std::string("<html><head><title>Start</title>") + kBlockStyle +
+                                             "</head><body>" +
+                                             Band(0, "molvokey.htm#weno(Default).Open(topic.htm)", "Assistant") +
+                                             Band(1, open, "Notes") + "</body></html>");
+  WriteFile(lesson.path() / "topic.htm", std::string("<html><head><title>Topic</title>") + kBlockStyle +
+                                             "</head><body>" + Band(0, open, "Notes") + "</body></html>");
   // No program to open documents with: the desktop cannot open the notes.
   QProcessEnvironment env = desktop.Environment(suite.path().string(), std::getenv("XDG_CONFIG_HOME"));
   env.insert(QStringLiteral("PATH"), QString::fromStdString(noPrograms.path().string()));

@@ -73,7 +73,8 @@ TEST_F(LinkCapture, FramesetNamedFramesNavigateAndOtherTargetsAreCaught) {
   ASSERT_TRUE(Load(form->Browser(), server.Url("demo/frames.htm")));
   Pump(500);
   const std::string menu = "document.getElementsByName('menu')[0].contentWindow.document.getElementById";
-  EXPECT_EQ(Click(menu + "('framelab').click();"), (std::vector<std::string>{"weno(Lab).Open(" + dir + "/topic1.htm)"}));
+  EXPECT_EQ(Click(menu + "('framelab').click();"),
+            (std::vector<std::string>{"weno(Lab).Open(" + dir + "/topic1.htm)"}));
   EXPECT_EQ(Click(menu + "('framecmd').click();"),
             (std::vector<std::string>{dir + "/molvokey.htm#zelk(Default).StartAnimate"}));
   EXPECT_TRUE(Click(menu + "('inframe').click();").empty()) << "a link to a frame of the page stays in the page";
@@ -81,8 +82,7 @@ TEST_F(LinkCapture, FramesetNamedFramesNavigateAndOtherTargetsAreCaught) {
     bool done = false;
     std::string url;
     form->Browser()->page()->runJavaScript(
-        QStringLiteral("document.getElementsByName('content')[0].contentWindow.location.href"),
-        [&](const QVariant& v) {
+        QStringLiteral("document.getElementsByName('content')[0].contentWindow.location.href"), [&](const QVariant& v) {
           url = v.toString().toStdString();
           done = true;
         });

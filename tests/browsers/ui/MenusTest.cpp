@@ -125,8 +125,9 @@ TEST_F(MolvoWindowTest, ThePagesContextMenuIsTheBrowsersOwn) {
   ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }, 5000)) << "no menu of the browser on a right click";
   QStringList texts;
   for (QAction* action : menu->actions()) texts << action->text().remove(QLatin1Char('&'));
-  EXPECT_EQ(texts, (QStringList{QStringLiteral("Back"), QStringLiteral("Forward"), QStringLiteral("Switch to Tool On Top"),
-                                QStringLiteral("Print Page..."), QStringLiteral("Refresh")}));
+  EXPECT_EQ(texts,
+            (QStringList{QStringLiteral("Back"), QStringLiteral("Forward"), QStringLiteral("Switch to Tool On Top"),
+                         QStringLiteral("Print Page..."), QStringLiteral("Refresh")}));
   menu->close();
 }
 

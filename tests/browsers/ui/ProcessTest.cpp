@@ -42,10 +42,13 @@ TEST(MolvoProgram, SecondStartRaisesTheFirstAndExitsZero) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(directory.GetMolvoID(), static_cast<int32_t>(first.processId())) << "the first stays the main browser";
   QByteArray err;
-  EXPECT_TRUE(WaitUntil([&] {
-    err += first.readAllStandardError();
-    return err.contains("brought to the front by a second start");
-  }, 10000)) << err.toStdString();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        err += first.readAllStandardError();
+        return err.contains("brought to the front by a second start");
+      },
+      10000))
+      << err.toStdString();
   first.terminate();
   first.waitForFinished(10000);
 }
@@ -58,9 +61,8 @@ TEST(DemoLesson, ExampleFilesAreValidForTheTools) {
     GTEST_SKIP() << "fsmtool or vex8asm not built";
   }
   int status = -1;
-  EXPECT_EQ(testing_support::RunCommand((tools / "fsmtool").string() + " check '" +
-                                            (DemoDir() / "toggle.fsm").string() + "'",
-                                        &status),
+  EXPECT_EQ(testing_support::RunCommand(
+                (tools / "fsmtool").string() + " check '" + (DemoDir() / "toggle.fsm").string() + "'", &status),
             "0 No error\n");
   EXPECT_EQ(status, 0);
   for (const char* source : {"blink.vx8", "my program.vx8"}) {

@@ -55,7 +55,8 @@ TEST(MessageBoxes, ABurstOfFailingLinksShowsOneBoxAtATime) {
   Pump(300);
   testing_support::TTempDir lesson;
   std::string links;
-  for (int i = 0; i < 30; ++i) links += "<a id='l" + std::to_string(i) + "' href='molvokey.htm#nosuch" + std::to_string(i) + "'>x</a>";
+  for (int i = 0; i < 30; ++i)
+    links += "<a id='l" + std::to_string(i) + "' href='molvokey.htm#nosuch" + std::to_string(i) + "'>x</a>";
   WriteFile(lesson.path() / "burst.htm", "<html><body>" + links + "</body></html>");
   ASSERT_TRUE(Load(form->Browser(), "file://" + (lesson.path() / "burst.htm").string()));
   // The user clicks the links one after the other, also while a box is open.
@@ -170,7 +171,8 @@ TEST(RuntimeFolder, AFolderOfAnotherUserIsExplainedInABox) {
     process.setProcessEnvironment(env);
     process.start(QString::fromStdString(program.string()), {});
     ASSERT_TRUE(process.waitForStarted(10000));
-    EXPECT_FALSE(process.waitForFinished(4000)) << "ended without a box: " << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(process.waitForFinished(4000))
+        << "ended without a box: " << process.readAllStandardError().toStdString();
     EXPECT_TRUE(process.readAllStandardError().contains("belongs to another user"));
     process.kill();
     process.waitForFinished(5000);

@@ -33,9 +33,7 @@ QMenu* MenuTitled(QMainWindow& window, const QString& title) {
   return nullptr;
 }
 
-QList<QDialog*> SourceWindows(QWidget& owner) {
-  return owner.findChildren<QDialog*>(QStringLiteral("PageSourceDlg"));
-}
+QList<QDialog*> SourceWindows(QWidget& owner) { return owner.findChildren<QDialog*>(QStringLiteral("PageSourceDlg")); }
 
 // The user comes back to the window (a source window took the focus).
 void Reactivate(QWidget& window) {

@@ -26,13 +26,27 @@ TEST_F(AuxData, RecordByKind) {
     size_t slots;  // 0: not a slot record
     const char* type;
   } cases[] = {
-      {kindDip4, 9, "slots"},       {kindDip4Bus, 9, "slots"},      {kindDip8, 18, "slots"},
-      {kindDip8Bus, 18, "slots"},   {kindLed4, 5, "slots"},         {kindLed4Bus, 5, "slots"},
-      {kindLed8, 10, "slots"},      {kindLed8Bus, 10, "slots"},     {kindHex1, 5, "slots"},
-      {kindHex1Bus, 5, "slots"},    {kindLegacyHexDisplay, 5, "slots"}, {kindHex2, 10, "slots"},
-      {kindHex2Bus, 10, "slots"},   {kindLegacyAdder, 24, "slots"}, {kindTimer, 8, "timer"},
-      {kindFSM, 35, "fsm"},         {kindVEX8, 147, "board"},       {kindTextBox, 0, "text"},
-      {kindAnd2, 0, "none"},        {kindBus, 0, "none"},           {kindBusTap, 0, "none"},
+      {kindDip4, 9, "slots"},
+      {kindDip4Bus, 9, "slots"},
+      {kindDip8, 18, "slots"},
+      {kindDip8Bus, 18, "slots"},
+      {kindLed4, 5, "slots"},
+      {kindLed4Bus, 5, "slots"},
+      {kindLed8, 10, "slots"},
+      {kindLed8Bus, 10, "slots"},
+      {kindHex1, 5, "slots"},
+      {kindHex1Bus, 5, "slots"},
+      {kindLegacyHexDisplay, 5, "slots"},
+      {kindHex2, 10, "slots"},
+      {kindHex2Bus, 10, "slots"},
+      {kindLegacyAdder, 24, "slots"},
+      {kindTimer, 8, "timer"},
+      {kindFSM, 35, "fsm"},
+      {kindVEX8, 147, "board"},
+      {kindTextBox, 0, "text"},
+      {kindAnd2, 0, "none"},
+      {kindBus, 0, "none"},
+      {kindBusTap, 0, "none"},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -40,13 +54,13 @@ TEST_F(AuxData, RecordByKind) {
     TDigitComp& o = *made;
     TAuxRecord* r = db.NewAuxRecord(o);
     EXPECT_EQ(r, o.AuxData.get());
-    const std::string type = !r                        ? "none"
-                             : TextBoxDataOf(o)        ? "text"
-                             : IntTimerDataOf(o)       ? "timer"
-                             : FSMBlockDataOf(o)       ? "fsm"
-                             : BoardDataOf(o)          ? "board"
+    const std::string type = !r                              ? "none"
+                             : TextBoxDataOf(o)              ? "text"
+                             : IntTimerDataOf(o)             ? "timer"
+                             : FSMBlockDataOf(o)             ? "fsm"
+                             : BoardDataOf(o)                ? "board"
                              : dynamic_cast<TSlotRecord*>(r) ? "slots"
-                                                              : "other";
+                                                             : "other";
     EXPECT_EQ(type, c.type);
     if (auto* s = dynamic_cast<TSlotRecord*>(r)) {
       EXPECT_EQ(s->Slots, std::vector<int32_t>(c.slots, 0));
@@ -67,10 +81,9 @@ TEST_F(AuxData, InterruptTimerTable) {
     int32_t value;
     const char* caption;
   } cases[] = {
-      {0, 100, "  10 \xC2\xB5S"},    {8, 900, "  90 \xC2\xB5S"},  {9, 1000, " 100 \xC2\xB5S"},
-      {17, 9000, " 900 \xC2\xB5S"},  {18, 10000, "   1 mS"},      {26, 90000, "   9 mS"},
-      {27, 100000, "  10 mS"},       {36, 1000000, " 100 mS"},    {44, 9000000, " 900 mS"},
-      {45, 10000000, "   1 S"},
+      {0, 100, "  10 \xC2\xB5S"}, {8, 900, "  90 \xC2\xB5S"}, {9, 1000, " 100 \xC2\xB5S"}, {17, 9000, " 900 \xC2\xB5S"},
+      {18, 10000, "   1 mS"},     {26, 90000, "   9 mS"},     {27, 100000, "  10 mS"},     {36, 1000000, " 100 mS"},
+      {44, 9000000, " 900 mS"},   {45, 10000000, "   1 S"},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << c.row);
@@ -195,8 +208,8 @@ TEST_F(AuxData, NewBoardGetsWindowEmptyFirmwareAndLabel) {
   EXPECT_EQ(board->Firmware->Placement, host.defaultPlacement);
   EXPECT_EQ(w->Placement, host.defaultPlacement);
   EXPECT_EQ(w->Loads, 0);
-  EXPECT_EQ(host.log, (std::vector<std::string>{"SetComponentID", "RestoreWindowsPlacement",
-                                                "UpdateCaption <a label> []"}));
+  EXPECT_EQ(host.log,
+            (std::vector<std::string>{"SetComponentID", "RestoreWindowsPlacement", "UpdateCaption <a label> []"}));
 }
 
 TEST_F(AuxData, PastedBoardOwnsACopyOfTheFirmwareAndAssemblesIt) {

@@ -59,8 +59,7 @@ TEST(CheckError, NetsWithoutDriverWithTwoAndWithoutLoad) {
   // Nets in number order: each of the three nets has one issue.
   std::vector<std::pair<int, std::string>> expected = {
       {NetOf(lone), "Warning: netlist (" + std::to_string(NetOf(lone)) + ") is floating"},
-      {NetOf(useless),
-       "Warning: netlist (" + std::to_string(NetOf(useless)) + ") is unuseful, it drives no component"},
+      {NetOf(useless), "Warning: netlist (" + std::to_string(NetOf(useless)) + ") is unuseful, it drives no component"},
       {NetOf(shorted),
        "Error: Two or more outputs connected to the same netlist (" + std::to_string(NetOf(shorted)) + ")"},
   };
@@ -130,8 +129,8 @@ TEST(CheckError, StateMachineInputsBeyondItsMachineAreNotReported) {
   // Clock, reset and data inputs 1..3 (positions 1..5).
   std::vector<std::string> expected;
   for (int pos = 1; pos <= 5; ++pos)
-    expected.push_back("(" + std::to_string(pos) + ") Warning: input pin (" + std::to_string(pos) +
-                       ") of component (" + Serial(block) + ") is floating");
+    expected.push_back("(" + std::to_string(pos) + ") Warning: input pin (" + std::to_string(pos) + ") of component (" +
+                       Serial(block) + ") is floating");
   EXPECT_EQ(f.lines, expected);
 }
 

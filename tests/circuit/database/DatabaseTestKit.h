@@ -50,9 +50,7 @@ inline TDigitComp* AddSegment(TCircuitDatabase& db, int kind, TGridPoint a, TGri
   return db.AddItem(db.NewObject(kind, a, b));
 }
 
-inline TDigitComp* AddNode(TCircuitDatabase& db, int kind, TGridPoint p) {
-  return db.AddItem(db.NewObject(kind, p));
-}
+inline TDigitComp* AddNode(TCircuitDatabase& db, int kind, TGridPoint p) { return db.AddItem(db.NewObject(kind, p)); }
 
 // Links pin a of X and pin b of Y both ways.
 inline void Link(TCircuitDatabase& db, TDigitComp& x, int a, TDigitComp& y, int b) {
@@ -88,8 +86,8 @@ inline std::string AuxText(const TDigitComp& o) {
         << t->FontColor << t->Bold << t->Italic << ' ' << t->TextMargin << ' ' << t->TextAlign << " arrow " << std::hex
         << t->ArrowTarget << std::dec << ' ' << t->ArrowProperties;
   if (const TFSMBlockData* f = FSMBlockDataOf(o); f && f->Interpreter)
-    out << " fsm " << f->Interpreter->FileName << ' ' << f->Interpreter->InputCount << '/' << f->Interpreter->OutputCount
-        << " rows " << f->Interpreter->Rows().size();
+    out << " fsm " << f->Interpreter->FileName << ' ' << f->Interpreter->InputCount << '/'
+        << f->Interpreter->OutputCount << " rows " << f->Interpreter->Rows().size();
   if (const TBoardData* b = BoardDataOf(o)) out << " window " << (b->Window != nullptr);
   if (o.Firmware)
     out << " firmware '" << o.Firmware->FileName << "' " << o.Firmware->FileDate << ' ' << o.Firmware->Size << ' '

@@ -109,8 +109,13 @@ TEST_F(Insertion, APinOnAFullNodeStaysUnlinkedAndTheNodeIsLeftAlone) {
   TDigitComp* node = AddNode(db, kindWireNode, {120, 120});
   node->NodeDegree = 4;
   for (int k = 1; k <= 4; ++k) {
-    TDigitComp* s = AddSegment(db, kindWire, {120, 120}, {k == 1 ? 100 : k == 2 ? 140 : 120,
-                                                           k == 3 ? 100 : k == 4 ? 140 : 120});
+    TDigitComp* s = AddSegment(db, kindWire, {120, 120},
+                               {k == 1   ? 100
+                                : k == 2 ? 140
+                                         : 120,
+                                k == 3   ? 100
+                                : k == 4 ? 140
+                                         : 120});
     Link(db, *node, k, *s, s->P1 == TGridPoint{120, 120} ? 1 : 2);
   }
   db.RebuildNetsAndRenumber();
@@ -184,8 +189,8 @@ TEST_F(Insertion, DefaultValuesOfNewComponents) {
     int32_t initial;
     int32_t clock;
   } cases[] = {
-      {kindClock, "!CLK", 1, 42}, {kindClock, "CLK", 0, 42},   {kindClock, "", 0, 42},  {kindSwitch, "!S", 1, -1},
-      {kindHighLevel, "", 1, -1}, {kindLowLevel, "", 0, -1},   {kindAnd2, "", -1, -1},
+      {kindClock, "!CLK", 1, 42}, {kindClock, "CLK", 0, 42}, {kindClock, "", 0, 42}, {kindSwitch, "!S", 1, -1},
+      {kindHighLevel, "", 1, -1}, {kindLowLevel, "", 0, -1}, {kindAnd2, "", -1, -1},
   };
   int y = 100;
   for (const TCaseType& c : cases) {
@@ -317,8 +322,8 @@ TEST_F(Insertion, StateMachineBlockHasThePinsOfItsMachine) {
   testing_support::TTempDir dir;
   const std::filesystem::path file = dir.path() / "count.fsm";
   const std::vector<uint8_t> image = MachineImage(3, 2);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                              static_cast<std::streamsize>(image.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   ASSERT_EQ(db.PrepareFSMFile(file.string()), TFSMFileCode::Ready);
   db.SetupNewObjectDefault(kindFSM);
   db.PlaceNewObjectAt({200, 200});
@@ -326,8 +331,7 @@ TEST_F(Insertion, StateMachineBlockHasThePinsOfItsMachine) {
   // Clock, reset and three data inputs in slots 1..5; two outputs in 7 and 8.
   const std::vector<size_t> withPins{1, 2, 3, 4, 5, 7, 8};
   for (size_t slot = 0; slot < db.PlacementRecord().PinCoords.size(); ++slot)
-    EXPECT_EQ(hasPin(db.PlacementRecord(), slot),
-              std::find(withPins.begin(), withPins.end(), slot) != withPins.end())
+    EXPECT_EQ(hasPin(db.PlacementRecord(), slot), std::find(withPins.begin(), withPins.end(), slot) != withPins.end())
         << slot;
   const TPlacementResult placed = db.InsertActiveComponent(kWideMargins);
   ASSERT_EQ(placed.Code, TPlacementCode::Done);

@@ -198,7 +198,12 @@ TEST_F(Segments, AWireEndOnAFullNodeStaysFree) {
   node->NodeDegree = 4;
   for (int k = 1; k <= 4; ++k) {
     TDigitComp* s = AddSegment(db, kindWire, {120, 120},
-                               {k == 1 ? 100 : k == 2 ? 140 : 120, k == 3 ? 100 : k == 4 ? 140 : 120});
+                               {k == 1   ? 100
+                                : k == 2 ? 140
+                                         : 120,
+                                k == 3   ? 100
+                                : k == 4 ? 140
+                                         : 120});
     Link(db, *node, k, *s, s->P1 == TGridPoint{120, 120} ? 1 : 2);
   }
   db.RebuildNetsAndRenumber();

@@ -18,10 +18,8 @@ using testing_support::TTempDir;
 // An identifier in the layout of a file version: 32 bits for 0..2, the old
 // 64-bit layout for 3..8, today's from 9 on.
 int64_t OldID(int version, int64_t serial, int code, int pin = -1, bool input = false) {
-  if (version <= 2)
-    return (serial << 14) | (int64_t{code} << 8) | (pin < 0 ? 0xFF : (pin | (input ? 0x80 : 0)));
-  if (version <= 8)
-    return (serial << 27) | (int64_t{code} << 11) | (pin < 0 ? 0x7FF : (pin | (input ? 0x400 : 0)));
+  if (version <= 2) return (serial << 14) | (int64_t{code} << 8) | (pin < 0 ? 0xFF : (pin | (input ? 0x80 : 0)));
+  if (version <= 8) return (serial << 27) | (int64_t{code} << 11) | (pin < 0 ? 0x7FF : (pin | (input ? 0x400 : 0)));
   return (serial << 36) | (int64_t{code} << 20) | (pin < 0 ? 0xFFF : (pin | (input ? 0x400 : 0)));
 }
 
@@ -59,8 +57,7 @@ struct TOldFile {
 
 TOldFile Describe(TCircuitDatabase& db, int v, const std::string& fsmHex) {
   TOldFile f{};
-  const int codeNot = 0x001, codeWire = 0x038, codeClock = 0x03A, codeFSM = 0x037, codeBox = 0x0A0,
-            codeBoard = 0x036;
+  const int codeNot = 0x001, codeWire = 0x038, codeClock = 0x03A, codeFSM = 0x037, codeBox = 0x0A0, codeBoard = 0x036;
   f.notOut = SlotOfDirection(db, 123, TPinDirection::Output);
   f.notIn = SlotOfDirection(db, 123, TPinDirection::Input);
   f.notID = OldID(v, 3, codeNot);
@@ -83,8 +80,8 @@ TOldFile Describe(TCircuitDatabase& db, int v, const std::string& fsmHex) {
   // name marked overlined by a leading slash and padded with blanks.
   j << "{\"id\": " << id(f.notID) << ", \"slot_word\": " << f.notOut << ", \"orientation\": " << (v <= 2 ? 0x102 : 2)
     << ", \"p1\": [" << notPos.X << ", " << notPos.Y << "], \"p2\": [-1, -1], \"busformat\": [-1, -1, 0, -1]"
-    << ", \"name\": \"  /Inv \", \"initial\": 0, \"links\": {\"" << f.notOut << "\": "
-    << id(OldID(v, 7, codeWire, 2)) << "}}";
+    << ", \"name\": \"  /Inv \", \"initial\": 0, \"links\": {\"" << f.notOut << "\": " << id(OldID(v, 7, codeWire, 2))
+    << "}}";
   // The wire: its first end on the NOT's output (orientation 2 turns the
   // gate, so the output lies left of its reference point).
   db.SetupNewObject(123, -1, -1, "");
@@ -153,8 +150,7 @@ TEST_P(FileOldVersion, IsReadAndConverted) {
   EXPECT_TRUE(fsmMessages.empty());
 
   const int64_t notOutPin = OldID(v, 3, 0x001, f.notOut), wireEnd = OldID(v, 7, 0x038, 2);
-  auto converted =
-      PythonConvert(v, {f.notID, f.wireID, f.clockID, f.fsmID, f.boxID, f.boardID, notOutPin, wireEnd});
+  auto converted = PythonConvert(v, {f.notID, f.wireID, f.clockID, f.fsmID, f.boxID, f.boardID, notOutPin, wireEnd});
   const int64_t notID = converted[f.notID];
   const int64_t wireID = converted[f.wireID];
   const int64_t clockID = converted[f.clockID];
@@ -280,8 +276,8 @@ TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
     int now;
   };
   const std::vector<TRowType> rows = {{0, 30},   {1, 40},   {2, 50},   {3, 54},   {8, 59},   {9, 60},   {10, 70},
-                                 {11, 80},  {12, 84},  {18, 90},  {19, 100}, {27, 120}, {36, 150}, {37, 160},
-                                 {47, 200}, {54, 210}, {63, 240}, {64, 250}, {65, 260}, {66, 264}, {72, 270}};
+                                      {11, 80},  {12, 84},  {18, 90},  {19, 100}, {27, 120}, {36, 150}, {37, 160},
+                                      {47, 200}, {54, 210}, {63, 240}, {64, 250}, {65, 260}, {66, 264}, {72, 270}};
   TTempDir dir;
   TFileHost host;
   TCircuitDatabase db(host);
@@ -313,9 +309,8 @@ TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
   for (const auto& [clockRow, sequenceRow] : {std::pair{73, 0}, std::pair{0, 73}}) {
     SCOPED_TRACE(::testing::Message() << "clock row " << clockRow << ", sequence row " << sequenceRow);
     TCircuitDatabase refused(host);
-    const std::vector<uint8_t> damaged =
-        EncodeWithPython("{\"version\": 8, \"objects\": [" + ClockWithSequence(1, 100, clockRow, sequenceRow) + "]}",
-                         dir.path());
+    const std::vector<uint8_t> damaged = EncodeWithPython(
+        "{\"version\": 8, \"objects\": [" + ClockWithSequence(1, 100, clockRow, sequenceRow) + "]}", dir.path());
     EXPECT_FALSE(refused.FileCodec().ReadCircuitImage(damaged, dir.path().string())) << clockRow << " " << sequenceRow;
     EXPECT_EQ(refused.ItemCount(), 0);
   }
@@ -324,13 +319,17 @@ TEST(FileOldVersions, OldClockRowsConvertToTheirRates) {
 TEST(FileOldVersions, HeadersGiveTheirVersionCodes) {
   const std::string prefix = "m-Zlk Circuit File (V= ";
   const std::map<std::string, int> cases = {
-      {prefix + "1.023)\r\n", 13}, {prefix + "1.022)\r\n", 12}, {prefix + "1.021)\r\n", 11},
-      {prefix + "1.020)\r\n", 10}, {prefix + "1.019)\r\n", 9},  {prefix + "1.018)\r\n", 8},
-      {prefix + "1.017)\r\n", -1}, {prefix + "1.016)\r\n", 6},  {prefix + "1.015)\r\n", 5},
-      {prefix + "1.014)\r\n", 4},  {prefix + "1.013)\r\n", 3},  {prefix + "1.012)\r\n", -1},
-      {prefix + "1.024)\r\n", -1}, {prefix, -1},                {"Wbq 1.012 total file", 2},
-      {"Wbq 1.011 total file", 1}, {"Wbq 1.010 total file", 0}, {"Wbq 1.013 total file", -2},
-      {"wbq 1.012 total file", -2}, {"", -2},                   {"m-Zlk Circuit File", -2},
+      {prefix + "1.023)\r\n", 13},  {prefix + "1.022)\r\n", 12},
+      {prefix + "1.021)\r\n", 11},  {prefix + "1.020)\r\n", 10},
+      {prefix + "1.019)\r\n", 9},   {prefix + "1.018)\r\n", 8},
+      {prefix + "1.017)\r\n", -1},  {prefix + "1.016)\r\n", 6},
+      {prefix + "1.015)\r\n", 5},   {prefix + "1.014)\r\n", 4},
+      {prefix + "1.013)\r\n", 3},   {prefix + "1.012)\r\n", -1},
+      {prefix + "1.024)\r\n", -1},  {prefix, -1},
+      {"Wbq 1.012 total file", 2},  {"Wbq 1.011 total file", 1},
+      {"Wbq 1.010 total file", 0},  {"Wbq 1.013 total file", -2},
+      {"wbq 1.012 total file", -2}, {"", -2},
+      {"m-Zlk Circuit File", -2},
   };
   for (const auto& [header, code] : cases)
     EXPECT_EQ(TCircuitFileCodec::CheckCircuitFileVersion(header), code) << header;

@@ -37,26 +37,31 @@ struct TBase {
   std::string moreObjects;  // appended to the object list, each led by ", "
 
   std::string Json() const {
-    return "{\"version\": 13, \"paper\": 0, \"zoom\": " + zoom + ", \"objects\": [" +
-           "{\"id\": \"10" + notCode + "00fff\", \"orientation\": " + notOrientation +
+    return "{\"version\": 13, \"paper\": 0, \"zoom\": " + zoom + ", \"objects\": [" + "{\"id\": \"10" + notCode +
+           "00fff\", \"orientation\": " + notOrientation +
            ", \"p1\": [4, 20], \"p2\": [-1, -1], \"busformat\": [-1, -1, 0, -1], \"name\": \"\", \"initial\": -1, "
-           "\"links\": {\"0\": \"" + notLinkToWire + "\"" + notExtraLinks + "}}, " +
-           "{\"id\": \"" + wireID + "\", \"orientation\": " + wireOrientation + ", \"p1\": " +
-           wirePoints.substr(0, wirePoints.find("],") + 1) + ", \"p2\": " +
-           wirePoints.substr(wirePoints.find("],") + 3) +
-           ", \"busformat\": [1, 0, 0, -1], \"name\": \"\", \"initial\": -1, \"links\": {\"1\": \"" +
-           wireLinkToNot + "\"}}, " +
+           "\"links\": {\"0\": \"" +
+           notLinkToWire + "\"" + notExtraLinks + "}}, " + "{\"id\": \"" + wireID +
+           "\", \"orientation\": " + wireOrientation + ", \"p1\": " + wirePoints.substr(0, wirePoints.find("],") + 1) +
+           ", \"p2\": " + wirePoints.substr(wirePoints.find("],") + 3) +
+           ", \"busformat\": [1, 0, 0, -1], \"name\": \"\", \"initial\": -1, \"links\": {\"1\": \"" + wireLinkToNot +
+           "\"}}, " +
            "{\"id\": \"300aa00fff\", \"orientation\": 0, \"p1\": [100, 100], \"p2\": [-1, -1], "
-           "\"busformat\": [-1, -1, 0, -1], \"name\": \"T\", \"initial\": -1, \"timer\": [0, " + period + "]}, " +
+           "\"busformat\": [-1, -1, 0, -1], \"name\": \"T\", \"initial\": -1, \"timer\": [0, " +
+           period + "]}, " +
            "{\"id\": \"400a000fff\", \"orientation\": 0, \"p1\": [200, 100], \"p2\": [20, 6], "
            "\"busformat\": [-1, -1, 0, -1], \"name\": \"\", \"initial\": -1, \"textbox\": {\"text\": \"x\", "
            "\"bordered\": 1, \"opaque\": 1, \"shadowed\": 0, \"background\": 1, \"border\": 2, \"shadow\": 3, "
-           "\"font\": " + font + ", \"height\": " + height + ", \"fontcolor\": 4, \"bold\": 0, \"italic\": 0, "
+           "\"font\": " +
+           font + ", \"height\": " + height +
+           ", \"fontcolor\": 4, \"bold\": 0, \"italic\": 0, "
            "\"margin\": 2, \"align\": 0, \"arrow\": \"0\", \"arrowprops\": 0}}, " +
            "{\"id\": \"5003a00fff\", \"orientation\": 0, \"p1\": [300, 100], \"p2\": [-1, -1], "
-           "\"busformat\": [-1, -1, 0, -1], \"name\": \"C\", \"clock\": " + clock + ", \"initial\": 0}, " +
+           "\"busformat\": [-1, -1, 0, -1], \"name\": \"C\", \"clock\": " +
+           clock + ", \"initial\": 0}, " +
            "{\"id\": \"600c800fff\", \"orientation\": 4, \"p1\": [300, 300], \"p2\": [340, 300], "
-           "\"busformat\": [" + busWidth + ", 0, 0, -3], \"name\": \"B\", \"initial\": -1}" + moreObjects + "]}";
+           "\"busformat\": [" +
+           busWidth + ", 0, 0, -3], \"name\": \"B\", \"initial\": -1}" + moreObjects + "]}";
   }
 };
 
@@ -185,9 +190,10 @@ TEST(FileRefusal, RepairableValuesAreRepairedWithOneWarning) {
        [](TBase& b) {
          // A second NOT under the first one's identifier, with a link of
          // its own to the wire.
-         b.moreObjects = ", {\"id\": \"1010100fff\", \"orientation\": 0, \"p1\": [4, 60], \"p2\": [-1, -1], "
-                         "\"busformat\": [-1, -1, 0, -1], \"name\": \"second\", \"initial\": -1, "
-                         "\"links\": {\"0\": \"2003800001\"}}";
+         b.moreObjects =
+             ", {\"id\": \"1010100fff\", \"orientation\": 0, \"p1\": [4, 60], \"p2\": [-1, -1], "
+             "\"busformat\": [-1, -1, 0, -1], \"name\": \"second\", \"initial\": -1, "
+             "\"links\": {\"0\": \"2003800001\"}}";
        },
        "duplicate identifier",
        [=](const TCircuitDatabase& db) {
@@ -336,7 +342,8 @@ TEST(FileRefusal, OldFilesNameOnlyPlainFilesBesideTheCircuit) {
     };
     const std::string json =
         "{\"version\": 2, \"objects\": [{\"id\": \"4037ff\", \"slot_word\": 0, \"orientation\": 0, "
-        "\"p1\": [100, 100], \"p2\": [-1, -1], \"name\": \"" + name + "\"}]}";
+        "\"p1\": [100, 100], \"p2\": [-1, -1], \"name\": \"" +
+        name + "\"}]}";
     const auto path = dir.path() / "old.pbs";
     WriteBytes(path, EncodeWithPython(json, dir.path()));
     const bool read = db.LoadFromFile(path.string());

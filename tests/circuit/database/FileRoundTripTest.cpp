@@ -142,8 +142,8 @@ TEST(FileRoundTrip, NewIdentifiersContinueAboveTheHighestSerial) {
   EXPECT_EQ(TBasicObject::GetIDNumber(back.NewID(kindNot)), 3);
   // The highest serial first in the file: new identifiers still go above it.
   const int64_t highID = (a->ID & ~kSerialMask) | (int64_t{900} << 36);
-  const std::string hexA = Hex(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&a->ID),
-                                                    reinterpret_cast<const uint8_t*>(&a->ID) + 8));
+  const std::string hexA =
+      Hex(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&a->ID), reinterpret_cast<const uint8_t*>(&a->ID) + 8));
   const std::vector<uint8_t> highBytes(reinterpret_cast<const uint8_t*>(&highID),
                                        reinterpret_cast<const uint8_t*>(&highID) + 8);
   std::string hex = Hex(image);
@@ -173,8 +173,8 @@ TEST(FileRoundTrip, PbsToolResavesChecksAndRefuses) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadBytes(copy), ReadBytes(source));
   // The check lists what the database reports, then the counts.
-  const std::string check = testing_support::RunCommand("'" + tool.string() + "' check '" + source.string() + "'",
-                                                        &status);
+  const std::string check =
+      testing_support::RunCommand("'" + tool.string() + "' check '" + source.string() + "'", &status);
   EXPECT_EQ(status, 0);
   TFileHost host;
   TCircuitDatabase db(host);
@@ -190,8 +190,8 @@ TEST(FileRoundTrip, PbsToolResavesChecksAndRefuses) {
   // A refused file: status 1 and its message on standard error.
   const auto bad = dir.path() / "bad.pbs";
   WriteBytes(bad, std::vector<uint8_t>(64, 'x'));
-  const std::string err = testing_support::RunCommand("'" + tool.string() + "' dump '" + bad.string() + "' 2>&1",
-                                                      &status);
+  const std::string err =
+      testing_support::RunCommand("'" + tool.string() + "' dump '" + bad.string() + "' 2>&1", &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "This is not a valid m-Zlk file!\n");
 }

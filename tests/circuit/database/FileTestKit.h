@@ -83,9 +83,8 @@ inline std::vector<uint8_t> EncodeWithPython(const std::string& json, const std:
     f << json;
   }
   int status = -1;
-  testing_support::RunCommand("python3 '" + LayoutScript().string() + "' encode < '" + in.string() + "' > '" +
-                                  out.string() + "'",
-                              &status);
+  testing_support::RunCommand(
+      "python3 '" + LayoutScript().string() + "' encode < '" + in.string() + "' > '" + out.string() + "'", &status);
   EXPECT_EQ(status, 0);
   return ReadBytes(out);
 }

@@ -17,8 +17,8 @@ std::string ObjectJson(const TDigitComp& o) {
   std::ostringstream j;
   j << "{\"id\": \"" << HexID(o.ID) << "\", \"node_degree\": " << o.NodeDegree
     << ", \"orientation\": " << int(o.Orientation) << ", \"p1\": [" << o.P1.X << ", " << o.P1.Y << "], \"p2\": ["
-    << o.P2.X << ", " << o.P2.Y << "], \"busformat\": [" << o.BusFormat.Width << ", " << o.BusFormat.LowestIndex
-    << ", " << o.BusFormat.LabelPosition << ", " << o.BusFormat.LabelFlags << "], \"name\": \"" << o.Name
+    << o.P2.X << ", " << o.P2.Y << "], \"busformat\": [" << o.BusFormat.Width << ", " << o.BusFormat.LowestIndex << ", "
+    << o.BusFormat.LabelPosition << ", " << o.BusFormat.LabelFlags << "], \"name\": \"" << o.Name
     << "\", \"clock\": " << o.ClockRateIndex << ", \"initial\": " << o.InitialValue << ", \"links\": {";
   bool first = true;
   for (size_t s = 0; s < o.Links.size(); ++s) {

@@ -10,7 +10,9 @@ namespace {
 using namespace zelk;
 using namespace dbtest;
 
-constexpr int64_t Id(int64_t serial, int64_t code, int64_t pinField) { return (serial << 36) | (code << 20) | pinField; }
+constexpr int64_t Id(int64_t serial, int64_t code, int64_t pinField) {
+  return (serial << 36) | (code << 20) | pinField;
+}
 
 TEST(Identifiers, NewIDStartsAtSerialOneAndContinuesAfterSetIDCounter) {
   TBasicObject b;
@@ -92,11 +94,11 @@ TEST(Identifiers, PinIdentifiersCarryTheInputBitOnlyOnComponentInputs) {
     int pin;
     int64_t expected;
   } cases[] = {
-      {gate, 0, base | 0},            // output
-      {gate, 1, base | 0x400 | 1},    // placeholder slot: not an output
-      {gate, 2, base | 0x400 | 2},    // input
-      {gate, 3, base | 0x400 | 3},    // input
-      {gate, 50, base | 50},          // beyond the table
+      {gate, 0, base | 0},          // output
+      {gate, 1, base | 0x400 | 1},  // placeholder slot: not an output
+      {gate, 2, base | 0x400 | 2},  // input
+      {gate, 3, base | 0x400 | 3},  // input
+      {gate, 50, base | 50},        // beyond the table
       {wire, 1, (wire->ID & ~kObjectMarker) | 1},
       {wire, 2, (wire->ID & ~kObjectMarker) | 2},
       {node, 4, (node->ID & ~kObjectMarker) | 4},
@@ -128,15 +130,13 @@ TEST(Geometry, RectsOverlapTable) {
     TGridRect query;
     bool expected;
   } cases[] = {
-      {{0, 0, 5, 5}, false},
-      {{20, 12, 30, 14}, true},   // touches the right edge
-      {{0, 0, 10, 10}, true},     // touches a corner
-      {{12, 12, 14, 14}, true},   // inside
-      {{0, 0, 30, 30}, true},     // encloses
-      {{12, 0, 14, 30}, true},    // crosses vertically, no corner inside
-      {{0, 12, 30, 14}, true},    // crosses horizontally
-      {{21, 0, 30, 30}, false},
-      {{12, 21, 14, 30}, false},
+      {{0, 0, 5, 5}, false},    {{20, 12, 30, 14}, true},  // touches the right edge
+      {{0, 0, 10, 10}, true},                              // touches a corner
+      {{12, 12, 14, 14}, true},                            // inside
+      {{0, 0, 30, 30}, true},                              // encloses
+      {{12, 0, 14, 30}, true},                             // crosses vertically, no corner inside
+      {{0, 12, 30, 14}, true},                             // crosses horizontally
+      {{21, 0, 30, 30}, false}, {{12, 21, 14, 30}, false},
   };
   for (const TCaseType& c : cases)
     EXPECT_EQ(TBasicObject::RectsOverlap(c.query, object), c.expected)

@@ -113,8 +113,8 @@ TEST_F(Library, FileDateIsADelphiDateTime) {
   WriteFile(path, "x");
   const double before = FileDateToDateTime(path);
   // Now, as days since 30 December 1899 in local time, within a day of UTC.
-  const double utcNow = 25569.0 + std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                                          .count() / 86400.0;
+  const double utcNow =
+      25569.0 + std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() / 86400.0;
   EXPECT_NEAR(before, utcNow, 1.0);
   fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(48));
   EXPECT_NEAR(FileDateToDateTime(path), before - 2.0, 1e-6);

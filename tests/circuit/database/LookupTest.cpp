@@ -41,12 +41,8 @@ TEST(Lookups, HitTestPrefersSegmentEnds) {
     TDigitComp* record;
   } cases[] = {
       {{8, 14}, kWireEndHit, wire},  // also inside the gate
-      {{0, 14}, kWireEndHit, wire},
-      {{4, 14}, wire->ID, wire},
-      {{40, 30}, kBusEndHit, bus},
-      {{40, 10}, bus->ID, bus},
-      {{15, 15}, gate->ID, gate},
-      {{30, 30}, 0, nullptr},
+      {{0, 14}, kWireEndHit, wire}, {{4, 14}, wire->ID, wire},  {{40, 30}, kBusEndHit, bus},
+      {{40, 10}, bus->ID, bus},     {{15, 15}, gate->ID, gate}, {{30, 30}, 0, nullptr},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "at " << c.p.X << "," << c.p.Y);
@@ -89,7 +85,7 @@ TEST(Lookups, ByIdentifierAcceptsPinAndNetMemberIdentifiers) {
 
 TEST(Lookups, SegmentInteriorIsDecidedByTheFirstSegmentHoldingThePoint) {
   TCircuitDatabase db;
-  AddSegment(db, kindWire, {0, 10}, {10, 10});               // ends at (10,10)
+  AddSegment(db, kindWire, {0, 10}, {10, 10});  // ends at (10,10)
   TDigitComp* through = AddSegment(db, kindWire, {10, 0}, {10, 20});
   EXPECT_EQ(db.SegmentInteriorAt({10, 10}), nullptr);
   EXPECT_EQ(db.SegmentInteriorAt({10, 5}), through);
@@ -109,16 +105,10 @@ TEST(Lookups, WhatANewSegmentEndWouldJoin) {
     TDigitComp* expected;
     int slot;
   } cases[] = {
-      {{20, 20}, kindWire, wireNode, 1},
-      {{20, 20}, kindBus, busNode, 1},
-      {{20, 20}, kindBusTap, busNode, 1},
-      {{48, 14}, kindWire, gate, 2},
-      {{48, 14}, kindBusTap, wire, 1},  // only segments join other kinds
-      {{48, 30}, kindWire, wire, -1},
-      {{48, 40}, kindBusSplit, wire, 2},
-      {{70, 40}, kindWire, nullptr, 99},
-      {{70, 40}, kindBus, bus, 2},
-      {{70, 10}, kindBusSplit, bus, -1},
+      {{20, 20}, kindWire, wireNode, 1}, {{20, 20}, kindBus, busNode, 1},   {{20, 20}, kindBusTap, busNode, 1},
+      {{48, 14}, kindWire, gate, 2},     {{48, 14}, kindBusTap, wire, 1},  // only segments join other kinds
+      {{48, 30}, kindWire, wire, -1},    {{48, 40}, kindBusSplit, wire, 2}, {{70, 40}, kindWire, nullptr, 99},
+      {{70, 40}, kindBus, bus, 2},       {{70, 10}, kindBusSplit, bus, -1},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "at " << c.p.X << "," << c.p.Y << " kind " << c.kind);
@@ -243,8 +233,8 @@ TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
   std::mt19937 rng(static_cast<unsigned>(GetParam()));
   auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   TCircuitDatabase db;
-  const int kinds[] = {kindAnd2, kindNot, kindMux2, kindFlipFlopDPet, kindCounter4, kindBusTap,
-                       kindBusSplit, kindClock, kindVEX8, kindTextBox, kindDip8, kindLed4};
+  const int kinds[] = {kindAnd2,     kindNot,   kindMux2, kindFlipFlopDPet, kindCounter4, kindBusTap,
+                       kindBusSplit, kindClock, kindVEX8, kindTextBox,      kindDip8,     kindLed4};
   std::vector<TDigitComp*> all;
   for (int i = 0; i < 400; ++i) {
     const int r = uni(0, 9);
@@ -275,7 +265,8 @@ TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
       db.RemoveItem(all[k]);
       all.erase(all.begin() + static_cast<std::ptrdiff_t>(k));
     }
-    if (uni(0, 5) == 0 && !all.empty()) all[static_cast<size_t>(uni(0, static_cast<int>(all.size()) - 1))]->Selected = true;
+    if (uni(0, 5) == 0 && !all.empty())
+      all[static_cast<size_t>(uni(0, static_cast<int>(all.size()) - 1))]->Selected = true;
   }
   ASSERT_TRUE(db.LookupIndexConsistent());
   TReferenceType ref{db};
@@ -284,7 +275,8 @@ TEST_P(RandomCircuit, IndexedLookupsAgreeWithAWalkOfTheList) {
     const TGridPoint p = uni(0, 3) == 0 && !all.empty()
                              ? all[static_cast<size_t>(uni(0, static_cast<int>(all.size()) - 1))]->P1
                              : TGridPoint{uni(-10, 320), uni(-10, 320)};
-    EXPECT_EQ(db.ComponentAtPoint(p), ref.First([&](auto o) { return TReferenceType::IsComponent(o) && TReferenceType::Holds(o, p); }));
+    EXPECT_EQ(db.ComponentAtPoint(p),
+              ref.First([&](auto o) { return TReferenceType::IsComponent(o) && TReferenceType::Holds(o, p); }));
     EXPECT_EQ(db.NodeAtPoint(p), [&] {
       TDigitComp* n = ref.First([&](auto o) { return o->Kind == kindWireNode && TReferenceType::Holds(o, p); });
       return n ? n : ref.First([&](auto o) { return o->Kind == kindBusNode && TReferenceType::Holds(o, p); });

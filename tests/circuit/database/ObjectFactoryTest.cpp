@@ -33,9 +33,8 @@ TEST(ObjectFactory, ComponentEqualsWhatTheEditorInserts) {
     int kind;
     uint8_t orientation;
   } cases[] = {
-      {kindAnd2, 0},   {kindAnd2, 1}, {kindAnd2, 2},   {kindAnd2, 3},  {kindNot, 2},
-      {kindCounter4, 1}, {kindClock, 0}, {kindSwitch, 3}, {kindDip8, 0}, {kindTimer, 0},
-      {kindTextBox, 0}, {kindVEX8, 0},
+      {kindAnd2, 0},  {kindAnd2, 1},   {kindAnd2, 2}, {kindAnd2, 3},  {kindNot, 2},     {kindCounter4, 1},
+      {kindClock, 0}, {kindSwitch, 3}, {kindDip8, 0}, {kindTimer, 0}, {kindTextBox, 0}, {kindVEX8, 0},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " orientation " << int(c.orientation));

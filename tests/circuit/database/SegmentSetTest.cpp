@@ -196,7 +196,10 @@ TEST_F(SegmentSets, BusNamesDifferIgnoresCaseAndUnnamedBuses) {
     std::string a, b;
     bool differ;
   } cases[] = {
-      {"DATA", "data", false}, {"DATA", "ADDR", true}, {"DATA", "", false}, {"", "", false},
+      {"DATA", "data", false},
+      {"DATA", "ADDR", true},
+      {"DATA", "", false},
+      {"", "", false},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "'" << c.a << "' and '" << c.b << "'");

@@ -16,7 +16,7 @@ class Selection : public ::testing::Test {
  protected:
   void SetUp() override {
     db.Events().OnSelectionCount = [this](TCircuitDatabase&, int n) { counts.push_back(n); };
-    gate = AddComponent(db, kindAnd2, {10, 20});        // bounds (8,11)-(24,21)
+    gate = AddComponent(db, kindAnd2, {10, 20});  // bounds (8,11)-(24,21)
     wire = AddSegment(db, kindWire, {30, 0}, {30, 40});
     node = AddNode(db, kindBusNode, {60, 60});
     tap = AddComponent(db, kindBusTap, {80, 80});

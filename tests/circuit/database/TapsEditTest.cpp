@@ -201,7 +201,6 @@ TEST_F(TapEdits, TapWhoseBusWentAway) {
   EXPECT_EQ(tapA->SegmentSet, bus1->SegmentSet);
 }
 
-
 // New taps placed from one template take the proposed indexes in turn.
 TEST(TapNumbering, InsertedTapsFollowTheMode) {
   struct TCaseType {

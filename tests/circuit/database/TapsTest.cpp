@@ -68,8 +68,8 @@ TEST_F(Taps, NextTapIndex) {
     int32_t next;
     int32_t result;
   } cases[] = {
-      {1, 0, 1}, {1, 5, 6}, {1, 62, 63}, {1, 63, 63}, {7, 63, 63},
-      {-1, 5, 4}, {-1, 1, 0}, {-1, 0, 0}, {-3, 0, 0}, {0, 17, 0}, {0, 0, 0},
+      {1, 0, 1},  {1, 5, 6},  {1, 62, 63}, {1, 63, 63}, {7, 63, 63}, {-1, 5, 4},
+      {-1, 1, 0}, {-1, 0, 0}, {-3, 0, 0},  {0, 17, 0},  {0, 0, 0},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " next " << c.next);
@@ -205,12 +205,9 @@ TEST_F(Taps, GroupQueries) {
     bool up;
     bool down;
   } cases[] = {
-      {5, 10, 0, true, true, true},
-      {0, 10, 0, false, true, false},   // stops at the first tap
-      {10, 63, 0, false, false, true},
-      {62, 63, 1, false, false, true},  // the second tap's candidate is 64
-      {1, 0, -1, false, true, false},
-      {5, 0, 0, false, true, false},
+      {5, 10, 0, true, true, true},    {0, 10, 0, false, true, false},   // stops at the first tap
+      {10, 63, 0, false, false, true}, {62, 63, 1, false, false, true},  // the second tap's candidate is 64
+      {1, 0, -1, false, true, false},  {5, 0, 0, false, true, false},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.a << " " << c.b << " " << c.direction);

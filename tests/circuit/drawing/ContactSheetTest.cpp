@@ -41,7 +41,8 @@ TEST_P(ContactSheetTest, MatchesGoldenImage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pitches, ContactSheetTest, ::testing::Combine(::testing::Values(5, 10), ::testing::Range(0, 4)),
+INSTANTIATE_TEST_SUITE_P(Pitches, ContactSheetTest,
+                         ::testing::Combine(::testing::Values(5, 10), ::testing::Range(0, 4)),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                            return "Pitch" + std::to_string(std::get<0>(info.param)) + "Orientation" +
                                   std::to_string(std::get<1>(info.param));

@@ -34,9 +34,8 @@ QImage RenderContactSheet(int32_t pitch, int orientationMask, std::vector<TSheet
     }
   }
   // Shelves of similar height keep the sheet compact.
-  std::stable_sort(placed.begin(), placed.end(), [](const TPlaced& a, const TPlaced& b) {
-    return a.Cell.Bottom > b.Cell.Bottom;
-  });
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const TPlaced& a, const TPlaced& b) { return a.Cell.Bottom > b.Cell.Bottom; });
   int32_t x = 0, y = 0, shelf = 0;
   for (TPlaced& p : placed) {
     const int32_t w = p.Cell.Right, h = p.Cell.Bottom;
@@ -88,7 +87,8 @@ QImage RenderContactSheet(int32_t pitch, int orientationMask, std::vector<TSheet
   if (cells) {
     cells->clear();
     for (const TPlaced& p : placed)
-      cells->push_back({p.Object->Kind, p.Orientation,
+      cells->push_back({p.Object->Kind,
+                        p.Orientation,
                         {p.Cell.Left * pitch, p.Cell.Top * pitch, p.Cell.Right * pitch, p.Cell.Bottom * pitch}});
   }
   return image;

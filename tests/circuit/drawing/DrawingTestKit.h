@@ -30,23 +30,32 @@ inline void EnsureGuiApp() {
 inline size_t SlotRecordLength(int kind) {
   switch (kind) {
     case kindDip4:
-    case kindDip4Bus: return 9;
+    case kindDip4Bus:
+      return 9;
     case kindDip8:
-    case kindDip8Bus: return 18;
+    case kindDip8Bus:
+      return 18;
     case kindLed4:
     case kindLed4Bus:
     case kindHex1:
     case kindHex1Bus:
-    case kindLegacyHexDisplay: return 5;
+    case kindLegacyHexDisplay:
+      return 5;
     case kindLed8:
     case kindLed8Bus:
     case kindHex2:
-    case kindHex2Bus: return 10;
-    case kindVEX8: return 147;
-    case kindTimer: return 8;
-    case kindLegacyAdder: return 24;
-    case kindFSM: return 35;
-    default: return 0;
+    case kindHex2Bus:
+      return 10;
+    case kindVEX8:
+      return 147;
+    case kindTimer:
+      return 8;
+    case kindLegacyAdder:
+      return 24;
+    case kindFSM:
+      return 35;
+    default:
+      return 0;
   }
 }
 

@@ -140,7 +140,7 @@ TEST_F(EngineTest, BoxEdgesAndShadow) {
   const QRgb black = Rgb(colors[TDrawingColorIndex::Symbol]), shadow = Rgb(colors[TDrawingColorIndex::Shadow]);
   EXPECT_EQ(At(image, 104, 56), black);
   EXPECT_EQ(At(image, 144, 96), black);
-  EXPECT_EQ(At(image, 107, 59), black);  // inner line inset by (4 + 2) div 2
+  EXPECT_EQ(At(image, 107, 59), black);   // inner line inset by (4 + 2) div 2
   EXPECT_EQ(At(image, 145, 90), shadow);  // shadow offset 1 below pitch 6
   EXPECT_EQ(At(image, 146, 90), qRgb(255, 255, 255));
   EXPECT_EQ(At(image, 120, 80), Rgb(colors[TDrawingColorIndex::SymbolFill]));
@@ -208,8 +208,8 @@ void DrawEveryKind(TDrawingEngine& e, std::vector<TDigitComp*>& objects) {
 std::vector<TDigitComp*> PlaceEveryKind(TCircuitDatabase& db, bool selected) {
   std::vector<TDigitComp*> objects;
   for (int kind = 0; kind < kKindCount; ++kind) {
-    TDigitComp* o = AddObject(db, kind, {20 + (kind % 12) * 30, 90 + (kind / 12) * 40},
-                              static_cast<uint8_t>(kind % 4), "Nm" + std::to_string(kind));
+    TDigitComp* o = AddObject(db, kind, {20 + (kind % 12) * 30, 90 + (kind / 12) * 40}, static_cast<uint8_t>(kind % 4),
+                              "Nm" + std::to_string(kind));
     o->Selected = selected;
     objects.push_back(o);
   }
@@ -295,7 +295,7 @@ TEST_F(EngineTest, SelectedObjectsKeepTheirFills) {
   int filled = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) filled += At(image, x, y) == Rgb(colors[TDrawingColorIndex::SymbolFill]);
-  EXPECT_GT(filled, 5000);                                      // the box keeps its fill
+  EXPECT_GT(filled, 5000);                                                     // the box keeps its fill
   EXPECT_EQ(At(image, 210, 250), Rgb(colors[TDrawingColorIndex::Selection]));  // its left edge
 }
 
@@ -318,7 +318,8 @@ TEST_F(EngineTest, BusLabelPlacement) {
     int32_t length;
     bool shown;
   };
-  for (const TRowType& r : {TRowType{16383, 300, true}, TRowType{-16383, 300, true}, TRowType{0, 2 + sum, false}, TRowType{0, 3 + sum, true}}) {
+  for (const TRowType& r : {TRowType{16383, 300, true}, TRowType{-16383, 300, true}, TRowType{0, 2 + sum, false},
+                            TRowType{0, 3 + sum, true}}) {
     SCOPED_TRACE(::testing::Message() << "position " << r.position << " length " << r.length);
     TGridRect rect{};
     TBusFormat f = rangeOnly;
@@ -389,7 +390,8 @@ TEST_F(EngineTest, CaptionsAreCutAndOverlined) {
   auto named = [&](int kind, const std::string& name) {
     TCircuitDatabase local;
     TDigitComp* obj = AddObject(local, kind, {40, 60}, 0, name);
-    return Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*obj); }, 1000, 1000);
+    return Draw(
+        o, [&](TDrawingEngine& e) { e.DrawComponent(*obj); }, 1000, 1000);
   };
   EXPECT_EQ(CountDifferentPixels(named(kindSwitch, "ABCDEFGHIJKL"), named(kindSwitch, "ABCDEFGHIJXY")), 0);
   EXPECT_NE(CountDifferentPixels(named(kindFSM, "ABCDEFGHIJKL"), named(kindFSM, "ABCDEFGHIJXY")), 0);
@@ -430,7 +432,10 @@ TEST_F(EngineTest, BoardTextLines) {
   board->Firmware->FileName = "prog.vx8";
   TFakeBoard source;
   engine.SetBoardTextSource(&source);
-  auto draw = [&] { return Draw(At5(), [&](TDrawingEngine& e) { e.DrawComponent(*board); }, 500, 500); };
+  auto draw = [&] {
+    return Draw(
+        At5(), [&](TDrawingEngine& e) { e.DrawComponent(*board); }, 500, 500);
+  };
   const QImage unloaded = draw();
   EXPECT_GE(source.loadedAsked, 1);
   EXPECT_EQ(source.textsAsked, 0);
@@ -501,7 +506,8 @@ TEST_F(EngineTest, BoardTextLinesFollowTheLayoutTable) {
       o.Pitch = pitch;
       o.Colors[TDrawingColorIndex::Caption] = captionColor;
       const int size = 160 * pitch;
-      const QImage actual = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*board); }, size, size);
+      const QImage actual = Draw(
+          o, [&](TDrawingEngine& e) { e.DrawComponent(*board); }, size, size);
       engine.SetBoardTextSource(nullptr);
       // The body's corner: (13, -17) grid units from the anchor when upright.
       TPixelPoint ref{80 * pitch + 13 * pitch, 80 * pitch - 17 * pitch};
@@ -554,12 +560,12 @@ TEST_F(EngineTest, BoardPortBoxLinkAndArrow) {
     // and points right: shaft p - 1 long, 2(p - 2) wide; head 2p - 3 long,
     // 2(2p - 3) wide.
     const int rx = grid(17, 0).x() + 3 * std::max(w, 1), ry = (grid(0, -74).y() + grid(0, -42).y()) / 2;
-    const QPoint corners[] = {{rx, ry - (p - 2)},          {rx + p - 1, ry - (p - 2)}, {rx + p - 1, ry - (2 * p - 3)},
-                              {rx + 3 * p - 4, ry},        {rx + p - 1, ry + 2 * p - 3}, {rx, ry + p - 2}};
+    const QPoint corners[] = {{rx, ry - (p - 2)},   {rx + p - 1, ry - (p - 2)},   {rx + p - 1, ry - (2 * p - 3)},
+                              {rx + 3 * p - 4, ry}, {rx + p - 1, ry + 2 * p - 3}, {rx, ry + p - 2}};
     for (const QPoint& c : corners) EXPECT_EQ(At(image, c.x(), c.y()), panel) << c.x() << "," << c.y();
     // Nothing beyond the tip (exactly so for one-pixel lines).
     EXPECT_NE(At(image, rx + 3 * p - 4 + (w == 0 ? 1 : w + 2), ry), panel) << "pen " << w;
-    EXPECT_NE(At(image, rx + p + 1, ry), panel);               // drawn, not filled
+    EXPECT_NE(At(image, rx + p + 1, ry), panel);  // drawn, not filled
   }
 }
 
@@ -587,7 +593,8 @@ TEST_F(EngineTest, TwoDigitDisplayReadsAlongItsPins) {
   TPaintOptions o;
   o.Pitch = 10;
   o.LiveValues = true;
-  const QImage image = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*display); }, 600, 600);
+  const QImage image = Draw(
+      o, [&](TDrawingEngine& e) { e.DrawComponent(*display); }, 600, 600);
   // Digit bases in orientation 1: anchor + (p, 0) shows the low nibble, + (9p, 0) the high one.
   engine.ObjectX = 200;
   engine.ObjectY = 200;
@@ -662,7 +669,8 @@ TEST_F(EngineTest, PinsStandClearOfTheirSymbols) {
         o.Pitch = pitch;
         o.CompleteDrawing = false;
         const int size = 170 * pitch;
-        const QImage image = Draw(o, [&](TDrawingEngine& e) { e.DrawComponent(*obj); }, size, size);
+        const QImage image = Draw(
+            o, [&](TDrawingEngine& e) { e.DrawComponent(*obj); }, size, size);
         std::set<std::pair<int32_t, int32_t>> points;
         const TCompPinArray& pins = *obj->PinTable;
         for (size_t i = 0; i < pins.size(); ++i) {
@@ -670,8 +678,8 @@ TEST_F(EngineTest, PinsStandClearOfTheirSymbols) {
           if (!pin.HasPosition() || pin.IsPlaceholder()) continue;
           const TGridPoint t = TurnOffset(pin.X, pin.Y, orientation);
           const int x = (85 + t.X) * pitch, y = (85 + t.Y) * pitch;
-          SCOPED_TRACE(::testing::Message() << "pitch " << pitch << " kind " << kind << " orientation "
-                                            << int(orientation) << " pin " << i);
+          SCOPED_TRACE(::testing::Message()
+                       << "pitch " << pitch << " kind " << kind << " orientation " << int(orientation) << " pin " << i);
           EXPECT_TRUE(points.insert({t.X, t.Y}).second) << "two pins at one point";
           // A tap's wire stub stops one pixel short of its free end, like every
           // one-pixel line; the wire that meets it covers that pixel.
@@ -679,8 +687,13 @@ TEST_F(EngineTest, PinsStandClearOfTheirSymbols) {
             EXPECT_FALSE(IsWhite(image, x, y)) << "pin point not drawn";
           }
           const int style = pin.Style & 7;
-          const TGridPoint in = TurnOffset(style / 2 == 0 ? 1 : style / 2 == 1 ? -1 : 0,
-                                           style / 2 == 2 ? 1 : style / 2 == 3 ? -1 : 0, orientation);
+          const TGridPoint in = TurnOffset(style / 2 == 0   ? 1
+                                           : style / 2 == 1 ? -1
+                                                            : 0,
+                                           style / 2 == 2   ? 1
+                                           : style / 2 == 3 ? -1
+                                                            : 0,
+                                           orientation);
           EXPECT_TRUE(IsWhite(image, x - in.X * pitch, y - in.Y * pitch)) << "symbol reaches beyond the pin";
         }
       }
@@ -708,8 +721,8 @@ TEST_F(CachedPictureTest, CopiesMatchDirectDrawing) {
       std::vector<TDigitComp*> objects;
       for (int kind = 0; kind < kKindCount; ++kind) {
         if (!TDrawingEngine::IsConstantKind(kind)) continue;
-        TDigitComp* o = AddObject(db, kind, {20 + (kind % 12) * 30, 90 + (kind / 12) * 40},
-                                  static_cast<uint8_t>(kind % 4));
+        TDigitComp* o =
+            AddObject(db, kind, {20 + (kind % 12) * 30, 90 + (kind / 12) * 40}, static_cast<uint8_t>(kind % 4));
         o->Selected = selected;
         objects.push_back(o);
       }
@@ -829,8 +842,8 @@ TEST_F(PaintBoundsTest, ObjectsDrawInsideTheirPaintBounds) {
             }
         }
         if (x1 < 0) continue;
-        SCOPED_TRACE(::testing::Message() << "pitch " << pitch << " kind " << kind << " orientation "
-                                          << int(orientation));
+        SCOPED_TRACE(::testing::Message()
+                     << "pitch " << pitch << " kind " << kind << " orientation " << int(orientation));
         EXPECT_GE(x0, bounds.Left);
         EXPECT_GE(y0, bounds.Top);
         EXPECT_LE(x1, bounds.Right);
@@ -866,14 +879,15 @@ TEST_F(PaintBoundsTest, CaptionsLieInTheirExtent) {
           for (int x = 0; x < width; ++x)
             if ((line[x] & 0xFFFFFF) == 0x00FF00) ink |= QRect(x + o.Origin.X, y + o.Origin.Y, 1, 1);
         }
-        SCOPED_TRACE(::testing::Message() << "pitch " << pitch << " kind " << kind << " orientation "
-                                          << int(orientation));
+        SCOPED_TRACE(::testing::Message()
+                     << "pitch " << pitch << " kind " << kind << " orientation " << int(orientation));
         const TGridRect drawn = engine.DrawnGridRect(*obj, pitch);
         if (ink.isEmpty()) {
           EXPECT_FALSE(has && kind != kindVEX8);
           continue;
         }
-        const QRect held(QPoint(drawn.Left * pitch, drawn.Top * pitch), QPoint(drawn.Right * pitch, drawn.Bottom * pitch));
+        const QRect held(QPoint(drawn.Left * pitch, drawn.Top * pitch),
+                         QPoint(drawn.Right * pitch, drawn.Bottom * pitch));
         EXPECT_TRUE(held.contains(ink));
         if (kind == kindVEX8) continue;  // the board writes its texts inside its box
         ASSERT_TRUE(has);
@@ -904,8 +918,8 @@ TEST_F(PaintBoundsTest, NamesOfPinsTwoUnitsApartStayApart) {
         std::vector<size_t> named;
         for (size_t i = 0; i < pins.size(); ++i) {
           const TCompPinRecord& r = pins[i];
-          if (r.HasPosition() && !r.IsPlaceholder() && r.Width <= 1 && !r.PinName.empty() &&
-              r.NameSize > kNoPinName && (r.Style & 7) >= 4)
+          if (r.HasPosition() && !r.IsPlaceholder() && r.Width <= 1 && !r.PinName.empty() && r.NameSize > kNoPinName &&
+              (r.Style & 7) >= 4)
             named.push_back(i);
         }
         // Lines of them (one edge, one row), each drawn alone: its names in
@@ -939,21 +953,23 @@ TEST_F(PaintBoundsTest, NamesOfPinsTwoUnitsApartStayApart) {
           }
           auto ink = [&](int left, int right) {
             int n = 0;
-            for (int x = std::max(0, left); x <= std::min(image.width() - 1, right); ++x) n += columns[static_cast<size_t>(x)];
+            for (int x = std::max(0, left); x <= std::min(image.width() - 1, right); ++x)
+              n += columns[static_cast<size_t>(x)];
             return n;
           };
           auto pinX = [&](size_t slot) {
             return (100 + TurnOffset(pins[slot].X, pins[slot].Y, orientation).X) * pitch - o.Origin.X;
           };
           for (const auto& [a, b] : neighbours) {
-            SCOPED_TRACE(::testing::Message() << "pitch " << pitch << " kind " << kind << " orientation "
-                                              << int(orientation) << " names " << pins[a].PinName << " "
-                                              << pins[b].PinName);
+            SCOPED_TRACE(::testing::Message()
+                         << "pitch " << pitch << " kind " << kind << " orientation " << int(orientation) << " names "
+                         << pins[a].PinName << " " << pins[b].PinName);
             ++pairs;
             const int left = std::min(pinX(a), pinX(b)), right = std::max(pinX(a), pinX(b));
             // A column free of ink in the middle third between the pins parts the two names.
             bool parted = false;
-            for (int x = left + (right - left) / 3; x <= right - (right - left) / 3 && !parted; ++x) parted = ink(x, x) == 0;
+            for (int x = left + (right - left) / 3; x <= right - (right - left) / 3 && !parted; ++x)
+              parted = ink(x, x) == 0;
             EXPECT_TRUE(parted) << "the names run into each other";
             EXPECT_GT(ink(left - pitch + 1, left + pitch - 1), 0) << "a name is missing";
             EXPECT_GT(ink(right - pitch + 1, right + pitch - 1), 0) << "a name is missing";

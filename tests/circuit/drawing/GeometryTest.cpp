@@ -19,8 +19,8 @@ TEST(DrawingMetrics, DerivedValuesPerPitch) {
     int32_t pitch, half, bus, busNode, threeQuarter, wire, thin, thick, bubble;
   };
   const TRowType rows[] = {
-      {1, 1, 3, 0, 2, 0, 0, 0, 2},     {5, 3, 7, 4, 3, 0, 0, 0, 3},      {8, 4, 9, 6, 6, 0, 0, 0, 6},
-      {9, 5, 11, 7, 6, 0, 0, 0, 6},    {10, 5, 11, 7, 7, 3, 1, 5, 6},    {16, 8, 17, 12, 12, 3, 1, 5, 11},
+      {1, 1, 3, 0, 2, 0, 0, 0, 2},       {5, 3, 7, 4, 3, 0, 0, 0, 3},   {8, 4, 9, 6, 6, 0, 0, 0, 6},
+      {9, 5, 11, 7, 6, 0, 0, 0, 6},      {10, 5, 11, 7, 7, 3, 1, 5, 6}, {16, 8, 17, 12, 12, 3, 1, 5, 11},
       {20, 10, 21, 15, 15, 3, 3, 7, 14},
   };
   for (const TRowType& r : rows) {
@@ -43,7 +43,7 @@ TEST(DrawingMetrics, DerivedValuesPerPitch) {
 }
 
 TEST(DrawingMetrics, RoundingIsHalfToEven) {
-  const std::pair<long double, int32_t> cases[] = {{0.5L, 0},  {1.5L, 2},   {2.5L, 2},   {-0.5L, 0},
+  const std::pair<long double, int32_t> cases[] = {{0.5L, 0},   {1.5L, 2},    {2.5L, 2},    {-0.5L, 0},
                                                    {-1.5L, -2}, {2.4999L, 2}, {2.5001L, 3}, {-2.6L, -3}};
   for (auto [value, expected] : cases) EXPECT_EQ(RoundHalfEven(value), expected) << static_cast<double>(value);
 }
@@ -233,13 +233,13 @@ TEST(DrawingConversions, GateInputsFollowTheCatalogue) {
 
 TEST(DrawingConversions, FontHeightTables) {
   int32_t nudge = -1;
-  const std::tuple<int, int, int> bus[] = {{2, 5, 0},  {3, 7, 0},  {4, 9, 0},  {5, 12, 1}, {6, 15, 0},
+  const std::tuple<int, int, int> bus[] = {{2, 5, 0},  {3, 7, 0},  {4, 9, 0},  {5, 12, 1},  {6, 15, 0},
                                            {7, 17, 0}, {8, 19, 0}, {9, 20, 1}, {10, 22, 1}, {16, 36, 1}};
   for (auto [pitch, height, n] : bus) {
     EXPECT_EQ(BusLabelFontHeightAt(pitch, nudge), height) << pitch;
     EXPECT_EQ(nudge, n) << pitch;
   }
-  const std::tuple<int, int, int> caption[] = {{2, -1, 5}, {3, -1, 8}, {3, 2, 12}, {4, 0, 12}, {5, 0, 13},
+  const std::tuple<int, int, int> caption[] = {{2, -1, 5},  {3, -1, 8}, {3, 2, 12},  {4, 0, 12},  {5, 0, 13},
                                                {5, -2, 11}, {9, 1, 18}, {10, 0, 25}, {20, -1, 45}};
   for (auto [pitch, step, height] : caption) EXPECT_EQ(CaptionFontHeightAt(pitch, step), height) << pitch;
 }
@@ -312,8 +312,13 @@ TEST_F(HitTestFixture, BoardRegions) {
     const std::span<const TCompPinRecord> pins(*b->PinTable);
     for (int port = 0; port < 8; ++port) {
       const TCompPinRecord& a = pins[static_cast<size_t>(9 * port + 8)];
-      const TGridPoint in = TurnOffset(a.Style / 2 == 0 ? 1 : a.Style / 2 == 1 ? -1 : 0,
-                                       a.Style / 2 == 2 ? 1 : a.Style / 2 == 3 ? -1 : 0, o);
+      const TGridPoint in = TurnOffset(a.Style / 2 == 0   ? 1
+                                       : a.Style / 2 == 1 ? -1
+                                                          : 0,
+                                       a.Style / 2 == 2   ? 1
+                                       : a.Style / 2 == 3 ? -1
+                                                          : 0,
+                                       o);
       const TGridPoint t = TurnOffset(a.X, a.Y, o);
       const TGridPoint inside{b->P1.X + t.X + 9 * in.X, b->P1.Y + t.Y + 9 * in.Y};
       EXPECT_EQ(VEX8RegionAt(*b, inside), TVEX8Region::Ports) << int(o) << " port " << port;

@@ -108,7 +108,8 @@ TEST_F(Animation, EveryWayOfEndingARunStopsTheClockAndClearsTheNetwork) {
       {"stop action", [&] { Form().Action("SimStopAnimation")->trigger(); }},
       {"select a net tool", [&] { Form().Action("ToolBusWirePointAndSelect")->trigger(); }},
       {"component info tool", [&] { Form().Action("HelpDataSheets")->trigger(); }},
-      {"save", [&] {
+      {"save",
+       [&] {
          FileAnswers().push_back(file);
          Form().Action("FileSave")->trigger();
        }},

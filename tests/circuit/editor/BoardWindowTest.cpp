@@ -129,8 +129,8 @@ TEST_F(Board, LoadFromTheBoardMenuRunAndLightTheLed) {
   ASSERT_NE(debugger, nullptr);
   QStringList windows;
   for (QAction* a : debugger->actions()) windows << a->text();
-  EXPECT_EQ(windows, (QStringList{"Registers", "Memory", "Object Code", "Input/Output Ports", "Symbol Table",
-                                  "Source Code"}));
+  EXPECT_EQ(windows,
+            (QStringList{"Registers", "Memory", "Object Code", "Input/Output Ports", "Symbol Table", "Source Code"}));
 
   FileAnswers().push_back(Source("led.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP"}));
   Entry("SimVEX8LoadFlashROM")->trigger();
@@ -287,8 +287,8 @@ TEST_F(Board, DebuggerWindowsOpenInsideTheScreenClearOfTheToolBars) {
     vex8::ui::TFloatingWindow* f = window->Floating(w);
     ASSERT_TRUE(f->isVisible()) << w;
     EXPECT_TRUE(suite::FrameOnScreen(f)) << w << " at " << f->geometry().x() << "," << f->geometry().y() << " "
-                                         << f->width() << "x" << f->height() << " content "
-                                         << f->ContentSize().width() << "x" << f->ContentSize().height();
+                                         << f->width() << "x" << f->height() << " content " << f->ContentSize().width()
+                                         << "x" << f->ContentSize().height();
     EXPECT_FALSE(f->frameGeometry().intersects(bars)) << w << " covers the tool bars";
     EXPECT_EQ(testing_support::LayoutFaults(f).join(QLatin1Char('\n')).toStdString(), "") << w;
   }
@@ -338,8 +338,9 @@ TEST_F(Board, ABrokenProgramKeepsTheGoodOneAndAnEmptyBoardDoesNotStart) {
   menu->hide();
   Pump();
   EXPECT_EQ(Form().StatusMessage(), "VEX8 ROM not loaded (due to errors in source code)!");
-  EXPECT_TRUE(Boxes().Saw("Impossible to assembly the program:\r\"broken.vx8\" !\rIt contains errors and does not "
-                          "compile: Flash ROM cleared!"));
+  EXPECT_TRUE(
+      Boxes().Saw("Impossible to assembly the program:\r\"broken.vx8\" !\rIt contains errors and does not "
+                  "compile: Flash ROM cleared!"));
   EXPECT_FALSE(window->IsProgramLoaded());
   // The animation refuses a board without a program.
   Form().Action("SimStartAnimation")->trigger();
@@ -361,8 +362,9 @@ TEST_F(Board, ABrokenProgramKeepsTheGoodOneAndAnEmptyBoardDoesNotStart) {
   menu->hide();
   Pump();
   ASSERT_GE(Boxes().Boxes.size(), 2u);
-  EXPECT_EQ(Boxes().Boxes[0].Text.rfind("The Flash ROM is not empty!\rIt is loaded with the file: \"good.vx8\" [Size= ", 0),
-            0u)
+  EXPECT_EQ(
+      Boxes().Boxes[0].Text.rfind("The Flash ROM is not empty!\rIt is loaded with the file: \"good.vx8\" [Size= ", 0),
+      0u)
       << Boxes().Boxes[0].Text;
   EXPECT_TRUE(Boxes().Saw("Impossible to assembly the program:\r\"broken.vx8\" !"));
   EXPECT_TRUE(window->IsProgramLoaded());
@@ -393,9 +395,9 @@ TEST_F(Board, DebuggerWindowsFromTheMenusAndSharedDisplayChoices) {
     const char* Action;
     int Window;
   };
-  for (const TCase& c : {TCase{"SimVEX8ShowRegisters", 0}, TCase{"SimVEX8ShowMemory", 1},
-                         TCase{"SimVEX8ShowObjectCode", 2}, TCase{"SimVEX8ShowPorts", 3},
-                         TCase{"SimVEX8ShowSymTable", 4}, TCase{"SimVEX8SourceCode", 5}}) {
+  for (const TCase& c :
+       {TCase{"SimVEX8ShowRegisters", 0}, TCase{"SimVEX8ShowMemory", 1}, TCase{"SimVEX8ShowObjectCode", 2},
+        TCase{"SimVEX8ShowPorts", 3}, TCase{"SimVEX8ShowSymTable", 4}, TCase{"SimVEX8SourceCode", 5}}) {
     ASSERT_TRUE(Form().Action(c.Action)->isEnabled()) << c.Action;
     Form().Action(c.Action)->trigger();
     EXPECT_TRUE(wb->Floating(c.Window)->isVisible()) << c.Action;
@@ -473,7 +475,8 @@ TEST_F(Board, GuideHasFourPagesAndRemembersItsTab) {
   // One at a time.
   Form().Action("SimVEX8HelpWindow")->trigger();
   EXPECT_EQ(Form().VEX8BoardGuide(), guide);
-  if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR")) guide->grab().save(QString::fromLocal8Bit(dir) + "/zelk-board-guide.png");
+  if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR"))
+    guide->grab().save(QString::fromLocal8Bit(dir) + "/zelk-board-guide.png");
   guide->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Pump();
@@ -512,10 +515,10 @@ TEST_F(Board, SourceWindowShowsTheProgramItsInformationAndTheCircuitColours) {
   Settings().Colours[92] = 0x202020;  // instructions
   // A program whose port block moves OA to address 5; the block is not part
   // of the source shown.
-  const std::string path = Source("ports.vx8", {"\x1F********** I/O Setting **********", "OD 3", "OC 2", "OB 1", "OA 5",
-                                                "ID 3", "IC 2", "IB 1", "IA 0", "********** I/O Setting **********",
-                                                "      ORG 0", "START: LD A,1   ; light", "      OUT (5),A",
-                                                "STOP:  JP STOP"});
+  const std::string path =
+      Source("ports.vx8", {"\x1F********** I/O Setting **********", "OD 3", "OC 2", "OB 1", "OA 5", "ID 3", "IC 2",
+                           "IB 1", "IA 0", "********** I/O Setting **********", "      ORG 0",
+                           "START: LD A,1   ; light", "      OUT (5),A", "STOP:  JP STOP"});
   LoadProgram(path);
   Settings().Colours = saved;
   ASSERT_TRUE(window->IsProgramLoaded()) << Form().StatusMessage();
@@ -580,8 +583,8 @@ TEST_F(Board, StayOnTopOfEachFrameWindowToggles) {
   TVEX8WindowsPlacement placement;
   window->RestoreWindowsPlacement(placement);
   struct TCase {
-    int Frame;    // registers, ports, memory, object code
-    int Window;   // the floating window holding it
+    int Frame;   // registers, ports, memory, object code
+    int Window;  // the floating window holding it
     TKind ShowKind;
   };
   for (const TCase& c : {TCase{0, 0, TKind::Registers}, TCase{1, 3, TKind::Ports}, TCase{2, 1, TKind::Memory},
@@ -666,12 +669,12 @@ TEST(BoardPlacement, WindowsAreFittedIntoTheScreenArea) {
     QRect Want;
   };
   for (const TCase& c : {
-           TCase{{-1, -1, 500, 500, false}, current},                     // nothing saved: stays
-           TCase{{100, 50, 400, 300, true}, QRect(100, 50, 400, 300)},    // fits
-           TCase{{-30, -5, 400, 300, true}, QRect(0, 0, 400, 300)},       // negative corners
+           TCase{{-1, -1, 500, 500, false}, current},                       // nothing saved: stays
+           TCase{{100, 50, 400, 300, true}, QRect(100, 50, 400, 300)},      // fits
+           TCase{{-30, -5, 400, 300, true}, QRect(0, 0, 400, 300)},         // negative corners
            TCase{{2500, 1900, 400, 300, true}, QRect(879, 723, 400, 300)},  // from a larger screen
-           TCase{{100, 100, 3000, 2000, true}, QRect(1, 1, 1278, 1022)},  // larger than the screen
-           TCase{{1200, 900, -1, -1, true}, QRect(979, 823, 300, 200)},   // no size: keeps its own
+           TCase{{100, 100, 3000, 2000, true}, QRect(1, 1, 1278, 1022)},    // larger than the screen
+           TCase{{1200, 900, -1, -1, true}, QRect(979, 823, 300, 200)},     // no size: keeps its own
        }) {
     EXPECT_EQ(TZELKBoardWindow::FitWindow(current, c.Place, area), c.Want) << c.Place.Left << "," << c.Place.Top;
   }

@@ -155,12 +155,24 @@ TEST(BoardWindowsOnScreen, TilesOffTheTakenPartsAndEachOtherThenCascades) {
     bool AllBeside;  // every window finds room
   };
   const TCase cases[] = {
-      {"room for all at their size", area, bars, {}, {{{300, 200}, {300, 200}}, {{400, 300}, {300, 150}}, {{200, 200}, {200, 100}}}, true},
-      {"off a circuit where there is room", area, bars, {{QRect(0, 100, 400, 300), 1}},
-       {{{300, 200}, {300, 200}}, {{400, 300}, {300, 150}}}, true},
+      {"room for all at their size",
+       area,
+       bars,
+       {},
+       {{{300, 200}, {300, 200}}, {{400, 300}, {300, 150}}, {{200, 200}, {200, 100}}},
+       true},
+      {"off a circuit where there is room",
+       area,
+       bars,
+       {{QRect(0, 100, 400, 300), 1}},
+       {{{300, 200}, {300, 200}}, {{400, 300}, {300, 150}}},
+       true},
       {"smaller to fit", area, bars, {}, {{{900, 400}, {500, 200}}, {{900, 400}, {500, 200}}}, true},
       // Frames as a window manager draws them, a circuit at the left.
-      {"a board's six on a 1024 x 768 screen", small, smallBars, {{QRect(40, 150, 260, 200), 1}},
+      {"a board's six on a 1024 x 768 screen",
+       small,
+       smallBars,
+       {{QRect(40, 150, 260, 200), 1}},
        {{{327, 260}, {263, 260}},
         {{436, 197}, {372, 197}},
         {{435, 349}, {235, 203}},
@@ -168,7 +180,12 @@ TEST(BoardWindowsOnScreen, TilesOffTheTakenPartsAndEachOtherThenCascades) {
         {{260, 343}, {260, 251}},
         {{361, 371}, {361, 225}}},
        true},
-      {"no room: cascaded", area, bars, {}, {{{900, 650}, {800, 650}}, {{900, 650}, {800, 650}}, {{900, 650}, {800, 650}}}, false},
+      {"no room: cascaded",
+       area,
+       bars,
+       {},
+       {{{900, 650}, {800, 650}}, {{900, 650}, {800, 650}}, {{900, 650}, {800, 650}}},
+       false},
   };
   for (const TCase& c : cases) {
     const std::vector<QRect> frames = TZELKBoardWindow::TileWindows(c.Area, c.Taken, c.Avoid, c.Windows, 6);

@@ -19,11 +19,11 @@ using namespace zelk::ui;
 TEST(Colours, DefaultTable) {
   const TCircuitColours c = DefaultCircuitColours();
   const std::pair<int, TColor> entries[] = {
-      {0, 0xFFFFFF},      {1, 0x808000},  {2, 0x800000},      {3, 0},         {6, 0xE8FFFF},  {8, 0x00A000},
-      {10, 0xA0A070},     {11, 0x40402D}, {17, 0x0000FF},     {19, 0x000080}, {27, 0x90D0E8}, {33, 0x60C0FF},
-      {39, 0x202020},     {41, 0x2040FF}, {50, 0x000080},     {51, 0xFF00000F}, {52, 0xE8FFFF}, {61, 0xFF000005},
-      {62, 0xFFFF00},     {63, 0x00FFFF}, {64, 0xFF00000D},   {67, 0x008080}, {83, 0xFF9933}, {86, 0xFF000005},
-      {87, 0x800000},     {88, 0},        {89, 0xFF00FF},     {90, 0xFF0000}, {91, 0x008000}, {92, 0},
+      {0, 0xFFFFFF},  {1, 0x808000},  {2, 0x800000},    {3, 0},           {6, 0xE8FFFF},  {8, 0x00A000},
+      {10, 0xA0A070}, {11, 0x40402D}, {17, 0x0000FF},   {19, 0x000080},   {27, 0x90D0E8}, {33, 0x60C0FF},
+      {39, 0x202020}, {41, 0x2040FF}, {50, 0x000080},   {51, 0xFF00000F}, {52, 0xE8FFFF}, {61, 0xFF000005},
+      {62, 0xFFFF00}, {63, 0x00FFFF}, {64, 0xFF00000D}, {67, 0x008080},   {83, 0xFF9933}, {86, 0xFF000005},
+      {87, 0x800000}, {88, 0},        {89, 0xFF00FF},   {90, 0xFF0000},   {91, 0x008000}, {92, 0},
   };
   for (const auto& [index, colour] : entries) EXPECT_EQ(c[index], colour) << "entry " << index;
   // The drawing engine's own default set agrees on every entry it reads.

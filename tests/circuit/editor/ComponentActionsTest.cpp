@@ -49,22 +49,50 @@ std::map<std::string, int> ExpectedKinds() {
   m["CmpPoFlipFlopD"] = 154;
   m["CmpPoFlipFlopJK"] = 156;
   m["CmpPoFlipFlopRSLatch"] = 158;
-  family(159, {"CmpPoMux2", "CmpPoMux4", "CmpPoMux8", "CmpPoDemux2", "CmpPoDemux4", "CmpPoDemux8", "CmpPoDecoder4",
-               "CmpPoDecoder8", "CmpPoDecoder138", "CmpPoEncoder147", "CmpPoSISO2", "CmpPoPISO2", "CmpPoSIPO2",
-               "CmpPoSISO4", "CmpPoPISO4", "CmpPoSIPO4", "CmpPoSISO8", "CmpPoPISO8", "CmpPoSIPO8", "CmpPoUNIV2",
-               "CmpPoUNIV4", "CmpPoUNIV8", "CmpPoPIPO2", "CmpPoPIPO4", "CmpPoPIPO8", "CmpPoCounter2",
-               "CmpPoCounter4", "CmpPoCounter8", "CmpOutputDisplay", "CmpPoAdder4__"});
+  family(159,
+         {"CmpPoMux2",     "CmpPoMux4",     "CmpPoMux8",       "CmpPoDemux2",     "CmpPoDemux4",      "CmpPoDemux8",
+          "CmpPoDecoder4", "CmpPoDecoder8", "CmpPoDecoder138", "CmpPoEncoder147", "CmpPoSISO2",       "CmpPoPISO2",
+          "CmpPoSIPO2",    "CmpPoSISO4",    "CmpPoPISO4",      "CmpPoSIPO4",      "CmpPoSISO8",       "CmpPoPISO8",
+          "CmpPoSIPO8",    "CmpPoUNIV2",    "CmpPoUNIV4",      "CmpPoUNIV8",      "CmpPoPIPO2",       "CmpPoPIPO4",
+          "CmpPoPIPO8",    "CmpPoCounter2", "CmpPoCounter4",   "CmpPoCounter8",   "CmpOutputDisplay", "CmpPoAdder4__"});
   return m;
 }
 
-const char* const kGroups[] = {
-    "CmpBusses",      "CmpInputs",          "CmpOutputs",           "CmpPoOutputs",   "CmpNOTs",
-    "CmpPoNOTs",      "CmpANDs",            "CmpPoANDs",            "CmpNANDs",       "CmpPoNANDs",
-    "CmpORs",         "CmpPoORs",           "CmpNORs",              "CmpPoNORs",      "CmpEXORs",
-    "CmpPoEXORs",     "CmpDecoderEncoders", "CmpPoDecoderEncoders", "CmpPoMuxes",     "CmpMuxes",
-    "CmpPoDeMuxes",   "CmpDeMuxes",         "CmpArithmetic",        "CmpFlipFlops",   "CmpPoFlipFlops",
-    "CmpRegisters",   "CmpAllPIPOs",        "CmpAllPISOs",          "CmpAllSIPOs",    "CmpAllUNIVs",
-    "CmpPoRegisters", "CmpCounters",        "CmpPoCounters",        "CmpFSM",         "CmpCPU"};
+const char* const kGroups[] = {"CmpBusses",
+                               "CmpInputs",
+                               "CmpOutputs",
+                               "CmpPoOutputs",
+                               "CmpNOTs",
+                               "CmpPoNOTs",
+                               "CmpANDs",
+                               "CmpPoANDs",
+                               "CmpNANDs",
+                               "CmpPoNANDs",
+                               "CmpORs",
+                               "CmpPoORs",
+                               "CmpNORs",
+                               "CmpPoNORs",
+                               "CmpEXORs",
+                               "CmpPoEXORs",
+                               "CmpDecoderEncoders",
+                               "CmpPoDecoderEncoders",
+                               "CmpPoMuxes",
+                               "CmpMuxes",
+                               "CmpPoDeMuxes",
+                               "CmpDeMuxes",
+                               "CmpArithmetic",
+                               "CmpFlipFlops",
+                               "CmpPoFlipFlops",
+                               "CmpRegisters",
+                               "CmpAllPIPOs",
+                               "CmpAllPISOs",
+                               "CmpAllSIPOs",
+                               "CmpAllUNIVs",
+                               "CmpPoRegisters",
+                               "CmpCounters",
+                               "CmpPoCounters",
+                               "CmpFSM",
+                               "CmpCPU"};
 
 class ComponentActions : public TEditorFixture {};
 
@@ -85,8 +113,12 @@ TEST_F(ComponentActions, BusActionsPrepareWidthsAndAnAutomaticBusHidesItsLabel) 
     const char* Action;
     int Width;
     int16_t Flags;
-  } cases[] = {{"CmpBus04Bits", 4, 0},  {"CmpBus08Bits", 8, 0},   {"CmpBus16Bits", 16, 0},
-               {"CmpBus24Bits", 24, 0}, {"CmpBus32Bits", 32, 0},  {"CmpBus64Bits", 64, 0},
+  } cases[] = {{"CmpBus04Bits", 4, 0},
+               {"CmpBus08Bits", 8, 0},
+               {"CmpBus16Bits", 16, 0},
+               {"CmpBus24Bits", 24, 0},
+               {"CmpBus32Bits", 32, 0},
+               {"CmpBus64Bits", 64, 0},
                {"CmpBusAutoSize", -1, static_cast<int16_t>(0xFFFF)}};
   for (const TCaseType& c : cases) {
     Form().Action("ToolPointer")->trigger();
@@ -166,10 +198,17 @@ TEST(ClockSpeed, FactorAndFrequencyTextFollowTheQuadraticCurve) {
     int Speed, Multiplier, Factor;
     const char* Hz;
   } cases[] = {
-      {1, 1, 1, "0.5"},        {20, 1, 8, "4"},        {10, 10, 29, "14.5"}, {50, 100, 5000, "2500"},
-      {50, 1, 50, "25"},       {1, 100, 100, "50"},
+      {1, 1, 1, "0.5"},
+      {20, 1, 8, "4"},
+      {10, 10, 29, "14.5"},
+      {50, 100, 5000, "2500"},
+      {50, 1, 50, "25"},
+      {1, 100, 100, "50"},
       // Out of range values are taken within range, never overflowing.
-      {0, 1, 1, "0.5"},        {80, 1, 50, "25"},      {20, 1000, 8, "4"},   {2147483647, 100, 5000, "2500"},
+      {0, 1, 1, "0.5"},
+      {80, 1, 50, "25"},
+      {20, 1000, 8, "4"},
+      {2147483647, 100, 5000, "2500"},
   };
   for (const TCaseType& c : cases) {
     EXPECT_EQ(zelk::ui::ClockSpeedFactor(c.Speed, c.Multiplier), c.Factor) << c.Speed << " x" << c.Multiplier;

@@ -23,9 +23,9 @@ using zelktest::Insert;
 
 // Entries every menu shows: the view entries, "Select a Net" and the items
 // inside the bus submenu (the submenu itself is decided).
-const std::set<std::string> kAlwaysVisible = {"ContextZoomIn",     "ContextZoomOut",    "ContextViewAll",
-                                              "ContextPan",        "ContextSelectNet",  "ToolBusLabelFlags",
-                                              "ToolBusIndexes",    "ToolBusNameAndAliases"};
+const std::set<std::string> kAlwaysVisible = {"ContextZoomIn",  "ContextZoomOut",       "ContextViewAll",
+                                              "ContextPan",     "ContextSelectNet",     "ToolBusLabelFlags",
+                                              "ToolBusIndexes", "ToolBusNameAndAliases"};
 
 // The visible entries of a menu and of its own submenus, by name.
 void VisibleEntries(const QMenu& menu, std::set<std::string>& shown) {
@@ -163,7 +163,7 @@ TEST_F(ContextMenu, TargetIsTheObjectUnderThePointerOrNone) {
     int64_t Target;
   };
   for (const TCaseType& c : {TCaseType{"switch", Centre(sw), sw->ID}, TCaseType{"board", Centre(board), board->ID},
-                        TCaseType{"empty paper", {100, 200}, 0}}) {
+                             TCaseType{"empty paper", {100, 200}, 0}}) {
     RightClick(c.At);
     EXPECT_EQ(Menu().ContextTarget(), c.Target) << c.What;
     EXPECT_EQ(Menu().ActiveTarget(), c.Target) << c.What;
@@ -188,7 +188,7 @@ TEST_F(ContextMenu, FrameAroundSeveralObjectsWithATapOffersTheTapGroup) {
     bool Group;
   };
   for (const TCaseType& c : {TCaseType{"two taps", {tap, tap2}, true}, TCaseType{"a tap and a switch", {tap, sw}, true},
-                        TCaseType{"the bus and the switch", {bus, sw}, false}}) {
+                             TCaseType{"the bus and the switch", {bus, sw}, false}}) {
     Db().ClearSelection();
     for (TDigitComp* o : c.Selected) Db().SelectObject(o);
     Ed().FrameSelection();
@@ -197,9 +197,8 @@ TEST_F(ContextMenu, FrameAroundSeveralObjectsWithATapOffersTheTapGroup) {
     const TGridRect f = zelk::ui::Normalised(Ed().Frame());
     RightClick({(f.Left + f.Right) / 2, f.Top + 1});
     if (c.Group) {
-      std::set<std::string> want = {"ContextEditComs", "ContextDuplicate", "ContextCut",
-                                    "ContextCopy",     "ContextPaste",     "ContextDelete",
-                                    "TapGroupProperties"};
+      std::set<std::string> want = {"ContextEditComs", "ContextDuplicate", "ContextCut",        "ContextCopy",
+                                    "ContextPaste",    "ContextDelete",    "TapGroupProperties"};
       EXPECT_EQ(Shown(), want) << c.What;
       EXPECT_EQ(Menu().ContextTarget(), 0x777) << c.What;
     } else {
@@ -226,8 +225,8 @@ TEST_F(ContextMenu, BoardEntriesAreTheBoardsAndItsPropertiesOpenTheBoardDialog) 
   const std::set<std::string> edit = {"ContextEditComs", "ContextDuplicate", "ContextCut",
                                       "ContextCopy",     "ContextPaste",     "ContextDelete"};
   std::set<std::string> editing = edit;
-  editing.insert({"SimVEX8LoadFlashROM", "ContextWire", "SimShowVEX8DebuggerTools", "SimVEX8HelpWindow",
-                  "ContextProperties"});
+  editing.insert(
+      {"SimVEX8LoadFlashROM", "ContextWire", "SimShowVEX8DebuggerTools", "SimVEX8HelpWindow", "ContextProperties"});
   struct TCaseType {
     const char* What;
     bool Running;
@@ -236,8 +235,8 @@ TEST_F(ContextMenu, BoardEntriesAreTheBoardsAndItsPropertiesOpenTheBoardDialog) 
   };
   for (const TCaseType& c :
        {TCaseType{"editing", false, false, editing},
-        TCaseType{"animation", true, false,
-             {"SimShowVEX8DebuggerTools", "ContextEnableClockAnimation", "SimVEX8HelpWindow"}},
+        TCaseType{
+            "animation", true, false, {"SimShowVEX8DebuggerTools", "ContextEnableClockAnimation", "SimVEX8HelpWindow"}},
         TCaseType{"timing window", false, true, {"SimShowVEX8DebuggerTools", "SimVEX8HelpWindow"}}}) {
     Form().SetRunning(c.Running);
     timing_ = c.Timing;

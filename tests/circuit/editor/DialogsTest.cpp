@@ -53,13 +53,30 @@ class Dialogs : public TEditorFixture {
   }
   std::set<std::string> Shown() {
     std::set<std::string> shown;
-    for (const char* name :
-         {"ContextEditComs", "ContextDuplicate", "ContextCut", "ContextCopy", "ContextPaste", "ContextDelete",
-          "ContextRotate", "ContextWire", "ContextBusTap", "ContextAutosizeBUS", "ContextProperties",
-          "ContextEnableClockAnimation", "SimShowVEX8DebuggerTools", "SimVEX8LoadFlashROM", "SimVEX8HelpWindow",
-          "ToolBusPropertiesMenu", "ToolTapProperties", "TapGroupProperties", "ToolSplitProperties",
-          "ToolInterruptTimerProperties", "ToolTextBoxProperties", "ToolDefineTextBoxArrow",
-          "ToolClearTextBoxArrow", "EnableDisableTextBoxArrowsMenu"})
+    for (const char* name : {"ContextEditComs",
+                             "ContextDuplicate",
+                             "ContextCut",
+                             "ContextCopy",
+                             "ContextPaste",
+                             "ContextDelete",
+                             "ContextRotate",
+                             "ContextWire",
+                             "ContextBusTap",
+                             "ContextAutosizeBUS",
+                             "ContextProperties",
+                             "ContextEnableClockAnimation",
+                             "SimShowVEX8DebuggerTools",
+                             "SimVEX8LoadFlashROM",
+                             "SimVEX8HelpWindow",
+                             "ToolBusPropertiesMenu",
+                             "ToolTapProperties",
+                             "TapGroupProperties",
+                             "ToolSplitProperties",
+                             "ToolInterruptTimerProperties",
+                             "ToolTextBoxProperties",
+                             "ToolDefineTextBoxArrow",
+                             "ToolClearTextBoxArrow",
+                             "EnableDisableTextBoxArrowsMenu"})
       if (Menu().EntryVisible(name)) shown.insert(name);
     return shown;
   }
@@ -106,7 +123,10 @@ TEST_F(Dialogs, ContextMenuFollowsKindEditingAnimationAndTimingWindow) {
       {"clock, timing window", Centre(clock), false, true, {}},
       {"clock, editing", Centre(clock), false, false, with({"ContextWire", "ContextProperties"})},
       {"timer, editing", Centre(timer), false, false, with({"ContextWire", "ToolInterruptTimerProperties"})},
-      {"bus, editing", {100, 180}, false, false,
+      {"bus, editing",
+       {100, 180},
+       false,
+       false,
        with({"ToolBusPropertiesMenu", "ContextBusTap", "ContextAutosizeBUS"})},
       {"bus, animation", {100, 180}, true, false, {}},
       {"gate, editing", Centre(gate), false, false, with({"ContextWire"})},
@@ -268,8 +288,9 @@ TEST_F(Dialogs, PropertiesSetupsListsAndResults) {
       const char* Last;
       int Selected;
     };
-    for (const TRowType& r : {TRowType{kindDip4, 7, 16, "0h", "Fh", 7}, TRowType{kindDip4Bus, 16, 16, "0h", "Fh", 0},
-                         TRowType{kindDip8, 255, 256, "00h", "FFh", 255}, TRowType{kindDip8Bus, -3, 256, "00h", "FFh", 0}}) {
+    for (const TRowType& r :
+         {TRowType{kindDip4, 7, 16, "0h", "Fh", 7}, TRowType{kindDip4Bus, 16, 16, "0h", "Fh", 0},
+          TRowType{kindDip8, 255, 256, "00h", "FFh", 255}, TRowType{kindDip8Bus, -3, 256, "00h", "FFh", 0}}) {
       TCompPropertiesDLG d;
       d.EditDipSwitch("D", r.Kind, r.Value);
       EXPECT_EQ(d.LevelListBox->count(), r.Count) << r.Kind;
@@ -533,8 +554,8 @@ TEST_F(Dialogs, TimerExpertAndIntervalBox) {
     bool Ok;
   };
   // 10 us at 100 ns, 10 us at 10 us, 10 us at 5 us, 1 s at 1 ns.
-  for (const TRowType& r : {TRowType{1, 60, "100", true}, TRowType{1, 120, " Too Little! (< 2)", false}, TRowType{1, 115, "2", true},
-                       TRowType{46, 0, "1000000000", true}}) {
+  for (const TRowType& r : {TRowType{1, 60, "100", true}, TRowType{1, 120, " Too Little! (< 2)", false},
+                            TRowType{1, 115, "2", true}, TRowType{46, 0, "1000000000", true}}) {
     d.ClockList->setCurrentIndex(r.Clock);
     d.RequestedList->setCurrentIndex(r.Requested);
     EXPECT_EQ(d.EditInterval->text().toStdString(), r.Shown) << r.Requested << " " << r.Clock;
@@ -548,7 +569,7 @@ TEST_F(Dialogs, TimerExpertAndIntervalBox) {
     bool Ok;
   };
   for (const TTyped& t : {TTyped{"1", "1", false}, TTyped{"1073741823", "1073741823", true},
-                         TTyped{"1073741824", "1073741824", false}, TTyped{"12a-b3", "123", true}}) {
+                          TTyped{"1073741824", "1073741824", false}, TTyped{"12a-b3", "123", true}}) {
     d.EditInterval->clear();
     QTest::keyClicks(d.EditInterval, t.Keys);
     EXPECT_EQ(d.EditInterval->text().toStdString(), t.Text);
@@ -678,9 +699,10 @@ TEST_F(Dialogs, TapGroupCancelRestoresAndOkRecordsOneEntry) {
     std::function<void(TTapSelectionDlg&)> End;
   };
   // Everything but OK is Cancel.
-  for (const TEnding& e : {TEnding{"cancel", [](TTapSelectionDlg& d) { QTest::mouseClick(d.CancelButton, Qt::LeftButton); }},
-                          TEnding{"escape", [](TTapSelectionDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-                          TEnding{"closed", [](TTapSelectionDlg& d) { d.close(); }}}) {
+  for (const TEnding& e :
+       {TEnding{"cancel", [](TTapSelectionDlg& d) { QTest::mouseClick(d.CancelButton, Qt::LeftButton); }},
+        TEnding{"escape", [](TTapSelectionDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        TEnding{"closed", [](TTapSelectionDlg& d) { d.close(); }}}) {
     selectTaps();
     Answer<TTapSelectionDlg>(
         [e](TTapSelectionDlg& d) {
@@ -738,7 +760,7 @@ TEST_F(Dialogs, TextBoxEditorKeepsWhatItDoesNotEdit) {
 
   TTextBoxData bad;
   bad.Text = "one\r\ntwo";
-  bad.FontNameIndex = 9;     // values a file may hold
+  bad.FontNameIndex = 9;  // values a file may hold
   bad.FontHeightIndex = -1;
   bad.TextMargin = 50;
   bad.TextAlign = 7;
@@ -802,7 +824,8 @@ TEST_F(Dialogs, ViewSwitchesTwiceRestoreSettingCaptionAndStatus) {
       {"ViewEditorGrid", &Settings().DrawingGrid, "Drawing Grid: Visible", "Drawing Grid: Hidden"},
       // The setting on draws the shaded 3D symbols.
       {"ViewOldStyleLib", &Settings().OldLibStyle, "'3D' Component Graphics Style", "'Flat' Component Graphics Style"},
-      {"ToolTextBoxArrowEnable", &Settings().TextBoxArrowsEnabled, "Text Box arrows Enabled", "Text Box arrows Disabled"},
+      {"ToolTextBoxArrowEnable", &Settings().TextBoxArrowsEnabled, "Text Box arrows Enabled",
+       "Text Box arrows Disabled"},
       {"ToolDoubleClickEnable", &Settings().DoubleClickEnabled, "Mouse Double Click Enabled",
        "Mouse Double Click Disabled"},
   };
@@ -899,8 +922,8 @@ TEST_F(Dialogs, CustomBusRunsTheWizardAndDrawsTheBusItDescribes) {
   EXPECT_EQ(startRow, 10);
   EXPECT_TRUE(tipsShown);
   const QPoint corner = busses->isVisible()
-                           ? busses->mapToGlobal(QPoint(busses->width() + 3, busses->height() + 3))
-                           : Form().frameGeometry().center() - QPoint(placed.width() / 2, placed.height() / 2);
+                            ? busses->mapToGlobal(QPoint(busses->width() + 3, busses->height() + 3))
+                            : Form().frameGeometry().center() - QPoint(placed.width() / 2, placed.height() / 2);
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(screen.contains(placed.topLeft()));
   EXPECT_TRUE(screen.contains(placed.bottomRight()));
@@ -970,9 +993,8 @@ TEST_F(Dialogs, ArrowExitPoints) {
     TGridPoint Towards;
     int32_t Outside;
     TGridPoint Exit;
-  } rows[] = {{{20, 5}, 0, {10, 5}},   {{20, 5}, 1, {11, 5}},   {{5, -20}, 0, {5, 0}},
-              {{5, -20}, 1, {5, -1}},  {{30, 30}, 0, {10, 10}}, {{-5, 5}, 1, {-1, 5}},
-              {{5, 5}, 1, {5, 5}},     {{25, 10}, 0, {10, 6}}};
+  } rows[] = {{{20, 5}, 0, {10, 5}},   {{20, 5}, 1, {11, 5}}, {{5, -20}, 0, {5, 0}}, {{5, -20}, 1, {5, -1}},
+              {{30, 30}, 0, {10, 10}}, {{-5, 5}, 1, {-1, 5}}, {{5, 5}, 1, {5, 5}},   {{25, 10}, 0, {10, 6}}};
   for (const TRowType& r : rows)
     EXPECT_EQ(TZELKEditor::ArrowExitPoint({0, 0, 10, 10}, r.Towards, r.Outside), r.Exit)
         << r.Towards.X << "," << r.Towards.Y << " +" << r.Outside;

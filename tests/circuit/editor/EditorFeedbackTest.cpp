@@ -207,15 +207,15 @@ TEST_F(EditorFeedback, HighlightFramesOfThinRectanglesAreOnePixelLarger) {
   };
   auto set = [](const QImage& image, int x, int y) { return image.pixel(x, y) != QColor(Qt::white).rgb(); };
   const QImage wide = draw({50, 50, 80, 90});
-  EXPECT_TRUE(set(wide, 50 - 3, 50 - 3));   // outer solid frame
+  EXPECT_TRUE(set(wide, 50 - 3, 50 - 3));  // outer solid frame
   EXPECT_TRUE(set(wide, 80 + 3, 90 + 3));
   EXPECT_FALSE(set(wide, 50 - 4, 60));
-  EXPECT_TRUE(set(wide, 50 - 1, 60));       // inner solid frame
+  EXPECT_TRUE(set(wide, 50 - 1, 60));  // inner solid frame
   const QImage thin = draw({50, 50, 52, 90});
   EXPECT_TRUE(set(thin, 50 - 4, 60));
   EXPECT_TRUE(set(thin, 52 + 4, 60));
   EXPECT_FALSE(set(thin, 50 - 5, 60));
-  EXPECT_TRUE(set(thin, 50 - 3, 50 - 3));   // the height is not thin
+  EXPECT_TRUE(set(thin, 50 - 3, 50 - 3));  // the height is not thin
   EXPECT_FALSE(set(thin, 50 - 4, 50 - 4));
 }
 

@@ -44,10 +44,10 @@ TEST_F(EditorMouse, WireChainFollowsTheOrthogonalRuleUntilTheRightButtonEndsIt) 
   EXPECT_EQ(Ed().WireEnd(), (TGridPoint{60, 40}));
   EXPECT_EQ(Ed().FeedbackKind(), TFeedbackKind::Wire);
   EXPECT_TRUE(Ed().FeedbackDrawn());
-  Click({60, 46});   // horizontal: |dx| 20 > |dy| 6
-  Click({66, 60});   // vertical
-  Click({74, 64});   // horizontal
-  Click({84, 70});   // equal displacements: vertical
+  Click({60, 46});  // horizontal: |dx| 20 > |dy| 6
+  Click({66, 60});  // vertical
+  Click({74, 64});  // horizontal
+  Click({84, 70});  // equal displacements: vertical
   EXPECT_EQ(Form().StatusMessage(), "Wire added");
   const std::set<std::tuple<int, int, int, int>> expected = {
       {40, 40, 60, 40}, {60, 40, 60, 60}, {60, 60, 74, 60}, {74, 60, 74, 70}};

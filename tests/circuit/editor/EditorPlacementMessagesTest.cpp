@@ -131,7 +131,11 @@ TEST_F(EditorPlacementMessages, TextBoxSizingHasItsOwnTextsAndIsSilentOtherwise)
       {6, "You can't position a Text Box over a component!"},
       {29, "You can't position a Text Box over a wire!"},
       {30, "You can't position a Text Box over a bus!"},
-      {1, ""}, {4, ""}, {25, ""}, {35, ""}, {37, ""},
+      {1, ""},
+      {4, ""},
+      {25, ""},
+      {35, ""},
+      {37, ""},
   };
   TDigitComp* gate = Insert(Db(), kindAnd2, {40, 40});
   for (const TCaseType& c : cases) {

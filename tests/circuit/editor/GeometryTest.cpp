@@ -14,9 +14,9 @@ TEST(Geometry, ConversionsFromDrawingPixelsToUnits) {
   struct TCaseType {
     int32_t P, Pitch, Snap, Grid, Cell;
   } cases[] = {
-      {0, 5, 0, 0, 1},      {4, 5, 0, 1, 1},      {5, 5, 2, 1, 1},      {14, 5, 2, 3, 3},    {15, 5, 4, 3, 3},
-      {-4, 5, 0, 0, 1},     {-5, 5, 0, 0, 1},     {-6, 5, 0, 0, 1},      {-15, 5, -2, -2, -1}, {89, 9, 10, 10, 9},
-      {17, 1, 18, 17, 17},  {100, 9, 12, 11, 11},
+      {0, 5, 0, 0, 1},      {4, 5, 0, 1, 1},    {5, 5, 2, 1, 1},     {14, 5, 2, 3, 3},
+      {15, 5, 4, 3, 3},     {-4, 5, 0, 0, 1},   {-5, 5, 0, 0, 1},    {-6, 5, 0, 0, 1},
+      {-15, 5, -2, -2, -1}, {89, 9, 10, 10, 9}, {17, 1, 18, 17, 17}, {100, 9, 12, 11, 11},
   };
   for (const TCaseType& c : cases) {
     EXPECT_EQ(PixelToSnap(c.P, c.Pitch), c.Snap) << c.P << " at " << c.Pitch;
@@ -34,9 +34,8 @@ TEST(Geometry, PaperTableAndDrawableArea) {
     const char* Name;
     TGridPoint Size;
   } cases[] = {
-      {0, "A5", {297, 420}}, {1, "A5-L", {420, 297}}, {2, "A4", {420, 594}},
-      {3, "A4-L", {594, 420}}, {4, "A3", {594, 840}}, {5, "A3-L", {840, 594}},
-      {-1, "A4", {420, 594}}, {6, "A4", {420, 594}},
+      {0, "A5", {297, 420}}, {1, "A5-L", {420, 297}}, {2, "A4", {420, 594}},  {3, "A4-L", {594, 420}},
+      {4, "A3", {594, 840}}, {5, "A3-L", {840, 594}}, {-1, "A4", {420, 594}}, {6, "A4", {420, 594}},
   };
   for (const TCaseType& c : cases) {
     EXPECT_STREQ(PaperRow(c.Index).Name, c.Name);
@@ -51,11 +50,11 @@ TEST(Geometry, ViewAllPicksTheLargestLevelThatFits) {
   struct TCaseType {
     int32_t W, H, ViewW, ViewH, Level;
   } cases[] = {
-      {100, 50, 968, 668, 9},    // 900 < 968 and 450 < 668
-      {100, 50, 900, 668, 8},    // 900 is not below 900
-      {100, 80, 968, 560, 6},    // the height decides: 480 < 560, 560 is not
-      {1000, 10, 968, 668, 1},   // too wide even at level 1
-      {0, 0, 968, 668, 9},       // a point
+      {100, 50, 968, 668, 9},   // 900 < 968 and 450 < 668
+      {100, 50, 900, 668, 8},   // 900 is not below 900
+      {100, 80, 968, 560, 6},   // the height decides: 480 < 560, 560 is not
+      {1000, 10, 968, 668, 1},  // too wide even at level 1
+      {0, 0, 968, 668, 9},      // a point
       {200, 100, 1001, 1000, 5},
   };
   for (const TCaseType& c : cases) EXPECT_EQ(ViewAllLevel(c.W, c.H, c.ViewW, c.ViewH), c.Level) << c.W << "x" << c.H;

@@ -56,10 +56,9 @@ class LabelExtent : public TEditorFixture {};
 
 TEST_F(LabelExtent, SelectionFrameGoesRoundTheName) {
   const TLabelled rows[] = {
-      {kindSwitch, 0, "A", {20, 30}},          {kindSwitch, 1, "A", {60, 30}},
-      {kindSwitch, 2, "A", {100, 30}},         {kindSwitch, 3, "A", {140, 30}},
-      {kindSwitch, 0, "LongName12", {20, 80}}, {kindPushButton, 0, "B", {80, 80}},
-      {kindDip4, 0, "D", {120, 80}},           {kindBitDisplay, 0, "Y", {160, 80}},
+      {kindSwitch, 0, "A", {20, 30}},  {kindSwitch, 1, "A", {60, 30}},          {kindSwitch, 2, "A", {100, 30}},
+      {kindSwitch, 3, "A", {140, 30}}, {kindSwitch, 0, "LongName12", {20, 80}}, {kindPushButton, 0, "B", {80, 80}},
+      {kindDip4, 0, "D", {120, 80}},   {kindBitDisplay, 0, "Y", {160, 80}},
   };
   std::vector<TDigitComp*> made;
   for (const TLabelled& row : rows) {
@@ -141,9 +140,8 @@ TEST_F(LabelExtent, SelectionFrameFollowsTheNameThroughTheZooms) {
 
 TEST_F(LabelExtent, SavedPictureKeepsAMarginRoundTheNames) {
   const TLabelled rows[] = {
-      {kindSwitch, 0, "A", {20, 30}},          {kindSwitch, 1, "A", {20, 30}},
-      {kindSwitch, 2, "A", {20, 30}},          {kindSwitch, 3, "A", {20, 30}},
-      {kindSwitch, 0, "LongName12", {20, 30}}, {kindFlipFlopDPet, 0, "", {20, 30}},
+      {kindSwitch, 0, "A", {20, 30}},     {kindSwitch, 1, "A", {20, 30}},          {kindSwitch, 2, "A", {20, 30}},
+      {kindSwitch, 3, "A", {20, 30}},     {kindSwitch, 0, "LongName12", {20, 30}}, {kindFlipFlopDPet, 0, "", {20, 30}},
       {kindBitDisplay, 2, "Y", {20, 30}},
   };
   zelktest::TTempSettings dir;

@@ -75,8 +75,8 @@ TEST(LessonCircuit, SwitchesFeedTheGatesAndLampsShowWhatTheyGive) {
     if (IsGate(o.Kind)) gates.push_back(&o);
   }
   for (const int kind : kinds)
-    EXPECT_TRUE(kind == kindSwitch || kind == kindBitDisplay || IsGate(static_cast<uint8_t>(kind)) || kind == kindWire ||
-                kind == kindWireNode)
+    EXPECT_TRUE(kind == kindSwitch || kind == kindBitDisplay || IsGate(static_cast<uint8_t>(kind)) ||
+                kind == kindWire || kind == kindWireNode)
         << "kind " << kind << " has no place in the lesson's circuit";
   EXPECT_EQ(switchOf.count(nullptr), 0u) << "a switch drives nothing";
   EXPECT_EQ(lampsOn.count(nullptr), 0u) << "a lamp shows nothing";
@@ -128,7 +128,8 @@ TEST(LessonCircuit, ShowsWholeWhenOpenedInTheLessonsWindow) {
     std::vector<TGridRect> bounds;
     for (int i = 0; i < w.Db().ItemCount(); ++i) bounds.push_back(w.Db().ItemAt(i)->Bounds);
     if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR"))
-      w.Form().grab().save(QStringLiteral("%1/zelk-lesson-circuit-%2.png").arg(QString::fromLocal8Bit(dir)).arg(screen.width()));
+      w.Form().grab().save(
+          QStringLiteral("%1/zelk-lesson-circuit-%2.png").arg(QString::fromLocal8Bit(dir)).arg(screen.width()));
     w.Form().Action("FileNew")->trigger();
     QApplication::processEvents();
     const QImage empty = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -138,8 +139,8 @@ TEST(LessonCircuit, ShowsWholeWhenOpenedInTheLessonsWindow) {
       const TPixelPoint a = w.Form().GridToPixel({b.Left, b.Top}), z = w.Form().GridToPixel({b.Right, b.Bottom});
       const QRect r = QRect(QPoint(a.X, a.Y), QPoint(z.X, z.Y)).normalized().translated(canvasAt);
       SCOPED_TRACE("object at " + std::to_string(b.Left) + "," + std::to_string(b.Top));
-      EXPECT_TRUE(shown.rect().contains(r)) << "outside the visible page: " << r.x() << "," << r.y() << " "
-                                            << r.width() << "x" << r.height();
+      EXPECT_TRUE(shown.rect().contains(r))
+          << "outside the visible page: " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
       int drawn = 0;
       const QRect seen = r.intersected(shown.rect());
       for (int y = seen.top(); y <= seen.bottom(); ++y)

@@ -26,9 +26,7 @@ using zelktest::TTestWindow;
 
 class MainEntries : public ::testing::Test {
  protected:
-  void SetUp() override {
-    zelktest::App();
-  }
+  void SetUp() override { zelktest::App(); }
 
   // A saved demo circuit in the test's folder.
   std::string SavedDemo(const std::string& stem) {
@@ -71,8 +69,8 @@ TEST_F(MainEntries, ADroppedCircuitFileOpensOtherFilesDoNot) {
   Drop(w.Form(), {QUrl::fromLocalFile(QString::fromStdString(text.string()))});
   EXPECT_TRUE(w.Db().IsEmpty());
   // Only the first of several files counts.
-  Drop(w.Form(), {QUrl::fromLocalFile(QString::fromStdString(text.string())),
-                  QUrl::fromLocalFile(QString::fromStdString(path))});
+  Drop(w.Form(),
+       {QUrl::fromLocalFile(QString::fromStdString(text.string())), QUrl::fromLocalFile(QString::fromStdString(path))});
   EXPECT_TRUE(w.Db().IsEmpty());
   Drop(w.Form(), {QUrl::fromLocalFile(QString::fromStdString(path))});
   EXPECT_EQ(w.Db().ItemCount(), demoObjects);

@@ -32,9 +32,7 @@ using TScope = TRenderScope;
 
 class MainWindow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    zelktest::App();
-  }
+  void SetUp() override { zelktest::App(); }
 
   // Shows the window at a fixed size and lets it lay out.
   static void ShowAt(TZELKMainForm& form, int width, int height) {
@@ -72,8 +70,7 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
   EXPECT_TRUE(form.Action("ViewZoom7")->isChecked());
   EXPECT_FALSE(form.Action("ViewZoom5")->isChecked());
   // Hidden from the menus and tool bars; a suite command still runs it.
-  for (QObject* o : form.Action("CircuitCompile")->associatedObjects())
-    EXPECT_EQ(qobject_cast<QMenu*>(o), nullptr);
+  for (QObject* o : form.Action("CircuitCompile")->associatedObjects()) EXPECT_EQ(qobject_cast<QMenu*>(o), nullptr);
   EXPECT_TRUE(form.Action("FileMostRecent1")->isVisible());
   EXPECT_FALSE(form.Action("FileMostRecent2")->isVisible());
   EXPECT_EQ(form.RecentFiles()[1], "+/tmp/lesson.pbs");
@@ -150,8 +147,8 @@ TEST_F(MainWindow, PageFollowsThePaperAndThePitch) {
     const TGridPoint paper = PaperSizeUnits(c.Paper);
     EXPECT_EQ(form.Canvas()->size(), QSize(paper.X * c.Pitch + 2, paper.Y * c.Pitch + 2)) << c.Paper;
     EXPECT_EQ(form.DrawingOrigin(), (TPixelPoint{-12 * c.Pitch, -12 * c.Pitch}));
-    EXPECT_EQ(form.MarginRect(), (TPixelRect{12 * c.Pitch, 12 * c.Pitch, (paper.X - 12) * c.Pitch,
-                                             (paper.Y - 12) * c.Pitch}));
+    EXPECT_EQ(form.MarginRect(),
+              (TPixelRect{12 * c.Pitch, 12 * c.Pitch, (paper.X - 12) * c.Pitch, (paper.Y - 12) * c.Pitch}));
     EXPECT_EQ(form.DrawableRect(), (TGridRect{0, 0, paper.X - 24, paper.Y - 24}));
     EXPECT_EQ(form.GridSpacing(), 2 * c.Pitch);
     // Unit 0 lies on the margin line.
@@ -467,7 +464,7 @@ TEST_F(MainWindow, RecentFilesMoveToTheFrontAndTheNinthDropsTheLast) {
   EXPECT_EQ(form.RecentFiles()[2], "/c/f8.pbs");
   EXPECT_EQ(form.RecentFiles()[7], "/c/f3.pbs");
   EXPECT_EQ(form.RecentFiles()[8], "/c/f2.pbs");  // f1 dropped
-  form.AddRecentFile("/c/f6.pbs", false);  // already there: moves up
+  form.AddRecentFile("/c/f6.pbs", false);         // already there: moves up
   EXPECT_EQ(form.RecentFiles()[1], "/c/f6.pbs");
   EXPECT_EQ(form.RecentFiles()[2], "/C/F3.PBS");
   EXPECT_EQ(form.RecentFiles()[8], "/c/f2.pbs");
@@ -621,7 +618,7 @@ TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
     int32_t Result;
     int32_t Zoom;
   } cases[] = {
-      {"Zoom3", 0, 3}, {"zoomin", 0, 4}, {"ZOOMOUT", 0, 3}, {"Zoom9", 0, 9}, {"Nothing we know", -2, 9},
+      {"Zoom3", 0, 3},  {"zoomin", 0, 4}, {"ZOOMOUT", 0, 3},    {"Zoom9", 0, 9}, {"Nothing we know", -2, 9},
       {"Open(", -1, 9}, {"Open()", 0, 9}, {"VectorNew", -2, 9}, {"Zoom1", 0, 1},
   };
   for (const TCaseType& c : cases) {

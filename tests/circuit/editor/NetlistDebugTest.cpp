@@ -309,8 +309,8 @@ TEST_F(NetlistDebug, LowerListsOfNetsAndSegmentSets) {
   };
   // The logical netlist leaves out members that name an object itself.
   for (const TCaseType& c : {TCaseType{1, false, "Circuit Netlist (only for debug purpose)"},
-                        TCaseType{0, true, "Circuit Netlist (only for debug purpose)"},
-                        TCaseType{2, true, "Segment Sets Lists (only for debug purpose)"}}) {
+                             TCaseType{0, true, "Circuit Netlist (only for debug purpose)"},
+                             TCaseType{2, true, "Segment Sets Lists (only for debug purpose)"}}) {
     v->Tabs->setCurrentIndex(c.Tab);
     EXPECT_EQ(v->LowerGrid->rowCount() > 0, c.Rows) << c.Tab;
     EXPECT_EQ(v->windowTitle().toStdString(), c.Title);

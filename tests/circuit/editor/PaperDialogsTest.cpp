@@ -102,11 +102,11 @@ TEST_F(PaperDialogs, StateMachinePreview) {
 class StateMachineOpen : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<zelktest::TTestWindow>(false, std::function<uint32_t()>{}, true,
-                                                      [](ui::TZELKStartOptions& o) {
-                                                        o.FileDialog = nullptr;
-                                                        o.Settings.UseAcousticMessage = false;
-                                                      });
+    window_ =
+        std::make_unique<zelktest::TTestWindow>(false, std::function<uint32_t()>{}, true, [](ui::TZELKStartOptions& o) {
+          o.FileDialog = nullptr;
+          o.Settings.UseAcousticMessage = false;
+        });
     window_->Form().resize(900, 700);
     window_->Form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->Form()));

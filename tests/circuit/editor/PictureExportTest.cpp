@@ -245,8 +245,8 @@ TEST_F(PictureExport, PreviewZoomsWhereClickedAndOpensWhereItWasClosed) {
   EXPECT_TRUE(seen.FullByClick);
   const double scale = static_cast<double>(seen.Picture.width()) / seen.ShrunkSize.width();
   const QPoint target(static_cast<int>(seen.ClickedAt.x() * scale), static_cast<int>(seen.ClickedAt.y() * scale));
-  EXPECT_TRUE(QRect(seen.Zoomed, seen.Client).contains(target)) << target.x() << "," << target.y() << " in "
-                                                                << seen.Zoomed.x() << "," << seen.Zoomed.y();
+  EXPECT_TRUE(QRect(seen.Zoomed, seen.Client).contains(target))
+      << target.x() << "," << target.y() << " in " << seen.Zoomed.x() << "," << seen.Zoomed.y();
   EXPECT_NE(seen.Zoomed, seen.Opened);
   EXPECT_EQ(seen.Restored, seen.Zoomed);
   // The place is kept and the next preview opens there.

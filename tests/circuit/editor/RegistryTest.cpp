@@ -34,13 +34,15 @@ std::vector<TExpected> DocumentedValues() {
   add(Str, "", {"LastPathUsed", "LastImagePathUsed"});
   add(Bool, "0", {"MainFormMaximized"});
   add(Int, "-1", {"MainForm_Left", "MainForm_Top", "MainForm_Width", "MainForm_Height"});
-  add(Int, "-1", {"TimingForm_Left", "TimingForm_Top", "TimingForm_Width", "TimingForm_Height", "TimingForm_PSWidth",
-                  "TimingMagnifierLeft", "TimingMagnifierWidth"});
+  add(Int, "-1",
+      {"TimingForm_Left", "TimingForm_Top", "TimingForm_Width", "TimingForm_Height", "TimingForm_PSWidth",
+       "TimingMagnifierLeft", "TimingMagnifierWidth"});
   add(Int, "8", {"TimingMagnifyFactor"});
   add(Bool, "1", {"TimingMagnifyStored", "TimingMagnSplitTrack", "TimingMagnTrackWidth", "TimingMagnTextOnLeft"});
   add(Int, "110", {"TimingValueGridWidth"});
-  add(Int, "-1", {"DebugForm_Left", "DebugForm_Top", "DebugForm_Width", "DebugForm_Height", "DebugForm_VSplit",
-                  "DebugForm_TabIndex"});
+  add(Int, "-1",
+      {"DebugForm_Left", "DebugForm_Top", "DebugForm_Width", "DebugForm_Height", "DebugForm_VSplit",
+       "DebugForm_TabIndex"});
   add(Bool, "0", {"DebugForm_DBOrder"});
   add(Bool, "1", {"DebugForm_EVOrder"});
   add(Bool, "0", {"ImageDlg_Maximized"});
@@ -50,9 +52,11 @@ std::vector<TExpected> DocumentedValues() {
   add(Int, "9", {"ImageDlg_Zoom"});
   add(Bool, "0", {"ImageDlg_MonoWeb", "ImageDlg_Mono"});
   add(Int, "5", {"ImageDlg_Resolution"});
-  add(Int, "-1", {"ExpVHDLDlg_Left", "ExpVHDLDlg_Top", "ExpVHDLDlg_Width", "ExpVHDLDlg_Height", "ExpVHDLDlg_MessHeight"});
-  add(Int, "-1", {"ExpFPGADlg_Left", "ExpFPGADlg_Top", "ExpFPGADlg_Width", "ExpFPGADlg_Height", "ExpFPGADlg_MessHeight",
-                  "ExpFPGADlg_HorzSplit", "ExpFPGADlg_VertSplit"});
+  add(Int, "-1",
+      {"ExpVHDLDlg_Left", "ExpVHDLDlg_Top", "ExpVHDLDlg_Width", "ExpVHDLDlg_Height", "ExpVHDLDlg_MessHeight"});
+  add(Int, "-1",
+      {"ExpFPGADlg_Left", "ExpFPGADlg_Top", "ExpFPGADlg_Width", "ExpFPGADlg_Height", "ExpFPGADlg_MessHeight",
+       "ExpFPGADlg_HorzSplit", "ExpFPGADlg_VertSplit"});
   add(Int, "-1", {"FPGASummDlg_Left", "FPGASummDlg_Top", "FPGASummDlg_Width", "FPGASummDlg_Height"});
   add(Int, "75", {"FPGASummDlg_ByMolvo_C0"});
   add(Int, "85", {"FPGASummDlg_ByMolvo_C1"});
@@ -71,17 +75,18 @@ std::vector<TExpected> DocumentedValues() {
   add(Int, "0", {"VEX8BoardGuide_TabIndex"});
   add(Bool, "1", {"MainDockingEnabled", "ToolBarBase_Visible", "ToolBarComp_Visible"});
   add(Bool, "0", {"ToolBarBase_Floating", "ToolBarComp_Floating"});
-  add(Int, "0", {"ToolBarBase_Align", "ToolBarComp_Align", "ToolBarBase_Left", "ToolBarBase_Top", "ToolBarBase_Right",
-                 "ToolBarBase_Bottom", "ToolBarComp_Left", "ToolBarComp_Top", "ToolBarComp_Right",
-                 "ToolBarComp_Bottom"});
+  add(Int, "0",
+      {"ToolBarBase_Align", "ToolBarComp_Align", "ToolBarBase_Left", "ToolBarBase_Top", "ToolBarBase_Right",
+       "ToolBarBase_Bottom", "ToolBarComp_Left", "ToolBarComp_Top", "ToolBarComp_Right", "ToolBarComp_Bottom"});
   add(Bool, "1", {"StatusBar_Visible", "TimingDockingEnabled", "ToolBarTiming_Visible"});
   add(Bool, "0", {"ToolBarTiming_Floating"});
-  add(Int, "0", {"ToolBarTiming_Align", "ToolBarTiming_Left", "ToolBarTiming_Top", "ToolBarTiming_Right",
-                 "ToolBarTiming_Bottom"});
+  add(Int, "0",
+      {"ToolBarTiming_Align", "ToolBarTiming_Left", "ToolBarTiming_Top", "ToolBarTiming_Right",
+       "ToolBarTiming_Bottom"});
   add(Bool, "1", {"ToolBarView_Visible"});
   add(Bool, "0", {"ToolBarView_Floating"});
-  add(Int, "0", {"ToolBarView_Align", "ToolBarView_Left", "ToolBarView_Top", "ToolBarView_Right",
-                 "ToolBarView_Bottom"});
+  add(Int, "0",
+      {"ToolBarView_Align", "ToolBarView_Left", "ToolBarView_Top", "ToolBarView_Right", "ToolBarView_Bottom"});
   add(Bool, "1", {"TimingStatusBar_Visible", "HideToolBar_OnDeactivate"});
   add(Bool, "0", {"ClockAnimated"});
   add(Int, "20", {"ClockAnimationSpeed"});
@@ -130,9 +135,15 @@ std::map<std::string, std::string> FieldsOf(const TProgramOptions& r) {
   std::map<std::string, std::string> out;
   for (const TSettingValue& v : SettingValues()) {
     switch (v.Kind) {
-      case TSettingValue::kString: out[v.Name] = r.*v.Text; break;
-      case TSettingValue::kBoolean: out[v.Name] = (r.*v.Flag) ? "1" : "0"; break;
-      case TSettingValue::kInteger: out[v.Name] = std::to_string(r.*v.Number); break;
+      case TSettingValue::kString:
+        out[v.Name] = r.*v.Text;
+        break;
+      case TSettingValue::kBoolean:
+        out[v.Name] = (r.*v.Flag) ? "1" : "0";
+        break;
+      case TSettingValue::kInteger:
+        out[v.Name] = std::to_string(r.*v.Number);
+        break;
     }
   }
   return out;
@@ -151,8 +162,8 @@ TEST(Settings, WritesExactlyTheDocumentedValuesInOrderWithTheirDefaults) {
   for (size_t i = 0; i < documented.size(); ++i) {
     EXPECT_EQ(SettingValues()[i].Name, documented[i].Name) << "position " << i + 1;
     const TValueKind kind = SettingValues()[i].Kind == TSettingValue::kString    ? Str
-                      : SettingValues()[i].Kind == TSettingValue::kBoolean ? Bool
-                                                                           : Int;
+                            : SettingValues()[i].Kind == TSettingValue::kBoolean ? Bool
+                                                                                 : Int;
     EXPECT_EQ(kind, documented[i].Kind) << documented[i].Name;
   }
 }
@@ -187,9 +198,15 @@ TEST(Settings, EveryValueComesBackAsWritten) {
   for (const TSettingValue& v : SettingValues()) {
     ++n;
     switch (v.Kind) {
-      case TSettingValue::kString: written.*v.Text = "Folder \xC3\xA8 " + std::to_string(n); break;
-      case TSettingValue::kBoolean: written.*v.Flag = !(written.*v.Flag); break;
-      case TSettingValue::kInteger: written.*v.Number = n * 1000 - 77777; break;
+      case TSettingValue::kString:
+        written.*v.Text = "Folder \xC3\xA8 " + std::to_string(n);
+        break;
+      case TSettingValue::kBoolean:
+        written.*v.Flag = !(written.*v.Flag);
+        break;
+      case TSettingValue::kInteger:
+        written.*v.Number = n * 1000 - 77777;
+        break;
     }
   }
   SaveProgramSettings("\\DefaultUser", written);
@@ -214,9 +231,14 @@ TEST(Settings, ABadValueKeepsTheDefaultOfThatFieldOnly) {
     const char* Name;
     const char* Stored;
   } cases[] = {
-      {"DefaultZoomLevel", "seven"},   {"MessageWaitTime", "12.5"},     {"PaperFormat", "99999999999"},
-      {"DrawingGrid", "yes"},          {"ShowCoord", ""},               {"MainForm_Left", "0x10"},
-      {"DefBackGndColor", "FFFFD4"},   {"UseAcousticMessage", "maybe"},
+      {"DefaultZoomLevel", "seven"},
+      {"MessageWaitTime", "12.5"},
+      {"PaperFormat", "99999999999"},
+      {"DrawingGrid", "yes"},
+      {"ShowCoord", ""},
+      {"MainForm_Left", "0x10"},
+      {"DefBackGndColor", "FFFFD4"},
+      {"UseAcousticMessage", "maybe"},
   };
   for (const TCaseType& c : cases) {
     TTempSettings store;
@@ -312,8 +334,8 @@ TEST(Settings, RecentFilesKeepTheirMarksAndEmptySlots) {
   const auto stored = StoredValues(store, QStringLiteral("DefaultUser/m-Zlk/RecentsFiles"));
   std::set<std::string> names;
   for (const auto& [name, value] : stored) names.insert(name);
-  EXPECT_EQ(names, (std::set<std::string>{"File_1", "File_2", "File_3", "File_4", "File_5", "File_6", "File_7",
-                                          "File_8"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"File_1", "File_2", "File_3", "File_4", "File_5", "File_6", "File_7", "File_8"}));
   TRecentFileList read{};
   read[5] = "stale";
   ReadRecentFileList("\\DefaultUser", read);

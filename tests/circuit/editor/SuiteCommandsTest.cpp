@@ -37,10 +37,10 @@ TEST_F(SuiteCommands, TheLongestKeywordWinsAndAKeywordMustEndWhereTheWordEnds) {
     int Kind;
     int32_t Result = 0;
   } cases[] = {
-      {"Not", 1},          {"not ", 1},        {"Nothing", -1, -2},   {"Notes", -1},     {"NOTx", -1, -2},
-      {"FFRS", 51},        {"FFRSL", 52},      {"FFRSLatch", -1, -2}, {"And3", 3},       {"and3(", 3},
-      {"Count8_bus", 59},  {"Count8", 55},     {"Exor8", 31},         {"CmpLed", 109},   {"CmpLedx", -1, -2},
-      {"PIPO32_bus", 69},  {"Decoder138", 43}, {"TextBox", 122},      {"Buf", 0},        {"Buffer", -1, -2},
+      {"Not", 1},         {"not ", 1},        {"Nothing", -1, -2},   {"Notes", -1},   {"NOTx", -1, -2},
+      {"FFRS", 51},       {"FFRSL", 52},      {"FFRSLatch", -1, -2}, {"And3", 3},     {"and3(", 3},
+      {"Count8_bus", 59}, {"Count8", 55},     {"Exor8", 31},         {"CmpLed", 109}, {"CmpLedx", -1, -2},
+      {"PIPO32_bus", 69}, {"Decoder138", 43}, {"TextBox", 122},      {"Buf", 0},      {"Buffer", -1, -2},
   };
   for (const TCaseType& c : cases) {
     Form().Action("ToolPointer")->trigger();
@@ -122,10 +122,12 @@ TEST(ToolLaunch, AStubToolGetsItsInstanceArgumentAndWorkingFolderAndAMissingOneI
   }
   std::filesystem::permissions(tools.path() / "vorp", std::filesystem::perms::owner_all);
   auto now = std::make_shared<uint32_t>(0x12AB);
-  zelktest::TTestWindow window(false, [now] { return *now; }, true, [&](zelk::ui::TZELKStartOptions& o) {
-    o.ToolsFolder = tools.path().string();
-    o.UserFolder = user.path().string();
-  });
+  zelktest::TTestWindow window(
+      false, [now] { return *now; }, true,
+      [&](zelk::ui::TZELKStartOptions& o) {
+        o.ToolsFolder = tools.path().string();
+        o.UserFolder = user.path().string();
+      });
   int32_t result = 0;
   window.Form().OnMolvoExecCommand("LaunchVORP", result);
   EXPECT_EQ(result, 0);

@@ -105,7 +105,8 @@ TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
     const char* action;
     const char* caption;
   };
-  for (const TDocument& doc : {TDocument{"HelpLicense", "License Agreement"}, TDocument{"HelpVersionNotes", "Version Notes"}}) {
+  for (const TDocument& doc :
+       {TDocument{"HelpLicense", "License Agreement"}, TDocument{"HelpVersionNotes", "Version Notes"}}) {
     ASSERT_TRUE(form.Action(doc.action)->isEnabled()) << doc.action;
     seen = false;
     QString caption, text;

@@ -50,8 +50,8 @@ TEST(ZelkToolBarsOn1280x800, DISABLED_DefaultWindow) {
 
   EXPECT_EQ(form.size(), QSize(1000, 720)) << "the default size fits this screen";
   const QRect frame = form.geometry().marginsAdded(suite::FrameMarginsOf(&form));
-  EXPECT_TRUE(suite::FrameOnScreen(&form)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
-                                           << "x" << frame.height();
+  EXPECT_TRUE(suite::FrameOnScreen(&form))
+      << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
   EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&form)), "");
   EXPECT_EQ(Joined(suite::ToolBarActionsInOverflow(&form)), "");
   ExpectPicturesOnly(form.ToolBarBase());
@@ -99,8 +99,8 @@ TEST(ZelkSmallScreen, DISABLED_DefaultWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QCoreApplication::processEvents();
   const QRect frame = form.geometry().marginsAdded(suite::FrameMarginsOf(&form));
-  EXPECT_TRUE(suite::FrameOnScreen(&form)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
-                                           << "x" << frame.height();
+  EXPECT_TRUE(suite::FrameOnScreen(&form))
+      << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
   EXPECT_LE(form.height(), 600);
   EXPECT_EQ(Joined(suite::ToolBarActionsWithoutIcon(&form)), "");
 }

@@ -15,7 +15,9 @@ const TGridRect* placementField = nullptr;
 
 std::string Text(TGridPoint p) { return "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")"; }
 
-TGridRect Field(TCircuitDatabase& db) { return placementField ? *placementField : ui::DrawableArea(db.GetPaperFormat()); }
+TGridRect Field(TCircuitDatabase& db) {
+  return placementField ? *placementField : ui::DrawableArea(db.GetPaperFormat());
+}
 
 }  // namespace
 

@@ -52,7 +52,7 @@ bool TBoxRecorder::Saw(const std::string& part) const {
 }
 
 TTestWindow::TTestWindow(bool useSettings, std::function<uint32_t()> clock, bool realEditor,
-                       const std::function<void(ui::TZELKStartOptions&)>& adjust) {
+                         const std::function<void(ui::TZELKStartOptions&)>& adjust) {
   App();
   ui::TZELKStartOptions options;
   options.ConnectSuite = false;
@@ -72,7 +72,9 @@ TTestWindow::TTestWindow(bool useSettings, std::function<uint32_t()> clock, bool
   auto keys = Keys;
   options.KeyboardState = [keys] { return *keys; };
   auto documents = Documents;
-  options.DocumentViewer = [documents](const QString& name, const QString&) { documents->push_back(name.toStdString()); };
+  options.DocumentViewer = [documents](const QString& name, const QString&) {
+    documents->push_back(name.toStdString());
+  };
   if (!realEditor) options.EditorFactory = [](ui::TZELKMainForm&) { return std::make_unique<ui::TEditorController>(); };
   if (adjust) adjust(options);
   form_ = std::make_unique<ui::TZELKMainForm>(std::move(options));

@@ -60,7 +60,7 @@ class TTestWindow {
  public:
   // Adjust, when given, changes the start options last.
   explicit TTestWindow(bool useSettings = false, std::function<uint32_t()> clock = {}, bool realEditor = true,
-                      const std::function<void(ui::TZELKStartOptions&)>& adjust = {});
+                       const std::function<void(ui::TZELKStartOptions&)>& adjust = {});
   ~TTestWindow();
   ui::TZELKMainForm& Form() { return *form_; }
   TCircuitDatabase& Db() { return form_->Database(); }

@@ -68,9 +68,8 @@ TEST(Decoder138, MatchesThePublishedFunctionTableForEveryInput) {
 // 10-line decimal to 4-line BCD priority encoder: inputs 1..9, outputs D C B A.
 TEST(Encoder147, MatchesThePublishedFunctionTableForEveryInput) {
   const std::vector<std::pair<std::string, std::string>> table = {
-      {"HHHHHHHHH", "HHHH"}, {"XXXXXXXXL", "LHHL"}, {"XXXXXXXLH", "LHHH"}, {"XXXXXXLHH", "HLLL"},
-      {"XXXXXLHHH", "HLLH"}, {"XXXXLHHHH", "HLHL"}, {"XXXLHHHHH", "HLHH"}, {"XXLHHHHHH", "HHLL"},
-      {"XLHHHHHHH", "HHLH"}, {"LHHHHHHHH", "HHHL"},
+      {"HHHHHHHHH", "HHHH"}, {"XXXXXXXXL", "LHHL"}, {"XXXXXXXLH", "LHHH"}, {"XXXXXXLHH", "HLLL"}, {"XXXXXLHHH", "HLLH"},
+      {"XXXXLHHHH", "HLHL"}, {"XXXLHHHHH", "HLHH"}, {"XXLHHHHHH", "HHLL"}, {"XLHHHHHHH", "HHLH"}, {"LHHHHHHHH", "HHHL"},
   };
   TDeviceBench b;
   const int32_t enc = b.C.AddEncoder(TEncoderType::Chip147);
@@ -106,7 +105,7 @@ TEST(Encoder147, AnOpenInputAboveTheActiveOneMakesEveryOutputUnknown) {
   struct TCaseType {
     const char* Name;
     std::vector<std::pair<int, TLogicState>> Inputs;  // input number (1..9) and level; others HIGH
-    TLogicState Out[4];                                // outputs A B C D
+    TLogicState Out[4];                               // outputs A B C D
   };
   const TCaseType cases[] = {
       {"9 active",

@@ -67,7 +67,7 @@ TEST(FlipFlop, EdgeAndLevelModelsClockWhenTheyShould) {
     const char* Name;
     TFlipFlopFunction Function;
     TFlipFlopTrigger Trigger;
-    TLogicState Second;  // K, R or enable
+    TLogicState Second;                  // K, R or enable
     TLogicState QAfterRise, QAfterFall;  // Q after the gate/clock rises with D HIGH, after it falls with D LOW
   };
   const TCaseType cases[] = {
@@ -260,8 +260,8 @@ TEST(FlipFlop, HoldDelayMustStayBelowBothQDelays) {
     TKernelTime Hold;
     bool Accepted;
   };
-  for (const TCaseType& k : {TCaseType{1000, true}, TCaseType{3999, true}, TCaseType{4000, false}, TCaseType{4500, false}, TCaseType{0, false},
-                        TCaseType{-5, false}}) {
+  for (const TCaseType& k : {TCaseType{1000, true}, TCaseType{3999, true}, TCaseType{4000, false},
+                             TCaseType{4500, false}, TCaseType{0, false}, TCaseType{-5, false}}) {
     EXPECT_EQ(ff.SetDelay(TDelayType::Hold, k.Hold), k.Accepted) << k.Hold;
   }
   EXPECT_EQ(ff.GetDelay(TDelayType::Hold), 3999);

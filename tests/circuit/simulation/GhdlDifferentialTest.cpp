@@ -180,9 +180,9 @@ TEST(GhdlDifferential, RandomGateNetlistsTraceLikeGhdl) {
     int status = -1;
     const std::string ours = RunCommand("'" + driver.string() + "' '" + netlist.string() + "'", &status);
     ASSERT_EQ(status, 0) << "kernel_trace failed";
-    const std::string theirs = RunCommand("cd '" + work.string() + "' && ghdl -a --std=08 '" + vhdl.string() +
-                                              "' && ghdl --elab-run --std=08 tb 2>&1",
-                                          &status);
+    const std::string theirs = RunCommand(
+        "cd '" + work.string() + "' && ghdl -a --std=08 '" + vhdl.string() + "' && ghdl --elab-run --std=08 tb 2>&1",
+        &status);
     ASSERT_EQ(status, 0) << theirs;
     if (std::getenv("KERNEL_TRACE_KEEP")) fs::copy(work, fs::path(std::getenv("KERNEL_TRACE_KEEP")) / work.filename());
     const std::vector<std::string> a = Normalised(ours), b = Normalised(theirs);

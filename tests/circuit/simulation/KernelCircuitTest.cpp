@@ -166,8 +166,8 @@ TEST(KernelCircuit, LinkAndSetDelayAnswerFalseForComponentsThatDoNotExist) {
   struct TCaseType {
     int32_t Id1, Role1, Id2, Role2;
   };
-  for (const TCaseType& k : {TCaseType{0, 1, node, 1}, TCaseType{node, 1, 0, 1}, TCaseType{-5, 1, node, 1}, TCaseType{node, 1, 3, 1},
-                        TCaseType{gate, 4, node, 1}, TCaseType{node, 3, gate, 1}}) {
+  for (const TCaseType& k : {TCaseType{0, 1, node, 1}, TCaseType{node, 1, 0, 1}, TCaseType{-5, 1, node, 1},
+                             TCaseType{node, 1, 3, 1}, TCaseType{gate, 4, node, 1}, TCaseType{node, 3, gate, 1}}) {
     EXPECT_FALSE(c.Link(k.Id1, k.Role1, k.Id2, k.Role2)) << k.Id1 << " " << k.Role1 << " " << k.Id2 << " " << k.Role2;
   }
   EXPECT_EQ(c.Component(node)->PinRecord(1).LinkedId, 0);

@@ -156,8 +156,8 @@ TEST(KindDevices, AnOpenInputActsAsItsLevel) {
         }
         b.RunTo(t + kStep - 1);
         for (const auto& [open, held] : b.Outputs)
-          ASSERT_EQ(b.Value(open), b.Value(held)) << Describe(kind, pin) << " held at " << static_cast<int>(level)
-                                                  << ", step " << step;
+          ASSERT_EQ(b.Value(open), b.Value(held))
+              << Describe(kind, pin) << " held at " << static_cast<int>(level) << ", step " << step;
         ++compared;
       }
     }

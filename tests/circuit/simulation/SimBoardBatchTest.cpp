@@ -16,16 +16,16 @@ namespace simtest {
 namespace {
 
 // A tight loop that writes port OA and reads port IA.
-const std::vector<std::string> kPortLoop = {"      LD SP,0FFF0H", "      LD B,0",  "LOOP: IN A,(0)",  "      ADD A,B",
-                                            "      OUT (0),A",     "      CALL TWIST", "      INC B",   "      JP LOOP",
-                                            "TWIST: RLCA",         "      RET"};
+const std::vector<std::string> kPortLoop = {"      LD SP,0FFF0H", "      LD B,0",     "LOOP: IN A,(0)", "      ADD A,B",
+                                            "      OUT (0),A",    "      CALL TWIST", "      INC B",    "      JP LOOP",
+                                            "TWIST: RLCA",        "      RET"};
 // A loop that only counts: nothing but !Sync changes between fetches.
-const std::vector<std::string> kCountLoop = {"START: LD B,0", "LOOP:  INC B", "       LD A,B", "       AND 0FH",
-                                             "       JP NZ,LOOP", "       JP LOOP"};
+const std::vector<std::string> kCountLoop = {"START: LD B,0",  "LOOP:  INC B",      "       LD A,B",
+                                             "       AND 0FH", "       JP NZ,LOOP", "       JP LOOP"};
 // Counts with interrupts enabled; the handler counts them.
-const std::vector<std::string> kIntLoop = {"      LD SP,0FFF0H", "      EI",     "LOOP: INC B",  "      LD A,B",
-                                           "      JP LOOP",        "      ORG 38H", "      INC D", "      EI",
-                                           "      RET"};
+const std::vector<std::string> kIntLoop = {"      LD SP,0FFF0H", "      EI",      "LOOP: INC B",
+                                           "      LD A,B",       "      JP LOOP", "      ORG 38H",
+                                           "      INC D",        "      EI",      "      RET"};
 
 using TEdges = std::vector<std::pair<int64_t, int>>;
 
@@ -34,19 +34,19 @@ struct TScenarioType {
   const std::vector<std::string>* Program;
   int32_t ClockRate = 30;  // 10 ns
   int32_t ClockStart = 0;
-  bool SyncLed = false;     // !Sync wired to an LED
-  bool CkOutLed = false;    // CkOut wired to an LED
-  bool CkOutGate = false;   // CkOut through an inverter to an LED
-  bool PortLeds = false;    // OA bits 0..3 on a display
-  TEdges InputSwitch = {};   // a switch on IA bit 0 (start 0) with these edges
-  TEdges ResetSwitch = {};   // a switch on !Reset (start 1) with these edges, else !Reset high
-  TEdges IntSwitch = {};     // a switch on !Int (start 1) with these edges, else !Int high
-  bool IntALed = false;     // !IntA wired to an LED
-  bool RsOutLed = false;    // !RsOut wired to an LED
+  bool SyncLed = false;       // !Sync wired to an LED
+  bool CkOutLed = false;      // CkOut wired to an LED
+  bool CkOutGate = false;     // CkOut through an inverter to an LED
+  bool PortLeds = false;      // OA bits 0..3 on a display
+  TEdges InputSwitch = {};    // a switch on IA bit 0 (start 0) with these edges
+  TEdges ResetSwitch = {};    // a switch on !Reset (start 1) with these edges, else !Reset high
+  TEdges IntSwitch = {};      // a switch on !Int (start 1) with these edges, else !Int high
+  bool IntALed = false;       // !IntA wired to an LED
+  bool RsOutLed = false;      // !RsOut wired to an LED
   bool ResetUnwired = false;  // !Reset left undefined: the board stops the run with a message
-  bool SecondBoard = false;  // another board on its own clock
-  int64_t StepLimit = 0;     // a first run only up to here
-  int32_t PauseCounter = 0;  // armed before the first run
+  bool SecondBoard = false;   // another board on its own clock
+  int64_t StepLimit = 0;      // a first run only up to here
+  int32_t PauseCounter = 0;   // armed before the first run
   int32_t BreakpointRow = -1;
   int64_t End = 20'000'000;
 };
@@ -97,8 +97,8 @@ std::string ProcessorState(const TVEX8CircuitBoard& board) {
   const vex8::TVEX8Cpu& cpu = board.Processor();
   std::ostringstream out;
   for (int r = 0; r < vex8::kRegisterCount; ++r) out << cpu.GetRegister(r) << " ";
-  out << "| cycles " << cpu.GetTotalCycles() << " t " << cpu.GetTStateCounter() << "/" << cpu.GetTStates()
-      << " row " << cpu.GetCurrentRowIndex() << " done " << board.CompletedEdges << " | pins";
+  out << "| cycles " << cpu.GetTotalCycles() << " t " << cpu.GetTStateCounter() << "/" << cpu.GetTStates() << " row "
+      << cpu.GetCurrentRowIndex() << " done " << board.CompletedEdges << " | pins";
   for (int pin = 1; pin <= 44; ++pin) out << " " << static_cast<int>(cpu.GetOutputPin(pin));
   std::string state, cycles;
   cpu.GetStateTexts(state, cycles);
@@ -256,8 +256,8 @@ TEST(BoardBatches, RecordAsEveryEdgeThroughTheKernel) {
     std::string la, lb;
     int line = 0;
     while (std::getline(a, la) && std::getline(b, lb) && la == lb) ++line;
-    ADD_FAILURE() << "line " << line << "\n  edge by edge: " << la.substr(0, 400) << "\n  batched:      "
-                  << lb.substr(0, 400);
+    ADD_FAILURE() << "line " << line << "\n  edge by edge: " << la.substr(0, 400)
+                  << "\n  batched:      " << lb.substr(0, 400);
   }
 }
 

@@ -26,8 +26,8 @@ TEST(SimBoard, ProgramCountsOnItsOutputPort) {
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 30);  // 10 ns
   TDigitComp* high = b.Add(kindHighLevel);
   TDigitComp* leds = b.Add(kindLed4, "OA");
-  auto window = std::make_unique<TVex8Board>(std::vector<std::string>{
-      "START: LD A,0", "LOOP: OUT (0),A", "  INC A", "  JP LOOP"});
+  auto window = std::make_unique<TVex8Board>(
+      std::vector<std::string>{"START: LD A,0", "LOOP: OUT (0),A", "  INC A", "  JP LOOP"});
   ASSERT_TRUE(window->Loaded());
   TVex8Board* cpu = window.get();
   window->SetComponentID(board->ID);

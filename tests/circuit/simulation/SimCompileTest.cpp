@@ -41,7 +41,8 @@ for i, p in enumerate(rows):
   const std::string expected = testing_support::RunCommand("python3 '" + script.string() + "'", &status);
   ASSERT_EQ(status, 0);
   std::ostringstream ours;
-  for (int i = 0; i < kClockRateCount; ++i) ours << ClockRates[static_cast<size_t>(i)].Period << "|" << ClockRateCaption(i) << "\n";
+  for (int i = 0; i < kClockRateCount; ++i)
+    ours << ClockRates[static_cast<size_t>(i)].Period << "|" << ClockRateCaption(i) << "\n";
   EXPECT_EQ(ours.str(), expected);
   // The rows other parts name.
   EXPECT_EQ(ClockRates[0].Period, 1000);
@@ -124,8 +125,8 @@ TEST(SimCompile, ObservedEntriesCarryTheDeviceAreas) {
 }
 
 TEST(SimCompile, ActiveLowPositionCountsCharacters) {
-  const std::pair<std::string, int32_t> cases[] = {
-      {"!Reset", 1}, {"A!", 2}, {"AB", 0}, {"", 0}, {"\xC3\xA9!x", 2}, {"a!b!", 2}};
+  const std::pair<std::string, int32_t> cases[] = {{"!Reset", 1}, {"A!", 2},         {"AB", 0},
+                                                   {"", 0},       {"\xC3\xA9!x", 2}, {"a!b!", 2}};
   for (const auto& [name, position] : cases) {
     SCOPED_TRACE(name);
     TBench b;
@@ -192,30 +193,35 @@ TEST(SimCompile, LinkErrors) {
     std::function<void(TBench&)> build;
   };
   const TCaseType cases[] = {
-      {"a 4-led display pin 5", [](TBench& b) {
+      {"a 4-led display pin 5",
+       [](TBench& b) {
          TDigitComp* sw = b.Add(kindSwitch);
          TDigitComp* led = b.Add(kindLed4);
          auto& net = b.Net({{sw, 0}});
          TBench::AddMember(net, *led, TBasicObject::MakeNetMemberID(0, led->ID & ~kObjectMarker) | 5);
        }},
-      {"a pin beyond the pin table", [](TBench& b) {
+      {"a pin beyond the pin table",
+       [](TBench& b) {
          TDigitComp* sw = b.Add(kindSwitch);
          TDigitComp* gate = b.Add(kindAnd2);
          auto& net = b.Net({{sw, 0}});
          TBench::AddMember(net, *gate, (gate->ID & ~kObjectMarker) | 9);
        }},
-      {"a placeholder pin (kernel pin 0)", [](TBench& b) {
+      {"a placeholder pin (kernel pin 0)",
+       [](TBench& b) {
          TDigitComp* sw = b.Add(kindSwitch);
          TDigitComp* gate = b.Add(kindAnd2);
          b.Net({{sw, 0}, {gate, 1}});
        }},
-      {"a bus wire with no record", [](TBench& b) {
+      {"a bus wire with no record",
+       [](TBench& b) {
          TDigitComp* sw = b.Add(kindSwitch);
          TDigitComp* counter = b.Add(kindCounter4Bus);
          auto& net = b.Net({{sw, 0}});
          TBench::AddMember(net, *counter, b.BusMember(*counter, 6, 7));
        }},
-      {"a timer pin 5", [](TBench& b) {
+      {"a timer pin 5",
+       [](TBench& b) {
          TDigitComp* sw = b.Add(kindSwitch);
          TDigitComp* timer = b.Add(kindTimer);
          auto& net = b.Net({{sw, 0}});
@@ -316,9 +322,9 @@ TEST(SimCompile, InputsPostTheirStartLevels) {
     int32_t initial;
     uint8_t expected;
   };
-  const TCaseType cases[] = {{kindHighLevel, 0, tvHigh}, {kindLowLevel, 1, tvLow},   {kindClock, 1, tvHigh},
-                        {kindClock, -1, tvLow},     {kindSwitch, 0, tvLow},     {kindPushButton, 1, tvHigh},
-                        {kindSwitch, -2, tvLow}};
+  const TCaseType cases[] = {{kindHighLevel, 0, tvHigh}, {kindLowLevel, 1, tvLow}, {kindClock, 1, tvHigh},
+                             {kindClock, -1, tvLow},     {kindSwitch, 0, tvLow},   {kindPushButton, 1, tvHigh},
+                             {kindSwitch, -2, tvLow}};
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " initial " << c.initial);
     TBench b;

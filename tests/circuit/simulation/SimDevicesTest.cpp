@@ -62,8 +62,19 @@ TEST(SimDevices, InterruptTimerCountsAndDrivesItsOutput) {
   b.Net({{cint, 0}, {timer, 3}});
   b.Net({{timer, 4}, {led, 1}});
   b.Edge(res, 0, {{20000, 1}});
-  b.Edge(ck, 0, {{10000, 1}, {15000, 0}, {30000, 1}, {35000, 0}, {50000, 1}, {55000, 0}, {70000, 1}, {75000, 0},
-                 {90000, 1}, {95000, 0}, {110000, 1}, {115000, 0}});
+  b.Edge(ck, 0,
+         {{10000, 1},
+          {15000, 0},
+          {30000, 1},
+          {35000, 0},
+          {50000, 1},
+          {55000, 0},
+          {70000, 1},
+          {75000, 0},
+          {90000, 1},
+          {95000, 0},
+          {110000, 1},
+          {115000, 0}});
   b.Edge(cint, 0, {{100000, 0}});
   EXPECT_EQ(b.Run(200000), TStopState::None);
   EXPECT_EQ(Recorded(b.Track(led)), (TEdges{{13000, tvHigh}, {93000, tvLow}, {113000, tvHigh}}));
@@ -160,8 +171,8 @@ TEST(SimDevices, StateMachineBlockResetsClocksAndDrivesItsOutputs) {
   b.Net({{res, 0}, {fsm, 2}});
   b.Net({{en, 0}, {fsm, 3}});
   b.Net({{fsm, 7}, {out, 1}});
-  b.Edge(ck, 0, {{10000, 1}, {20000, 0}, {40000, 1}, {50000, 0}, {60000, 1}, {70000, 0}, {80000, 1}, {90000, 0},
-                 {100000, 1}});
+  b.Edge(ck, 0,
+         {{10000, 1}, {20000, 0}, {40000, 1}, {50000, 0}, {60000, 1}, {70000, 0}, {80000, 1}, {90000, 0}, {100000, 1}});
   b.Edge(res, 0, {{30000, 0}, {35000, 1}});
   b.sim.BuildObservedList();
   b.ObserveAll(fsm);
@@ -228,7 +239,7 @@ TEST(SimDevices, BoardClockOutputsAndRecording) {
   window->onEdge = [&](uint8_t level) {
     if (level != 1) return;
     window->outputs[3] = static_cast<uint8_t>(window->rising % 2);  // !Sync toggles per rising edge
-    window->outputs[5] = window->rising >= 2 ? 1 : 0;                // OA0 high from the third
+    window->outputs[5] = window->rising >= 2 ? 1 : 0;               // OA0 high from the third
   };
   b.Net({{board, 44}, {oa0, 1}});
   b.Net({{board, 6}, {sync, 1}});
@@ -249,10 +260,13 @@ TEST(SimDevices, BoardClockOutputsAndRecording) {
   b.sim.EndTime = 10000;
   EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
   EXPECT_EQ(Recorded(b.Track(oa0)), (TEdges{{5500, tvLow}, {7500, tvHigh}}));
-  EXPECT_EQ(Recorded(b.Track(sync)), (TEdges{{3500, tvLow}, {4500, tvHigh}, {5500, tvLow}, {6500, tvHigh},
-                                            {7500, tvLow}, {8500, tvHigh}, {9500, tvLow}}));
+  EXPECT_EQ(
+      Recorded(b.Track(sync)),
+      (TEdges{
+          {3500, tvLow}, {4500, tvHigh}, {5500, tvLow}, {6500, tvHigh}, {7500, tvLow}, {8500, tvHigh}, {9500, tvLow}}));
   // The instruction code at every fetch; the port value 5000 ps after its change.
-  EXPECT_EQ(TrackValues(b.Track(board, 1)), (TValues{{-10000, -1}, {500, 7}, {2500, 7}, {4500, 7}, {6500, 7}, {8500, 7}}));
+  EXPECT_EQ(TrackValues(b.Track(board, 1)),
+            (TValues{{-10000, -1}, {500, 7}, {2500, 7}, {4500, 7}, {6500, 7}, {8500, 7}}));
   EXPECT_EQ(TrackValues(b.Track(board, 16)).back(), (std::pair<int64_t, int32_t>{7500, 1}));
 }
 
@@ -328,8 +342,8 @@ TEST(SimDevices, NoKernelWarningAtTimeZero) {
     std::vector<int64_t> reported;
   };
   const TCaseType cases[] = {{"high, only at time 0", 1, {}, {}},
-                        {"low, only at time 0", 0, {}, {}},
-                        {"at time 0 and after", 1, {{5000, 0}, {8000, 1}}, {5000, 8000}}};
+                             {"low, only at time 0", 0, {}, {}},
+                             {"at time 0 and after", 1, {{5000, 0}, {8000, 1}}, {5000, 8000}}};
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(c.name);
     TTimingBench b;

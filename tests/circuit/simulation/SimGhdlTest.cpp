@@ -55,13 +55,27 @@ TNetlist RandomNetlist(unsigned seed) {
     const int which = static_cast<int>(rng() % 6);
     int inputs = kInputCounts[which];
     switch (family) {
-      case 0: gate = {2 + which, "and", false, {}}; break;
-      case 1: gate = {8 + which, "and", true, {}}; break;
-      case 2: gate = {14 + which, "or", false, {}}; break;
-      case 3: gate = {20 + which, "or", true, {}}; break;
-      case 4: gate = {26 + which, "xor", false, {}}; break;
-      case 5: gate = {kindNot, "not", false, {}}, inputs = 1; break;
-      default: gate = {kindBuffer, "buf", false, {}}, inputs = 1; break;
+      case 0:
+        gate = {2 + which, "and", false, {}};
+        break;
+      case 1:
+        gate = {8 + which, "and", true, {}};
+        break;
+      case 2:
+        gate = {14 + which, "or", false, {}};
+        break;
+      case 3:
+        gate = {20 + which, "or", true, {}};
+        break;
+      case 4:
+        gate = {26 + which, "xor", false, {}};
+        break;
+      case 5:
+        gate = {kindNot, "not", false, {}}, inputs = 1;
+        break;
+      default:
+        gate = {kindBuffer, "buf", false, {}}, inputs = 1;
+        break;
     }
     const int available = n.Inputs + g;
     for (int k = 0; k < inputs; ++k) {
@@ -199,7 +213,8 @@ std::vector<int32_t> SaveCircuit(const TNetlist& n, const fs::path& file) {
   for (int i = 0; i < n.Inputs; ++i) {
     TSignalList* track = store.Track(switches[static_cast<size_t>(i)]->ObservedIndex, 0);
     const auto& wave = n.Waves[static_cast<size_t>(i)];
-    for (size_t e = 1; e < wave.size(); ++e) track->AddInputTransition(static_cast<uint8_t>(wave[e].second), wave[e].first);
+    for (size_t e = 1; e < wave.size(); ++e)
+      track->AddInputTransition(static_cast<uint8_t>(wave[e].second), wave[e].first);
   }
   store.SetSequenceName("Random");
   EXPECT_TRUE(store.StoreInputSequences());
@@ -226,11 +241,11 @@ TEST(SimGhdl, RandomGateCircuitsRunLikeGhdl) {
     std::ofstream(work / "tb.vhd") << VhdlText(n);
 
     int status = -1;
-    const std::string ours = RunCommand("'" + driver.string() + "' '" + file.string() + "' --until " +
-                                            std::to_string(n.End),
-                                        &status);
+    const std::string ours =
+        RunCommand("'" + driver.string() + "' '" + file.string() + "' --until " + std::to_string(n.End), &status);
     ASSERT_EQ(status, 0) << "zelksim failed";
-    const std::string theirs = RunCommand("cd '" + work.string() + "' && ghdl -a --std=08 tb.vhd && ghdl --elab-run --std=08 tb 2>&1", &status);
+    const std::string theirs = RunCommand(
+        "cd '" + work.string() + "' && ghdl -a --std=08 tb.vhd && ghdl --elab-run --std=08 tb 2>&1", &status);
     ASSERT_EQ(status, 0) << theirs;
     if (const char* keep = std::getenv("SIM_GHDL_KEEP")) fs::copy(work, fs::path(keep) / work.filename());
 

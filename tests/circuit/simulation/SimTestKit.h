@@ -112,9 +112,7 @@ class TScriptBoard : public TVEX8Computer {
     }
     return byte;
   }
-  uint8_t GetOutputPin(int pin) const override {
-    return pin >= 1 && pin <= 44 ? outputs[static_cast<size_t>(pin)] : 2;
-  }
+  uint8_t GetOutputPin(int pin) const override { return pin >= 1 && pin <= 44 ? outputs[static_cast<size_t>(pin)] : 2; }
   int32_t GetCurrentRowIndex() const override { return rowIndex; }
   int64_t GetInstructionDuration() const override { return duration; }
 
@@ -130,10 +128,8 @@ class TScriptBoard : public TVEX8Computer {
   std::vector<uint8_t> edges;
   std::function<void(uint8_t)> onEdge;
   uint8_t resetLine = 2, intLine = 2;
-  std::array<std::array<uint8_t, 8>, 4> inputs{{{2, 2, 2, 2, 2, 2, 2, 2},
-                                                {2, 2, 2, 2, 2, 2, 2, 2},
-                                                {2, 2, 2, 2, 2, 2, 2, 2},
-                                                {2, 2, 2, 2, 2, 2, 2, 2}}};
+  std::array<std::array<uint8_t, 8>, 4> inputs{
+      {{2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2, 2}}};
   std::array<uint8_t, 45> outputs = [] {
     std::array<uint8_t, 45> a{};
     a.fill(2);
@@ -171,9 +167,7 @@ struct TBench {
     db.Netlist().Nets().push_back(std::move(net));
     return *db.Netlist().Nets().back();
   }
-  static void AddMember(TNetRecord& net, TDigitComp& c, int64_t memberID) {
-    net.Members.push_back({memberID, &c});
-  }
+  static void AddMember(TNetRecord& net, TDigitComp& c, int64_t memberID) { net.Members.push_back({memberID, &c}); }
   // Wire W of a bus pin: the member identifier carries the wire index.
   int64_t BusMember(TDigitComp& c, int32_t pin, int32_t wire) {
     return TBasicObject::MakeNetMemberID(wire, db.MakePinID(c, pin));
@@ -245,7 +239,8 @@ inline std::vector<std::pair<int64_t, int>> TrackEdges(const TSignalList* list) 
 inline std::vector<std::pair<int64_t, int32_t>> TrackValues(const TSignalList* list) {
   std::vector<std::pair<int64_t, int32_t>> values;
   if (!list) return values;
-  for (int64_t i = 0; i < list->Count(); ++i) values.emplace_back(list->IntegerItem(i)->Time, list->IntegerItem(i)->Value);
+  for (int64_t i = 0; i < list->Count(); ++i)
+    values.emplace_back(list->IntegerItem(i)->Time, list->IntegerItem(i)->Value);
   return values;
 }
 

@@ -17,7 +17,8 @@ struct TRunBench : TBench {
     CreateTracks();
   }
   void Edge(TDigitComp* c, int track, std::initializer_list<std::pair<int64_t, int>> edges) {
-    for (const auto& [t, v] : edges) store.Track(c->ObservedIndex, track)->AddInputTransition(static_cast<uint8_t>(v), t);
+    for (const auto& [t, v] : edges)
+      store.Track(c->ObservedIndex, track)->AddInputTransition(static_cast<uint8_t>(v), t);
   }
   TStopState Run(int64_t end) {
     if (sim.StartSimulationTiming() != TStopState::None) return sim.StopState;
@@ -247,9 +248,9 @@ TEST(SimTiming, ExtendEndTime) {
     int64_t start, end, duration, newEnd, saved;
   };
   const TCaseType cases[] = {{1000, 2000, 500, 2000, 0},
-                        {1000, 2000, 1500, 2500, 0},
-                        {1000, 2000, -1500, 2500, 2000},
-                        {1000, 2000, -500, 2000, 0}};
+                             {1000, 2000, 1500, 2500, 0},
+                             {1000, 2000, -1500, 2500, 2000},
+                             {1000, 2000, -500, 2000, 0}};
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(::testing::Message() << "start " << c.start << " end " << c.end << " duration " << c.duration);
     TBench b;

@@ -33,10 +33,10 @@ TEST(VEX8Board, Caption) {
     bool Loaded;
     const char* Caption;
   };
-  for (const TCase& c : {TCase{"", "", false, " unnamed [(no program loaded), (ROM void)]"},
-                         TCase{"!", "a.vx8", true, " unnamed [a.vx8]"},
-                         TCase{"CPU", "", true, " CPU [(no program loaded)]"},
-                         TCase{"CPU_1", "b.vx8", false, " CPU_1 [b.vx8, (ROM void)]"}})
+  for (const TCase& c :
+       {TCase{"", "", false, " unnamed [(no program loaded), (ROM void)]"},
+        TCase{"!", "a.vx8", true, " unnamed [a.vx8]"}, TCase{"CPU", "", true, " CPU [(no program loaded)]"},
+        TCase{"CPU_1", "b.vx8", false, " CPU_1 [b.vx8, (ROM void)]"}})
     EXPECT_EQ(TVEX8CircuitBoard::FormatCaption(c.Label, c.Program, c.Loaded), c.Caption) << c.Label;
   TVEX8CircuitBoard board;
   EXPECT_EQ(board.Caption(), " unnamed [(no program loaded), (ROM void)]");
@@ -67,9 +67,9 @@ TEST(VEX8Board, LoadsPortAddressesAndProgram) {
   EXPECT_EQ(board.GetRomTop(), 0x0004);
   EXPECT_EQ(board.GetMemoryCell(0) & 0xFF, 0x3E);
   // A block sets them and is not part of the program.
-  ASSERT_TRUE(board.LoadFirmware(BoardFirmware({"\x1F********** I/O Setting **********", "OD 40", "OC 30", "OB 20", "OA 10",
-                                           "ID 4", "IC 3", "IB 2", "IA 1", "********** I/O Setting **********",
-                                           "LD A,1"})));
+  ASSERT_TRUE(board.LoadFirmware(
+      BoardFirmware({"\x1F********** I/O Setting **********", "OD 40", "OC 30", "OB 20", "OA 10", "ID 4", "IC 3",
+                     "IB 2", "IA 1", "********** I/O Setting **********", "LD A,1"})));
   const int32_t want[8] = {1, 2, 3, 4, 10, 20, 30, 40};
   for (int port = 0; port < 8; ++port) EXPECT_EQ(board.GetPortAddress(port), want[port]) << port;
   EXPECT_EQ(board.GetInstructionCount(), 1);
@@ -131,9 +131,9 @@ TEST(VEX8Board, DurationIsAQueryAndTheTimingStepArmsThePause) {
   EXPECT_EQ(messages[0], (std::pair<TBoardMessage, std::string>{TBoardMessage::PauseExpired, "CPU [prog.vx8]"}));
   // A product beyond 64 bits is held at the largest time.
   board.ClockPeriod = std::numeric_limits<int64_t>::max() / 4;
-  EXPECT_EQ(board.GetInstructionDuration() < 0 ? std::numeric_limits<int64_t>::min()
-                                               : std::numeric_limits<int64_t>::max(),
-            board.GetInstructionDuration());
+  EXPECT_EQ(
+      board.GetInstructionDuration() < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max(),
+      board.GetInstructionDuration());
 }
 
 TEST(VEX8Board, StateTextsThroughTheBoard) {
@@ -183,10 +183,9 @@ class TReference {
   static Z80EX_BYTE Vector(Z80EX_CONTEXT*, void*) { return 0xFF; }
 };
 
-const std::vector<std::string> kPortProgram = {"      LD SP,0FFF0H", "      LD B,0",   "LOOP: IN A,(0)",
-                                               "      ADD A,B",      "      OUT (0),A", "      CALL TWIST",
-                                               "      OUT (1),A",    "      INC B",     "      JP LOOP",
-                                               "TWIST: RLCA",        "      XOR 0C3H",  "      RET"};
+const std::vector<std::string> kPortProgram = {
+    "      LD SP,0FFF0H", "      LD B,0", "LOOP: IN A,(0)", "      ADD A,B", "      OUT (0),A", "      CALL TWIST",
+    "      OUT (1),A",    "      INC B",  "      JP LOOP",  "TWIST: RLCA",   "      XOR 0C3H",  "      RET"};
 constexpr uint8_t kInputA = 0x5A;
 
 void LoadReference(const TVEX8CircuitBoard& board, TReference& ref) {
@@ -278,7 +277,8 @@ TEST(VEX8Board, PortTrafficInATimedCircuitEqualsLibz80ex) {
       if (p == port) reference.push_back(value);
     ASSERT_GT(circuit.size(), 20u) << port;
     ASSERT_GE(reference.size(), circuit.size()) << port;
-    for (size_t i = 0; i < circuit.size(); ++i) ASSERT_EQ(circuit[i], reference[i]) << "port " << port << " write " << i;
+    for (size_t i = 0; i < circuit.size(); ++i)
+      ASSERT_EQ(circuit[i], reference[i]) << "port " << port << " write " << i;
   }
 }
 

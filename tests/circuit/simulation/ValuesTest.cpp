@@ -35,8 +35,8 @@ TEST(TimeScaling, AgreesWithPythonOnRandomOperands) {
     const uint64_t a = rng() >> (rng() % 64);
     const uint64_t b = rng() >> (rng() % 64);
     const uint64_t c = (rng() >> (rng() % 64)) | 1;
-    script << "p=" << a << "*" << b << "; print(p & ((1<<64)-1), p >> 64, (p//" << c << ") & ((1<<64)-1), (p//"
-           << c << ") >> 64)\n";
+    script << "p=" << a << "*" << b << "; print(p & ((1<<64)-1), p >> 64, (p//" << c << ") & ((1<<64)-1), (p//" << c
+           << ") >> 64)\n";
     const TUInt128 p = Mul64x64To128(a, b);
     const TUInt128 q = Div128By64(p, c);
     expected << p.Lo << " " << p.Hi << " " << q.Lo << " " << q.Hi << "\n";

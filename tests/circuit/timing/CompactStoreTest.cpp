@@ -12,10 +12,10 @@
 namespace zelk {
 namespace {
 
-using testing_timing::TEditRecordType;
 using testing_timing::RandomEdit;
 using testing_timing::RedoEdit;
 using testing_timing::TClusterImage;
+using testing_timing::TEditRecordType;
 using testing_timing::TObservedFixture;
 using testing_timing::UndoEdit;
 using testing_timing::WaveImage;
@@ -86,7 +86,8 @@ std::vector<TClusterImage> ReferenceImage(const TPatternType& p) {
   auto levelOf = [](uint8_t code) -> int16_t { return code == tvHigh ? kHighLevel : kLowLevel; };
   if (first <= tvHigh) {
     const uint8_t before = first ^ 1;
-    runs.push_back({kInitialItemTime, first,
+    runs.push_back({kInitialItemTime,
+                    first,
                     {{kInitialItemTime, before, levelOf(before), 0},
                      {kInitialItemTime, first, kMidLevel, 0},
                      {kInitialItemTime, first, levelOf(first), 0}}});
@@ -106,8 +107,10 @@ std::vector<TClusterImage> ReferenceImage(const TPatternType& p) {
     auto left = runs.back().Items.back();
     std::get<0>(left) = t;
     int16_t a = 0, b = kHighLevel;
-    if (code == tvLow) b = 0;
-    else if (code == tvHigh) a = kHighLevel, b = 0;
+    if (code == tvLow)
+      b = 0;
+    else if (code == tvHigh)
+      a = kHighLevel, b = 0;
     runs.push_back({t, code, {left, {t, value, mid, kLowLevel}, {t, value, a, b}}});
   }
   return runs;

@@ -10,9 +10,9 @@ namespace zelk {
 namespace {
 
 using testing_timing::Edges;
+using testing_timing::TEdgeList;
 using testing_timing::TObservedFixture;
 using testing_timing::Values;
-using testing_timing::TEdgeList;
 
 struct TDiagram {
   TObservedFixture fx;

@@ -9,10 +9,10 @@ namespace zelk {
 namespace {
 
 using testing_timing::Edges;
-using testing_timing::TObservedFixture;
-using testing_timing::Values;
 using testing_timing::TEdgeList;
+using testing_timing::TObservedFixture;
 using testing_timing::TValueList;
+using testing_timing::Values;
 
 TEST(InputVectors, PackingOfDeltas) {
   const struct {
@@ -24,8 +24,9 @@ TEST(InputVectors, PackingOfDeltas) {
       {0x7FFFFFFF, {0x7FFFFFFF}},
       {0x80000000, {0x80000000, 0x80000000}},
       {3000000000000, {0x800002BA, 0x7DEF3000}},  // 3 s
-      {kMaxInputVectorTime, {0x80000000u | static_cast<uint32_t>(kMaxInputVectorTime >> 32),
-                             static_cast<uint32_t>(kMaxInputVectorTime & 0xFFFFFFFF)}},
+      {kMaxInputVectorTime,
+       {0x80000000u | static_cast<uint32_t>(kMaxInputVectorTime >> 32),
+        static_cast<uint32_t>(kMaxInputVectorTime & 0xFFFFFFFF)}},
   };
   for (const auto& c : cases) {
     std::vector<uint32_t> entries;
@@ -50,8 +51,10 @@ TEST(InputVectors, BrokenEntriesAreRefused) {
   } cases[] = {
       {"high word without low word", {10, 0x80000001}, 0},
       {"beyond 48 hours", {0x80000000u | static_cast<uint32_t>(kMaxInputVectorTime >> 32), 0xFFFFFFFF}, 0},
-      {"sum beyond 48 hours", {0x80000000u | static_cast<uint32_t>(kMaxInputVectorTime >> 32),
-                               static_cast<uint32_t>(kMaxInputVectorTime & 0xFFFFFFFF), 1}, 0},
+      {"sum beyond 48 hours",
+       {0x80000000u | static_cast<uint32_t>(kMaxInputVectorTime >> 32),
+        static_cast<uint32_t>(kMaxInputVectorTime & 0xFFFFFFFF), 1},
+       0},
       {"scaled beyond 48 hours", {0x80000000u | 0x7FFFFFFF, 0xFFFFFFFF}, 1},
       {"two edges at one time", {10, 0}, 0},
   };

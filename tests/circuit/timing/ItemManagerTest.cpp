@@ -12,11 +12,11 @@ namespace zelk {
 namespace {
 
 using testing_timing::Edges;
+using testing_timing::TEdgeList;
 using testing_timing::TMachineRecord;
 using testing_timing::TObservedFixture;
-using testing_timing::Values;
-using testing_timing::TEdgeList;
 using testing_timing::TValueList;
+using testing_timing::Values;
 
 std::vector<std::string> TrackNames(const TItemManager& group) {
   std::vector<std::string> names;
@@ -201,9 +201,7 @@ TEST(ItemManager, NextBitChange) {
   group.Track(1)->AddInputTransition(tvHigh, 300);
   group.Track(3)->AddInputTransition(tvHigh, 200);
   group.Track(3)->AddInputTransition(tvLow, 500);
-  const struct {
-    int64_t from, stop;
-  } cases[] = {{0, 199}, {199, 299}, {250, 299}, {299, 499}, {499, -1}};
+  const struct { int64_t from, stop; } cases[] = {{0, 199}, {199, 299}, {250, 299}, {299, 499}, {499, -1}};
   for (const auto& c : cases) EXPECT_EQ(group.NextBitChangeTime(1, 4, c.from), c.stop) << c.from;
 }
 
@@ -250,7 +248,8 @@ TEST(ItemManager, StateMachineTracksTakeTheMachineNames) {
   machine.OutputNames[1] = "Done";
   fx.Components.back()->AuxData = std::move(data);
   TItemManager group(&fx.List, 0, 0, fsm);
-  EXPECT_EQ(TrackNames(group), (std::vector<std::string>{"State", "CK", "!Reset", "Go", "Stop", "!Hold", "Run", "Done"}));
+  EXPECT_EQ(TrackNames(group),
+            (std::vector<std::string>{"State", "CK", "!Reset", "Go", "Stop", "!Hold", "Run", "Done"}));
   EXPECT_EQ(group.Track(4)->GetStateMachine(), &machine);
   EXPECT_EQ(group.Track(4)->GetMicroComputer(), nullptr);
 }

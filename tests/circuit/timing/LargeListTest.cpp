@@ -24,7 +24,8 @@ void ExpectSameAs(const TLargeList& list, const std::vector<void*>& expected) {
     total += static_cast<int64_t>(list.PageLength(p));
   }
   EXPECT_EQ(total, list.Count());
-  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(list.Get(static_cast<int64_t>(i)), expected[i]) << "index " << i;
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(list.Get(static_cast<int64_t>(i)), expected[i]) << "index " << i;
 }
 
 TEST(LargeList, RandomEditsMatchAPlainVectorAcrossSmallPages) {
@@ -129,7 +130,8 @@ TEST(LargeList, BoundsErrorsCarryTheIndexAndTheTraceLine) {
       {"put count", [&] { list.Put(2, nullptr); }, "Large List Index Out of Bounds (2)"},
       {"delete count", [&] { list.Delete(2); }, "TLargeList.Delete\r\nLarge List Index Out of Bounds (2)"},
       {"delete -5", [&] { list.Delete(-5); }, "TLargeList.Delete\r\nLarge List Index Out of Bounds (-5)"},
-      {"insert past count", [&] { list.Insert(3, nullptr); }, "TLargeList.Insert\r\nLarge List Index Out of Bounds (3)"},
+      {"insert past count", [&] { list.Insert(3, nullptr); },
+       "TLargeList.Insert\r\nLarge List Index Out of Bounds (3)"},
       {"get huge", [&] { list.Get(int64_t{1} << 40); }, "Large List Index Out of Bounds (1099511627776)"},
   };
   for (const TCaseType& c : cases) {
@@ -156,8 +158,10 @@ TEST(LargeList, SizeLimit) {
   for (intptr_t i = 0; i < 3; ++i) list.Add(Tag(i + 1));
   for (const char* op : {"TLargeList.Add", "TLargeList.Insert"}) {
     try {
-      if (std::string(op) == "TLargeList.Add") list.Add(Tag(9));
-      else list.Insert(0, Tag(9));
+      if (std::string(op) == "TLargeList.Add")
+        list.Add(Tag(9));
+      else
+        list.Insert(0, Tag(9));
       ADD_FAILURE() << op;
     } catch (const ELargeListError& e) {
       EXPECT_EQ(std::string(e.what()), std::string(op) + "\r\nLarge List Max Size Reached (2199023255552)");
@@ -212,10 +216,10 @@ TEST(RecordingMemory, GrowsWithItsContentsAndComesBackForReuse) {
     size_t Ask, Used, Grow;
   };
   const TStepType steps[] = {
-      {1, 1, 100'000},                                      // the smallest mapping
-      {64 << 10, 64 << 10, 3 << 20},                        // into huge pages
-      {5 << 20, 1 << 20, 9 << 20},                          // a mapping given back comes again
-      {2 << 20, 2 << 20, 2 << 20},                          // no growth needed
+      {1, 1, 100'000},                // the smallest mapping
+      {64 << 10, 64 << 10, 3 << 20},  // into huge pages
+      {5 << 20, 1 << 20, 9 << 20},    // a mapping given back comes again
+      {2 << 20, 2 << 20, 2 << 20},    // no growth needed
   };
   for (const TStepType& step : steps) {
     SCOPED_TRACE(step.Ask);

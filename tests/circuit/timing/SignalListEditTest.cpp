@@ -11,13 +11,13 @@ namespace zelk {
 namespace {
 
 using testing_timing::Edges;
-using testing_timing::TObservedFixture;
-using testing_timing::WaveImage;
-using testing_timing::TEdgeList;
-using testing_timing::TEditRecordType;
 using testing_timing::RandomEdit;
 using testing_timing::RedoEdit;
+using testing_timing::TEdgeList;
+using testing_timing::TEditRecordType;
+using testing_timing::TObservedFixture;
 using testing_timing::UndoEdit;
+using testing_timing::WaveImage;
 
 struct TSwitchTrack {
   TObservedFixture fx;
@@ -65,7 +65,8 @@ TEST(SignalListEdits, InsertAPulseUndoAndRedo) {
   // Inserts that would break the time order are refused.
   const struct {
     int64_t time, closing, after;
-  } refused[] = {{100, 1500, 0}, {200, 150, 0}, {kInitialItemTime, -1, 0}, {500, -1, 9}, {3000, kMaxSimulationTime + 1, 4}};
+  } refused[] = {
+      {100, 1500, 0}, {200, 150, 0}, {kInitialItemTime, -1, 0}, {500, -1, 9}, {3000, kMaxSimulationTime + 1, 4}};
   const auto image = WaveImage(*sw.list);
   for (const auto& r : refused) {
     TInsertRecord bad;
@@ -203,7 +204,8 @@ TEST(SignalListEdits, ARecordThatNoLongerFitsFailsWithoutChanges) {
     sw.list->UndoInsertInputTransition(record);
     FAIL() << "no error";
   } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), "TSignalList.UndoInsertInputTransition\r\nEdit record does not match the signal list");
+    EXPECT_EQ(std::string(e.what()),
+              "TSignalList.UndoInsertInputTransition\r\nEdit record does not match the signal list");
   }
   EXPECT_EQ(WaveImage(*sw.list), image);
   // Redo twice: the second finds the edge already in the list.

@@ -15,7 +15,7 @@ struct TRecordedWave {
   TObservedFixture fx;
   std::unique_ptr<TSignalList> list;
   explicit TRecordedWave(const std::vector<std::pair<uint8_t, int64_t>>& changes, int32_t initial = 0,
-                        uint8_t kind = kKindBitDisplay) {
+                         uint8_t kind = kKindBitDisplay) {
     const int index = fx.Add(kind, "Out", initial);
     list = std::make_unique<TSignalList>(&fx.List, 0, "Out", index);
     list->InitFirstWaveItem(initial, TTrackInit::New, kInitialItemTime);
@@ -68,8 +68,8 @@ TEST(SignalListQueries, FindClusterAndNeighbours) {
     int64_t time;
     bool exact;
     int64_t index;
-  } cases[] = {{-20000, false, -1}, {kInitialItemTime, true, 0}, {99, false, 0},
-               {200, true, 2},     {250, false, 2},              {1000, false, 3}};
+  } cases[] = {{-20000, false, -1}, {kInitialItemTime, true, 0}, {99, false, 0}, {200, true, 2}, {250, false, 2},
+               {1000, false, 3}};
   for (const auto& c : cases) {
     EXPECT_EQ(wave.list->FindCluster(c.time, index), c.exact) << c.time;
     EXPECT_EQ(index, c.index) << c.time;
@@ -131,7 +131,8 @@ TEST(SignalListQueries, ValueAroundATime) {
   const struct {
     int64_t t;
     int32_t level;
-  } inside[] = {{105, kMidLevel + (kHighLevel - kMidLevel) * 5 / 10}, {95, kMidLevel * 5 / 10}, {90, 0}, {110, kHighLevel}};
+  } inside[] = {
+      {105, kMidLevel + (kHighLevel - kMidLevel) * 5 / 10}, {95, kMidLevel * 5 / 10}, {90, 0}, {110, kHighLevel}};
   for (const auto& c : inside) {
     const TValueAround v = sw.list->GetValueAroundTimes(c.t, TCursorReach::BeyondEnd);
     ASSERT_TRUE(v.Found) << c.t;
@@ -255,7 +256,8 @@ TEST(SignalListScan, AMillionEntriesGiveAboutOnePointPerPixel) {
     const int64_t step = w.span / pixels;
     const auto points = ScanWave(list, step, w.start + w.span, w.start + w.span, w.start);
     EXPECT_LE(static_cast<int64_t>(points.size()), 3 * pixels + 10) << w.start;
-    EXPECT_GE(static_cast<int64_t>(points.size()), std::min<int64_t>(pixels, (n * 1000 - w.start) / step) / 2) << w.start;
+    EXPECT_GE(static_cast<int64_t>(points.size()), std::min<int64_t>(pixels, (n * 1000 - w.start) / step) / 2)
+        << w.start;
   }
 }
 

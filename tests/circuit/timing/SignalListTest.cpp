@@ -31,13 +31,14 @@ TEST(SignalList, RecordingClosesAndTrimsClusters) {
   ASSERT_EQ(image.size(), 3u);
   // The initial value and the repeated low level share one run.
   EXPECT_EQ(image[0].Items, (std::vector<TItemType>{{kInitialItemTime, 1, kHighLevel, 0},
-                                              {kInitialItemTime, 0, kMidLevel, 0},
-                                              {kInitialItemTime, 0, 0, 0},
-                                              {100, 0x80, kMidLevel, 0}}));
+                                                    {kInitialItemTime, 0, kMidLevel, 0},
+                                                    {kInitialItemTime, 0, 0, 0},
+                                                    {100, 0x80, kMidLevel, 0}}));
   // Each change starts from the level where the run before it ended.
   EXPECT_EQ(image[1].Time, 200);
   EXPECT_EQ(image[1].Code, tvHigh);
-  EXPECT_EQ(image[1].Items, (std::vector<TItemType>{{200, 0x80, kMidLevel, 0}, {200, 1, kMidLevel, 0}, {200, 1, kHighLevel, 0}}));
+  EXPECT_EQ(image[1].Items,
+            (std::vector<TItemType>{{200, 0x80, kMidLevel, 0}, {200, 1, kMidLevel, 0}, {200, 1, kHighLevel, 0}}));
   EXPECT_EQ(image[2].Items, (std::vector<TItemType>{{300, 1, kHighLevel, 0}, {300, 0, kMidLevel, 0}, {300, 0, 0, 0}}));
   // Closed runs are trimmed.
   EXPECT_EQ(list.Cluster(0)->Capacity, 4);
@@ -175,11 +176,11 @@ TEST(SignalList, IntegerItems) {
   };
   const std::vector<TStepType> steps = {
       {5, 100, {{kInitialItemTime, -1}, {100, 5}}},
-      {5, 150, {{kInitialItemTime, -1}, {100, 5}}},              // same value: dropped
-      {7, 90, {{kInitialItemTime, -1}, {100, 5}}},               // earlier time: ignored
+      {5, 150, {{kInitialItemTime, -1}, {100, 5}}},  // same value: dropped
+      {7, 90, {{kInitialItemTime, -1}, {100, 5}}},   // earlier time: ignored
       {6, 150, {{kInitialItemTime, -1}, {100, 5}, {150, 6}}},
-      {8, 150, {{kInitialItemTime, -1}, {100, 5}, {150, 8}}},    // same time: replaced
-      {5, 150, {{kInitialItemTime, -1}, {100, 5}}},              // back to the value before: void
+      {8, 150, {{kInitialItemTime, -1}, {100, 5}, {150, 8}}},  // same time: replaced
+      {5, 150, {{kInitialItemTime, -1}, {100, 5}}},            // back to the value before: void
       {9, 200, {{kInitialItemTime, -1}, {100, 5}, {200, 9}}},
   };
   for (const TStepType& step : steps) {
@@ -194,7 +195,8 @@ TEST(SignalList, IntegerItems) {
   code.AddIntegerItem(3, 10);
   code.AddIntegerItem(3, 20);
   code.AddIntegerItem(4, 5);
-  EXPECT_EQ(Values(code), (std::vector<std::pair<int64_t, int32_t>>{{kInitialItemTime, -1}, {10, 3}, {10, 3}, {20, 3}}));
+  EXPECT_EQ(Values(code),
+            (std::vector<std::pair<int64_t, int32_t>>{{kInitialItemTime, -1}, {10, 3}, {10, 3}, {20, 3}}));
 }
 
 TEST(SignalList, IntegerItemsInBatchesAsOneByOne) {
@@ -261,8 +263,8 @@ TEST(SignalList, IntegerItemsCutBackAndRecordedAgain) {
   struct TCaseType {
     int64_t First, Keep, More;
   };
-  const TCaseType cases[] = {{10, 5, 10},       {20'000, 7'936, 3'000}, {20'000, 7'937, 50'000},
-                        {20'000, 1, 300}, {9'000, 0, 100},       {100'000, 99'999, 10}};
+  const TCaseType cases[] = {{10, 5, 10},      {20'000, 7'936, 3'000}, {20'000, 7'937, 50'000},
+                             {20'000, 1, 300}, {9'000, 0, 100},        {100'000, 99'999, 10}};
   TObservedFixture fx;
   const int micro = fx.Add(kKindMicro, "Board");
   for (const TCaseType& c : cases) {
@@ -343,14 +345,10 @@ TEST(SignalList, ClockRateTable) {
     int row;
     int64_t period;
     const char* caption;
-  } rows[] = {{0, 1000, "1.00 nS (1000.00 MHz)"},
-              {20, 3000, "3.00 nS ( 333.33 MHz)"},
-              {21, 3250, "3.25 nS ( 307.69 MHz)"},
-              {24, 4000, "4.00 nS ( 250.00 MHz)"},
-              {70, 200000, " 200 nS (   5.00 MHz)"},
-              {90, 1000000, "1.00 \xC2\xB5S (   1.00 MHz)"},
-              {269, 900000000000, " 900 mS (   1.11 Hz )"},
-              {270, 1000000000000, "   1 S  (   1.00 Hz )"}};
+  } rows[] = {{0, 1000, "1.00 nS (1000.00 MHz)"},           {20, 3000, "3.00 nS ( 333.33 MHz)"},
+              {21, 3250, "3.25 nS ( 307.69 MHz)"},          {24, 4000, "4.00 nS ( 250.00 MHz)"},
+              {70, 200000, " 200 nS (   5.00 MHz)"},        {90, 1000000, "1.00 \xC2\xB5S (   1.00 MHz)"},
+              {269, 900000000000, " 900 mS (   1.11 Hz )"}, {270, 1000000000000, "   1 S  (   1.00 Hz )"}};
   for (const auto& r : rows) {
     EXPECT_EQ(ClockRates[static_cast<size_t>(r.row)].Period, r.period) << r.row;
     EXPECT_EQ(ClockRateCaption(r.row), r.caption) << r.row;
@@ -373,7 +371,8 @@ TEST(SignalList, FirstItemModes) {
   list.InitFirstWaveItem(0, TTrackInit::Refresh, kInitialItemTime);  // with edges: unchanged
   EXPECT_EQ(Edges(list), (std::vector<std::pair<int64_t, int>>{{kInitialItemTime, 1}, {100, 0}}));
   // An edge cluster of an input at zero delay.
-  EXPECT_EQ(WaveImage(list)[1].Items, (std::vector<TItemType>{{100, 1, kHighLevel, 0}, {100, 0, kMidLevel, 0}, {100, 0, 0, 0}}));
+  EXPECT_EQ(WaveImage(list)[1].Items,
+            (std::vector<TItemType>{{100, 1, kHighLevel, 0}, {100, 0, kMidLevel, 0}, {100, 0, 0, 0}}));
 }
 
 TEST(SignalList, RecordingSwitches) {
@@ -382,15 +381,15 @@ TEST(SignalList, RecordingSwitches) {
   const int micro = fx.Add(kKindMicro, "Board");
   // A machine with 3 inputs: tracks 3..5 are inputs, 6.. outputs.
   const uint64_t mask = (1u << 1) | (1u << 5) | (uint64_t{1} << 17);
-  const std::vector<std::pair<int, bool>> machine = {{0, true},  {1, false}, {2, true},  {3, false},
-                                                     {4, true},  {5, false}, {6, false}, {7, true}};
+  const std::vector<std::pair<int, bool>> machine = {{0, true}, {1, false}, {2, true},  {3, false},
+                                                     {4, true}, {5, false}, {6, false}, {7, true}};
   for (auto [track, on] : machine) {
     TSignalList list(&fx.List, track, "t", fsm);
     list.UpdateStateMachineRecording(mask, 3);
     EXPECT_EQ(list.RecordingOn(), on) << "machine track " << track;
   }
   const uint64_t board = (1u << 0) | (1u << 5) | (1u << 11) | (1u << 27);
-  const std::vector<std::pair<int, bool>> micros = {{0, false}, {1, true},  {2, true},   {7, true},  {8, false},
+  const std::vector<std::pair<int, bool>> micros = {{0, false}, {1, true},   {2, true},  {7, true},  {8, false},
                                                     {9, true},  {16, false}, {23, true}, {24, false}};
   for (auto [track, on] : micros) {
     TSignalList list(&fx.List, track, "t", micro);

@@ -100,7 +100,8 @@ class TMachineRecord : public TAuxRecord {
 // (time, code) of every entry.
 inline TEdgeList Edges(const TSignalList& list) {
   TEdgeList edges;
-  for (int64_t i = 0; i < list.Count(); ++i) edges.emplace_back(list.Cluster(i)->Time, static_cast<int>(list.Cluster(i)->Code));
+  for (int64_t i = 0; i < list.Count(); ++i)
+    edges.emplace_back(list.Cluster(i)->Time, static_cast<int>(list.Cluster(i)->Code));
   return edges;
 }
 
@@ -122,10 +123,14 @@ inline void UndoEdit(TSignalList& list, TEditRecordType& record) {
   std::visit(
       [&](auto& r) {
         using TVisited = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<TVisited, TInsertRecord>) list.UndoInsertInputTransition(r);
-        else if constexpr (std::is_same_v<TVisited, TDeleteRecord>) list.UndoDeleteInputTransition(r);
-        else if constexpr (std::is_same_v<TVisited, TMoveRecord>) list.UndoMoveInputTransition(r);
-        else list.UndoChangeInitialBinaryTransition(r);
+        if constexpr (std::is_same_v<TVisited, TInsertRecord>)
+          list.UndoInsertInputTransition(r);
+        else if constexpr (std::is_same_v<TVisited, TDeleteRecord>)
+          list.UndoDeleteInputTransition(r);
+        else if constexpr (std::is_same_v<TVisited, TMoveRecord>)
+          list.UndoMoveInputTransition(r);
+        else
+          list.UndoChangeInitialBinaryTransition(r);
       },
       record);
 }
@@ -135,10 +140,14 @@ inline void RedoEdit(TSignalList& list, TEditRecordType& record) {
   std::visit(
       [&](auto& r) {
         using TVisited = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<TVisited, TInsertRecord>) list.RedoInsertInputTransition(r);
-        else if constexpr (std::is_same_v<TVisited, TDeleteRecord>) list.RedoDeleteInputTransition(r);
-        else if constexpr (std::is_same_v<TVisited, TMoveRecord>) list.RedoMoveInputTransition(r);
-        else list.RedoChangeInitialBinaryTransition(r);
+        if constexpr (std::is_same_v<TVisited, TInsertRecord>)
+          list.RedoInsertInputTransition(r);
+        else if constexpr (std::is_same_v<TVisited, TDeleteRecord>)
+          list.RedoDeleteInputTransition(r);
+        else if constexpr (std::is_same_v<TVisited, TMoveRecord>)
+          list.RedoMoveInputTransition(r);
+        else
+          list.RedoChangeInitialBinaryTransition(r);
       },
       record);
 }

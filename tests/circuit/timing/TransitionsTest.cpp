@@ -12,12 +12,12 @@ namespace zelk {
 namespace {
 
 using testing_timing::Edges;
+using testing_timing::TEdgeList;
 using testing_timing::TMachineRecord;
 using testing_timing::TObservedFixture;
+using testing_timing::TValueList;
 using testing_timing::Values;
 using testing_timing::WaveImage;
-using testing_timing::TEdgeList;
-using testing_timing::TValueList;
 
 // Hears the observed mask an edit hands to the component's record.
 struct TMaskHolder : TTrackMaskHolder {
@@ -61,8 +61,14 @@ TEST(TransitionStore, ClocksOfOnePeriodGiveTheirEdgesTogether) {
   s.fx.Add(kKindClock, "B", 1, 0);  // 1 ns, starting high
   s.Build();
   const auto events = RunScan(s.store, 2000, 0);
-  EXPECT_EQ(events, (std::vector<TEventType>{{500, 0, 0, 1}, {500, 1, 0, 0}, {1000, 0, 0, 0}, {1000, 1, 0, 1},
-                                        {1500, 0, 0, 1}, {1500, 1, 0, 0}, {2000, 0, 0, 0}, {2000, 1, 0, 1}}));
+  EXPECT_EQ(events, (std::vector<TEventType>{{500, 0, 0, 1},
+                                             {500, 1, 0, 0},
+                                             {1000, 0, 0, 0},
+                                             {1000, 1, 0, 1},
+                                             {1500, 0, 0, 1},
+                                             {1500, 1, 0, 0},
+                                             {2000, 0, 0, 0},
+                                             {2000, 1, 0, 1}}));
   // A start on an edge hands over the next one first; the end is inclusive.
   const auto later = RunScan(s.store, 1500, 1000);
   EXPECT_EQ(later, (std::vector<TEventType>{{1500, 0, 0, 1}, {1500, 1, 0, 0}}));
@@ -428,7 +434,8 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
       case 1:
         if (list.Count() > 1) {
           const int64_t edge = 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(list.Count() - 1));
-          done = s.store.DeleteInputTransition(component, track, edge, edge + 1 < list.Count() ? edge + 1 : -1, step->del);
+          done =
+              s.store.DeleteInputTransition(component, track, edge, edge + 1 < list.Count() ? edge + 1 : -1, step->del);
         }
         break;
       case 2:
@@ -482,10 +489,12 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
         undo ? s.store.UndoMoveInputTransition(step.move) : s.store.RedoMoveInputTransition(step.move);
         break;
       case 3:
-        undo ? s.store.UndoChangeInitialBinaryTransition(step.binary) : s.store.RedoChangeInitialBinaryTransition(step.binary);
+        undo ? s.store.UndoChangeInitialBinaryTransition(step.binary)
+             : s.store.RedoChangeInitialBinaryTransition(step.binary);
         break;
       case 4:
-        undo ? s.store.UndoChangeInitialArray4Transition(step.array) : s.store.RedoChangeInitialArray4Transition(step.array);
+        undo ? s.store.UndoChangeInitialArray4Transition(step.array)
+             : s.store.RedoChangeInitialArray4Transition(step.array);
         break;
       case 5:
         undo ? s.store.UndoChangeClockGeneratorParams(step.clock) : s.store.RedoChangeClockGeneratorParams(step.clock);
@@ -494,7 +503,8 @@ TEST(TransitionStore, RandomEditsUndoAndRedoToIdenticalTracks) {
         undo ? s.store.UndoChangeMSFObservedTracks(step.observed) : s.store.RedoChangeMSFObservedTracks(step.observed);
         break;
       default:
-        undo ? s.store.UndoChangeMicroObservedTracks(step.observed) : s.store.RedoChangeMicroObservedTracks(step.observed);
+        undo ? s.store.UndoChangeMicroObservedTracks(step.observed)
+             : s.store.RedoChangeMicroObservedTracks(step.observed);
         break;
     }
   };

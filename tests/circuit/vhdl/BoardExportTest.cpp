@@ -280,12 +280,11 @@ TEST_F(BoardExport, KeysOfEachLevelAreReadAtTheirOwnLevelBitByBit) {
     WriteText(folder / "tb.vhd", tb.str());
     std::string files;
     for (const auto& f : fs::directory_iterator(folder))
-      if (f.path().extension() == ".vhd" && f.path().filename() != "tb.vhd" &&
-          f.path().filename() != name + ".vhd")
+      if (f.path().extension() == ".vhd" && f.path().filename() != "tb.vhd" && f.path().filename() != name + ".vhd")
         files += " " + f.path().filename().string();
     std::string out;
-    EXPECT_TRUE(RunIn(folder,
-                      "ghdl -a --std=08" + files + " " + name + ".vhd tb.vhd && ghdl --elab-run --std=08 tb", &out))
+    EXPECT_TRUE(
+        RunIn(folder, "ghdl -a --std=08" + files + " " + name + ".vhd tb.vhd && ghdl --elab-run --std=08 tb", &out))
         << out.substr(0, 3000);
     EXPECT_EQ(out.find("MISMATCH"), std::string::npos) << out.substr(0, 3000);
     EXPECT_NE(out.find("DONE"), std::string::npos) << out.substr(0, 3000);
@@ -349,7 +348,8 @@ TEST_F(BoardExport, Vex8ClockedThroughTheDebuggerCompilesInGhdl) {
     if (fs::exists(folder / f)) files += std::string(" ") + f;
   std::string out;
   EXPECT_TRUE(RunIn(folder, "ghdl -a --std=08 -Wno-hide" + files + " && ghdl -e --std=08 micro", &out))
-      << files << "\n" << out.substr(0, 3000);
+      << files << "\n"
+      << out.substr(0, 3000);
 }
 
 TEST_F(BoardExport, BindingsThatDoNotFitTheBoardAreRefused) {

@@ -116,7 +116,8 @@ inline std::string ClockedBench(const std::string& entity, const std::vector<TWa
   tb << "  sample: PROCESS\n    VARIABLE l: line;\n  BEGIN\n    WAIT FOR " << firstSample << " ps;\n    FOR k IN 0 TO "
      << samples - 1 << " LOOP\n      write(l, k);\n";
   for (const std::string& o : outputs) tb << "      write(l, ' ' & std_logic'image(o" << o << ")(2));\n";
-  tb << "      writeline(output, l);\n      WAIT FOR " << period << " ps;\n    END LOOP;\n    WAIT;\n  END PROCESS;\n"
+  tb << "      writeline(output, l);\n      WAIT FOR " << period
+     << " ps;\n    END LOOP;\n    WAIT;\n  END PROCESS;\n"
         "END bench;\n";
   return tb.str();
 }
@@ -135,9 +136,9 @@ inline std::vector<TBenchRow> RunClockedBench(const std::filesystem::path& folde
                                               const std::vector<std::string>& outputs, int64_t firstSample,
                                               int64_t period, int samples, std::string& output, int& status) {
   std::ofstream(folder / "tb.vhd") << ClockedBench(entity, waves, outputs, firstSample, period, samples);
-  output = testing_support::RunCommand("cd '" + folder.string() + "' && ghdl -a --std=08 " + units +
-                                           " tb.vhd && ghdl --elab-run --std=08 tb 2>&1",
-                                       &status);
+  output = testing_support::RunCommand(
+      "cd '" + folder.string() + "' && ghdl -a --std=08 " + units + " tb.vhd && ghdl --elab-run --std=08 tb 2>&1",
+      &status);
   std::vector<TBenchRow> rows;
   std::istringstream in(output);
   std::string line;

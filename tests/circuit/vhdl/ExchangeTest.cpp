@@ -66,8 +66,8 @@ class ExchangeTest : public ::testing::Test {
     exporter->DateText = [] { return std::string("12/10/2012"); };
     exporter->TimeText = [] { return std::string("10:20:30"); };
     exporter->ConverterPath = converter;
-    exporter->OnConversionEnded = [this](TVHDLExport&, bool, const std::string&, const std::string&,
-                                         const std::string&, const std::string&) { ++ended; };
+    exporter->OnConversionEnded = [this](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
+                                         const std::string&) { ++ended; };
     vhdlFolder = (temp.path() / "fsm_VHDL").string();
     exporter->InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
                                     .CircuitFileName = "fsm.pbs",
@@ -116,7 +116,8 @@ class ExchangeTest : public ::testing::Test {
 // The fake's default answer for a machine.
 std::string FakeText(const std::string& e) {
   return "LIBRARY ieee;\r\nUSE ieee.std_logic_1164.ALL;\r\n\r\nENTITY " + e +
-         " IS\r\n  PORT( Ck, Reset: IN std_logic;\r\n        I0: IN std_logic;\r\n        O0: OUT std_logic );\r\nEND " +
+         " IS\r\n  PORT( Ck, Reset: IN std_logic;\r\n        I0: IN std_logic;\r\n        O0: OUT std_logic "
+         ");\r\nEND " +
          e + ";\r\n\r\nARCHITECTURE behavioural OF " + e + " IS\r\nBEGIN\r\n  O0 <= I0;\r\nEND behavioural;\r\n";
 }
 
@@ -251,14 +252,14 @@ TEST_F(ExchangeTest, MissingConverterFailsAtOnce) {
   const std::string missing = (temp.path() / "no-gant").string();
   Start(missing);
   EXPECT_EQ(exporter->State, TConversionState::Abort);
-  EXPECT_EQ(LogTail(2), (std::vector<std::string>{"(Error) m-Gnt launch failed!",
-                                                   "(Error) --> cannot start \"" + missing +
-                                                       "\": No such file or directory"}));
+  EXPECT_EQ(LogTail(2),
+            (std::vector<std::string>{"(Error) m-Gnt launch failed!",
+                                      "(Error) --> cannot start \"" + missing + "\": No such file or directory"}));
   exporter->TxRxTimerStep();
   EXPECT_TRUE(exporter->Finished);
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text,
-            "VHDL Conversion Error: m-Gnt launch failed!\r\ncannot start \"" + missing + "\": No such file or directory");
+  EXPECT_EQ(host.boxes[0].text, "VHDL Conversion Error: m-Gnt launch failed!\r\ncannot start \"" + missing +
+                                    "\": No such file or directory");
   EXPECT_TRUE(LeftInRuntime().empty());
   EXPECT_EQ(host.tick, 0u);
 
@@ -274,10 +275,10 @@ TEST_F(ExchangeTest, MissingConverterFailsAtOnce) {
   ASSERT_EQ(exporter->FSMIndex, 1);
   exporter->ConverterPath = temp.path().string();  // a folder is no program
   RunWithStillClock();
-  EXPECT_EQ(LogTail(3), (std::vector<std::string>{"(Error) m-Gnt launch failed!",
-                                                   "(Error) --> cannot start \"" + temp.path().string() +
-                                                       "\": not an executable program",
-                                                   "(Error) VHDL conversion aborted!"}));
+  EXPECT_EQ(LogTail(3), (std::vector<std::string>{
+                            "(Error) m-Gnt launch failed!",
+                            "(Error) --> cannot start \"" + temp.path().string() + "\": not an executable program",
+                            "(Error) VHDL conversion aborted!"}));
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text.rfind("VHDL Conversion Error: m-Gnt launch failed!\r\n", 0), 0u);
 }
@@ -386,7 +387,9 @@ class GantService : public ExchangeTest {
     if (!fs::exists(BuildGant())) GTEST_SKIP() << "gant not built";
   }
   // The .fsm image of the toggle machine (a, b; input A; output Y) as gant saves it.
-  std::vector<uint8_t> ToggleImage() { return MachineImage(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart()); }
+  std::vector<uint8_t> ToggleImage() {
+    return MachineImage(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
+  }
 };
 
 // gant converts the image it is handed exactly as the designer writes the
@@ -441,9 +444,9 @@ TEST_F(GantService, AnswersIntoTheBlock) {
     unfinished.assign(bytes.begin(), bytes.end());
   }
   const TCaseType cases[] = {{image, 1},
-                        {unfinished, gant::kReplyChartWrong},
-                        {damaged, gant::kReplyUnknown},
-                        {{1, 2, 3}, gant::kReplyUnknown}};
+                             {unfinished, gant::kReplyChartWrong},
+                             {damaged, gant::kReplyUnknown},
+                             {{1, 2, 3}, gant::kReplyUnknown}};
   int serial = 0;
   for (const TCaseType& k : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << &k - cases << ", reply " << k.reply);

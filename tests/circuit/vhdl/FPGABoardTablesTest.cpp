@@ -24,7 +24,8 @@ std::map<std::string, std::string> Published(const std::string& file) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t comma = line.find(',');
-    if (comma != std::string::npos && line.substr(0, comma) != "signal") pins[line.substr(0, comma)] = line.substr(comma + 1);
+    if (comma != std::string::npos && line.substr(0, comma) != "signal")
+      pins[line.substr(0, comma)] = line.substr(comma + 1);
   }
   return pins;
 }
@@ -176,12 +177,45 @@ TEST(FPGABoardTables, RowsTheBoardsAreKnownBy) {
     TDeviceRect Sw0, Ext, Osc, Hex0, Pair;
     std::string Family, Device;
   } rows[] = {
-      {de1, 10, 10, 8, 4, 4, {405, 555, 24, 46}, {620, 541, 37, 33}, {320, 271, 30, 28}, {269, 475, 32, 49},
-       {243, 475, 58, 49}, "Cyclone II", "EP2C20F484C7"},
-      {de2, 18, 18, 9, 8, 3, {}, {776, 530, 37, 33}, {491, 326, 36, 30}, {403, 457, 29, 49}, {378, 457, 55, 49},
-       "Cyclone II", "EP2C35F672C6"},
-      {de115, 18, 18, 9, 8, 2, {}, {847, 572, 37, 33}, {647, 463, 35, 29}, {444, 525, 29, 49}, {416, 525, 55, 49},
-       "Cyclone IV E", "EP4CE115F29C8"},
+      {de1,
+       10,
+       10,
+       8,
+       4,
+       4,
+       {405, 555, 24, 46},
+       {620, 541, 37, 33},
+       {320, 271, 30, 28},
+       {269, 475, 32, 49},
+       {243, 475, 58, 49},
+       "Cyclone II",
+       "EP2C20F484C7"},
+      {de2,
+       18,
+       18,
+       9,
+       8,
+       3,
+       {},
+       {776, 530, 37, 33},
+       {491, 326, 36, 30},
+       {403, 457, 29, 49},
+       {378, 457, 55, 49},
+       "Cyclone II",
+       "EP2C35F672C6"},
+      {de115,
+       18,
+       18,
+       9,
+       8,
+       2,
+       {},
+       {847, 572, 37, 33},
+       {647, 463, 35, 29},
+       {444, 525, 29, 49},
+       {416, 525, 55, 49},
+       "Cyclone IV E",
+       "EP4CE115F29C8"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.T.Name);
@@ -227,7 +261,8 @@ TEST(FPGABoardTables, RowsTheBoardsAreKnownBy) {
   EXPECT_EQ(de2.DualTexts[4], " HEX 7+6");
   EXPECT_EQ(de1.SwitchPortNames[1], "_Sw00");
   EXPECT_EQ(de1.RedLedPortNames[10], "_LedR09");
-  EXPECT_EQ(de2.Settings[2][0], "set_instance_assignment -name PARTITION_HIERARCHY root_partition -to | -section_id Top");
+  EXPECT_EQ(de2.Settings[2][0],
+            "set_instance_assignment -name PARTITION_HIERARCHY root_partition -to | -section_id Top");
   EXPECT_EQ(de1.Settings[0].size(), 3u);
 }
 

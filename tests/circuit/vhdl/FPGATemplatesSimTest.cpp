@@ -38,9 +38,9 @@ std::map<std::string, std::string> Simulate(const fs::path& dir, const char* tem
   WriteText(dir / "support.vhd", TemplateText(templateName));
   WriteText(dir / "tb.vhd", testbench);
   std::string out;
-  EXPECT_TRUE(RunIn(dir, "ghdl -a --std=08 support.vhd tb.vhd && ghdl -e --std=08 tb && ghdl -r --std=08 tb --stop-time=" +
-                             stopTime,
-                    &out))
+  EXPECT_TRUE(RunIn(
+      dir, "ghdl -a --std=08 support.vhd tb.vhd && ghdl -e --std=08 tb && ghdl -r --std=08 tb --stop-time=" + stopTime,
+      &out))
       << out.substr(0, 3000);
   // Lines such as "tb.vhd:40:7:@20us:(report note): RESULT code=3 edges=20".
   std::map<std::string, std::string> results;
@@ -86,8 +86,8 @@ TEST(SupportTemplatesSim, ScalerDividesTheOscillatorByItsCode) {
     const std::string n = std::to_string(i);
     std::string f;
     for (int b = 4; b >= 0; --b) f += std::string("'") + ((codes[i] >> b) & 1 ? '1' : '0') + "', ";
-    instances += "  S" + n + ": ClockScalerDE PORT MAP (Clk, " + f + "'0', '0', '0', '0', '1', Q(" + n + "), Led(" + n +
-                 "));\n";
+    instances +=
+        "  S" + n + ": ClockScalerDE PORT MAP (Clk, " + f + "'0', '0', '0', '0', '1', Q(" + n + "), Led(" + n + "));\n";
   }
   const std::string tb = kScalerHead + R"(  CONSTANT N: natural := )" + std::to_string(codes.size()) +
                          R"(;
@@ -130,7 +130,8 @@ END sim;
   const auto results = Simulate(temp.path() / "scaler", "VHDL_SCALER_DE", tb, "30us");
   for (size_t i = 0; i < codes.size(); ++i) {
     const int code = codes[i];
-    const long ratio = code < static_cast<int>(kFrequencies.size()) ? kOscillator / kFrequencies[static_cast<size_t>(code)] : 1;
+    const long ratio =
+        code < static_cast<int>(kFrequencies.size()) ? kOscillator / kFrequencies[static_cast<size_t>(code)] : 1;
     const auto found = results.find("edges" + std::to_string(i));
     ASSERT_NE(found, results.end()) << "code " << code;
     EXPECT_EQ(std::stol(found->second), kCycles / ratio) << "code " << code;
@@ -203,8 +204,8 @@ TEST(SupportTemplatesSim, DecoderLightsEveryHexDigitActiveLow) {
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
   testing_support::TTempDir temp;
   // The lit segments of each digit as a display shows them, and a dash.
-  const std::vector<std::string> lit = {"abcdef", "bc",   "abdeg", "abcdg",  "bcfg",  "acdfg", "acdefg", "abc",
-                                        "abcdefg", "abcdfg", "abcefg", "cdefg", "adef", "bcdeg", "adefg", "aefg"};
+  const std::vector<std::string> lit = {"abcdef",  "bc",     "abdeg",  "abcdg", "bcfg", "acdfg", "acdefg", "abc",
+                                        "abcdefg", "abcdfg", "abcefg", "cdefg", "adef", "bcdeg", "adefg",  "aefg"};
   const std::string tb = R"(LIBRARY ieee;
 USE ieee.std_logic_1164.ALL;
 USE ieee.numeric_std.ALL;

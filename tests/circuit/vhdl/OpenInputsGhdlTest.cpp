@@ -173,10 +173,10 @@ TEST_F(OpenInputsGhdl, ExportedCircuitsWithOpenInputsSimulateAsTheSimulatorDoes)
 
   const fs::path folder = temp.path() / "open_inputs_VHDL";
   int status = -1;
-  const std::string exportLog = testing_support::RunCommand(
-      "'" + (testing_support::ToolsDir() / "zelkvhdl").string() + "' '" + file.string() + "' '" + folder.string() +
-          "' 2>&1",
-      &status);
+  const std::string exportLog =
+      testing_support::RunCommand("'" + (testing_support::ToolsDir() / "zelkvhdl").string() + "' '" + file.string() +
+                                      "' '" + folder.string() + "' 2>&1",
+                                  &status);
   ASSERT_EQ(status, 0) << exportLog;
 
   const int64_t end = kFirstRise + kEdges * kPeriod;
@@ -412,9 +412,7 @@ class TBatchCircuit {
     return c;
   }
   // Joins a pin to a switch.
-  void ToWave(TDigitComp* c, int slot, const std::string& wave) {
-    nets_[WaveIndex(waves_, wave)].push_back({c, slot});
-  }
+  void ToWave(TDigitComp* c, int slot, const std::string& wave) { nets_[WaveIndex(waves_, wave)].push_back({c, slot}); }
   // The net of an output pin, made on first use.
   size_t NetOf(TDigitComp* c, int slot) {
     const auto key = std::make_pair(c, slot);
@@ -481,10 +479,18 @@ class TBatchCircuit {
     for (int64_t k = 0; track && k < track->Count() && track->EntryTime(k) <= t; ++k) {
       if (track->EntryTime(k) < 0) continue;
       switch (static_cast<int>(track->EntryCode(k))) {
-        case tvLow: v = "0"; break;
-        case tvHigh: v = "1"; break;
-        case tvHighZ: v = "Z"; break;
-        default: v = "X"; break;
+        case tvLow:
+          v = "0";
+          break;
+        case tvHigh:
+          v = "1";
+          break;
+        case tvHighZ:
+          v = "Z";
+          break;
+        default:
+          v = "X";
+          break;
       }
     }
     return v;
@@ -532,12 +538,12 @@ std::vector<std::string> RunBatch(std::vector<std::unique_ptr<TBatchCircuit>>& c
   units.insert(units.end(), tops.begin(), tops.end());
   std::string output;
   int status = -1;
-  const auto rows = vhdltest::RunClockedBench(folder, units, entities, waves, kBatchPeriod + kBatchSample,
-                                              kBatchPeriod, kBatchPeriods, output, status);
+  const auto rows = vhdltest::RunClockedBench(folder, units, entities, waves, kBatchPeriod + kBatchSample, kBatchPeriod,
+                                              kBatchPeriods, output, status);
   EXPECT_EQ(status, 0) << output.substr(0, 3000);
   for (size_t e = 0; e < circuits.size(); ++e) {
-    EXPECT_EQ(rows[e].size(), static_cast<size_t>(kBatchPeriods))
-        << circuits[e]->Name << "\n" << output.substr(0, 3000);
+    EXPECT_EQ(rows[e].size(), static_cast<size_t>(kBatchPeriods)) << circuits[e]->Name << "\n"
+                                                                  << output.substr(0, 3000);
     for (size_t i = 0; i < circuits[e]->Outputs.size(); ++i) {
       const auto& o = circuits[e]->Outputs[i];
       for (const vhdltest::TBenchRow& row : rows[e]) {

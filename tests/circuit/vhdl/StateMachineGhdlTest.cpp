@@ -27,9 +27,7 @@ fs::path BuildGant() { return testing_support::BinaryDir() / "fsm" / "gant"; }
 
 class StateMachineExport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runtime = UsePrivateRuntimeFolder(temp.path());
-  }
+  void SetUp() override { runtime = UsePrivateRuntimeFolder(temp.path()); }
   std::vector<uint8_t> Image(const std::string& name, const std::vector<std::string>& inputs,
                              const std::vector<std::string>& outputs, int stateVars,
                              const std::vector<gant::TChartNode>& nodes) {
@@ -102,8 +100,8 @@ TEST_F(StateMachineExport, TwoFilesFiveBlocksCompileInGhdl) {
   TVHDLExchangeExport exporter(host);
   exporter.ConverterPath = BuildGant().string();
   bool ended = false;
-  exporter.OnConversionEnded = [&ended](TVHDLExport&, bool, const std::string&, const std::string&,
-                                        const std::string&, const std::string&) { ended = true; };
+  exporter.OnConversionEnded = [&ended](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
+                                        const std::string&) { ended = true; };
   const fs::path folder = temp.path() / "machines_VHDL";
   exporter.InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
                                  .CircuitFileName = "machines.pbs",

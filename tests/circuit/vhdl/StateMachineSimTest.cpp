@@ -25,7 +25,7 @@ namespace {
 using namespace zelk;
 namespace fs = std::filesystem;
 
-constexpr int64_t kPeriod = 20000;   // ps
+constexpr int64_t kPeriod = 20000;  // ps
 constexpr int64_t kFirstRise = 10000;
 constexpr int kEdges = 24;
 
@@ -59,8 +59,7 @@ class StateMachineSim : public ::testing::Test {
     vhdltest::UsePrivateRuntimeFolder(temp.path());
   }
   fs::path Machine(const std::string& name, const std::vector<std::string>& inputs,
-                   const std::vector<std::string>& outputs, int stateVars,
-                   const std::vector<gant::TChartNode>& nodes) {
+                   const std::vector<std::string>& outputs, int stateVars, const std::vector<gant::TChartNode>& nodes) {
     return vhdltest::WriteMachineFile(temp.path(), name, inputs, outputs, stateVars, nodes);
   }
 
@@ -76,9 +75,9 @@ void StateMachineSim::RunMachines(bool openInputs) {
   using fsmtest::Decision;
   using fsmtest::State;
   const fs::path toggle = Machine("toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
-  const fs::path ring = Machine("ring", {"E"}, {"P", "Q"}, 2,
-                                {State("s0", 0, 3, {}, true), State("s1", 1, 2, {0}), State("s2", 2, 0, {1}),
-                                 Decision("E", 0, 1)});
+  const fs::path ring =
+      Machine("ring", {"E"}, {"P", "Q"}, 2,
+              {State("s0", 0, 3, {}, true), State("s1", 1, 2, {0}), State("s2", 2, 0, {1}), Decision("E", 0, 1)});
 
   // Nets: 0 Ck, 1 Res, 2 A, 3 E, then one per output.
   TCircuitDatabase db;

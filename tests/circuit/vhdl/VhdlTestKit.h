@@ -153,64 +153,79 @@ inline std::vector<TTemplatePort> TemplatePorts(const std::string& templateName)
 }
 
 // The header comment of a file written on 12/10/2012 at 10:20:30.
-inline const std::string kHeader =
-    std::string(99, '-') +
-    "\r\n"
-    "-- MOLVO\r\n"
-    "-- VHDL Code generated on (12/10/2012, 10:20:30)\r\n"
-    "--      by the Digital Circuit Simulator(m-Zlk)\r\n"
-    "--      Ver. 1.71.030 (Oct. 12, 2012)\r\n" +
-    std::string(99, '-') + "\r\n\r\n";
+inline const std::string kHeader = std::string(99, '-') +
+                                   "\r\n"
+                                   "-- MOLVO\r\n"
+                                   "-- VHDL Code generated on (12/10/2012, 10:20:30)\r\n"
+                                   "--      by the Digital Circuit Simulator(m-Zlk)\r\n"
+                                   "--      Ver. 1.71.030 (Oct. 12, 2012)\r\n" +
+                                   std::string(99, '-') + "\r\n\r\n";
 
 // The top level of the small circuit: inputs A and B into an AND2 that
 // drives the display Y.
 inline std::string AndTestTopLevel() {
   const std::string dashes81(81, '-'), dashes82(82, '-');
   return kHeader +
-                "LIBRARY ieee;\r\n"
-                "USE ieee.std_logic_1164.ALL;\r\n"
-                "USE ieee.numeric_std.all;\r\n"
-                "\r\n"
-                "\r\n"
-                "ENTITY and_test IS\r\n"
-                "  PORT( \r\n"
-                "    " + dashes81 + "> Inputs:\r\n"
-                "    iA:           IN  std_logic;\r\n"
-                "    iB:           IN  std_logic;\r\n"
-                "    " + dashes81 + "> Outputs:\r\n"
-                "    oY:           OUT std_logic \r\n"
-                "    " + dashes81 + "\r\n"
-                "    );\r\n"
-                "END and_test;\r\n"
-                "\r\n"
-                "\r\n"
-                "ARCHITECTURE structural OF and_test IS \r\n"
-                "\r\n"
-                "  " + dashes82 + "> Components:\r\n"
-                "  COMPONENT AND2_gate IS\r\n"
-                "    PORT( I0,I1: IN std_logic;\r\n"
-                "          O: OUT std_logic );\r\n"
-                "  END COMPONENT;\r\n"
-                "\r\n"
-                "  " + dashes82 + "> Signals:\r\n"
-                "  SIGNAL S001: std_logic;\r\n"
-                "  SIGNAL S002: std_logic;\r\n"
-                "  SIGNAL S003: std_logic;\r\n"
-                "\r\n"
-                "\r\n"
-                "BEGIN -- structural\r\n"
-                "\r\n"
-                "  " + dashes82 + "> Input:\r\n"
-                "  S001 <= iA;\r\n"
-                "  S002 <= iB;\r\n"
-                "\r\n"
-                "  " + dashes82 + "> Output:\r\n"
-                "  oY <= S003;\r\n"
-                "\r\n"
-                "  " + dashes82 + "> Component Mapping:\r\n"
-                "  C003: AND2_gate PORT MAP ( S001, S002, S003 );\r\n"
-                "\r\n"
-                "END structural;\r\n";
+         "LIBRARY ieee;\r\n"
+         "USE ieee.std_logic_1164.ALL;\r\n"
+         "USE ieee.numeric_std.all;\r\n"
+         "\r\n"
+         "\r\n"
+         "ENTITY and_test IS\r\n"
+         "  PORT( \r\n"
+         "    " +
+         dashes81 +
+         "> Inputs:\r\n"
+         "    iA:           IN  std_logic;\r\n"
+         "    iB:           IN  std_logic;\r\n"
+         "    " +
+         dashes81 +
+         "> Outputs:\r\n"
+         "    oY:           OUT std_logic \r\n"
+         "    " +
+         dashes81 +
+         "\r\n"
+         "    );\r\n"
+         "END and_test;\r\n"
+         "\r\n"
+         "\r\n"
+         "ARCHITECTURE structural OF and_test IS \r\n"
+         "\r\n"
+         "  " +
+         dashes82 +
+         "> Components:\r\n"
+         "  COMPONENT AND2_gate IS\r\n"
+         "    PORT( I0,I1: IN std_logic;\r\n"
+         "          O: OUT std_logic );\r\n"
+         "  END COMPONENT;\r\n"
+         "\r\n"
+         "  " +
+         dashes82 +
+         "> Signals:\r\n"
+         "  SIGNAL S001: std_logic;\r\n"
+         "  SIGNAL S002: std_logic;\r\n"
+         "  SIGNAL S003: std_logic;\r\n"
+         "\r\n"
+         "\r\n"
+         "BEGIN -- structural\r\n"
+         "\r\n"
+         "  " +
+         dashes82 +
+         "> Input:\r\n"
+         "  S001 <= iA;\r\n"
+         "  S002 <= iB;\r\n"
+         "\r\n"
+         "  " +
+         dashes82 +
+         "> Output:\r\n"
+         "  oY <= S003;\r\n"
+         "\r\n"
+         "  " +
+         dashes82 +
+         "> Component Mapping:\r\n"
+         "  C003: AND2_gate PORT MAP ( S001, S002, S003 );\r\n"
+         "\r\n"
+         "END structural;\r\n";
 }
 
 inline void WriteText(const std::filesystem::path& file, const std::string& text) {
@@ -244,8 +259,8 @@ inline void CompileInGhdl(const std::filesystem::path& folder, const std::vector
     const std::string opts = std::string(" --std=") + standard + " --workdir=" + work;
     std::string log;
     EXPECT_TRUE(RunIn(folder,
-                      "ghdl -a" + opts + list + " && ghdl -e" + opts + " " + top + " && ghdl --synth --latches" +
-                          opts + " " + top + " > synth.vhd",
+                      "ghdl -a" + opts + list + " && ghdl -e" + opts + " " + top + " && ghdl --synth --latches" + opts +
+                          " " + top + " > synth.vhd",
                       &log))
         << standard << "\n"
         << log.substr(0, 3000);

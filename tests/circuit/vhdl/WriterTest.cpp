@@ -26,8 +26,8 @@ class WriterTest : public ::testing::Test {
     exporter = std::make_unique<TVHDLExport>(host);
     exporter->DateText = [] { return std::string("12/10/2012"); };
     exporter->TimeText = [] { return std::string("10:20:30"); };
-    exporter->OnConversionEnded = [this](TVHDLExport&, bool backups, const std::string& file,
-                                         const std::string& folder, const std::string& top, const std::string&) {
+    exporter->OnConversionEnded = [this](TVHDLExport&, bool backups, const std::string& file, const std::string& folder,
+                                         const std::string& top, const std::string&) {
       ended.push_back({backups, file, folder, top});
     };
     vhdlFolder = (temp.path() / (name + "_VHDL")).string();
@@ -221,9 +221,9 @@ TEST_F(WriterTest, EntityNamesThatCannotCompileAreRefused) {
     EXPECT_FALSE(fs::exists(fs::path(vhdlFolder) / (std::string(t.Name) + ".vhd")));
     EXPECT_FALSE(fs::exists(fs::path(vhdlFolder) / "Components.vhd"));
     const std::string report = File("ReportMessages.txt");
-    EXPECT_NE(report.find("(Error) The entity name \"" + std::string(t.Name) + "\" (the circuit's file name) " +
-                          t.Reason),
-              std::string::npos)
+    EXPECT_NE(
+        report.find("(Error) The entity name \"" + std::string(t.Name) + "\" (the circuit's file name) " + t.Reason),
+        std::string::npos)
         << report;
     EXPECT_NE(report.find("(Error) VHDL conversion aborted!\r\n"), std::string::npos);
     EXPECT_EQ(report.find("All files saved"), std::string::npos);
@@ -244,8 +244,8 @@ TEST_F(WriterTest, NamesOfComponentsNotUsedAreFine) {
 TEST_F(WriterTest, FailedSaveIsReported) {
   BuildAndTest();
   exporter = std::make_unique<TVHDLExport>(host);
-  exporter->OnConversionEnded = [this](TVHDLExport&, bool, const std::string&, const std::string&,
-                                       const std::string&, const std::string&) { ended.push_back({}); };
+  exporter->OnConversionEnded = [this](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
+                                       const std::string&) { ended.push_back({}); };
   // Only one folder level is created: a missing project folder fails.
   const fs::path folder = temp.path() / "gone" / "and_test_VHDL";
   exporter->InitConversion(c.Db, {.ProjectFolder = (temp.path() / "gone").string() + "/",

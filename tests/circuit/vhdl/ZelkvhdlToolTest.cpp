@@ -36,9 +36,8 @@ class ZelkvhdlTool : public ::testing::Test {
   int Run(const std::string& arguments) {
     int status = 0;
     const fs::path err = temp.path() / "stderr.txt";
-    out = testing_support::RunCommand("SOURCE_DATE_EPOCH=1350037230 '" + tool.string() + "' " + arguments + " 2>'" +
-                                          err.string() + "'",
-                                      &status);
+    out = testing_support::RunCommand(
+        "SOURCE_DATE_EPOCH=1350037230 '" + tool.string() + "' " + arguments + " 2>'" + err.string() + "'", &status);
     this->err = ReadText(err);
     return status;
   }
@@ -125,8 +124,8 @@ TEST_F(ZelkvhdlTool, ItsFilesCompileInGhdl) {
     const std::string opts = std::string(" --std=") + standard + " --workdir=" + work;
     std::string log;
     EXPECT_TRUE(RunIn(folder,
-                      "ghdl -a" + opts + " Components.vhd circuit.vhd && ghdl -e" + opts +
-                          " circuit && ghdl --synth" + opts + " circuit > /dev/null",
+                      "ghdl -a" + opts + " Components.vhd circuit.vhd && ghdl -e" + opts + " circuit && ghdl --synth" +
+                          opts + " circuit > /dev/null",
                       &log))
         << standard << "\n"
         << log;
@@ -189,13 +188,13 @@ TEST_F(ZelkvhdlTool, BoardsAreWrittenFromTheirPrograms) {
   EXPECT_NE(cpu.find("  CONSTANT Adr_OA: std_logic_vector(7 downto 0) := \"11111111\";"), std::string::npos);
   // LD A,1 / OUT (255),A / INC A / JP 0002h: eight bytes, ROM top 7.
   EXPECT_NE(cpu.find("  TYPE RomArray IS ARRAY (0 TO 7) OF std_logic_vector(7 downto 0);"), std::string::npos);
-  EXPECT_NE(cpu.find("      00005 => \"11000011\", 00006 => \"00000010\", 00007 => \"00000000\","),
-            std::string::npos);
+  EXPECT_NE(cpu.find("      00005 => \"11000011\", 00006 => \"00000010\", 00007 => \"00000000\","), std::string::npos);
   EXPECT_TRUE(fs::exists(folder / "VEX8.vhd"));
   if (!testing_support::HaveProgram("ghdl")) return;
   int status = 0;
   const std::string log = testing_support::RunCommand(
-      "cd " + Quote(folder) + " && ghdl -a --std=08 -Wno-hide VEX8.vhd CPU.vhd counter.vhd 2>&1 && ghdl -e --std=08 counter 2>&1",
+      "cd " + Quote(folder) +
+          " && ghdl -a --std=08 -Wno-hide VEX8.vhd CPU.vhd counter.vhd 2>&1 && ghdl -e --std=08 counter 2>&1",
       &status);
   EXPECT_EQ(status, 0) << log;
 }

@@ -54,11 +54,13 @@ class TXServer {
     process_.start();
     if (!process_.waitForStarted(10000)) return;
     QByteArray out;
-    WaitFor([&] {
-      process_.waitForReadyRead(100);
-      out += process_.readAllStandardOutput();
-      return out.contains('\n');
-    }, 15000);
+    WaitFor(
+        [&] {
+          process_.waitForReadyRead(100);
+          out += process_.readAllStandardOutput();
+          return out.contains('\n');
+        },
+        15000);
     display_ = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
   }
   ~TXServer() {
@@ -150,23 +152,25 @@ TEST(GantLaunch, TheFirstCommandAfterTheLaunchRuns) {
   env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   browser.setProcessEnvironment(env);
   browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  browser.start(QString::fromStdString(molvo.string()), {QString::fromStdString((lesson.path() / "index.htm").string())});
+  browser.start(QString::fromStdString(molvo.string()),
+                {QString::fromStdString((lesson.path() / "index.htm").string())});
   ASSERT_TRUE(browser.waitForStarted(10000));
 
   // The reader's click into the upper or lower half of Molvo's page, with
   // Molvo raised first (no window manager raises it).
   auto clickPage = [&](double height) {
-    const QString window = XDoTool(x.Display(), {QStringLiteral("search"), QStringLiteral("--all"),
-                                                 QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                                 QString::number(browser.processId()), QStringLiteral("--name"),
-                                                 QStringLiteral("Launch")})
-                               .section(QLatin1Char('\n'), 0, 0);
+    const QString window =
+        XDoTool(x.Display(), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), QString::number(browser.processId()), QStringLiteral("--name"),
+                              QStringLiteral("Launch")})
+            .section(QLatin1Char('\n'), 0, 0);
     if (window.isEmpty()) return;
-    const QString shape = XDoTool(x.Display(), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    const QString shape =
+        XDoTool(x.Display(), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     auto value = [&](const QString& key) {
-      const QRegularExpressionMatch m =
-          QRegularExpression(QStringLiteral("^") + key + QStringLiteral("=(\\d+)$"), QRegularExpression::MultilineOption)
-              .match(shape);
+      const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^") + key + QStringLiteral("=(\\d+)$"),
+                                                           QRegularExpression::MultilineOption)
+                                            .match(shape);
       return m.hasMatch() ? m.captured(1).toInt() : 0;
     };
     XDoTool(x.Display(), {QStringLiteral("windowraise"), window});
@@ -206,8 +210,9 @@ TEST(GantLaunch, TheFirstCommandAfterTheLaunchRuns) {
     // Start Simulation ran: it hides the property window the open showed;
     // the main window stays (a time-out box would have hidden it too).
     const QString title = QStringLiteral("Finite State Machine Simulator - [det11.fsm]");
-    const bool simulated = WaitFor([&] { return !WindowShown(x.Display(), gant, QStringLiteral("Properties")); },
-                                   static_cast<int>(std::max<int64_t>(0, 10000 - testing_support::ElapsedMs(registered))));
+    const bool simulated =
+        WaitFor([&] { return !WindowShown(x.Display(), gant, QStringLiteral("Properties")); },
+                static_cast<int>(std::max<int64_t>(0, 10000 - testing_support::ElapsedMs(registered))));
     EXPECT_TRUE(simulated) << "Start Simulation did not run";
     EXPECT_TRUE(WindowShown(x.Display(), gant, title)) << "GANT's windows were hidden";
   }

@@ -71,7 +71,9 @@ TTestWindow::TTestWindow(const std::function<void(QSettings&)>& prepare) {
   o.Hooks.PrintDialog = [rec](QPrinter& printer) { return rec->PrintDialog ? rec->PrintDialog(printer) : false; };
   o.Hooks.DateTimeText = [] { return std::string(kFixedDate); };
   o.Hooks.ForceCloseKeys = [rec] { return rec->CtrlShift; };
-  o.Hooks.TickSource = [clock = Clock]() -> std::unique_ptr<TTickSource> { return std::make_unique<TFakeTicks>(clock); };
+  o.Hooks.TickSource = [clock = Clock]() -> std::unique_ptr<TTickSource> {
+    return std::make_unique<TFakeTicks>(clock);
+  };
   form_ = std::make_unique<TSimMSF>(std::move(o));
   form_->show();
 }

@@ -40,7 +40,7 @@ class TTempSettings {
 
 struct TRecorderType {
   std::vector<std::string> Boxes;
-  std::vector<int> Answers;  // taken in order; IDOK afterwards
+  std::vector<int> Answers;              // taken in order; IDOK afterwards
   std::vector<std::string> FileAnswers;  // taken in order; empty = cancel
   int FileDialogs = 0;
   std::function<bool(QPrinter&)> PrintDialog;  // unset: cancelled

@@ -49,7 +49,9 @@ TEST(GantStart, SplashWhenAloneAndSwitchingOnlyUnderTheBrowser) {
   TTempSettings settings;
   TGantStartOptions o;
   o.UseSuite = false;
-  o.Hooks.MessageBox = [](const std::string&, const std::string&, unsigned) { return static_cast<int>(platform::IDOK); };
+  o.Hooks.MessageBox = [](const std::string&, const std::string&, unsigned) {
+    return static_cast<int>(platform::IDOK);
+  };
   {
     TSimMSF form(o);
     ASSERT_NE(form.Splash(), nullptr);

@@ -64,23 +64,23 @@ void ganttest::DrawScenarioChart(TTestWindow& w, const std::vector<std::string>&
   NewChart(w, inputs, outputs, {"X", "Y"});
   ASSERT_NE(w.Form().ChartView(), nullptr);
   ASSERT_EQ(w.View().Zoom(), 4);
-  PlaceBlock(w, "ToolState", Px(120, 50));     // s0 at (100, 40)
-  PlaceBlock(w, "ToolDecision", Px(120, 120));  // square at (100, 100)
+  PlaceBlock(w, "ToolState", Px(120, 50));        // s0 at (100, 40)
+  PlaceBlock(w, "ToolDecision", Px(120, 120));    // square at (100, 100)
   PlaceBlock(w, "ToolCondOutput", Px(200, 170));  // oval at (180, 160)
-  PlaceBlock(w, "ToolState", Px(200, 230));    // s1 at (180, 220)
-  PlaceBlock(w, "ToolState", Px(120, 230));    // s2 at (100, 220)
+  PlaceBlock(w, "ToolState", Px(200, 230));       // s1 at (180, 220)
+  PlaceBlock(w, "ToolState", Px(120, 230));       // s2 at (100, 220)
   ASSERT_EQ(w.Chart().Objects().size(), 5u);
-  TraceLine(w, 120, 60, 120, 100);    // s0 -> decision
-  TraceLine(w, 140, 120, 200, 120);   // exit 1 across
-  TraceLine(w, 200, 120, 200, 160);   // down to the oval
-  TraceLine(w, 200, 180, 200, 220);   // oval -> s1
-  TraceLine(w, 120, 140, 120, 220);   // exit 0 -> s2
-  TraceLine(w, 120, 240, 120, 260);   // s2 back: down, left, up, right, down
+  TraceLine(w, 120, 60, 120, 100);   // s0 -> decision
+  TraceLine(w, 140, 120, 200, 120);  // exit 1 across
+  TraceLine(w, 200, 120, 200, 160);  // down to the oval
+  TraceLine(w, 200, 180, 200, 220);  // oval -> s1
+  TraceLine(w, 120, 140, 120, 220);  // exit 0 -> s2
+  TraceLine(w, 120, 240, 120, 260);  // s2 back: down, left, up, right, down
   TraceLine(w, 120, 260, 40, 260);
   TraceLine(w, 40, 260, 40, 20);
   TraceLine(w, 40, 20, 120, 20);
   TraceLine(w, 120, 20, 120, 40);
-  TraceLine(w, 200, 240, 200, 280);   // s1 back, joining the track at (40, 20)
+  TraceLine(w, 200, 240, 200, 280);  // s1 back, joining the track at (40, 20)
   TraceLine(w, 200, 280, 20, 280);
   TraceLine(w, 20, 280, 20, 20);
   TraceLine(w, 20, 20, 40, 20);

@@ -115,10 +115,9 @@ TEST(GantChildWindows, TheTableLeavesTheOtherWindowsTitleBarsUncovered) {
       const QRect title(other->geometry().topLeft(), QSize(other->width(), other->widget()->geometry().top()));
       ASSERT_GT(title.height(), 10);
       EXPECT_FALSE(table->geometry().intersects(title))
-          << "the table at " << table->geometry().x() << "," << table->geometry().y() << " "
-          << table->width() << "x" << table->height() << " covers the title bar of "
-          << other->windowTitle().toStdString() << " at " << title.x() << "," << title.y() << " "
-          << title.width() << "x" << title.height();
+          << "the table at " << table->geometry().x() << "," << table->geometry().y() << " " << table->width() << "x"
+          << table->height() << " covers the title bar of " << other->windowTitle().toStdString() << " at " << title.x()
+          << "," << title.y() << " " << title.width() << "x" << title.height();
     }
     if (const char* dir = std::getenv("GANT_SCREENSHOT_DIR"))
       w.Form().grab().save(QString::fromLocal8Bit(dir) +

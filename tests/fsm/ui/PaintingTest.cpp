@@ -25,7 +25,7 @@ TEST(GantPainting, SheetGridAndUnitsAtZoom4) {
   EXPECT_EQ(v.DrawingArea(), (TRect{0, 0, 780, 1140}));
   v.RenderBuffer();
   const QImage& img = v.Buffer();
-  EXPECT_TRUE(Grey(img, QPoint(44, 44)));   // the first dot: one 20-pixel step from the margin corner
+  EXPECT_TRUE(Grey(img, QPoint(44, 44)));  // the first dot: one 20-pixel step from the margin corner
   EXPECT_TRUE(Grey(img, QPoint(64, 84)));
   EXPECT_FALSE(Grey(img, QPoint(54, 44)));
   // A state box: one unit is one pixel.
@@ -89,7 +89,8 @@ TEST(GantPainting, APaperTooSmallIsRefusedWithItsWarning) {
   Click(w.View(), Px(700, 1000));
   ASSERT_EQ(w.Chart().Objects().size(), 1u);
   EXPECT_FALSE(w.View().ChangePaper(0, [&](const std::string& t) { w.Rec->Boxes.push_back(t); }));
-  EXPECT_TRUE(w.Rec->Saw("The selected paper format is too little to contain all the drawing. \r\nPlease choose another format!"));
+  EXPECT_TRUE(w.Rec->Saw(
+      "The selected paper format is too little to contain all the drawing. \r\nPlease choose another format!"));
   EXPECT_EQ(w.View().PaperIndex(), 2);
   EXPECT_EQ(w.View().size(), QSize(843, 1191));
   EXPECT_FALSE(w.View().ChangePaper(3, [](const std::string&) {}));  // landscape A4 is too low

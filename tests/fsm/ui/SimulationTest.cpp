@@ -167,9 +167,7 @@ TEST(GantSimulation, AutomaticClockRatesRestartAndQuietClose) {
   f.w.Trigger("SimStart");
   f.sim = f.w.Form().Simulation();
   ASSERT_NE(f.sim, nullptr);
-  const struct {
-    int position, period;
-  } rates[] = {{0, 1100}, {5, 600}, {10, 100}};
+  const struct { int position, period; } rates[] = {{0, 1100}, {5, 600}, {10, 100}};
   for (const auto& r : rates) {
     f.sim->SpeedBar()->setValue(r.position);
     QTest::mouseClick(f.sim->AutoClockButton(), Qt::LeftButton);
@@ -271,12 +269,12 @@ TEST(GantSimulation, PainterEdgeOffsetsFromTheImage) {
     int column, row;
     std::vector<int> edges;
   } cases[] = {
-      {0, 1, {}},  {0, 3, {}},      // the first drawn column has no edges
-      {1, 2, {4}},                  // a state output with the state
-      {1, 1, {10}},                 // an input toggled during the period
-      {2, 3, {12}},                 // conditional output, state changed, depends on the changed input
-      {2, 1, {10}},   {2, 2, {4}},  //
-      {4, 3, {4, 12}},              // the spike of the other value
+      {0, 1, {}},      {0, 3, {}},   // the first drawn column has no edges
+      {1, 2, {4}},                   // a state output with the state
+      {1, 1, {10}},                  // an input toggled during the period
+      {2, 3, {12}},                  // conditional output, state changed, depends on the changed input
+      {2, 1, {10}},    {2, 2, {4}},  //
+      {4, 3, {4, 12}},               // the spike of the other value
   };
   for (const auto& c : cases) EXPECT_EQ(EdgesIn(img, c.column, c.row), c.edges) << c.column << "/" << c.row;
   // A scrolled view: its first column shows no edges either.

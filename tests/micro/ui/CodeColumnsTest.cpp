@@ -16,10 +16,9 @@ using namespace debuggertest;
 
 // Named ports, a long label and the longest op codes.
 const std::vector<std::string>& WideProgram() {
-  static const std::vector<std::string> p = {"SEGMENTS EQU 9",       "DISPLAY EQU 10",       "START: LD SP,0FFFFH",
-                                             "  LD IX,1234H",        "LONGLOOP: IN A,(5)",   "  OUT (SEGMENTS),A",
-                                             "  OUT (DISPLAY),A",    "  LD (IX+7FH),0FFH",   "  LD (8000H),A",
-                                             "  JP LONGLOOP"};
+  static const std::vector<std::string> p = {
+      "SEGMENTS EQU 9",     "DISPLAY EQU 10",    "START: LD SP,0FFFFH", "  LD IX,1234H",  "LONGLOOP: IN A,(5)",
+      "  OUT (SEGMENTS),A", "  OUT (DISPLAY),A", "  LD (IX+7FH),0FFH",  "  LD (8000H),A", "  JP LONGLOOP"};
   return p;
 }
 
@@ -55,8 +54,7 @@ TEST(CodeColumns, EveryTextShowsWholeAtTheFittedWidth) {
     }
     EXPECT_GE(checked, 20);
     // The headings show whole too.
-    for (int c = 0; c <= 3; ++c)
-      EXPECT_GE(view->columnWidth(c), view->horizontalHeader()->sectionSizeHint(c)) << c;
+    for (int c = 0; c <= 3; ++c) EXPECT_GE(view->columnWidth(c), view->horizontalHeader()->sectionSizeHint(c)) << c;
   }
 }
 

@@ -27,11 +27,11 @@ TEST(Colouring, SpansOfTheLine) {
       {"start equ 10", {{0, 6, TSpanKind::Label}, {6, 3, TSpanKind::Directive}}},
       {"  DB \"say db\"", {{0, 2, TSpanKind::Label}, {2, 2, TSpanKind::Directive}}},
       {"MSG: DB \"a:b\" ; c", {{0, 5, TSpanKind::Label}, {5, 2, TSpanKind::Directive}, {14, 3, TSpanKind::Comment}}},
-      {"  LD A,';'", {}},                               // a quoted ";" opens no comment
-      {"  NOP ; equ org: db", {{6, 13, TSpanKind::Comment}}},    // words in a comment are no directives
+      {"  LD A,';'", {}},                                      // a quoted ";" opens no comment
+      {"  NOP ; equ org: db", {{6, 13, TSpanKind::Comment}}},  // words in a comment are no directives
       {"; LABEL: here", {{0, 13, TSpanKind::Comment}}},
       {"  DB 'x:', \"equ\"", {{0, 2, TSpanKind::Label}, {2, 2, TSpanKind::Directive}}},
-      {"DBX: LD A,1", {{0, 3, TSpanKind::Label}}},               // DB only as a whole word
+      {"DBX: LD A,1", {{0, 3, TSpanKind::Label}}},  // DB only as a whole word
       {"  org 8000h", {{0, 2, TSpanKind::Label}, {2, 3, TSpanKind::Directive}}},
   };
   for (const TCaseType& c : cases) EXPECT_EQ(ColourSpans(QString::fromLatin1(c.Line)), c.Spans) << c.Line;

@@ -67,13 +67,13 @@ struct TDebugger {
 // run before BRK.
 inline const std::vector<std::string>& CallProgram() {
   static const std::vector<std::string> p = {
-      "START: LD SP,0A000H", "  LD A,5",     "  LD B,3",   "LOOP: ADD A,B", "  DEC B",       "  JP NZ,LOOP",
+      "START: LD SP,0A000H", "  LD A,5",       "  LD B,3",   "LOOP: ADD A,B", "  DEC B",     "  JP NZ,LOOP",
       "  CALL SUBR",         "  LD (8000H),A", "BRK: INC A", "  HALT",        "SUBR: INC A", "  RET",
   };
   return p;
 }
-constexpr int32_t kCallAddress = 0x000C;  // CALL SUBR
-constexpr int32_t kAfterCall = 0x000F;    // LD (8000H),A
+constexpr int32_t kCallAddress = 0x000C;   // CALL SUBR
+constexpr int32_t kAfterCall = 0x000F;     // LD (8000H),A
 constexpr int32_t kBreakAddress = 0x0012;  // BRK
 
 }  // namespace debuggertest

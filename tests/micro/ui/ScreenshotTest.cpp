@@ -37,8 +37,8 @@ TEST(Screenshot, DebuggerPageAndFloatingWindows) {
   hosted.E().LoadSource(4, "/home/student/prog.vx8", false, 68, QDateTime(QDate(2026, 12, 14), QTime(20, 50, 0)));
   hosted.E().LoadSymbolTable(12, 12, 4);
   hosted.E().ShowCodeNotAssembled(true);
-  const char* const names[6] = {"vorp-float-registers.png", "vorp-float-memory.png", "vorp-float-code.png",
-                                "vorp-float-ports.png", "vorp-float-symbols.png", "vorp-float-source.png"};
+  const char* const names[6] = {"vorp-float-registers.png", "vorp-float-memory.png",  "vorp-float-code.png",
+                                "vorp-float-ports.png",     "vorp-float-symbols.png", "vorp-float-source.png"};
   using TKind = vex8::TBoardWindowKind;
   const TKind kinds[6] = {TKind::Registers, TKind::MemoryAtRam, TKind::ObjectCode,
                           TKind::Ports,     TKind::Symbols,     TKind::Source};

@@ -37,7 +37,7 @@ TEST(Session, FirstBurstEndsAfterAHundredSlicesOrAtTheFirstSliceWithOut) {
     d.ClockReads = 0;
     d.E().StepTimerWork();  // the timer's first tick
     EXPECT_EQ(d.E().LastBurstCount(), c.Instructions);
-    EXPECT_EQ(d.ClockReads, c.ClockReads);  // at the start, then per slice of 5013 until an OUT was seen
+    EXPECT_EQ(d.ClockReads, c.ClockReads);       // at the start, then per slice of 5013 until an OUT was seen
     EXPECT_TRUE(d.E().StepTimer()->isActive());  // the run goes on
     EXPECT_FALSE(d.E().Action("Run")->isEnabled());
     EXPECT_TRUE(d.E().Action("Pause")->isEnabled());
@@ -189,8 +189,8 @@ TEST(Session, TheStepTimerStopsBeforeTheModelIsFreed) {
 
 TEST(Session, InterruptButtonIsReleasedWhenTheInterruptIsAccepted) {
   TDebugger d;
-  ASSERT_TRUE(d.Load({"  JP MAIN", "  ORG 38H", "  INC B", "  EI", "  RET", "MAIN: LD SP,0A000H",
-                      "  EI", "LOOP: INC A", "  JP LOOP"}));
+  ASSERT_TRUE(d.Load({"  JP MAIN", "  ORG 38H", "  INC B", "  EI", "  RET", "MAIN: LD SP,0A000H", "  EI", "LOOP: INC A",
+                      "  JP LOOP"}));
   d.E().IntButton()->click();
   EXPECT_TRUE(d.E().IntButton()->isChecked());
   EXPECT_EQ(d.Cpu().GetIntLevel(), kLevelLow);

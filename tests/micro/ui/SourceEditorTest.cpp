@@ -64,19 +64,19 @@ TEST(SourceEditor, KeysTypedWhileTheAssemblerRunsWaitUntilItEnds) {
   editor.show();
   std::vector<std::string> seenDuringAssembly;
   bool typed = false;
-  d.E().SetProgressCallback([&](vex8::TVEX8Assembler&, vex8::TProgressKind kind, const std::string& text,
-                                int32_t value) {
-    if (kind == vex8::TProgressKind::Step && !typed) {
-      typed = true;
-      // A key and a click reach the editor while the assembler reads its lines.
-      QCoreApplication::postEvent(&editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-      QCoreApplication::postEvent(editor.viewport(),
-                                  new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
-                                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    }
-    progress.Progress(kind, text, value);
-    seenDuringAssembly.push_back(editor.toPlainText().toStdString());
-  });
+  d.E().SetProgressCallback(
+      [&](vex8::TVEX8Assembler&, vex8::TProgressKind kind, const std::string& text, int32_t value) {
+        if (kind == vex8::TProgressKind::Step && !typed) {
+          typed = true;
+          // A key and a click reach the editor while the assembler reads its lines.
+          QCoreApplication::postEvent(&editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+          QCoreApplication::postEvent(
+              editor.viewport(), new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                                                 Qt::LeftButton, Qt::NoModifier));
+        }
+        progress.Progress(kind, text, value);
+        seenDuringAssembly.push_back(editor.toPlainText().toStdString());
+      });
   editor.moveCursor(QTextCursor::End);
   ASSERT_TRUE(d.Load(editor.Lines()));
   ASSERT_TRUE(typed);

@@ -217,8 +217,8 @@ TEST(SourceEditorControl, TabStopsAndLinkedScrolling) {
 
 TEST(FloatingWindows, CodeNotAssembledStatusAndTitlePanels) {
   TDebugger d(true);
-  const char* const panels[6] = {" Registers  (VEX8)", "Memory (VEX8)  ", " Executable Object Code  (VEX8)",
-                                 " Input/Output Ports  (VEX8)", " Symbol Table", " Program Source Code (read only)"};
+  const char* const panels[6] = {" Registers  (VEX8)",          "Memory (VEX8)  ", " Executable Object Code  (VEX8)",
+                                 " Input/Output Ports  (VEX8)", " Symbol Table",   " Program Source Code (read only)"};
   for (int w = 0; w < 6; ++w) {
     EXPECT_EQ(d.E().FloatingWindow(w)->TitlePanel()->text(), QLatin1String(panels[w]));
     EXPECT_FALSE(d.E().FloatingWindow(w)->StatusBox()->isVisibleTo(d.E().FloatingWindow(w)));

@@ -232,7 +232,7 @@ TEST(Views, PortAddressDialogKeepsItselfOpenOnDuplicateInputs) {
     sawDuplicate = dialog.isVisible() && d.Boxes.size() == 1;
     // IA = OA is allowed.
     Type(dialog.AddressEdit(1), "1");
-    Type(dialog.AddressEdit(4), "5");  // OA
+    Type(dialog.AddressEdit(4), "5");   // OA
     Type(dialog.AddressEdit(7), "ab");  // OD, shown upper case
     EXPECT_EQ(dialog.AddressEdit(7)->text(), QStringLiteral("AB"));
     dialog.DecButton()->click();

@@ -48,8 +48,8 @@ std::vector<std::string> LoopFile() {
 void ClickGutter(TVORPMainForm& f, int line) {
   QTextCursor c(f.Editor()->document()->findBlockByNumber(line));
   const QRect r = f.Editor()->cursorRect(c);
-  const QPoint at(f.Editor()->Gutter()->width() / 2, f.Editor()->viewport()->mapTo(f.Editor(), r.center()).y() -
-                                                          f.Editor()->Gutter()->y());
+  const QPoint at(f.Editor()->Gutter()->width() / 2,
+                  f.Editor()->viewport()->mapTo(f.Editor(), r.center()).y() - f.Editor()->Gutter()->y());
   QTest::mouseClick(f.Editor()->Gutter(), Qt::LeftButton, {}, at);
 }
 
@@ -115,8 +115,7 @@ TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
 
   v.Trigger("ProjectAssemble");
   ASSERT_TRUE(v.F().Debugger()->Assembled());
-  EXPECT_NE(v.F().MessageArea()->toPlainText().indexOf(
-                QStringLiteral("-> Code assembled and loaded with success!")),
+  EXPECT_NE(v.F().MessageArea()->toPlainText().indexOf(QStringLiteral("-> Code assembled and loaded with success!")),
             -1)
       << v.F().MessageArea()->toPlainText().toStdString();
 
@@ -154,8 +153,9 @@ TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
   v.FileAnswers = {v.Path("saved.vx8")};
   v.Trigger("FileSaveAs");
   const std::string bytes = ReadBytes(v.Path("saved.vx8"));
-  EXPECT_EQ(bytes.rfind(std::string(vex8::kIOSettingMarker), 0) == 0 || bytes.find(std::string(vex8::kIOSettingMarker)) < 3,
-            true);
+  EXPECT_EQ(
+      bytes.rfind(std::string(vex8::kIOSettingMarker), 0) == 0 || bytes.find(std::string(vex8::kIOSettingMarker)) < 3,
+      true);
   EXPECT_NE(bytes.find("OA 10\r\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("LOOP: IN A,(5)\r\n  INC A\r\n"), std::string::npos);
   EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
@@ -309,13 +309,12 @@ TEST(VorpMain, SettingsFirstStartAndMistypedValues) {
     s.beginGroup(QStringLiteral("DefaultUser/m-Vrp/Setting"));
     // Every stored value, in the reading order (ShowSplash is never stored).
     const std::vector<std::string> expected = {
-        "LastPathUsed",        "MainFormMaximized", "MainForm_Left",     "MainForm_Top",
-        "MainForm_Width",      "MainForm_Height",   "StatusBar_Visible", "SimbolTable_Left",
-        "SimbolTable_Top",     "SimbolTable_Width", "SimbolTable_Height", "AsmGuide_Left",
-        "AsmGuide_Top",        "AsmGuide_Width",    "AsmGuide_Height",   "AsmGuide_Maximized",
-        "AsmGuide_Path",       "AsmGuide_TabIndex", "ViewRegisterHex",   "ViewIOAddressHex",
-        "ViewCodeExtended",    "ViewMessagesArea",  "ColorHL_Enabled",   "ColorHL_Directives",
-        "ColorHL_Labels",      "ColorHL_Comments",  "ColorHL_Istructions", "PositionClockTrackBar"};
+        "LastPathUsed",       "MainFormMaximized",   "MainForm_Left",        "MainForm_Top",       "MainForm_Width",
+        "MainForm_Height",    "StatusBar_Visible",   "SimbolTable_Left",     "SimbolTable_Top",    "SimbolTable_Width",
+        "SimbolTable_Height", "AsmGuide_Left",       "AsmGuide_Top",         "AsmGuide_Width",     "AsmGuide_Height",
+        "AsmGuide_Maximized", "AsmGuide_Path",       "AsmGuide_TabIndex",    "ViewRegisterHex",    "ViewIOAddressHex",
+        "ViewCodeExtended",   "ViewMessagesArea",    "ColorHL_Enabled",      "ColorHL_Directives", "ColorHL_Labels",
+        "ColorHL_Comments",   "ColorHL_Istructions", "PositionClockTrackBar"};
     EXPECT_EQ(vex8::vorp::SettingNames(), expected);
     for (const std::string& name : vex8::vorp::SettingNames())
       EXPECT_TRUE(s.contains(QString::fromStdString(name))) << name;
@@ -358,7 +357,8 @@ TEST(VorpMain, BoardSwitchesAndPageRules) {
   v.F().Pages()->setCurrentIndex(TVORPMainForm::kBoardPage);
   const vex8::TVEX8Ports ports = v.F().Debugger()->Cpu().GetPorts();
   for (int bit = 0; bit < 8; ++bit)
-    if (((ports[0].Address ^ ports[1].Address) >> bit) & 1) QTest::mouseClick(v.F().Board()->Switch(8 + bit), Qt::LeftButton);
+    if (((ports[0].Address ^ ports[1].Address) >> bit) & 1)
+      QTest::mouseClick(v.F().Board()->Switch(8 + bit), Qt::LeftButton);
   EXPECT_EQ(v.F().BoardPorts()[1].Address, ports[0].Address);
   v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
   EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kBoardPage);
@@ -449,7 +449,8 @@ TEST(VorpMain, DebuggerPageFitsTheDefaultWindow) {
   const struct {
     const char* Caption;
     QWidget* Value;
-  } pairs[] = {{"Animation Speed", d->SpeedBar()}, {"Clock Cycles:", d->CounterLabel(0)}, {"Last:", d->CounterLabel(2)}};
+  } pairs[] = {
+      {"Animation Speed", d->SpeedBar()}, {"Clock Cycles:", d->CounterLabel(0)}, {"Last:", d->CounterLabel(2)}};
   const struct {
     int Width;
     bool Stacked;
@@ -535,10 +536,10 @@ TEST(VorpMain, TypedRegisterValuesAreTakenWhole) {
     const char* Hex;
     const char* Dec;
   };
-  const TCase cases[] = {{vex8::rA, "3C", "200"},      {vex8::rF, "D7", "131"},      {vex8::rB, "1F", "255"},
-                         {vex8::rC, "A0", "160"},      {vex8::rD, "0E", "14"},       {vex8::rE, "7B", "123"},
-                         {vex8::rH, "C4", "196"},      {vex8::rL, "55", "85"},       {vex8::rSP, "8F3A", "65000"},
-                         {vex8::rIX, "1234", "4660"},  {vex8::rIY, "ABCD", "43981"}};
+  const TCase cases[] = {{vex8::rA, "3C", "200"},     {vex8::rF, "D7", "131"},     {vex8::rB, "1F", "255"},
+                         {vex8::rC, "A0", "160"},     {vex8::rD, "0E", "14"},      {vex8::rE, "7B", "123"},
+                         {vex8::rH, "C4", "196"},     {vex8::rL, "55", "85"},      {vex8::rSP, "8F3A", "65000"},
+                         {vex8::rIX, "1234", "4660"}, {vex8::rIY, "ABCD", "43981"}};
   for (bool hex : {true, false}) {
     v.Trigger(hex ? "ViewHex" : "ViewDec");
     for (const TCase& c : cases) {
@@ -571,7 +572,8 @@ TEST(VorpMain, AFailedSaveKeepsTheOldFile) {
   v.F().Editor()->insertPlainText(text.join(QLatin1Char('\n')));
   ASSERT_TRUE(v.F().Editor()->document()->isModified());
 
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &previous);
   rlimit limit{}, saved{};
@@ -644,7 +646,7 @@ TEST(VorpMain, RecentFilesMoveUp) {
   }
   EXPECT_EQ(v.F().RecentFiles()[1], names[8]);
   EXPECT_EQ(v.F().RecentFiles()[8], names[1]);  // r0 dropped
-  v.Trigger("FileRecent5");                      // r4
+  v.Trigger("FileRecent5");                     // r4
   EXPECT_EQ(v.F().FileName(), names[4]);
   EXPECT_EQ(v.F().RecentFiles()[1], names[4]);
   EXPECT_EQ(v.F().RecentFiles()[2], names[8]);

@@ -44,8 +44,8 @@ TEST(VorpSaving, AReadOnlyFileIsRefusedWithAMessage) {
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   v.Boxes.clear();
   v.Trigger("FileSave");
-  EXPECT_TRUE(v.HasBox("File system error, or insufficient autorization to save the file \"" + path +
-                       "\" at this location!"))
+  EXPECT_TRUE(
+      v.HasBox("File system error, or insufficient autorization to save the file \"" + path + "\" at this location!"))
       << v.Boxes.size();
   EXPECT_TRUE(v.HasBox("the file is read-only"));
   EXPECT_EQ(ReadBytes(path), before);

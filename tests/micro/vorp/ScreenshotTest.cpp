@@ -67,9 +67,9 @@ TEST(VorpScreenshot, DebuggerPageAtTheDefaultSize) {
   v.Form->setAttribute(Qt::WA_Resized, false);  // the size it takes by itself
   v.F().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&v.F()));
-  v.WriteFile("wide.vx8", {"SEGMENTS EQU 9", "START:  LD   SP,0FFFFH", "        LD   IX,1234H",
-                           "LONGLOOP: IN A,(5)", "        OUT  (SEGMENTS),A", "        LD   (IX+7FH),0FFH",
-                           "        LD   (8000H),A", "        JP   LONGLOOP"});
+  v.WriteFile("wide.vx8", {"SEGMENTS EQU 9", "START:  LD   SP,0FFFFH", "        LD   IX,1234H", "LONGLOOP: IN A,(5)",
+                           "        OUT  (SEGMENTS),A", "        LD   (IX+7FH),0FFH", "        LD   (8000H),A",
+                           "        JP   LONGLOOP"});
   v.FileAnswers = {v.Path("wide.vx8")};
   v.Trigger("FileOpen");
   v.Trigger("ProjectDebug");

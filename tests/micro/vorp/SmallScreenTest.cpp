@@ -24,14 +24,9 @@ using vex8::vorp::TVORPMainForm;
 
 // Named ports, a long label and the longest op codes.
 std::vector<std::string> WideProgram() {
-  return {"SEGMENTS EQU 9",
-          "START:  LD   SP,0FFFFH",
-          "        LD   IX,1234H",
-          "LONGLOOP: IN A,(5)",
-          "        OUT  (SEGMENTS),A",
-          "        LD   (IX+7FH),0FFH",
-          "        LD   (8000H),A",
-          "        JP   LONGLOOP"};
+  return {"SEGMENTS EQU 9",         "START:  LD   SP,0FFFFH",    "        LD   IX,1234H",
+          "LONGLOOP: IN A,(5)",     "        OUT  (SEGMENTS),A", "        LD   (IX+7FH),0FFH",
+          "        LD   (8000H),A", "        JP   LONGLOOP"};
 }
 
 // Every register and port at its widest value.
@@ -125,7 +120,8 @@ TEST(VorpStatusBar, MemoryAddressUnderTheMouse) {
     int32_t Address;
     bool Character;
     const char* Text;
-  } cases[] = {{0x0038, false, " Address = 0038h"}, {0x00AF, true, " Address = 00AFh"}, {0x0000, false, " Address = 0000h"}};
+  } cases[] = {
+      {0x0038, false, " Address = 0038h"}, {0x00AF, true, " Address = 00AFh"}, {0x0000, false, " Address = 0000h"}};
   for (const auto& c : cases) {
     const QModelIndex cell = memory->model()->index(c.Address / 16, (c.Character ? 18 : 1) + c.Address % 16);
     memory->scrollTo(cell);

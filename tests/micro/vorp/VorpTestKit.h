@@ -32,12 +32,12 @@ struct TVorp {
   testing_support::TTempDir Dir;
   uint32_t Now = 1000;
   std::vector<TBox> Boxes;
-  std::deque<int> Answers;                  // IDYES, IDNO ...; IDOK when empty
-  std::deque<std::string> FileAnswers;      // chosen names; "" cancels
+  std::deque<int> Answers;              // IDYES, IDNO ...; IDOK when empty
+  std::deque<std::string> FileAnswers;  // chosen names; "" cancels
   std::function<void(const std::string&)> DuringBox;
   Qt::KeyboardModifiers Keys = Qt::NoModifier;
   int Splashes = 0;
-  unsigned Locks = 0;  // bit 0 Caps Lock, bit 1 Num Lock
+  unsigned Locks = 0;                          // bit 0 Caps Lock, bit 1 Num Lock
   std::function<bool(QPrinter&)> PrintDialog;  // unset: cancelled
   std::unique_ptr<vex8::vorp::TVORPMainForm> Form;
 

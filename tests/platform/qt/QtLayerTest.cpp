@@ -52,10 +52,8 @@ TEST(RecentFiles, NamesAreComparedExactlyAndKeptWhole) {
   };
   const std::string longName = LongPath(300);
   const TCaseType cases[] = {
-      {"/c/lesson.pbs", "/c/lesson.pbs", true},
-      {"/c/lesson.pbs", "/c/Lesson.pbs", false},
-      {"/c/lesson.pbs", "/C/LESSON.PBS", false},
-      {longName, longName, true},
+      {"/c/lesson.pbs", "/c/lesson.pbs", true},   {"/c/lesson.pbs", "/c/Lesson.pbs", false},
+      {"/c/lesson.pbs", "/C/LESSON.PBS", false},  {longName, longName, true},
       {longName, longName.substr(0, 260), false},
   };
   for (const TCaseType& c : cases) {
@@ -152,8 +150,8 @@ TEST(QtSettings, WritesKilledPartWayLeaveNoTemporaryFileBehind) {
   // What a writer killed inside a write leaves: the file's name, a dot and
   // six letters or digits.
   const TCase cases[] = {
-      {"Molvo.ini.Ab12Cd", true},  {"Molvo.ini.x9Y8z7", true},     {"Molvo.ini.backup.1", false},
-      {"Molvo.ini.Ab1-Cd", false}, {"Molvo.ini.Ab12C", false},     {"Other.ini.Ab12Cd", false},
+      {"Molvo.ini.Ab12Cd", true},  {"Molvo.ini.x9Y8z7", true},   {"Molvo.ini.backup.1", false},
+      {"Molvo.ini.Ab1-Cd", false}, {"Molvo.ini.Ab12C", false},   {"Other.ini.Ab12Cd", false},
       {"Molvo.ini", false},        {"Molvo.ini.Ab12Cd7", false},
   };
   for (const bool writerAlive : {false, true}) {

@@ -292,14 +292,16 @@ class TVORPSourceWriter : public TWriter {
     for (int v = 0; v < kVersions; ++v) {
       lines_.emplace_back();
       const int count = Large(v) ? 60000 : 5;
-      for (int i = 0; i < count; ++i) lines_.back().push_back("  LD A," + std::to_string(i % 200) + " ; " + std::to_string(v));
+      for (int i = 0; i < count; ++i)
+        lines_.back().push_back("  LD A," + std::to_string(i % 200) + " ; " + std::to_string(v));
     }
   }
   const char* Name() const override { return "VorpSource"; }
   std::vector<std::string> Files() const override { return {"program.vx8"}; }
   TSaveResult Save(const fs::path& folder, int version) override {
     std::string error;
-    const bool ok = vex8::WriteSourceFile((folder / "program.vx8").string(), lines_[static_cast<size_t>(version)], &error);
+    const bool ok =
+        vex8::WriteSourceFile((folder / "program.vx8").string(), lines_[static_cast<size_t>(version)], &error);
     return {ok, error};
   }
   // The window puts the name in front (see VorpSaving in vorp_tests).
@@ -316,8 +318,8 @@ std::unique_ptr<gant::TMachineModel> MachineOfVersion(int version) {
   fsmtest::BuildCheckedChart(*m, {"A"}, {"Y"}, 1, fsmtest::ToggleChart("s" + std::to_string(version)));
   if (Large(version)) {
     for (int i = 0; i < 300; ++i) {
-      gant::TObjRecord& box = fsmtest::AddBox(m->Chart, 2000 + 50 * (i % 40), 2000 + 30 * (i / 40),
-                                              Filler(version + i, 200), 0);
+      gant::TObjRecord& box =
+          fsmtest::AddBox(m->Chart, 2000 + 50 * (i % 40), 2000 + 30 * (i / 40), Filler(version + i, 200), 0);
       for (std::string& slot : box.Outputs) slot = Filler(version * 3 + i, 200);
     }
   }
@@ -470,14 +472,22 @@ enum class TFault { SizeLimit, ReadOnlyFile, ReadOnlyFolder, LinkedName, Planted
 
 const char* FaultName(TFault f) {
   switch (f) {
-    case TFault::SizeLimit: return "FileSizeLimit";
-    case TFault::ReadOnlyFile: return "ReadOnlyFile";
-    case TFault::ReadOnlyFolder: return "ReadOnlyFolder";
-    case TFault::LinkedName: return "SymbolicLinkName";
-    case TFault::PlantedLinks: return "LinkAtTheTemporaryName";
-    case TFault::Race: return "TwoSavesRacing";
-    case TFault::Kill: return "KilledDuringALargeSave";
-    case TFault::KillAtRename: return "KilledAtEveryRename";
+    case TFault::SizeLimit:
+      return "FileSizeLimit";
+    case TFault::ReadOnlyFile:
+      return "ReadOnlyFile";
+    case TFault::ReadOnlyFolder:
+      return "ReadOnlyFolder";
+    case TFault::LinkedName:
+      return "SymbolicLinkName";
+    case TFault::PlantedLinks:
+      return "LinkAtTheTemporaryName";
+    case TFault::Race:
+      return "TwoSavesRacing";
+    case TFault::Kill:
+      return "KilledDuringALargeSave";
+    case TFault::KillAtRename:
+      return "KilledAtEveryRename";
   }
   return "";
 }
@@ -499,9 +509,9 @@ int KillingRename(const char* from, const char* to) {
 }
 
 constexpr int kWriterCount = 9;
-const char* const kWriterNames[kWriterCount] = {"ZelkCircuit", "ZelkPicture",  "VhdlExport",     "FpgaProject",
-                                                "VorpSource",  "GantChart",    "MachineImage", "GantVhdlWindow",
-                                                "ZelkPrint"};
+const char* const kWriterNames[kWriterCount] = {"ZelkCircuit",  "ZelkPicture",    "VhdlExport",
+                                                "FpgaProject",  "VorpSource",     "GantChart",
+                                                "MachineImage", "GantVhdlWindow", "ZelkPrint"};
 
 TWriter& WriterAt(int index) {
   static std::vector<std::unique_ptr<TWriter>> writers;
@@ -572,7 +582,8 @@ class FileSaving : public ::testing::TestWithParam<std::tuple<int, TFault>> {
     std::set<std::string> allowed = before_;
     for (const std::string& f : files_) allowed.insert(f);
     for (const std::string& f : writer_->Extra()) allowed.insert(f);
-    for (const std::string& e : Entries(dir_.path())) EXPECT_TRUE(allowed.count(e)) << "left behind: " << e << " " << when;
+    for (const std::string& e : Entries(dir_.path()))
+      EXPECT_TRUE(allowed.count(e)) << "left behind: " << e << " " << when;
   }
 
   void ExpectModes(mode_t mode) {
@@ -583,7 +594,8 @@ class FileSaving : public ::testing::TestWithParam<std::tuple<int, TFault>> {
   void ExpectTold(const TSaveResult& r, const std::string& reason) {
     EXPECT_FALSE(r.Saved);
     bool named = false;
-    for (const std::string& f : files_) named = named || r.Told.find(fs::path(f).filename().string()) != std::string::npos;
+    for (const std::string& f : files_)
+      named = named || r.Told.find(fs::path(f).filename().string()) != std::string::npos;
     if (writer_->NamesTheFile()) {
       EXPECT_TRUE(named) << "the message names no file: " << r.Told;
     }
@@ -747,8 +759,7 @@ void FileSaving::ExpectOldKeptAfterKill(std::vector<int>& current, int version, 
     ASSERT_NE(own[i], -1) << files_[i] << " is cut " << when;
     if (own[i] != current[i] && !backups.empty()) {
       EXPECT_TRUE(writer_->Same(ReadBytes(Path(backups[i])), current[i], i))
-          << files_[i] << " is new and its old contents are under neither its name nor " << backups[i] << " "
-          << when;
+          << files_[i] << " is new and its old contents are under neither its name nor " << backups[i] << " " << when;
     }
     current[i] = own[i];
   }
@@ -774,8 +785,9 @@ void FileSaving::KillAtRename() {
       if (survived) {
         EXPECT_EQ(status, 0) << "the save failed without a kill";
       }
-      ExpectOldKeptAfterKill(current, version,
-                             "after a kill " + std::string(after ? "after" : "before") + " rename " + std::to_string(at));
+      ExpectOldKeptAfterKill(
+          current, version,
+          "after a kill " + std::string(after ? "after" : "before") + " rename " + std::to_string(at));
       if (HasFatalFailure()) return;
     }
     if (survived) break;
@@ -825,14 +837,30 @@ void FileSaving::Kill() {
 
 TEST_P(FileSaving, OldOrNewFileWholeAndTheUserTold) {
   switch (std::get<1>(GetParam())) {
-    case TFault::SizeLimit: SizeLimit(); break;
-    case TFault::ReadOnlyFile: ReadOnlyFile(); break;
-    case TFault::ReadOnlyFolder: ReadOnlyFolder(); break;
-    case TFault::LinkedName: LinkedName(); break;
-    case TFault::PlantedLinks: PlantedLinks(); break;
-    case TFault::Race: Race(); break;
-    case TFault::Kill: Kill(); break;
-    case TFault::KillAtRename: KillAtRename(); break;
+    case TFault::SizeLimit:
+      SizeLimit();
+      break;
+    case TFault::ReadOnlyFile:
+      ReadOnlyFile();
+      break;
+    case TFault::ReadOnlyFolder:
+      ReadOnlyFolder();
+      break;
+    case TFault::LinkedName:
+      LinkedName();
+      break;
+    case TFault::PlantedLinks:
+      PlantedLinks();
+      break;
+    case TFault::Race:
+      Race();
+      break;
+    case TFault::Kill:
+      Kill();
+      break;
+    case TFault::KillAtRename:
+      KillAtRename();
+      break;
   }
 }
 

@@ -463,9 +463,7 @@ class Download : public ::testing::Test {
     }
     return 0;
   }
-  int StartFileServer() {
-    return StartServer({"-u", "-m", "http.server", "--bind", "127.0.0.1", "0"});
-  }
+  int StartFileServer() { return StartServer({"-u", "-m", "http.server", "--bind", "127.0.0.1", "0"}); }
   // Answers every request with a promise of 100000 bytes, sends 1000, then
   // waits HoldSeconds and hangs up.
   int StartBrokenServer(int holdSeconds) {
@@ -571,8 +569,8 @@ TEST_F(Download, AFailedWriteSaysTheSystemsReason) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string fileName;
   bool downloaded = false, isTemporary = false;
-  const bool ok = OpenOrDownloadFile("http://127.0.0.1:" + std::to_string(port) + "/lesson/big.pbs", fileName,
-                                     nullptr, downloaded, isTemporary, &host_);
+  const bool ok = OpenOrDownloadFile("http://127.0.0.1:" + std::to_string(port) + "/lesson/big.pbs", fileName, nullptr,
+                                     downloaded, isTemporary, &host_);
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldSignal);
   EXPECT_FALSE(ok);

@@ -168,7 +168,8 @@ TEST(ToolBarHandler, AFloatingBarComesBackFloatingAtItsPlace) {
     TBarRect rect;
     QPoint expected;
   } cases[] = {
-      {"on the screen", {area.left() + 300, area.top() + 250, area.left() + 500, area.top() + 280},
+      {"on the screen",
+       {area.left() + 300, area.top() + 250, area.left() + 500, area.top() + 280},
        {area.left() + 300, area.top() + 250}},
       {"beyond the right edge", {area.right() + 200, area.top() + 250, area.right() + 400, area.top() + 280}, {}},
   };
@@ -232,9 +233,8 @@ TEST(SuiteIcons, GeneralPicturesComeFromTheThemeOrTheCompiledInCopies) {
 
 TEST(SuiteIcons, DrawnPicturesAreCrispAtEverySizeAndRatio) {
   App();
-  const QIcon icon = DrawnIcon([](QPainter& painter, const QRectF& box) {
-    painter.fillRect(box.adjusted(1, 1, -1, -1), Qt::black);
-  });
+  const QIcon icon =
+      DrawnIcon([](QPainter& painter, const QRectF& box) { painter.fillRect(box.adjusted(1, 1, -1, -1), Qt::black); });
   for (int size : {16, 24}) {
     const QPixmap plain = icon.pixmap(QSize(size, size), 1.0);
     const QPixmap sharp = icon.pixmap(QSize(size, size), 2.0);

@@ -13,9 +13,9 @@
 
 using namespace suite;
 using testing_support::ElapsedMs;
+using testing_support::ForkChild;
 using testing_support::TFakeForm;
 using testing_support::TFakeHost;
-using testing_support::ForkChild;
 using testing_support::TPrivateRuntimeFolder;
 using testing_support::TSleepers;
 using testing_support::WaitChild;
@@ -170,18 +170,10 @@ TEST(ToolEndpoint, CommandsAreAnsweredAtOnceAndRunOnTheMainThreadSubCommandFirst
   EXPECT_EQ(molvo.directory.IndexOfTool(tool), -1);
 
   const std::vector<std::string> expected = {
-      "T exec Select(3)",
-      "T exec Open(a.pbs)",
-      "T placeform Main 480 270 960 540 0",
-      "T exec Open(b.pbs)",
-      "T exec Modal",
-      "T modal",
-      "T modal end",
-      "T exec Unknown(x)",
-      "T report -2 Unknown(x) busy",
-      "T exec Exit",
-      "T form normal",
-      "T form bounds 480 270 960 540",
+      "T exec Select(3)",   "T exec Open(a.pbs)", "T placeform Main 480 270 960 540 0",
+      "T exec Open(b.pbs)", "T exec Modal",       "T modal",
+      "T modal end",        "T exec Unknown(x)",  "T report -2 Unknown(x) busy",
+      "T exec Exit",        "T form normal",      "T form bounds 480 270 960 540",
   };
   EXPECT_EQ(ReadLines(log), expected);
 }
@@ -237,9 +229,9 @@ TEST(ToolEndpoint, ARemoteMessageBoxHidesTheOtherProgramsMeanwhile) {
   const auto first = std::find(lines.begin(), lines.end(), "B hide");
   ASSERT_NE(first, lines.end());
   const std::vector<std::string> sequence(first, first + 10);
-  const std::vector<std::string> expected = {
-      "B hide",    "A hide",    "browser 4 C", "C box 3 01 0 Save changes?", "C hideApp", "browser 5 C",
-      "A show",    "B show",    "C showApp",   "C activate 4242"};
+  const std::vector<std::string> expected = {"B hide",    "A hide",         "browser 4 C", "C box 3 01 0 Save changes?",
+                                             "C hideApp", "browser 5 C",    "A show",      "B show",
+                                             "C showApp", "C activate 4242"};
   EXPECT_EQ(sequence, expected);
 }
 
@@ -248,8 +240,7 @@ TEST(ToolEndpoint, CommandLineForms) {
   TFakeHost host;
   const int32_t self = platform::CurrentProcessId();
   {
-    TIPCTool tool("zelk.", host, {"::::Inst=zelk.Lesson1::::SubCom=Place(Main, C50, C50)", "/tmp/my file.pbs"},
-                  self);
+    TIPCTool tool("zelk.", host, {"::::Inst=zelk.Lesson1::::SubCom=Place(Main, C50, C50)", "/tmp/my file.pbs"}, self);
     EXPECT_EQ(tool.InstanceName(), "zelk.Lesson1");
     EXPECT_EQ(tool.SubCommand(), "Place(Main, C50, C50)");
     EXPECT_EQ(tool.FileParam(), "/tmp/my file.pbs");
@@ -413,8 +404,7 @@ TEST(RemoteMessageBox, SpecificationsAreReadOrFallBackToAnErrorBox) {
   };
   const TCaseType cases[] = {
       {"#D=03_#B=11000000000_#H=0_#M=Save changes?", mtConfirmation, {mbYes, mbNo}, 0, "Save changes?"},
-      {"#D=02_#B=00111000001_#H=345_#M=a #M= b", mtInformation, {mbOK, mbCancel, mbAbort, mbHelp}, 345,
-       "a #M= b"},
+      {"#D=02_#B=00111000001_#H=345_#M=a #M= b", mtInformation, {mbOK, mbCancel, mbAbort, mbHelp}, 345, "a #M= b"},
       {"#D=00_#B=00000001110_#H=12#M=x", mtWarning, {mbAll, mbNoToAll, mbYesToAll}, 1, "x"},
       {"#D=03_#B=11000000000_#M=no help", mtError, {mbOK}, 0, ""},
       {"#D=3x_#B=11000000000_#H=0_#M=t", mtError, {mbOK}, 0, ""},

@@ -37,9 +37,8 @@ QCoreApplication& App() {
   static char* argv[] = {name, nullptr};
   // The process that takes a picture of the display (below) is a client of
   // it; the tests themselves only start and watch programs.
-  static QCoreApplication* app = qEnvironmentVariableIsSet("SUITE_GRAB_FILE")
-                                     ? new QGuiApplication(argc, argv)
-                                     : new QCoreApplication(argc, argv);
+  static QCoreApplication* app =
+      qEnvironmentVariableIsSet("SUITE_GRAB_FILE") ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv);
   return *app;
 }
 
@@ -103,26 +102,30 @@ class TRun {
     std::string window;
     // A window that closes again (a splash) is passed over, and so is the
     // first X window of one whose web view makes Qt create it anew.
-    const bool found = WaitFor([&] {
-      window = Desktop().WindowOf(Pid(), name);
-      if (window.empty() || Desktop().ClientRect(window).isEmpty() || Desktop().FrameExtents(window).isNull())
-        return false;
-      Settled(window);
-      return Desktop().WindowOf(Pid(), name) == window;
-    }, timeoutMs);
+    const bool found = WaitFor(
+        [&] {
+          window = Desktop().WindowOf(Pid(), name);
+          if (window.empty() || Desktop().ClientRect(window).isEmpty() || Desktop().FrameExtents(window).isNull())
+            return false;
+          Settled(window);
+          return Desktop().WindowOf(Pid(), name) == window;
+        },
+        timeoutMs);
     return found ? window : std::string();
   }
   // Where Window is once it has kept still for a second.
   static QRect Settled(const std::string& window) {
     QRect last = Desktop().ClientRect(window);
     int still = 0;
-    WaitFor([&] {
-      QThreadSleep(250);
-      const QRect now = Desktop().ClientRect(window);
-      still = now == last && !Desktop().FrameExtents(window).isNull() ? still + 1 : 0;
-      last = now;
-      return still >= 4;
-    }, 15000);
+    WaitFor(
+        [&] {
+          QThreadSleep(250);
+          const QRect now = Desktop().ClientRect(window);
+          still = now == last && !Desktop().FrameExtents(window).isNull() ? still + 1 : 0;
+          last = now;
+          return still >= 4;
+        },
+        15000);
     return last;
   }
 
@@ -179,10 +182,11 @@ void KeepScreen(const char* name) {
   env.insert(QStringLiteral("DISPLAY"), Desktop().Display());
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-  env.insert(QStringLiteral("SUITE_GRAB_FILE"), QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromLatin1(name));
+  env.insert(QStringLiteral("SUITE_GRAB_FILE"),
+             QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromLatin1(name));
   grab.setProcessEnvironment(env);
-  grab.start(QCoreApplication::applicationFilePath(),
-             {QStringLiteral("--gtest_filter=ScreenPicture.DISABLED_Take"), QStringLiteral("--gtest_also_run_disabled_tests")});
+  grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ScreenPicture.DISABLED_Take"),
+                                                       QStringLiteral("--gtest_also_run_disabled_tests")});
   grab.waitForFinished(60000);
 }
 
@@ -262,7 +266,8 @@ TEST_F(WindowPlaces, StateMachineDesignerMainAndPropertyWindowsComeBackWhereThey
     ASSERT_FALSE(properties.empty()) << "the property window did not open with the chart";
     mainClosed = MoveWindow(main, mainAt);
     ExpectMoved("the main window", mainClosed, mainAt);
-    const QRect propertiesAt(600, 420, Desktop().ClientRect(properties).width(), Desktop().ClientRect(properties).height());
+    const QRect propertiesAt(600, 420, Desktop().ClientRect(properties).width(),
+                             Desktop().ClientRect(properties).height());
     propertiesClosed = MoveWindow(properties, propertiesAt);
     ExpectMoved("the property window", propertiesClosed, propertiesAt);
     ASSERT_TRUE(gant.CloseAndWait(main));
@@ -309,11 +314,13 @@ TEST_F(WindowPlaces, BrowserAndAssistantOpenSideBySideAndComeBackWhereTheyWereCl
     // its right; their frames touch and stay on the screen (once each window
     // has been framed and placed again with its frame: a while on a busy machine).
     QRect left, right;
-    WaitFor([&] {
-      left = Desktop().FrameRect(browser);
-      right = Desktop().FrameRect(assistant);
-      return left.right() + 1 == right.left();
-    }, 20000);
+    WaitFor(
+        [&] {
+          left = Desktop().FrameRect(browser);
+          right = Desktop().FrameRect(assistant);
+          return left.right() + 1 == right.left();
+        },
+        20000);
     EXPECT_EQ(left.right() + 1, right.left())
         << "browser frame " << Describe(left) << ", assistant frame " << Describe(right);
     EXPECT_TRUE(QRect(QPoint(0, 0), Desktop().ScreenSize()).contains(left)) << Describe(left);
@@ -359,15 +366,17 @@ TEST_F(WindowPlaces, AToolStartedFromALessonComesToTheFrontEveryTime) {
     Desktop().XDoTool({QStringLiteral("mousemove"), QString::number(page.center().x()),
                        QString::number(page.center().y()), QStringLiteral("click"), QStringLiteral("1")});
     std::string gantWindow;
-    ASSERT_TRUE(WaitFor([&] {
-      const std::string found =
-          Desktop().XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                             QStringLiteral("^Finite State Machine Simulator")});
-      gantWindow = found.substr(0, found.find('\n'));
-      return !gantWindow.empty();
-    }, 90000)) << "round " << round << ": the link started no GANT";
-    const std::string pidText =
-        Desktop().XDoTool({QStringLiteral("getwindowpid"), QString::fromStdString(gantWindow)});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::string found =
+              Desktop().XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QStringLiteral("^Finite State Machine Simulator")});
+          gantWindow = found.substr(0, found.find('\n'));
+          return !gantWindow.empty();
+        },
+        90000))
+        << "round " << round << ": the link started no GANT";
+    const std::string pidText = Desktop().XDoTool({QStringLiteral("getwindowpid"), QString::fromStdString(gantWindow)});
     const long gant = pidText.empty() ? 0 : std::stol(pidText);
     EXPECT_TRUE(WaitFor([&] { return Desktop().ActivePid() == gant; }, 20000))
         << "round " << round << ": GANT opened behind; active: " << Desktop().ActivePid();
@@ -376,7 +385,8 @@ TEST_F(WindowPlaces, AToolStartedFromALessonComesToTheFrontEveryTime) {
     EXPECT_EQ(Desktop().ActivePid(), gant) << "round " << round;
     // Ended for the next round (how it closes is not the point here).
     ::kill(static_cast<pid_t>(gant), SIGTERM);
-    if (!WaitFor([&] { return ::kill(static_cast<pid_t>(gant), 0) != 0; }, 15000)) ::kill(static_cast<pid_t>(gant), SIGKILL);
+    if (!WaitFor([&] { return ::kill(static_cast<pid_t>(gant), 0) != 0; }, 15000))
+      ::kill(static_cast<pid_t>(gant), SIGKILL);
     ASSERT_TRUE(WaitFor([&] { return ::kill(static_cast<pid_t>(gant), 0) != 0; }, 15000)) << "round " << round;
   }
   molvo.Kill();
@@ -419,10 +429,14 @@ TEST_F(WindowPlaces, TheTimingWindowOpensWithTheMainWindowsTitleBarInSight) {
     ASSERT_FALSE(timing.empty()) << "F8 opened no timing window";
     const QRect frame = Desktop().FrameRect(timing), title = TitleBar(main);
     ASSERT_GT(title.height(), 5);
-    EXPECT_FALSE(frame.intersects(title)) << "the timing window " << Describe(frame) << " covers the title bar "
-                                          << Describe(title);
+    EXPECT_FALSE(frame.intersects(title))
+        << "the timing window " << Describe(frame) << " covers the title bar " << Describe(title);
     EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(frame)) << Describe(frame);
-    KeepScreen(QStringLiteral("zelk-timing-window-opened-%1x%2.png").arg(size.width()).arg(size.height()).toLatin1().constData());
+    KeepScreen(QStringLiteral("zelk-timing-window-opened-%1x%2.png")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .toLatin1()
+                   .constData());
     zelk.Kill();
   }
 }
@@ -458,16 +472,19 @@ TEST_F(WindowPlaces, AfterTheScreenShrankTheTimingWindowLeavesTheFloatedBarInSig
   const std::string main = zelk.Window("^Digital Circuit Simulator - \\[");
   ASSERT_FALSE(main.empty()) << "ZELK's main window did not open";
   std::string bar;
-  ASSERT_TRUE(WaitFor([&] {
-    bar = Desktop().WindowOf(zelk.Pid(), "^Component Library$");
-    return !bar.empty() && !Desktop().ClientRect(bar).isEmpty();
-  }, 30000)) << "the Component Library bar did not float again";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        bar = Desktop().WindowOf(zelk.Pid(), "^Component Library$");
+        return !bar.empty() && !Desktop().ClientRect(bar).isEmpty();
+      },
+      30000))
+      << "the Component Library bar did not float again";
   Desktop().PressKeys(main, "F8");
   const std::string timing = zelk.Window("Simulation Timing Diagram");
   ASSERT_FALSE(timing.empty()) << "F8 opened no timing window";
   const QRect frame = Desktop().FrameRect(timing), barRect = Desktop().ClientRect(bar), title = TitleBar(main);
-  EXPECT_FALSE(frame.intersects(barRect)) << "the timing window " << Describe(frame) << " covers the bar "
-                                          << Describe(barRect);
+  EXPECT_FALSE(frame.intersects(barRect))
+      << "the timing window " << Describe(frame) << " covers the bar " << Describe(barRect);
   EXPECT_FALSE(frame.intersects(title)) << "the timing window " << Describe(frame) << " covers the title bar "
                                         << Describe(title);
   EXPECT_TRUE(QRect(QPoint(0, 0), Desktop().ScreenSize()).contains(frame)) << Describe(frame);
@@ -511,14 +528,16 @@ TEST_F(WindowPlaces, BrowserAndAssistantFromALargerScreenComeBackSideBySide) {
   const std::string assistant = weno.Window("^Assistant");
   ASSERT_FALSE(assistant.empty()) << "WENO's window did not open";
   QRect left, right;
-  WaitFor([&] {
-    left = Desktop().FrameRect(browser);
-    right = Desktop().FrameRect(assistant);
-    return left.right() + 1 == right.left();
-  }, 20000);
+  WaitFor(
+      [&] {
+        left = Desktop().FrameRect(browser);
+        right = Desktop().FrameRect(assistant);
+        return left.right() + 1 == right.left();
+      },
+      20000);
   EXPECT_FALSE(left.intersects(right)) << "browser frame " << Describe(left) << ", assistant frame " << Describe(right);
-  EXPECT_EQ(left.right() + 1, right.left()) << "browser frame " << Describe(left) << ", assistant frame "
-                                            << Describe(right);
+  EXPECT_EQ(left.right() + 1, right.left())
+      << "browser frame " << Describe(left) << ", assistant frame " << Describe(right);
   EXPECT_TRUE(QRect(QPoint(0, 0), Desktop().ScreenSize()).contains(left)) << Describe(left);
   EXPECT_TRUE(QRect(QPoint(0, 0), Desktop().ScreenSize()).contains(right)) << Describe(right);
   KeepScreen("molvo-and-weno-after-screen-shrank-1024x768.png");

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     std::string text = "LIBRARY ieee;\r\nUSE ieee.std_logic_1164.ALL;\r\n\r\nENTITY " + e +
                        " IS\r\n  PORT( Ck, Reset: IN std_logic;\r\n        I0: IN std_logic;\r\n"
                        "        O0: OUT std_logic );\r\nEND " +
-                       e + ";\r\n\r\nARCHITECTURE behavioural OF " + e + " IS\r\nBEGIN\r\n  O0 <= I0;\r\n"
+                       e + ";\r\n\r\nARCHITECTURE behavioural OF " + e +
+                       " IS\r\nBEGIN\r\n  O0 <= I0;\r\n"
                        "END behavioural;\r\n";
     if (const char* file = std::getenv("FAKEGANT_TEXT"); file && *file) {
       std::ifstream in(file, std::ios::binary);

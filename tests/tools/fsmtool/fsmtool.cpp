@@ -117,7 +117,8 @@ int Step(const std::string& file, const std::string& stimulus) {
     t.UpdateOutputs(levels);
     t.Clock(levels);
     std::string outputs;
-    for (int k = 0; k < t.OutputCount; ++k) outputs += Level(t.OutputLevels[static_cast<size_t>(t.OutputCount - 1 - k)]);
+    for (int k = 0; k < t.OutputCount; ++k)
+      outputs += Level(t.OutputLevels[static_cast<size_t>(t.OutputCount - 1 - k)]);
     std::cout << t.GetState() << " " << outputs << "\n";
   }
   return 0;

@@ -42,7 +42,7 @@ struct TNet {
   int32_t Gate = 0;            // kernel gate
   int32_t Node = 0;
   const TKernelNode* NodeComp = nullptr;  // Node itself, read after each step
-  int32_t NextPin = 2;  // next free node pin for a reader
+  int32_t NextPin = 2;                    // next free node pin for a reader
   char Printed = 'X';
 };
 

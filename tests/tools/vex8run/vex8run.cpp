@@ -63,10 +63,9 @@ std::string StepLine(const vex8::TVEX8Cpu& cpu) {
   auto r = [&cpu](int index, int digits) { return Hex(cpu.GetRegister(index), digits); };
   std::string line = "STEP " + std::to_string(cpu.GetTotalCycles()) + " PC=" + r(vex8::rPC, 4) +
                      " SP=" + r(vex8::rSP, 4) + " A=" + r(vex8::rA, 2) + " F=" + r(vex8::rF, 2) +
-                     " B=" + r(vex8::rB, 2) + " C=" + r(vex8::rC, 2) + " D=" + r(vex8::rD, 2) +
-                     " E=" + r(vex8::rE, 2) + " H=" + r(vex8::rH, 2) + " L=" + r(vex8::rL, 2) +
-                     " IX=" + r(vex8::rIX, 4) + " IY=" + r(vex8::rIY, 4) +
-                     " IFF=" + std::to_string(cpu.GetRegister(vex8::rIFF)) +
+                     " B=" + r(vex8::rB, 2) + " C=" + r(vex8::rC, 2) + " D=" + r(vex8::rD, 2) + " E=" + r(vex8::rE, 2) +
+                     " H=" + r(vex8::rH, 2) + " L=" + r(vex8::rL, 2) + " IX=" + r(vex8::rIX, 4) +
+                     " IY=" + r(vex8::rIY, 4) + " IFF=" + std::to_string(cpu.GetRegister(vex8::rIFF)) +
                      " HALT=" + std::to_string(cpu.GetRegister(vex8::rHALT)) + " PORTS=";
   for (int p = 0; p < 4; ++p) {
     const int32_t value = vex8::TVEX8Cpu::PortLevelsToByte(cpu.GetPort(vex8::kFirstOutputPort + p));

@@ -54,10 +54,14 @@ bool ParseTime(const std::string& text, int64_t& value) {
 
 std::string LevelText(int code) {
   switch (code) {
-    case tvLow: return "0";
-    case tvHigh: return "1";
-    case tvHighZ: return "Z";
-    default: return "X";
+    case tvLow:
+      return "0";
+    case tvHigh:
+      return "1";
+    case tvHighZ:
+      return "Z";
+    default:
+      return "X";
   }
 }
 
@@ -165,9 +169,11 @@ int main(int argc, char** argv) {
     }
   }
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-    return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) < std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+    return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
+           std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
   });
-  for (const auto& [time, number, signal, value] : rows) std::cout << time << " " << number << " " << signal << " " << value << "\n";
+  for (const auto& [time, number, signal, value] : rows)
+    std::cout << time << " " << number << " " << signal << " " << value << "\n";
   if (stop != TStopState::None) {
     std::cerr << "zelksim: stopped (state " << static_cast<int>(stop) << ") at " << sim.StartTime << "\n";
     return kStopped;

@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
     return kUnsupported;
   }
   TVHDLExchangeExport exporter(host);
-  exporter.ConverterPath =
-      gantPath.empty() ? TVHDLExchangeExport::DefaultConverterPath(fs::absolute(argv[0]).parent_path().string())
-                       : gantPath;
+  exporter.ConverterPath = gantPath.empty()
+                               ? TVHDLExchangeExport::DefaultConverterPath(fs::absolute(argv[0]).parent_path().string())
+                               : gantPath;
   exporter.DateText = [] { return Stamp("%d/%m/%Y"); };
   exporter.TimeText = [] { return Stamp("%H:%M:%S"); };
   bool ended = false;

@@ -169,4 +169,3 @@ BENCHMARK(BM_ValueCursor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zelk
-

@@ -200,7 +200,8 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
           Step(e.ComboBoxFPGABoard(), item - e.ComboBoxFPGABoard()->currentIndex());
           ASSERT_EQ(e.ComboBoxFPGABoard()->currentIndex(), item);
           ASSERT_NE(e.BoardFrame()->Board(), nullptr);
-          KeepScreen(e, QStringLiteral("fpga-expert-%1.png").arg(QString::fromStdString(e.BoardFrame()->Board()->Name)));
+          KeepScreen(e,
+                     QStringLiteral("fpga-expert-%1.png").arg(QString::fromStdString(e.BoardFrame()->Board()->Name)));
         }
         EXPECT_FALSE(fs::exists(e.Model().VHDLFolder));
         EXPECT_FALSE(e.BtnOpenFolder()->isEnabled());
@@ -296,8 +297,9 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
   EXPECT_EQ(count, "1");
   EXPECT_EQ(argument, (temp.path() / "my project" / "blink_AlteraDE2" / "blink.qpf").string());
   // Kept on closing: the board and the bindings are the circuit's now.
-  EXPECT_TRUE(w.Boxes->Saw("\"blink\": FPGA Board Choice and FPGA Board Connections modified!\r\n"
-                           "     Would you maintain the changes?"));
+  EXPECT_TRUE(
+      w.Boxes->Saw("\"blink\": FPGA Board Choice and FPGA Board Connections modified!\r\n"
+                   "     Would you maintain the changes?"));
   EXPECT_EQ(w.Db().FPGABoard, 3);
   size_t stored = 0;
   TObjectIterator it;
@@ -439,9 +441,9 @@ TEST_F(Expert, KeysMoveTheBindingPanelAndThePictureWithTheCurrentRow) {
       EXPECT_EQ(e.Editor()->CurrentItem()->Name, name);
       if (device < 0) return;
       EXPECT_EQ(switches->currentIndex(), device);
-      EXPECT_EQ(f->Picture()->Markers(),
-                device > 0 ? std::vector<TDeviceRect>{switchRects[static_cast<size_t>(device - 1)]}
-                           : std::vector<TDeviceRect>{});
+      EXPECT_EQ(f->Picture()->Markers(), device > 0
+                                             ? std::vector<TDeviceRect>{switchRects[static_cast<size_t>(device - 1)]}
+                                             : std::vector<TDeviceRect>{});
     };
     struct TKeyCase {
       Qt::Key key;
@@ -829,7 +831,8 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
     dialog.resize(width, 385);
     QApplication::processEvents();
     const int W = dialog.PanelProject()->width();
-    const int n = std::max((W - (TLaunch::kEditLeft + 2 * TLaunch::kGap + TLaunch::kInWidth + TLaunch::kInfoLeft)) / 4, TLaunch::kNameWidth);
+    const int n = std::max((W - (TLaunch::kEditLeft + 2 * TLaunch::kGap + TLaunch::kInWidth + TLaunch::kInfoLeft)) / 4,
+                           TLaunch::kNameWidth);
     EXPECT_EQ(dialog.EditMolvoProject()->geometry(), QRect(TLaunch::kEditLeft, 40, n, 22)) << width;
     EXPECT_EQ(dialog.EditFPGAProject()->x(), TLaunch::kEditLeft);
     EXPECT_EQ(dialog.EditFPGAProject()->width(), n);
@@ -881,8 +884,8 @@ TEST_F(Expert, DISABLED_FirstOpeningOnASmallScreen) {
   Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
     QApplication::processEvents();
     const QRect frame = e.geometry().marginsAdded(suite::FrameMarginsOf(&e));
-    EXPECT_TRUE(suite::FrameOnScreen(&e)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                          << frame.height();
+    EXPECT_TRUE(suite::FrameOnScreen(&e))
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << frame.center().x();
     EXPECT_GE(e.width(), e.minimumWidth());

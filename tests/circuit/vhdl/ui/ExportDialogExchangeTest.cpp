@@ -44,8 +44,7 @@ class ExportDialogExchange : public ::testing::Test {
     runtime = vhdltest::UsePrivateRuntimeFolder(temp.path());
     setenv("FAKEGANT_ANSWER", "never", 1);
     // A circuit file with one state-machine block (its machine is a stand-in).
-    const fs::path machine =
-        vhdltest::WriteMachineFile(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
+    const fs::path machine = vhdltest::WriteMachineFile(temp.path(), "toggle", {"A"}, {"Y"}, 1, fsmtest::ToggleChart());
     ASSERT_EQ(db.PrepareFSMFile(machine.string()), TFSMFileCode::Ready);
     db.SetupNewObject(kindFSM, -1, -1, "");
     db.PlacementRecord().P1 = {100, 100};
@@ -76,11 +75,12 @@ class ExportDialogExchange : public ::testing::Test {
 };
 
 TEST_F(ExportDialogExchange, SilentConverterEndsInTheTimeOutBox) {
-  ui::TZELKHost host(settings, [this] { return now; },
-                     [this](const std::string& text, const std::string&, unsigned) {
-                       boxes.push_back(text);
-                       return platform::IDOK;
-                     });
+  ui::TZELKHost host(
+      settings, [this] { return now; },
+      [this](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return platform::IDOK;
+      });
   ui::TExportToVHDLDlg dialog(host, settings);
   ASSERT_TRUE(dialog.InitializeConversion(db, circuit, fake.string()));
   dialog.show();
@@ -105,11 +105,12 @@ TEST_F(ExportDialogExchange, SilentConverterEndsInTheTimeOutBox) {
 }
 
 TEST_F(ExportDialogExchange, ClosingDuringTheExchangeEndsTheConverter) {
-  ui::TZELKHost host(settings, [this] { return now; },
-                     [this](const std::string& text, const std::string&, unsigned) {
-                       boxes.push_back(text);
-                       return platform::IDOK;
-                     });
+  ui::TZELKHost host(
+      settings, [this] { return now; },
+      [this](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return platform::IDOK;
+      });
   pid_t converter = 0;
   {
     auto dialog = std::make_unique<ui::TExportToVHDLDlg>(host, settings);

@@ -144,8 +144,7 @@ TEST_F(ExportDialog, AdderGivesItsFolderAndBackupsOnTheSecondExport) {
   EXPECT_FALSE(first.backupLine);
   EXPECT_EQ(first.topFile, " adder.vhd");
   EXPECT_EQ(first.subFolder.toStdString(), " " + folder.string());
-  for (const char* f : {"adder.vhd", "Components.vhd", "ReportMessages.txt"})
-    EXPECT_TRUE(fs::exists(folder / f)) << f;
+  for (const char* f : {"adder.vhd", "Components.vhd", "ReportMessages.txt"}) EXPECT_TRUE(fs::exists(folder / f)) << f;
   EXPECT_EQ(opened, (std::vector<std::string>{folder.string()}));
   const std::string firstTop = ReadFile(folder / "adder.vhd");
 

@@ -90,7 +90,7 @@ TEST(DiagramEdit, PickedEdgeMovesWithinItsNeighbours) {
 TEST(DiagramEdit, EveryEditEndsTheGrab) {
   TSwitchDiagram d;
   uint8_t dragging = 0;
-  ASSERT_TRUE(d.Click(100000, dragging));  // pulse 100000..550000
+  ASSERT_TRUE(d.Click(100000, dragging));    // pulse 100000..550000
   ASSERT_FALSE(d.Click(1005000, dragging));  // picks the edge at 1,000,000 (index 3)
   ASSERT_TRUE(dragging);
   d.model->Undo();  // the pulse goes: index 3 now names nothing
@@ -231,7 +231,8 @@ TEST(DiagramValuePanel, TextsAndGridRows) {
     int64_t index, count;
     int32_t row;
   };
-  for (const TCaseType& c : {TCaseType{5, 1000, 5}, TCaseType{50, 1000, 10}, TCaseType{995, 1000, 15}, TCaseType{3, 4, 3}, TCaseType{99, -1, 10}})
+  for (const TCaseType& c : {TCaseType{5, 1000, 5}, TCaseType{50, 1000, 10}, TCaseType{995, 1000, 15},
+                             TCaseType{3, 4, 3}, TCaseType{99, -1, 10}})
     EXPECT_EQ(d.model->CursorGridRowOf(c.index, c.count), c.row) << c.index;
   EXPECT_EQ(TTimingDiagram::LevelToY(kHighLevel, 10, 25), 11);
   EXPECT_EQ(TTimingDiagram::LevelToY(kLowLevel, 10, 25), 25);
@@ -268,7 +269,6 @@ TEST(DiagramValuePanel, StateMachineWithoutInterpreterAndBoardlessInstructions) 
   EXPECT_FALSE(d.model->IsValueCursorOnRow());
   EXPECT_EQ(d.view.caption, " Values");
 }
-
 
 // A state machine with its interpreter: 2 state bits, inputs Go and Stop,
 // output Run; states 1 "Idle" and 2 "Busy".
@@ -338,7 +338,8 @@ TEST(DiagramTracks, StateMachineRowsFollowItsTracedSignals) {
     int label;
     const char* description;
   };
-  for (const TCaseType& c : {TCaseType{0, ""}, TCaseType{1, "(Switch) Input: "}, TCaseType{4, "(Switch) Input: "}, TCaseType{5, "Output: "}})
+  for (const TCaseType& c :
+       {TCaseType{0, ""}, TCaseType{1, "(Switch) Input: "}, TCaseType{4, "(Switch) Input: "}, TCaseType{5, "Output: "}})
     EXPECT_EQ(TTimingDiagram::SubTrackDescription(kKindFSM, c.label, 2), c.description) << c.label;
   EXPECT_EQ(TTimingDiagram::SubTrackDescription(kKindMicro, 0, 0), "Internal ");
   EXPECT_EQ(TTimingDiagram::SubTrackDescription(kKindMicro, 7, 0), "(Switch) Input: ");

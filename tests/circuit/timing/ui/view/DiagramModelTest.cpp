@@ -201,7 +201,8 @@ TEST(DiagramMagnifier, FactorFromSettingsIsChecked) {
   struct TCaseType {
     int64_t in, out;
   };
-  for (const TCaseType& c : {TCaseType{0, 8}, TCaseType{-4, 8}, TCaseType{3, 8}, TCaseType{1024, 8}, TCaseType{1, 1}, TCaseType{512, 512}, TCaseType{64, 64}}) {
+  for (const TCaseType& c : {TCaseType{0, 8}, TCaseType{-4, 8}, TCaseType{3, 8}, TCaseType{1024, 8}, TCaseType{1, 1},
+                             TCaseType{512, 512}, TCaseType{64, 64}}) {
     EXPECT_EQ(TTimingDiagram::CheckedMagnifierFactor(c.in), c.out) << c.in;
     TDiagram d;
     d.model->PutMagnifierFactor(c.in);

@@ -19,7 +19,6 @@
 namespace diagramtest {
 namespace {
 
-
 struct TPainted {
   QImage image{1000, 200, QImage::Format_RGB32};
   void Paint(TDiagramPainter& painter) {
@@ -157,12 +156,14 @@ TEST(DiagramPaint, RulerLabelsKeepAGapAtEveryScale) {
       for (int y = 0; y < ruler.height(); ++y)
         for (int x = 0; x < ruler.width(); ++x)
           if (ruler.pixel(x, y) == text) {
-            const bool inside = std::any_of(labels.begin(), labels.end(), [&](const QRect& r) { return r.contains(x, y); });
+            const bool inside =
+                std::any_of(labels.begin(), labels.end(), [&](const QRect& r) { return r.contains(x, y); });
             ASSERT_TRUE(inside) << "text at " << x << "," << y << " outside every label";
           }
       // Labels left out: a major tick without one between two that have one.
       const int64_t step = d.model->Panes[0].RulerStep;
-      const int64_t spacing = TTimingDiagram::TimeToPixelOf(step, scale, 0, 0) - TTimingDiagram::TimeToPixelOf(0, scale, 0, 0);
+      const int64_t spacing =
+          TTimingDiagram::TimeToPixelOf(step, scale, 0, 0) - TTimingDiagram::TimeToPixelOf(0, scale, 0, 0);
       if (labels[1].left() - labels[0].left() > spacing + 1) ++crowded;
     }
   }
@@ -276,9 +277,8 @@ TEST(DiagramOverlay, MeterArrowHeadsStandOutsideWithTheLabelOutside) {
     int x1, x2;
     int labelSide;  // -1 left of cursor I, 0 between, 1 right of cursor II
   };
-  const TCaseType cases[] = {{"label between", 100, 400, 0},
-                             {"label right of II", 300, 306, 1},
-                             {"label left of I", 970, 976, -1}};
+  const TCaseType cases[] = {
+      {"label between", 100, 400, 0}, {"label right of II", 300, 306, 1}, {"label left of I", 970, 976, -1}};
   const int width = 1000, height = 60, y0 = height - 9;
   const QColor line(0x00, 0x80, 0x00), back(Qt::white), label(0, 0, 0x80);
   for (const TCaseType& c : cases) {

@@ -20,7 +20,6 @@
 namespace diagramtest {
 namespace {
 
-
 bool SameImage(const QImage& a, const QImage& b) {
   return a.size() == b.size() && a.format() == b.format() &&
          std::memcmp(a.constBits(), b.constBits(), static_cast<size_t>(a.sizeInBytes())) == 0;
@@ -64,9 +63,9 @@ TEST(TrackControl, ButtonsAroundTheNameAndZoomSteps) {
   EXPECT_EQ(c.TimeReferenceButton()->geometry(), QRect(4, y + 3, 22, 22));
   EXPECT_EQ(c.PropertiesButton()->geometry(), QRect(w - 42, y + 3, 29, 22));
   EXPECT_EQ(c.TallerButton()->geometry(), QRect(w - 13, y + 9, 11, 11));
-  EXPECT_TRUE(c.PropertiesButton()->isVisible());     // a switch has properties
+  EXPECT_TRUE(c.PropertiesButton()->isVisible());              // a switch has properties
   EXPECT_FALSE(p.Control(1).PropertiesButton()->isVisible());  // an output has none
-  EXPECT_FALSE(c.ExpandButton()->isVisible());        // one signal: nothing to expand
+  EXPECT_FALSE(c.ExpandButton()->isVisible());                 // one signal: nothing to expand
   // Zoom 1: taller only; clicking it four times reaches 16, which cannot grow.
   EXPECT_TRUE(c.TallerButton()->isVisible());
   EXPECT_FALSE(c.ShorterButton()->isVisible());
@@ -136,8 +135,10 @@ TEST(TrackControl, SubTrackLabelsWithTheirConnectors) {
     const QRect v = label->VerticalConnector()->geometry();
     EXPECT_EQ(v.x(), 45);
     EXPECT_EQ(v.y() + v.height(), middle) << n;
-    if (n == 0) EXPECT_EQ(v.y(), c.geometry().bottom() + 2);
-    else EXPECT_EQ(v.height(), pitch);
+    if (n == 0)
+      EXPECT_EQ(v.y(), c.geometry().bottom() + 2);
+    else
+      EXPECT_EQ(v.height(), pitch);
   }
   // The LEDs below moved past the four sub-rows.
   EXPECT_EQ(p.Control(1).RowPosition(), y + 5 * pitch);
@@ -189,7 +190,7 @@ TEST(TrackControl, ActiveLowNamesCarryABar) {
   // Without a name the widget shows the kind prefix and the component number.
   EXPECT_TRUE(p.Control(2).Info()->Unnamed);
   EXPECT_EQ(p.Control(2).Info()->Caption, TTimingDiagram::TrackCaptionPrefix(kKindSwitch) + "Id" +
-                                               std::to_string(TBasicObject::GetIDNumber(p.d.components.back()->ID)));
+                                              std::to_string(TBasicObject::GetIDNumber(p.d.components.back()->ID)));
   EXPECT_FALSE(c.Info()->Unnamed);
   EXPECT_EQ(c.Info()->Name, "Reset");
   EXPECT_EQ(c.Info()->OverlinePosition, 1);

@@ -89,8 +89,7 @@ TEST_F(SequenceDialog, StoringOverAnotherCaseAsksToOverrideAndDeleteAsks) {
   });
   Trigger("VectorsStoreAs");
   EXPECT_EQ(asked, (std::vector<std::string>{"open"}));
-  EXPECT_TRUE(Boxes().Saw(
-      "Input sequence name already in use!\r\rWould you override the input sequence \"test_1\"?"));
+  EXPECT_TRUE(Boxes().Saw("Input sequence name already in use!\r\rWould you override the input sequence \"test_1\"?"));
   EXPECT_EQ(Store().SequenceName(), "test_1");
   // Delete asks by name; a name not listed keeps the dialog.
   AnswerDialog([this](TInputVectorDlg& d) {

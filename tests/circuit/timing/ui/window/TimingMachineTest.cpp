@@ -115,7 +115,7 @@ class MachineTiming : public TTimingWindowFixture {
   // The text among Candidates the painted label of the value that starts at
   // From and ends at To on diagram row Row reads best.
   std::string LabelRead(const QImage& image, const TTrackRow& row, int64_t from, int64_t to,
-                    const std::vector<QString>& candidates) {
+                        const std::vector<QString>& candidates) {
     const QFontMetrics metrics(W().Canvas()->Painter().Font);
     const int x1 = std::max<int>(0, static_cast<int>(D().TimeToDiagramX(from)));
     const int x2 = std::min<int>(image.width() - 1, static_cast<int>(D().TimeToDiagramX(to)));

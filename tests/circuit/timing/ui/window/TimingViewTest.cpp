@@ -181,8 +181,7 @@ TEST_F(GatesTiming, DeletingAnEdgeKeepsTheLevelsAlternating) {
 
 std::vector<QString> GridTexts(QTableWidget* grid) {
   std::vector<QString> texts;
-  for (int r = 0; r < grid->rowCount(); ++r)
-    texts.push_back(grid->item(r, 0) ? grid->item(r, 0)->text() : QString());
+  for (int r = 0; r < grid->rowCount(); ++r) texts.push_back(grid->item(r, 0) ? grid->item(r, 0)->text() : QString());
   return texts;
 }
 
@@ -371,9 +370,9 @@ TEST_F(GatesTiming, KeysOverATrackWidgetMoveTheTrack) {
     std::vector<std::string> after;
   };
   const TCaseType cases[] = {
-      {Qt::Key_Up, "Y", {"A", "Y", "B", "S"}},    {Qt::Key_Left, "Y", {"Y", "A", "B", "S"}},
-      {Qt::Key_Down, "Y", {"A", "Y", "B", "S"}},  {Qt::Key_Right, "A", {"Y", "A", "B", "S"}},
-      {Qt::Key_End, "Y", {"A", "B", "S", "Y"}},   {Qt::Key_Home, "S", {"S", "A", "B", "Y"}},
+      {Qt::Key_Up, "Y", {"A", "Y", "B", "S"}},   {Qt::Key_Left, "Y", {"Y", "A", "B", "S"}},
+      {Qt::Key_Down, "Y", {"A", "Y", "B", "S"}}, {Qt::Key_Right, "A", {"Y", "A", "B", "S"}},
+      {Qt::Key_End, "Y", {"A", "B", "S", "Y"}},  {Qt::Key_Home, "S", {"S", "A", "B", "Y"}},
   };
   for (const TCaseType& c : cases) {
     SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());

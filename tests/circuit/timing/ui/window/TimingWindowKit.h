@@ -80,7 +80,7 @@ class TTimingWindowFixture : public ::testing::Test {
   // ZELK on the circuit Build draws, saved as Name; BeforeShow settles what
   // the window must know before it shows.
   TTimingWindowFixture(const char* name, const std::function<void(TCircuitDatabase&)>& build,
-                      const std::function<void(ui::TZELKMainForm&)>& beforeShow = {}) {
+                       const std::function<void(ui::TZELKMainForm&)>& beforeShow = {}) {
     file_ = settings_.Folder() / name;
     {
       TTestWindow builder;

@@ -20,7 +20,7 @@ using testing_timing::TValueList;
 
 // The LED values of the same circuit file run by the simulator alone.
 TValueList RunAlone(const std::filesystem::path& file, int64_t end, const testing_timing::TEdgeList& clear,
-                   const std::string& sequence = {}) {
+                    const std::string& sequence = {}) {
   struct THostType : TCircuitHost {
     void Beep() override {}
     void ShowException(const std::string&) override {}
@@ -42,15 +42,16 @@ TValueList RunAlone(const std::filesystem::path& file, int64_t end, const testin
   for (const auto& entry : sim.ObservedList) {
     if (entry->Component->Name != "CLR") continue;
     for (size_t i = 1; i < clear.size(); ++i)
-      store.Track(entry->Component->ObservedIndex, 0)->AddInputTransition(static_cast<uint8_t>(clear[i].second),
-                                                                          clear[i].first);
+      store.Track(entry->Component->ObservedIndex, 0)
+          ->AddInputTransition(static_cast<uint8_t>(clear[i].second), clear[i].first);
   }
   EXPECT_EQ(sim.StartSimulationTiming(), TStopState::None);
   sim.EndTime = end;
   EXPECT_EQ(sim.ContinueSimulationTiming(), TStopState::None);
   TValueList values;
   for (const auto& entry : sim.ObservedList)
-    if (entry->Component->Kind == kindLed4) values = testing_timing::Values(*store.Track(entry->Component->ObservedIndex, 0));
+    if (entry->Component->Kind == kindLed4)
+      values = testing_timing::Values(*store.Track(entry->Component->ObservedIndex, 0));
   sim.ClearNetwork();
   return values;
 }

@@ -216,8 +216,8 @@ TEST_F(TimingButtons, MagnifierMenuOnARightClickAndMagnifyAll) {
     int x;
     bool opens;
   };
-  for (const TCaseType& c : {TCaseType{left, true}, TCaseType{(left + right) / 2, true}, TCaseType{right, true}, TCaseType{left - 3, false},
-                        TCaseType{right + 3, false}}) {
+  for (const TCaseType& c : {TCaseType{left, true}, TCaseType{(left + right) / 2, true}, TCaseType{right, true},
+                             TCaseType{left - 3, false}, TCaseType{right + 3, false}}) {
     log_->Menu = nullptr;
     QTest::mouseClick(W().Canvas(), Qt::RightButton, Qt::NoModifier, QPoint(c.x, y));
     QApplication::processEvents();
