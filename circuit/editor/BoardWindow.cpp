@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
 #include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
@@ -248,7 +250,13 @@ TZELKBoardWindow::TZELKBoardWindow(TProgramOptions& settings, vex8::ui::TEmulato
   // is drawn at that time (the database creates this window while it
   // inserts or reads the board, and is not asked about the circuit now).
   for (int i = 0; i < 6; ++i)
-    if (vex8::ui::TFloatingWindow* w = Floating(i)) w->resize(w->ContentSize());
+    if (vex8::ui::TFloatingWindow* w = Floating(i)) {
+      // On a small screen a title panel gives up the end of its text
+      // rather than push its window over the next one (the status box
+      // beside it stays whole).
+      w->TitlePanel()->setMinimumWidth(1);
+      w->resize(w->ContentSize());
+    }
   BuildPopups();
   ApplySourceColours();
   UpdateCaption({}, {});
@@ -258,6 +266,20 @@ TZELKBoardWindow::~TZELKBoardWindow() {
   // The floating windows and the processor go before the board's bases.
   Emulator->Finalize();
 }
+
+namespace {
+
+// A window never shown has neither its style (fonts, the status box's
+// padding) nor fresh layouts: both made now as they will be when it shows,
+// so that the sizes it asks for are those it takes.
+void PrepareSizes(vex8::ui::TFloatingWindow* w) {
+  for (QWidget* part : {static_cast<QWidget*>(w), w->Frame()}) {
+    part->ensurePolished();
+    for (QLayout* layout : part->findChildren<QLayout*>()) layout->invalidate();
+  }
+}
+
+}  // namespace
 
 QSize TZELKBoardWindow::SmallestContent(int window) const {
   vex8::ui::TFloatingWindow* w = Floating(window);
@@ -296,14 +318,15 @@ QSize TZELKBoardWindow::SmallestContent(int window) const {
     default:
       break;
   }
-  return size;
+  // Never below what its controls and title row need: the window would
+  // grow to that when shown, over its neighbours.
+  return size.expandedTo(w->SmallestContentSize());
 }
 
-void TZELKBoardWindow::ArrangeUnplacedWindows() {
-  const QRect area = ScreenArea ? ScreenArea() : PrimaryArea();
-  const TKeepClear clear = KeepClear ? KeepClear() : TKeepClear{};
+std::vector<QRect> TZELKBoardWindow::TakenFrames(const TKeepClear& clear) const {
   // Every debugger window on the screen keeps its place: this board's and
-  // those of other boards.
+  // those of other boards.  A window the window manager has not framed yet
+  // counts with the frame it will get.
   std::vector<QRect> taken = clear.Bars;
   std::vector<vex8::ui::TFloatingWindow*> mine;
   for (int i = 0; i < 6; ++i) mine.push_back(Floating(i));
@@ -312,30 +335,67 @@ void TZELKBoardWindow::ArrangeUnplacedWindows() {
     if (!f || !f->isVisible()) continue;
     const auto it = std::find(mine.begin(), mine.end(), f);
     if (it != mine.end() && !placed_[static_cast<size_t>(it - mine.begin())]) continue;
-    taken.push_back(f->frameGeometry());
+    taken.push_back(f->geometry().marginsAdded(suite::FrameMarginsOf(f)));
   }
+  return taken;
+}
+
+void TZELKBoardWindow::ArrangeUnplacedWindows() {
+  const QRect area = ScreenArea ? ScreenArea() : PrimaryArea();
+  const TKeepClear clear = KeepClear ? KeepClear() : TKeepClear{};
+  const std::vector<QRect> taken = TakenFrames(clear);
   // Between arrangements that are as good, the windows a student keeps open
   // while the board runs are served first: registers, ports, object code,
   // memory, then the source and the symbols.
   std::vector<int> order;
   std::vector<TTileRequest> requests;
+  std::vector<QSize> least;
   for (int i : {0, 3, 2, 1, 5, 4}) {
     vex8::ui::TFloatingWindow* w = Floating(i);
     if (!w || placed_[static_cast<size_t>(i)]) continue;
     const QMargins frame = suite::FrameMarginsOf(w);
+    PrepareSizes(w);
     order.push_back(i);
     requests.push_back({w->ContentSize().grownBy(frame), SmallestContent(i).grownBy(frame)});
+    least.push_back(w->SmallestContentSize().grownBy(frame));
   }
   if (order.empty()) return;
   // Covering a switch costs as much as covering sixteen times its area of
   // the rest of the circuit.
   std::vector<TAvoid> avoid = {{clear.Circuit, 1}};
   for (const QRect& input : clear.Inputs) avoid.push_back({input, 16});
-  const std::vector<QRect> frames = TileWindows(area, taken, avoid, requests, 6);
+  std::vector<QRect> frames = TileWindows(area, taken, avoid, requests, 6);
+  auto piled = [&taken](const std::vector<QRect>& f) {
+    for (size_t i = 0; i < f.size(); ++i) {
+      for (size_t k = 0; k < i; ++k)
+        if (f[i].intersects(f[k])) return true;
+      for (const QRect& t : taken)
+        if (f[i].intersects(t)) return true;
+    }
+    return false;
+  };
+  // No room for all with a few rows of each list in sight (a small screen,
+  // or one at twice the scale): down to the least their controls take,
+  // the lists scrolling, rather than one over the other.
+  if (piled(frames)) {
+    for (size_t k = 0; k < requests.size(); ++k) requests[k].Smallest = least[k].boundedTo(requests[k].Smallest);
+    frames = TileWindows(area, taken, avoid, requests, 6);
+  }
   for (size_t k = 0; k < order.size(); ++k) {
     vex8::ui::TFloatingWindow* w = Floating(order[k]);
     suite::PlaceOnScreen(w, frames[k].marginsRemoved(suite::FrameMarginsOf(w)));
+    arranged_[static_cast<size_t>(order[k])] = true;
   }
+}
+
+bool TZELKBoardWindow::ArrangedPlaceFree(int window) const {
+  vex8::ui::TFloatingWindow* w = Floating(window);
+  if (!w || !arranged_[static_cast<size_t>(window)]) return false;
+  const QRect frame = w->geometry().marginsAdded(suite::FrameMarginsOf(w));
+  if (!(ScreenArea ? ScreenArea() : PrimaryArea()).contains(frame)) return false;
+  for (const QRect& t : TakenFrames(KeepClear ? KeepClear() : TKeepClear{}))
+    if (frame.intersects(t)) return false;
+  return true;
 }
 
 void TZELKBoardWindow::SetComponentID(int64_t id) { TVEX8CircuitBoard::SetComponentID(id); }
@@ -412,8 +472,11 @@ void TZELKBoardWindow::ShowWindow(vex8::TBoardWindowKind kind) {
   const int window = vex8::FloatingWindowOfKind(kind);
   // Shown for the first time: a place beside the windows on the screen,
   // off the bars and the circuit as they are now.
+  // The windows not shown yet were given places beside each other then: a
+  // window whose place is still free takes it, so that the six still fit
+  // together (arranged anew, the rest might find no room left).
   if (!placed_[static_cast<size_t>(window)]) {
-    ArrangeUnplacedWindows();
+    if (!ArrangedPlaceFree(window)) ArrangeUnplacedWindows();
     placed_[static_cast<size_t>(window)] = true;
   }
   Emulator->ShowFloatingWindow(kind);

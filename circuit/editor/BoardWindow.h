@@ -121,6 +121,12 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   // restored) one beside the others, off the main window's bars and, where
   // there is room, off the circuit.
   void ArrangeUnplacedWindows();
+  // The frames a window shown for the first time keeps off: the main
+  // window's bars and the debugger windows on the screen.
+  std::vector<QRect> TakenFrames(const TKeepClear& clear) const;
+  // Whether the place an earlier arrangement gave Window is still on the
+  // screen and off the bars and the windows shown since.
+  bool ArrangedPlaceFree(int window) const;
   // The smallest content a window reads at: fewer rows of its list.
   QSize SmallestContent(int window) const;
   void RefreshChecks();
@@ -139,6 +145,8 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   std::array<QAction*, 4> stayOnTop_{};
   // The windows whose place the user has seen or a circuit file gave.
   std::array<bool, 6> placed_{};
+  // The windows an arrangement gave a place (kept while it stays free).
+  std::array<bool, 6> arranged_{};
 };
 
 }  // namespace zelk::ui

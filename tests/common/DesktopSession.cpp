@@ -66,6 +66,11 @@ TDesktopSession::TDesktopSession(QSize size) : size_(size) {
   if (!ready_) why_ = "openbox did not come up";
 }
 
+TDesktopSession::TDesktopSession(const QString& display, QSize size)
+    : display_(display), size_(size), ready_(!display.isEmpty()) {
+  if (!ready_) why_ = "no display";
+}
+
 TDesktopSession::~TDesktopSession() {
   for (QProcess* p : {&wm_, &xvfb_}) {
     if (p->state() == QProcess::NotRunning) continue;

@@ -23,6 +23,9 @@ class TDesktopSession {
  public:
   // Starts Xvfb with a screen of Size and openbox; Ready() tells whether both run.
   explicit TDesktopSession(QSize size = QSize(1280, 800));
+  // The display Display, of Size pixels, that another process started: to
+  // ask where windows are on it; nothing is started or stopped.
+  TDesktopSession(const QString& display, QSize size);
   ~TDesktopSession();
   bool Ready() const { return ready_; }
   const std::string& Why() const { return why_; }

@@ -1,5 +1,6 @@
 // A VEX8 board's six debugger windows on 1280 x 800, 1024 x 768 and 960 x
-// 540 (1920 x 1080 at twice the scale) screens,
+// 540 (1920 x 1080 at twice the scale) screens, and on a 1920 x 1080 X
+// display at twice the scale under a window manager,
 // opened from the main window's menu as a student opens them: they lie on
 // the screen, stay off the main window's bars and off the circuit, and do
 // not pile on each other.
@@ -13,6 +14,7 @@
 
 #include "circuit/database/AuxData.h"
 #include "tests/circuit/editor/EditorTestKit.h"
+#include "tests/common/DesktopSession.h"
 #include "tests/common/LayoutFaults.h"
 #include "tests/common/OtherScreen.h"
 #include "suite/ui/ScreenPlace.h"
@@ -39,8 +41,9 @@ class BoardOnScreen : public TEditorFixture {
     Pump();
   }
   // A board near the top left of the page, a switch at its left, an LED on
-  // its OA line 0, a program loaded.
-  TDigitComp* BuildCircuit() {
+  // its OA line 0, a program loaded unless told not to (the windows then
+  // show " Code not assembled! " beside their titles).
+  TDigitComp* BuildCircuit(bool withProgram = true) {
     TDigitComp* board = Place("CmpCPUBoard", {60, 50});
     EXPECT_TRUE(board);
     if (!board) return nullptr;
@@ -54,8 +57,10 @@ class BoardOnScreen : public TEditorFixture {
     switch_ = Place("CmpInputSwitch", {board->Bounds.Left - 20, board->Bounds.Top + 20});
     EXPECT_TRUE(switch_);
     Click(RegionPoint(*board, zelk::TVEX8Region::Processor));
-    FileAnswers().push_back(Source("led.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP ; a comment"}));
-    Form().Action("SimVEX8LoadFlashROM")->trigger();
+    if (withProgram) {
+      FileAnswers().push_back(Source("led.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP ; a comment"}));
+      Form().Action("SimVEX8LoadFlashROM")->trigger();
+    }
     Pump();
     return board;
   }
@@ -81,25 +86,41 @@ class BoardOnScreen : public TEditorFixture {
     const TPixelPoint b = Form().GridToPixel({switch_->Bounds.Right, switch_->Bounds.Bottom});
     return QRect(Form().Canvas()->mapToGlobal(QPoint(a.X, a.Y)), Form().Canvas()->mapToGlobal(QPoint(b.X, b.Y)));
   }
+  void OpenTheSixAndCheck(bool withProgram, const char* picture);
   TDigitComp* switch_ = nullptr;
 };
 
-// Runs only in the processes of the tests below, whose screens are 1280 x
-// 800, 1024 x 768 and 960 x 540.
-TEST_F(BoardOnScreen, DISABLED_SixWindowsOpenedFromTheMenu) {
+// The six opened from the menu, one after the other: on the screen, off
+// the bars, the switch and each other; one closed and opened again comes
+// back where it was.
+void BoardOnScreen::OpenTheSixAndCheck(bool withProgram, const char* picture) {
   PlaceMainWindowAsItOpens();
   Form().SetZoomLevel(kZoom);
-  TDigitComp* board = BuildCircuit();
+  TDigitComp* board = BuildCircuit(withProgram);
   ASSERT_TRUE(board);
   auto* window = dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(*board));
   ASSERT_NE(window, nullptr);
+  const bool framedLater = QGuiApplication::platformName() == QStringLiteral("xcb");
   for (const char* action : {"SimVEX8ShowObjectCode", "SimVEX8ShowRegisters", "SimVEX8ShowMemory", "SimVEX8ShowPorts",
                              "SimVEX8SourceCode", "SimVEX8ShowSymTable"}) {
     Click(RegionPoint(*board, zelk::TVEX8Region::Processor));
     Form().Action(action)->trigger();
     Pump();
+    // A window manager frames each before the student picks the next.
+    if (framedLater) QTest::qWait(300);
   }
   QTest::qWait(250);  // the window manager's framing, where there is one
+  if (framedLater) {
+    // Each window placed again once framed, and kept on the screen after.
+    testing_support::WaitFor(
+        [window] {
+          for (int w = 0; w < 6; ++w)
+            if (!suite::FrameKnown(window->Floating(w)) || suite::PlacementPending(window->Floating(w))) return false;
+          return true;
+        },
+        10000);
+    QTest::qWait(500);
+  }
   const QRect circuit = CircuitOnScreen(), bars = BarsOnScreen(), input = SwitchOnScreen();
   int64_t covered = 0;
   std::vector<QRect> frames;
@@ -119,6 +140,22 @@ TEST_F(BoardOnScreen, DISABLED_SixWindowsOpenedFromTheMenu) {
     const QRect common = g.intersected(circuit);
     if (!common.isEmpty()) covered += int64_t{common.width()} * common.height();
   }
+  if (framedLater) {
+    // As the window manager framed them, in the display's own pixels.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
+    const testing_support::TDesktopSession display(qEnvironmentVariable("DISPLAY"), pixels);
+    std::vector<QRect> drawn;
+    for (int w = 0; w < 6; ++w) {
+      const QRect f = display.FrameRect(std::to_string(window->Floating(w)->winId()));
+      ASSERT_FALSE(f.isEmpty()) << w;
+      EXPECT_TRUE(QRect(QPoint(0, 0), pixels).contains(f)) << w << "'s frame at " << Text(f) << " leaves the screen";
+      for (size_t k = 0; k < drawn.size(); ++k)
+        EXPECT_FALSE(f.intersects(drawn[k]))
+            << w << "'s frame at " << Text(f) << " covers " << k << "'s at " << Text(drawn[k]);
+      drawn.push_back(f);
+    }
+  }
   // Where the screen has room beside the main window, most of the circuit
   // stays in sight (on 1024 x 768 the main window fills the screen: six
   // windows there cover much of the page, but not the switch).
@@ -133,12 +170,30 @@ TEST_F(BoardOnScreen, DISABLED_SixWindowsOpenedFromTheMenu) {
   Form().Action("SimVEX8ShowObjectCode")->trigger();
   Pump();
   EXPECT_EQ(code->geometry(), place);
-  if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR")) {
+  if (const char* dir = std::getenv("ZELK_SCREENSHOT_DIR"); dir && picture) {
     QTest::qWait(300);
-    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QString::fromLocal8Bit(dir) + QStringLiteral("/board-windows-%1x%2.png").arg(size.width()).arg(size.height()));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen->devicePixelRatio();
+    const QSize size = screen->geometry().size() * scale;
+    screen->grabWindow(0).save(QString::fromLocal8Bit(dir) + QLatin1Char('/') +
+                               QString::fromLatin1(picture).arg(size.width()).arg(size.height()).arg(scale));
   }
+}
+
+// Run only in the processes of the tests below, whose screens are 1280 x
+// 800, 1024 x 768 and 960 x 540, or an X display at twice the scale.
+TEST_F(BoardOnScreen, DISABLED_SixWindowsOpenedFromTheMenu) {
+  OpenTheSixAndCheck(true, QGuiApplication::primaryScreen()->devicePixelRatio() == 1
+                               ? "board-windows-%1x%2.png"
+                               : "zelk-debugger-windows-program-scale%3-%1x%2.png");
+}
+
+// With no program, each window's title panel carries " Code not
+// assembled! ", which widens it.
+TEST_F(BoardOnScreen, DISABLED_SixWindowsOfABoardWithNoProgram) {
+  OpenTheSixAndCheck(false, QGuiApplication::primaryScreen()->devicePixelRatio() == 1
+                                ? nullptr
+                                : "zelk-debugger-windows-scale%3-%1x%2.png");
 }
 
 // The arrangement itself, on a plain area.
@@ -264,6 +319,20 @@ TEST(BoardWindowsOnScreen, SixWindowsTiledOn960x540) {
   zelktest::App();
   const testing_support::TOtherScreenRun run =
       testing_support::RunOnScreenOfSize(QStringLiteral("BoardOnScreen.*"), 960, 540);
+  EXPECT_TRUE(run.Passed) << run.Output.toStdString();
+}
+
+// The same six on a 1920 x 1080 X display at twice the scale, framed by a
+// window manager as a student sees them.
+TEST(BoardWindowsOnScreen, SixWindowsFramedByAWindowManagerOn1920x1080AtTwiceTheScale) {
+  zelktest::App();
+  ASSERT_TRUE(testing_support::TDesktopSession::ToolsPresent());
+  const testing_support::TDesktopSession desktop(QSize(1920, 1080));
+  ASSERT_TRUE(desktop.Ready()) << desktop.Why();
+  const testing_support::TOtherScreenRun run = testing_support::RunOnScreenOfSize(
+      QStringLiteral("BoardOnScreen.DISABLED_SixWindows*"), 960, 540,
+      {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + desktop.Display(),
+       QStringLiteral("QT_SCALE_FACTOR=2"), QStringLiteral("ASAN_OPTIONS=detect_leaks=0")});
   EXPECT_TRUE(run.Passed) << run.Output.toStdString();
 }
 
