@@ -379,6 +379,9 @@ void TZELKBoardWindow::ArrangeUnplacedWindows() {
   // the lists scrolling, rather than one over the other.
   if (piled(frames)) {
     for (size_t k = 0; k < requests.size(); ++k) requests[k].Smallest = least[k].boundedTo(requests[k].Smallest);
+    // Each as large as the room allows then: the circuit gives way, its
+    // switches do not.
+    avoid.erase(avoid.begin());
     frames = TileWindows(area, taken, avoid, requests, 6);
   }
   for (size_t k = 0; k < order.size(); ++k) {
