@@ -474,10 +474,10 @@ void TZELKBoardWindow::RefreshStayOnTopChecks() {
 void TZELKBoardWindow::ShowWindow(vex8::TBoardWindowKind kind) {
   const int window = vex8::FloatingWindowOfKind(kind);
   // Shown for the first time: a place beside the windows on the screen,
-  // off the bars and the circuit as they are now.
-  // The windows not shown yet were given places beside each other then: a
-  // window whose place is still free takes it, so that the six still fit
-  // together (arranged anew, the rest might find no room left).
+  // off the bars and the circuit as they are now.  The windows not shown
+  // yet got places beside each other then: one whose place is still free
+  // takes it, so that the six still fit together (arranged anew, the rest
+  // might find no room left).
   if (!placed_[static_cast<size_t>(window)]) {
     if (!ArrangedPlaceFree(window)) ArrangeUnplacedWindows();
     placed_[static_cast<size_t>(window)] = true;

@@ -2,7 +2,8 @@
 // window a program remembers, closed at a place and size, is found there
 // again after a restart; windows open with their frame on the screen, off
 // the title bars of the windows they open beside (also on 1280 x 800, and
-// after the screen shrank); the assistant's frame touches the browser's; a
+// after the screen shrank; the FPGA expert on 1920 x 1080 at twice the
+// scale); the assistant's frame touches the browser's; a
 // tool started from a lesson comes to the front.  One X display of each
 // size serves every test.
 
@@ -87,9 +88,14 @@ class TRun {
       : program_(program), args_(std::move(args)), config_(config), runtime_(runtime) {}
   ~TRun() { Kill(); }
 
+  // Variables added to the program's environment (a scale factor).
+  std::vector<std::pair<QString, QString>> Extra;
+
   bool Start() {
     process_ = std::make_unique<QProcess>();
-    process_->setProcessEnvironment(Desktop().Environment(runtime_.string(), config_.string()));
+    QProcessEnvironment environment = Desktop().Environment(runtime_.string(), config_.string());
+    for (const auto& [name, value] : Extra) environment.insert(name, value);
+    process_->setProcessEnvironment(environment);
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->start(QString::fromStdString(Program(program_).string()), args_);
     return process_->waitForStarted(10000);
@@ -543,6 +549,26 @@ TEST_F(WindowPlaces, BrowserAndAssistantFromALargerScreenComeBackSideBySide) {
   KeepScreen("molvo-and-weno-after-screen-shrank-1024x768.png");
   weno.Kill();
   molvo.Kill();
+}
+
+// A 1920 x 1080 screen at twice the scale (960 x 540 for the program): the
+// FPGA expert, opened the first time, ends on the screen, frame and all.
+TEST_F(WindowPlaces, AtTwiceTheScaleTheFpgaExpertEndsOnTheScreen) {
+  TScreenOfSize screen(QSize(1920, 1080));
+  ASSERT_TRUE(Desktop().Ready()) << Desktop().Why();
+  TRun zelk("zelk", {Arg(Demo("ex1.pbs"))}, config.path(), runtime.path());
+  zelk.Extra = {{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}};
+  ASSERT_TRUE(zelk.Start());
+  const std::string main = zelk.Window("^Digital Circuit Simulator - \\[");
+  ASSERT_FALSE(main.empty()) << "ZELK's main window did not open";
+  Desktop().PressKeys(main, "ctrl+p");
+  const std::string expert = zelk.Window("Test On FPGA");
+  ASSERT_FALSE(expert.empty()) << "Ctrl+P opened no FPGA expert";
+  const QRect frame = Desktop().FrameRect(expert);
+  EXPECT_TRUE(QRect(QPoint(0, 0), Desktop().ScreenSize()).contains(frame))
+      << "the expert's frame " << Describe(frame) << " leaves the 1920 x 1080 screen";
+  KeepScreen("zelk-fpga-expert-scale2-1920x1080.png");
+  zelk.Kill();
 }
 
 // Run by KeepScreen only, in a process of its own on the test display.
