@@ -549,44 +549,34 @@ void TTimingDiagramForm::ResetPointerState() {
 }
 
 void TTimingDiagramForm::BindSimulatorEvents() {
-  TSimulator& sim = Simulator();
-  sim.OnProgress = [this](TSimulator&, int32_t percent) {
+  TSimulator::TTimingListeners listeners;
+  listeners.OnProgress = [this](TSimulator&, int32_t percent) {
     ShowStatusMessage("Simulating... " + std::to_string(percent) + "%");
   };
-  sim.OnRunPulse = [this](TSimulator&) { canvas_->Invalidate(); };
-  sim.OnEndTime = [this](TSimulator&, bool reached, int64_t& endTime, int64_t newStart) {
+  listeners.OnRunPulse = [this](TSimulator&) { canvas_->Invalidate(); };
+  listeners.OnEndTime = [this](TSimulator&, bool reached, int64_t& endTime, int64_t newStart) {
     Diagram().EnsureStartVisible(reached, newStart, endTime);
   };
-  BindMicroStep();
-  sim.OnRunEnd = [this](TSimulator&, int64_t& marker, int64_t newStart) {
+  listeners.OnRunEnd = [this](TSimulator&, int64_t& marker, int64_t newStart) {
     if (Diagram().ValueCursorFollows) {
       int64_t t = -1;
       if (Diagram().MoveValueCursorToTime(t, newStart) && t >= 0) Simulator().ValueCursorTime = t;
     }
     (void)marker;
   };
-}
-
-void TTimingDiagramForm::BindMicroStep() {
   // The step button of a board's window: its track becomes the step
   // reference for one instruction, and a run starts (never inside one).
-  Simulator().OnMicroInstruction = [this](TSimulator&, int64_t componentID) {
+  listeners.OnMicroInstruction = [this](TSimulator&, int64_t componentID) {
     if (circuitDocument_.IsRunning()) return;
     EndTimeMeterPlacement();
     Diagram().SelectFetchStep(componentID);
     trackPanel_->LayoutControls();
     Start_Simulation();
   };
+  Simulator().SetTimingListeners(std::move(listeners));
 }
 
-void TTimingDiagramForm::UnbindSimulatorEvents() {
-  TSimulator& sim = Simulator();
-  sim.OnMicroInstruction = nullptr;
-  sim.OnProgress = nullptr;
-  sim.OnRunPulse = nullptr;
-  sim.OnEndTime = nullptr;
-  sim.OnRunEnd = nullptr;
-}
+void TTimingDiagramForm::UnbindSimulatorEvents() { Simulator().SetTimingListeners({}); }
 
 void TTimingDiagramForm::AdjustLayout() {
   Relayout();

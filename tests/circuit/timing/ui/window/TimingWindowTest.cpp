@@ -279,7 +279,7 @@ TEST_F(TimingScenario, EscDuringARunAsksAndNoLetsItGoOn) {
   EXPECT_EQ(Form().CircuitDocument().GetRunState(), TRunState::Stopped);
   EXPECT_GE(Sim().StartTime, 20000 * P - P);
   // The progress event shows its percentage.
-  Sim().OnProgress(Sim(), 42);
+  Sim().TimingListeners().OnProgress(Sim(), 42);
   EXPECT_EQ(W().StatusText(0), "Simulating... 42%");
 }
 
@@ -290,7 +290,7 @@ TEST_F(TimingScenario, FiveWarningsFillTheGridAndAClickGoesToTheSecond) {
   ASSERT_NE(counter, nullptr);
   for (int i = 1; i <= 5; ++i) {
     TMessageTally tally;
-    Sim().OnMessage(
+    Sim().MessageListener()(
         Sim(), {.Text = "Warning " + std::to_string(i), .ObjectID = counter->ID, .KernelId = -1, .Time = i * P}, tally);
   }
   W().LayoutWarningGrid(true);
