@@ -18,11 +18,12 @@ TCircuitDocument::TCircuitDocument(TCircuitHost& host) {
   diagram_ = std::make_unique<TTimingDiagram>(*simulator_, *transitions_);
   // The diagram reaches the simulator's operations through these.
   TSimulator* simulator = simulator_.get();
-  TDiagramSimulatorCalls& calls = diagram_->SimulatorCalls;
+  TDiagramSimulatorCalls calls = diagram_->GetSimulatorCalls();
   calls.SetInitialValue = [simulator](TDigitComp& c, int32_t value) { simulator->SetInitialValue(c, value); };
   calls.SyncMicroComputerTime = [simulator](TDigitComp& c) { return simulator->SyncMicroComputerTime(c); };
   calls.GetVerticalList = [simulator](TVerticalList& list) { simulator->GetVerticalList(list); };
   calls.StoreVerticalList = [simulator](const TVerticalList& list) { simulator->StoreVerticalList(list); };
+  diagram_->SetSimulatorCalls(std::move(calls));
   simulator_->SetOnRunState([this](TSimulator& sender, TRunState state) { DoRunStateChange(sender, state); });
 }
 

@@ -112,7 +112,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   EXPECT_FALSE(W().ValuePanel()->isHidden());
   Click(At("LEDS", 3 * P + P / 2));
   EXPECT_EQ(W().PointerModes(), 0);
-  const int row = D().CursorGridRow;
+  const int row = D().GetCursorGridRow();
   ASSERT_NE(W().ValueGrid()->item(row, 0), nullptr);
   const std::string cell = W().ValueGrid()->item(row, 0)->text().toStdString();
   EXPECT_NE(cell.find("3h"), std::string::npos) << cell;
@@ -305,7 +305,7 @@ TEST_F(TimingScenario, FiveWarningsFillTheGridAndAClickGoesToTheSecond) {
   const QRect cell = grid->visualItemRect(grid->item(1, 2));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   EXPECT_EQ(Sim().MarkerTime, 2 * P);
-  EXPECT_TRUE(D().HomeCursorEnabled);
+  EXPECT_TRUE(D().IsHomeCursorEnabled());
   EXPECT_EQ(W().StatusText(0), "Warning 2");
   ASSERT_EQ(Form().Database().SelectionCount(), 1);
   // The next run from the beginning clears the grid.
