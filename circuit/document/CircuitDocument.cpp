@@ -18,12 +18,13 @@ TCircuitDocument::TCircuitDocument(TCircuitHost& host) {
   diagram_ = std::make_unique<TTimingDiagram>(*simulator_, *transitions_);
   // The diagram reaches the simulator's operations through these.
   TSimulator* simulator = simulator_.get();
-  TDiagramSimulatorCalls& calls = diagram_->SimulatorCalls;
+  TDiagramSimulatorCalls calls = diagram_->GetSimulatorCalls();
   calls.SetInitialValue = [simulator](TDigitComp& c, int32_t value) { simulator->SetInitialValue(c, value); };
   calls.SyncMicroComputerTime = [simulator](TDigitComp& c) { return simulator->SyncMicroComputerTime(c); };
   calls.GetVerticalList = [simulator](TVerticalList& list) { simulator->GetVerticalList(list); };
   calls.StoreVerticalList = [simulator](const TVerticalList& list) { simulator->StoreVerticalList(list); };
-  simulator_->OnRunState = [this](TSimulator& sender, TRunState state) { DoRunStateChange(sender, state); };
+  diagram_->SetSimulatorCalls(std::move(calls));
+  simulator_->SetOnRunState([this](TSimulator& sender, TRunState state) { DoRunStateChange(sender, state); });
 }
 
 TCircuitDocument::~TCircuitDocument() {
@@ -33,7 +34,7 @@ TCircuitDocument::~TCircuitDocument() {
     auto part = std::move(field);
     part.reset();
   };
-  if (simulator_) simulator_->OnRunState = nullptr;
+  if (simulator_) simulator_->SetOnRunState(nullptr);
   if (database_) database_->OnChange = nullptr;
   release(diagram_);
   release(simulator_);
@@ -52,11 +53,11 @@ int32_t TCircuitDocument::GetZoom() const { return database_->Zoom; }
 
 void TCircuitDocument::SetZoom(int32_t pitch) { database_->Zoom = pitch; }
 
-TRunMode TCircuitDocument::GetRunMode() const { return simulator_->RunMode; }
+TRunMode TCircuitDocument::GetRunMode() const { return simulator_->GetRunMode(); }
 
-void TCircuitDocument::SetRunMode(TRunMode mode) { simulator_->RunMode = mode; }
+void TCircuitDocument::SetRunMode(TRunMode mode) { simulator_->SetRunMode(mode); }
 
-TRunState TCircuitDocument::GetRunState() const { return simulator_->RunState; }
+TRunState TCircuitDocument::GetRunState() const { return simulator_->GetRunState(); }
 
 void TCircuitDocument::SetRunState(TRunState state) { simulator_->SetRunState(state); }
 

@@ -336,9 +336,8 @@ void TZELKMainForm::WireDocumentEvents() {
   db.Events().OnFSMMessage = [this](TCircuitDatabase&, TFSMFileCode code, const std::string& name) {
     OnFSMLoadError(code, name);
   };
-  Simulator().OnMessage = [this](TSimulator&, const TSimMessage& message, TMessageTally& tally) {
-    OnSimulatorMessage(message, tally);
-  };
+  Simulator().SetOnMessage(
+      [this](TSimulator&, const TSimMessage& message, TMessageTally& tally) { OnSimulatorMessage(message, tally); });
 }
 
 void TZELKMainForm::ApplyCaptionsFromSettings() {

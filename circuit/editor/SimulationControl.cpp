@@ -238,8 +238,8 @@ void TSimulationControl::ReportStop(TStopState code) {
       host_.Box("The simulator entered an infinite loop! Simulation Aborted.", title_, warn);
       break;
     case TStopState::BoardMessage:
-      host_.Box("VEX8 board emulator error report: Simulation Aborted.\r\rMessage:\r" + Simulator().MessageText, title_,
-                warn);
+      host_.Box("VEX8 board emulator error report: Simulation Aborted.\r\rMessage:\r" + Simulator().GetMessageText(),
+                title_, warn);
       break;
     case TStopState::Abort:
       host_.Box("Max number of messages reached! Simulation Aborted!", title_, warn);

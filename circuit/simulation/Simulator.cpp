@@ -261,4 +261,6 @@ void TSimulator::SetRunState(TRunState state) {
 
 void TSimulator::SetEditLock(bool locked) { Components.SetEditLocked(locked); }
 
+void TSimulator::SetTimingListeners(TTimingListeners listeners) { timingListeners_ = std::move(listeners); }
+
 }  // namespace zelk

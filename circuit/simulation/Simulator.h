@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/simulation/Circuit.h"
@@ -170,14 +171,59 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   TTransitions& TransitionStore() const { return Transitions; }
   const TKernelComponents& KernelComponentTable() const { return KernelComponents; }
 
+  // --- Run mode, states and counts (read-only outside) -------------------------
+  TRunMode GetRunMode() const { return RunMode; }
+  // Only while no run is on: the mode decides how the next run starts.
+  void SetRunMode(TRunMode mode) { RunMode = mode; }
+  TRunState GetRunState() const { return RunState; }
+  // Why the last run stopped (None: it did not).
+  TStopState GetStopState() const { return StopState; }
+  // The text of the last warning or board message.
+  const std::string& GetMessageText() const { return MessageText; }
+  int32_t GetMessageCount() const { return MessageCount; }
+  // Consecutive busy kernel steps of the last settle.
+  int32_t GetBusyCount() const { return BusyCount; }
+  int64_t GetAnimationTime() const { return AnimationTime; }
+  int64_t GetAnimationPeriod() const { return AnimationPeriod; }
+  // True when the animation has no clock to pace it (a fixed period).
+  bool HasNoClock() const { return NoClock != 0; }
+  int64_t GetKernelTime() const { return KernelTime; }
+  // The end time an instruction step moved away from (0: none).
+  int64_t GetSavedEndTime() const { return SavedEndTime; }
+  // In the timing mode a board's clock edges run without the kernel while
+  // nothing else can happen (batches); false sends every edge through the
+  // kernel, as the tests do to compare both ways.
+  void SetBatchBoardEdges(bool batch) { BatchBoardEdges = batch; }
+  // Board edges run in batches since the simulator was made.
+  uint64_t GetBatchedBoardEdges() const { return BatchedBoardEdges; }
+
+  // --- Listeners ---------------------------------------------------------------
+  // The main window's: run state changes and messages.
+  void SetOnRunState(TOnRunState listener) { OnRunState = std::move(listener); }
+  void SetOnMessage(TOnMessage listener) { OnMessage = std::move(listener); }
+  const TOnMessage& MessageListener() const { return OnMessage; }
+  // The timing window's, set together while it is open (empty: none).
+  struct TTimingListeners {
+    TOnProgress OnProgress;
+    TOnNotify OnRunPulse;
+    TOnEndTime OnEndTime;
+    TOnRunEnd OnRunEnd;
+    TOnMicroInstruction OnMicroInstruction;
+  };
+  void SetTimingListeners(TTimingListeners listeners);
+  const TTimingListeners& TimingListeners() const { return timingListeners_; }
+
+ private:
+  // Tests set the few states a run reaches only after hours or through a
+  // board's processor.
+  friend struct TSimulatorProbe;
+
   // Fields in the order of the document model (the observed list and the
   // run's times are in TSimulationShared).
   std::vector<std::unique_ptr<TKernelEntry>> KernelEntryList;
   std::vector<TDigitComp*> AdderList;
   TTransitions& Transitions;
   TKernelComponents KernelComponents;
-  TOnProgress OnProgress;
-  TOnNotify OnRunPulse;
   TRunMode RunMode = TRunMode::Animation;
   TRunState RunState = TRunState::Stopped;
   TOnRunState OnRunState;
@@ -197,17 +243,10 @@ class TSimulator : public TBasicObject, public TSimulationShared {
   int64_t KernelTime = 0;
   int64_t SavedEndTime = 0;
   TStopState StopState = TStopState::None;
-  // In the timing mode a board's clock edges run without the kernel while
-  // nothing else can happen (batches); false sends every edge through the
-  // kernel, as the tests do to compare both ways.
   bool BatchBoardEdges = true;
-  // Board edges run in batches since the simulator was made.
   uint64_t BatchedBoardEdges = 0;
-  TOnEndTime OnEndTime;
-  TOnRunEnd OnRunEnd;
-  TOnMicroInstruction OnMicroInstruction;
+  TTimingListeners timingListeners_;
 
- private:
   // Compile helpers.
   int32_t NewKernelInputPort(int32_t& portNumber);
   int32_t NewKernelOutputPort(TDigitComp& component, int32_t pin);

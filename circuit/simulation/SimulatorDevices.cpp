@@ -417,9 +417,9 @@ void TSimulator::MicroMessage(TVEX8Computer&, TBoardMessage kind, int64_t compon
 }
 
 void TSimulator::MicroInstruction(TVEX8Computer&, int64_t componentID, int64_t duration) {
-  if (!OnMicroInstruction) return;
+  if (!timingListeners_.OnMicroInstruction) return;
   ExtendEndTime(duration);
-  OnMicroInstruction(*this, componentID);
+  timingListeners_.OnMicroInstruction(*this, componentID);
 }
 
 bool TSimulator::SyncMicroComputerTime(TDigitComp& component) {

@@ -564,12 +564,12 @@ TStopState TSimulator::ContinueSimulationTiming() {
       const int32_t percent =
           span > 0 ? static_cast<int32_t>(static_cast<__int128>(KernelTime - StartTime) * 100 / span) : 100;
       if (percent != lastPercent) {
-        if (OnProgress) OnProgress(*this, percent);
+        if (timingListeners_.OnProgress) timingListeners_.OnProgress(*this, percent);
         lastPercent = percent;
       }
       const uint32_t now = host.TickCount();
       if (static_cast<uint32_t>(now - tick0) > kRunPulseInterval) {
-        if (OnRunPulse) OnRunPulse(*this);
+        if (timingListeners_.OnRunPulse) timingListeners_.OnRunPulse(*this);
         tick0 = now;
       }
     };
@@ -635,16 +635,16 @@ TStopState TSimulator::ContinueSimulationTiming() {
 }
 
 void TSimulator::DoEndTime(bool reached) {
-  if (OnEndTime)
-    OnEndTime(*this, reached, EndTime, StartTime);
+  if (timingListeners_.OnEndTime)
+    timingListeners_.OnEndTime(*this, reached, EndTime, StartTime);
   else
     EndTime = StartTime;
 }
 
 void TSimulator::DoRunEnd() {
-  if (!OnRunEnd) return;
+  if (!timingListeners_.OnRunEnd) return;
   int64_t marker = -1;
-  OnRunEnd(*this, marker, StartTime);
+  timingListeners_.OnRunEnd(*this, marker, StartTime);
   if (marker >= 0) MarkerTime = marker;
 }
 

@@ -58,6 +58,13 @@ TTimingDiagram::TTimingDiagram(TSimulationShared& simulator, TTransitions& trans
   SimulatorCalls.StateTexts = &TTimingDiagram::MachineStateTexts;
 }
 
+void TTimingDiagram::SetCursorMoving(TMarkerKind kind, bool moving) {
+  const uint8_t flag = moving ? 1 : 0;
+  if (kind == TMarkerKind::End) EndCursorMoving = flag;
+  if (kind == TMarkerKind::Home) HomeCursorMoving = flag;
+  if (kind == TMarkerKind::Value) ValueCursorMoving = flag;
+}
+
 TTimingDiagram::~TTimingDiagram() {
   edits_.ClearRedo();
   edits_.ClearUndo();

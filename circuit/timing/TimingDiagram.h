@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/database/BasicObject.h"
@@ -302,7 +303,9 @@ class TTimingDiagram : public TBasicObject {
   // Forgets everything the window gave (call before the window goes).
   void DetachView();
   TDiagramView* AttachedView() const { return view_; }
-  TDiagramSimulatorCalls SimulatorCalls;
+  // What the diagram asks of the simulator (the document sets it once).
+  const TDiagramSimulatorCalls& GetSimulatorCalls() const { return SimulatorCalls; }
+  void SetSimulatorCalls(TDiagramSimulatorCalls calls) { SimulatorCalls = std::move(calls); }
 
   // --- conversions
   static int64_t PixelToTimeOf(int64_t x, int64_t left, int64_t scale, int64_t sixteenStart) {
@@ -528,7 +531,94 @@ class TTimingDiagram : public TBasicObject {
   bool IsInstructionTrackSelected() const;
   void ShowObjectCodeAtRow(int32_t row);
 
-  // --- fields
+  // --- view state and panes (read-only; the operations above move them)
+  const TDiagramViewState& GetView() const { return View; }
+  // The view as it was when a drag began.
+  const TDiagramViewState& GetDragBackup() const { return DragBackup; }
+  // Shows the diagram from time Start / at Scale, as they are (no history,
+  // no clamp: the caller computes the panes).
+  void SetViewStart(int64_t start) { View.ViewStart = start; }
+  void SetScale(int64_t scale) { View.Scale = scale; }
+  const std::array<TDiagramPane, 3>& GetPanes() const { return Panes; }
+  int64_t GetMaximumScale() const { return MaximumScale; }
+  int64_t GetViewEndTime() const { return ViewEndTime; }
+  int64_t GetPixelOffset() const { return CurrentPixelOffset; }
+  int64_t GetConversionScale() const { return CurrentConversionScale; }
+  int64_t GetPixelClamp() const { return PixelClamp; }
+  // Whether a magnifier edge drag keeps the magnifier's width (a setting).
+  bool GetMagnifierKeepsWidth() const { return MagnifierKeepsWidth; }
+  void SetMagnifierKeepsWidth(bool keep) { MagnifierKeepsWidth = keep; }
+
+  // --- cursors
+  // End, Home or Value while the user places it (it is drawn by the pointer).
+  bool IsCursorMoving(TMarkerKind kind) const {
+    switch (kind) {
+      case TMarkerKind::End:
+        return EndCursorMoving != 0;
+      case TMarkerKind::Home:
+        return HomeCursorMoving != 0;
+      case TMarkerKind::Value:
+        return ValueCursorMoving != 0;
+      default:
+        return false;
+    }
+  }
+  void SetCursorMoving(TMarkerKind kind, bool moving);
+  void StopCursorMoves() { EndCursorMoving = HomeCursorMoving = ValueCursorMoving = 0; }
+  bool IsHomeCursorEnabled() const { return HomeCursorEnabled != 0; }
+  void SetHomeCursorEnabled(bool enabled) { HomeCursorEnabled = enabled ? 1 : 0; }
+  bool IsValueCursorEnabled() const { return ValueCursorEnabled != 0; }
+  bool IsTimeMeterOn() const { return TimeMeterOn != 0; }
+  bool GetValueCursorFollows() const { return ValueCursorFollows != 0; }
+
+  // --- time reference and step mode
+  int32_t GetReferenceTrack() const { return ReferenceTrack; }
+  TReferenceEdges GetReferenceMode() const { return ReferenceMode; }
+  // The track whose edges the diagram draws as lines, and which edges.
+  void SetReference(int32_t track, TReferenceEdges mode) {
+    ReferenceTrack = track;
+    ReferenceMode = mode;
+  }
+  TStepKind GetStepModeKind() const { return StepModeKind; }
+  int64_t GetStepReferenceID() const { return StepReferenceID; }
+
+  // --- track list, rows and vertical scroll
+  const std::vector<TTrackInfo>& GetTracks() const { return Tracks; }
+  const std::vector<TTrackRow>& GetTrackRows() const { return TrackRows; }
+  const TVerticalList& GetTrackOrder() const { return TrackOrder; }
+  // Scrolls the track list to the vertical scroll bar's Position.
+  void ScrollTracksTo(int32_t position) {
+    VerticalScrollPosition = position;
+    ScrollCountTrackList();
+  }
+  int32_t GetVerticalScrollPosition() const { return VerticalScrollPosition; }
+  int32_t GetVerticalScrollMax() const { return VerticalScrollMax; }
+
+  // --- value panel and edit target
+  const TValueMarks& GetMarks() const { return Marks; }
+  int32_t GetCursorGridRow() const { return CursorGridRow; }
+  int32_t GetVisibleGridRows() const { return VisibleGridRows; }
+  // The value grid shows Rows rows (at least 2).
+  void SetVisibleGridRows(int32_t rows) { VisibleGridRows = rows; }
+  // The input row an edit click chose: component, its track, and the row's y.
+  void SetEditTarget(int32_t component, int32_t track) {
+    EditComponent = component;
+    EditTrack = track;
+  }
+  void SetEditTarget(int32_t component, int32_t track, int32_t rowY) {
+    SetEditTarget(component, track);
+    EditRowY = rowY;
+  }
+  int32_t GetDragComponent() const { return DragComponent; }
+  int64_t GetDragEdge() const { return DragEdge; }
+
+ private:
+  // Tests set the few states a window reaches only through a stored circuit
+  // or a painted row.
+  friend struct TTimingDiagramProbe;
+
+  // Fields.
+  TDiagramSimulatorCalls SimulatorCalls;
   TVerticalList TrackOrder;
   int32_t ReferenceTrack = 0;
   TReferenceEdges ReferenceMode = TReferenceEdges::Off;
@@ -568,7 +658,6 @@ class TTimingDiagram : public TBasicObject {
   int32_t DragTrack = 0;
   int64_t DragEdge = -1;
 
- private:
   void Report(TTraceSite site, const std::exception& error) const;
   void AfterEditStep(const TEditEntry* entry, TEditStep step);
   int64_t NextStopFor(const TTrackInfo& track, TStepKind kind) const;

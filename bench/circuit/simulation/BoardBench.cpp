@@ -55,7 +55,7 @@ struct TTimedBoardCircuit {
   TVEX8CircuitBoard* board = nullptr;
 
   TTimedBoardCircuit() {
-    sim.OnMessage = [](TSimulator&, const TSimMessage&, TMessageTally& tally) { tally.Abort = true; };
+    sim.SetOnMessage([](TSimulator&, const TSimMessage&, TMessageTally& tally) { tally.Abort = true; });
     auto add = [&](int kind, int32_t clockRate) {
       auto o = db.NewObject(kind, {static_cast<int32_t>(8 * db.ItemCount()), 10});
       o->ClockRateIndex = clockRate;

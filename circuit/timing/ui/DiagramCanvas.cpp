@@ -56,8 +56,9 @@ void TDiagramCanvas::SetPointerOverlay(std::function<void(QImage&)> draw) {
 void TDiagramCanvas::RepaintTrackRow(int component, int row) {
   const TTrackInfo* info = model_.Track(model_.TrackOfComponent(component));
   if (!info || row < 0) return;
-  const TTrackInfo* reference = model_.Track(model_.ReferenceTrack);
-  if (stale_ || (model_.ReferenceMode != TReferenceEdges::Off && reference && reference->EntryIndex == component)) {
+  const TTrackInfo* reference = model_.Track(model_.GetReferenceTrack());
+  if (stale_ ||
+      (model_.GetReferenceMode() != TReferenceEdges::Off && reference && reference->EntryIndex == component)) {
     Invalidate();
     return;
   }
@@ -82,7 +83,7 @@ void TDiagramCanvas::ToggleOverlay() {
   if (dragX_ < 0) return;
   TDiagramOverlay::XorMarkerGlyph(image_, dragKind_, dragX_, image_.height(), painter_.Colours.Marker(dragKind_));
   if (dragKind_ == TMarkerKind::Value && model_.IsValueCursorOnRow()) {
-    const TValueMarks& marks = model_.Marks;
+    const TValueMarks& marks = model_.GetMarks();
     TDiagramOverlay::XorValueMarks(image_, dragX_, marks.MarkA, marks.MarkB, marks.Band != 0,
                                    painter_.Colours.Marker(TMarkerKind::Value));
   }
@@ -96,10 +97,11 @@ void TDiagramCanvas::ToggleLens(int left, int right) {
 void TDiagramCanvas::LensFor(int x, int& left, int& right) const {
   int32_t edge = x;
   model_.ClampMagnifierEdge(dragKind_, edge);
-  const TDiagramViewState& before = model_.DragBackup;
+  const TDiagramViewState& before = model_.GetDragBackup();
   if (dragKind_ == TMarkerKind::MagLeft) {
     left = edge;
-    right = model_.MagnifierKeepsWidth ? edge + before.MagnifierWidth : before.MagnifierLeft + before.MagnifierWidth;
+    right =
+        model_.GetMagnifierKeepsWidth() ? edge + before.MagnifierWidth : before.MagnifierLeft + before.MagnifierWidth;
   } else {
     left = before.MagnifierLeft;
     right = edge;
@@ -113,12 +115,12 @@ void TDiagramCanvas::mousePressEvent(QMouseEvent* event) {
   const int y = static_cast<int>(event->position().y());
   dragKind_ = model_.HitTestMarker(x);
   // Away from the markers, an active value cursor goes where the user presses.
-  if (dragKind_ == TMarkerKind::None && model_.ValueCursorEnabled) dragKind_ = TMarkerKind::Value;
+  if (dragKind_ == TMarkerKind::None && model_.IsValueCursorEnabled()) dragKind_ = TMarkerKind::Value;
   if (dragKind_ == TMarkerKind::None) return;
   model_.SaveViewState();
   if (dragKind_ == TMarkerKind::MagLeft || dragKind_ == TMarkerKind::MagRight) {
     // The painted borders become the overlay that follows the pointer.
-    lensLeft_ = model_.View.MagnifierLeft;
+    lensLeft_ = model_.GetView().MagnifierLeft;
     lensRight_ = model_.GetMagnifierRight();
     return;
   }
@@ -164,7 +166,7 @@ void TDiagramCanvas::mouseMoveEvent(QMouseEvent* event) {
 void TDiagramCanvas::CancelDrag() {
   if (dragKind_ == TMarkerKind::None) return;
   if (dragKind_ == TMarkerKind::MagLeft || dragKind_ == TMarkerKind::MagRight) {
-    const int left = model_.View.MagnifierLeft, right = model_.GetMagnifierRight();
+    const int left = model_.GetView().MagnifierLeft, right = model_.GetMagnifierRight();
     ToggleLens(lensLeft_, lensRight_);
     ToggleLens(left, right);
     if (LensMoved) LensMoved(lensLeft_, lensRight_, left, right);
@@ -200,7 +202,7 @@ void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* event) {
       model_.DragMagnifierLeftEdge(edge, TDragHistory::Record);
     else
       model_.DragMagnifierRightEdge(edge, TDragHistory::Record);
-    if (LensMoved) LensMoved(lensLeft_, lensRight_, model_.View.MagnifierLeft, model_.GetMagnifierRight());
+    if (LensMoved) LensMoved(lensLeft_, lensRight_, model_.GetView().MagnifierLeft, model_.GetMagnifierRight());
   } else {
     ToggleOverlay();
     int64_t t = model_.DiagramXToTime(x);

@@ -125,19 +125,20 @@ void TDiagramPainter::PaintDiagram(QPainter& painter, int width, int height, int
   BuildHatches();
   painter.save();
   painter.setFont(Font);
-  const int panes = model_.View.MagnifierShown ? 3 : 1;
+  const int panes = model_.GetView().MagnifierShown ? 3 : 1;
   for (int pane = 0; pane < panes; ++pane) PaintPane(painter, pane, width, h, filter, rowFilter);
   painter.setPen(Colours.Highlight);
   painter.drawLine(0, h - 1, width, h - 1);
   painter.setPen(Colours.Shadow);
   painter.drawLine(0, h, width, h);
-  if (model_.View.MagnifierShown) {
+  if (model_.GetView().MagnifierShown) {
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Colours.MagnifierXor(), 0));
     // Down to the last row above the bottom edge, as the drag overlays draw them.
-    for (const int x : {model_.View.MagnifierLeft, model_.GetMagnifierRight()}) painter.drawLine(x, 0, x, height - 18);
+    for (const int x : {model_.GetView().MagnifierLeft, model_.GetMagnifierRight()})
+      painter.drawLine(x, 0, x, height - 18);
     painter.restore();
     PaintMagnifierLabel(painter);
   }
@@ -146,7 +147,7 @@ void TDiagramPainter::PaintDiagram(QPainter& painter, int width, int height, int
 }
 
 void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, int filter, int rowFilter) {
-  const TDiagramPane& p = model_.Panes[static_cast<size_t>(pane)];
+  const TDiagramPane& p = model_.GetPanes()[static_cast<size_t>(pane)];
   model_.UsePane(pane);
   paneLeft_ = p.LeftX;
   paneRight_ = p.RightX;
@@ -159,8 +160,8 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
   const QRect bounds = painter.clipBoundingRect().toAlignedRect();
   if (pane == 1) Fill(painter, QRect(p.LeftX, 0, p.RightX - p.LeftX + 1, h - 1), Colours.Magnifier);
   // Time-reference marks.
-  if (model_.ReferenceMode != TReferenceEdges::Off) {
-    if (const TTrackInfo* ref = model_.Track(model_.ReferenceTrack)) {
+  if (model_.GetReferenceMode() != TReferenceEdges::Off) {
+    if (const TTrackInfo* ref = model_.Track(model_.GetReferenceTrack())) {
       const int track = ref->Kind == kKindMicro ? 1 : 0;
       const TObservedSignal* entry =
           store.Group(ref->EntryIndex) ? store.Group(ref->EntryIndex)->ObservedEntry() : nullptr;
@@ -171,9 +172,9 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
       uint8_t code = 0;
       bool dense = false;
       while (store.PaintTrack() && store.NextEdge(t, code, dense)) {
-        if ((code == 1 && model_.ReferenceMode == TReferenceEdges::Rising) ||
-            (code == 0 && model_.ReferenceMode == TReferenceEdges::Falling) ||
-            model_.ReferenceMode == TReferenceEdges::Both) {
+        if ((code == 1 && model_.GetReferenceMode() == TReferenceEdges::Rising) ||
+            (code == 0 && model_.GetReferenceMode() == TReferenceEdges::Falling) ||
+            model_.GetReferenceMode() == TReferenceEdges::Both) {
           const int64_t x = PaneX(t);
           Fill(painter, QRect(static_cast<int>(x), 0, 1, h), referenceHatch_[pane == 1 ? 1 : 0]);
         }
@@ -181,7 +182,7 @@ void TDiagramPainter::PaintPane(QPainter& painter, int pane, int width, int h, i
     }
   }
   int rowNumber = 0;
-  for (const TTrackInfo& track : model_.Tracks) {
+  for (const TTrackInfo& track : model_.GetTracks()) {
     if (filter != -1 && track.EntryIndex != filter) continue;
     const int n = track.Expanded ? static_cast<int>(track.SubTrackShown.size()) : 0;
     int top = track.RowPosition - 12;
@@ -329,7 +330,7 @@ void TDiagramPainter::PaintBitTrace(QPainter& painter, const TPaintRow& row, int
   while (store.NextWavePoint(entryTime, item)) {
     if (entryTime != lastEntry) {
       lastEntry = entryTime;
-      entryX = (16 * entryTime + model_.CurrentPixelOffset) / model_.CurrentConversionScale;
+      entryX = (16 * entryTime + model_.GetPixelOffset()) / model_.GetConversionScale();
     }
     const int64_t x = entryX + model_.DurationToPixels(item.Time - entryTime);
     const bool defined = (item.Value & kWaveUndefined) == 0;
@@ -444,7 +445,7 @@ void TDiagramPainter::PaintClockOrTrace(QPainter& painter, const TTrackInfo& tra
     DenseBox(painter, row, 0, width + 1);
     return;
   }
-  const TDiagramPane& p = model_.Panes[static_cast<size_t>(model_.PaneAtX(left))];
+  const TDiagramPane& p = model_.GetPanes()[static_cast<size_t>(model_.PaneAtX(left))];
   const int trackIndex = track.Kind == kKindMicro ? 0 : 0;
   store.SetPaintTrack(track.EntryIndex, trackIndex,
                       {.Start = p.StartTime, .End = p.EndTime, .DrawnEnd = p.EndTime, .Step = step});
@@ -520,7 +521,7 @@ void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, const TR
         int bits = 0;
         std::string code, name;
         TDigitComp* component = list->Component();
-        const auto& states = model_.SimulatorCalls.StateTexts;
+        const auto& states = model_.GetSimulatorCalls().StateTexts;
         if (prevValue < 0)
           text = k == 0 ? "X" : "?";
         else if (component && states && states(*component, prevValue, bits, code, name))
@@ -563,12 +564,12 @@ void TDiagramPainter::PaintBus(QPainter& painter, const TPaintRow& row, const TR
 }
 
 void TDiagramPainter::PaintMagnifierLabel(QPainter& painter) {
-  const QString text = "x " + QString::number(model_.View.MagnifyFactor);
+  const QString text = "x " + QString::number(model_.GetView().MagnifyFactor);
   QFont font = Font;
   font.setPixelSize(9);
   painter.setFont(font);
   const QFontMetrics metrics(font);
-  const int left = model_.View.MagnifierLeft, width = model_.View.MagnifierWidth;
+  const int left = model_.GetView().MagnifierLeft, width = model_.GetView().MagnifierWidth;
   int x1, x2;
   if (MagnifierLabelOnLeft) {
     x1 = left + 2;
@@ -587,7 +588,7 @@ void TDiagramPainter::PaintMagnifierLabel(QPainter& painter) {
 
 void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
   TSimulationShared& sim = model_.Simulator();
-  const int64_t start = model_.View.ViewStart, end = model_.ViewEndTime;
+  const int64_t start = model_.GetView().ViewStart, end = model_.GetViewEndTime();
   // The glyphs take the paint box's height (rows end 17 above its bottom).
   const int boxHeight = height + 16;
   meterLabel_ = QRect();
@@ -604,11 +605,12 @@ void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
   if (std::abs(model_.DurationToPixels(sim.PrevStartTime - sim.StartTime)) > 2)
     marker(TMarkerKind::PrevStart, sim.PrevStartTime, true);
   marker(TMarkerKind::Start, sim.StartTime, true);
-  if (model_.HomeCursorEnabled && !model_.HomeCursorMoving) marker(TMarkerKind::Home, sim.MarkerTime, true);
-  if (!model_.EndCursorMoving) marker(TMarkerKind::End, sim.EndTime, true);
+  if (model_.IsHomeCursorEnabled() && !model_.IsCursorMoving(TMarkerKind::Home))
+    marker(TMarkerKind::Home, sim.MarkerTime, true);
+  if (!model_.IsCursorMoving(TMarkerKind::End)) marker(TMarkerKind::End, sim.EndTime, true);
   const int x1 = marker(TMarkerKind::CursorI, sim.CursorITime, false);
   const int x2 = marker(TMarkerKind::CursorII, sim.CursorIITime, false);
-  if (model_.TimeMeterOn && sim.CursorITime >= 0 && sim.CursorIITime >= 0 && x1 != -1 && x2 != -1) {
+  if (model_.IsTimeMeterOn() && sim.CursorITime >= 0 && sim.CursorIITime >= 0 && x1 != -1 && x2 != -1) {
     // The time between the two cursors, measured at the bottom.
     meterText_ = QString::fromStdString(
         " " + TTimingDiagram::TimeText(sim.CursorIITime - sim.CursorITime, TTimeTextForm::Full) + " ");
@@ -616,11 +618,11 @@ void TDiagramPainter::PaintMarkers(QPainter& painter, int height) {
     meterLabel_ =
         TDiagramOverlay::TimeMeter(painter, x1, x2, QSize(model_.DiagramWidth(), boxHeight), meterText_, colours);
   }
-  if (model_.ValueCursorEnabled) {
+  if (model_.IsValueCursorEnabled()) {
     model_.RefreshValueCursor();
-    if (!model_.ValueCursorMoving) {
+    if (!model_.IsCursorMoving(TMarkerKind::Value)) {
       const int x = marker(TMarkerKind::Value, sim.ValueCursorTime, true);
-      const TValueMarks& marks = model_.Marks;
+      const TValueMarks& marks = model_.GetMarks();
       if (x != -1 && model_.IsValueCursorOnRow())
         TDiagramOverlay::ValueMarks(painter, x, marks.MarkA, marks.MarkB, marks.Band != 0);
     }
@@ -634,7 +636,7 @@ void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
   painter.save();
   painter.setFont(Font);
   const QFontMetrics metrics(Font);
-  const int panes = model_.View.MagnifierShown ? 3 : 1;
+  const int panes = model_.GetView().MagnifierShown ? 3 : 1;
   auto tick = [&](int64_t x, int type) {
     const int length = type == 1 ? 5 : type == 2 ? 8 : type == 3 ? 15 : height;
     painter.setPen(Colours.Highlight);
@@ -643,7 +645,7 @@ void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
     painter.drawLine(static_cast<int>(x), height - length, static_cast<int>(x), height);
   };
   for (int pane = 0; pane < panes; ++pane) {
-    const TDiagramPane& p = model_.Panes[static_cast<size_t>(pane)];
+    const TDiagramPane& p = model_.GetPanes()[static_cast<size_t>(pane)];
     model_.UsePane(pane);
     const int64_t s = p.RulerStep, s2 = p.RulerHalfStep;
     if (s <= 0) continue;
@@ -697,8 +699,8 @@ void TDiagramPainter::PaintRuler(QPainter& painter, int width, int height) {
   }
   (void)width;
   painter.restore();
-  if (model_.View.MagnifierShown)
-    PaintRulerBorders(painter, model_.View.MagnifierLeft, model_.GetMagnifierRight(), height);
+  if (model_.GetView().MagnifierShown)
+    PaintRulerBorders(painter, model_.GetView().MagnifierLeft, model_.GetMagnifierRight(), height);
 }
 
 void TDiagramPainter::PaintRulerBorders(QPainter& painter, int x1, int x2, int height) {
@@ -711,11 +713,11 @@ void TDiagramPainter::PaintRulerBorders(QPainter& painter, int x1, int x2, int h
 }
 
 std::string TDiagramPainter::PaintValueLink(QPainter& painter, int gridLineWidth, int gridRows) {
-  const TValueMarks& marks = model_.Marks;
+  const TValueMarks& marks = model_.GetMarks();
   if (!model_.IsValueCursorOnRow()) return " Values";
   const std::string caption = model_.ValuePanelCaption();
   const int pitch = gridLineWidth + 16;
-  const int e = pitch * model_.CursorGridRow + pitch / 2;
+  const int e = pitch * model_.GetCursorGridRow() + pitch / 2;
   const int f = e - 1;
   int a = 8;
   if (marks.RowStatus == TRowStatus::Drawn)

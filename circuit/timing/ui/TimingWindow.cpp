@@ -307,8 +307,7 @@ void TTimingDiagramForm::BuildDiagramArea(QHBoxLayout& client) {
   grid->addWidget(scrollBarHorz_, 2, 0);
   client.addWidget(container, 1);
   connect(scrollBarVert_, &QScrollBar::valueChanged, this, [this](int v) {
-    Diagram().VerticalScrollPosition = v;
-    Diagram().ScrollCountTrackList();
+    Diagram().ScrollTracksTo(v);
     RepaintDiagram();
   });
   connect(scrollBarHorz_, &QScrollBar::valueChanged, this, [this](int v) {
@@ -461,7 +460,7 @@ void TTimingDiagramForm::ApplySettingsAtShow() {
   }
   // A stored factor is checked (0 or a non-power of two gives the default).
   if (o.TimingMagnifyStored) d.PutMagnifierFactor(o.TimingMagnifyFactor);
-  d.MagnifierKeepsWidth = o.TimingMagnTrackWidth;
+  d.SetMagnifierKeepsWidth(o.TimingMagnTrackWidth);
   canvas_->Painter().MagnifierLabelOnLeft = o.TimingMagnTextOnLeft;
   d.SetValueCursorActive(false);
   valuePanel_->setFixedWidth(std::clamp(o.TimingValueGridWidth, kMinSignalsWidth, 1000));
@@ -495,7 +494,7 @@ void TTimingDiagramForm::InitTimingDiagram(TDiagramInit init) {
       if (init == TDiagramInit::Shown) trackOrderModified_ = false;
       d.PutMagnifierShown(false);
       d.SetTimeMeterActive(false);
-      d.HomeCursorEnabled = 0;
+      d.SetHomeCursorEnabled(false);
       d.ClearStepMode();
       if (init == TDiagramInit::Shown) d.LoadTrackOrder();
       BuildTracks();
@@ -503,7 +502,7 @@ void TTimingDiagramForm::InitTimingDiagram(TDiagramInit init) {
       sim.ClearSimulationResults();
       sim.ResetDevices(TRunMode::Timing, TSimulator::TRunPhase::Starting);
       sim.ApplyInitialValues(TSimulator::TInitialValues::All);
-      for (const TTrackInfo& info : d.Tracks)
+      for (const TTrackInfo& info : d.GetTracks())
         Simulator().TransitionStore().InitTracks(info.EntryIndex, TTrackInit::AfterClear);
       d.ForgetEditTarget();
     }
@@ -533,7 +532,7 @@ void TTimingDiagramForm::BuildTracks() {
   d.BuildTrackList();
   sim.ResetDevices(TRunMode::Timing, TSimulator::TRunPhase::Starting);
   sim.ApplyInitialValues(TSimulator::TInitialValues::All);
-  for (const TTrackInfo& info : d.Tracks) sim.TransitionStore().InitTracks(info.EntryIndex, TTrackInit::New);
+  for (const TTrackInfo& info : d.GetTracks()) sim.TransitionStore().InitTracks(info.EntryIndex, TTrackInit::New);
   d.ForgetEditTarget();
   d.ResetZoom();
   trackPanel_->Rebuild();
@@ -549,44 +548,34 @@ void TTimingDiagramForm::ResetPointerState() {
 }
 
 void TTimingDiagramForm::BindSimulatorEvents() {
-  TSimulator& sim = Simulator();
-  sim.OnProgress = [this](TSimulator&, int32_t percent) {
+  TSimulator::TTimingListeners listeners;
+  listeners.OnProgress = [this](TSimulator&, int32_t percent) {
     ShowStatusMessage("Simulating... " + std::to_string(percent) + "%");
   };
-  sim.OnRunPulse = [this](TSimulator&) { canvas_->Invalidate(); };
-  sim.OnEndTime = [this](TSimulator&, bool reached, int64_t& endTime, int64_t newStart) {
+  listeners.OnRunPulse = [this](TSimulator&) { canvas_->Invalidate(); };
+  listeners.OnEndTime = [this](TSimulator&, bool reached, int64_t& endTime, int64_t newStart) {
     Diagram().EnsureStartVisible(reached, newStart, endTime);
   };
-  BindMicroStep();
-  sim.OnRunEnd = [this](TSimulator&, int64_t& marker, int64_t newStart) {
-    if (Diagram().ValueCursorFollows) {
+  listeners.OnRunEnd = [this](TSimulator&, int64_t& marker, int64_t newStart) {
+    if (Diagram().GetValueCursorFollows()) {
       int64_t t = -1;
       if (Diagram().MoveValueCursorToTime(t, newStart) && t >= 0) Simulator().ValueCursorTime = t;
     }
     (void)marker;
   };
-}
-
-void TTimingDiagramForm::BindMicroStep() {
   // The step button of a board's window: its track becomes the step
   // reference for one instruction, and a run starts (never inside one).
-  Simulator().OnMicroInstruction = [this](TSimulator&, int64_t componentID) {
+  listeners.OnMicroInstruction = [this](TSimulator&, int64_t componentID) {
     if (circuitDocument_.IsRunning()) return;
     EndTimeMeterPlacement();
     Diagram().SelectFetchStep(componentID);
     trackPanel_->LayoutControls();
     Start_Simulation();
   };
+  Simulator().SetTimingListeners(std::move(listeners));
 }
 
-void TTimingDiagramForm::UnbindSimulatorEvents() {
-  TSimulator& sim = Simulator();
-  sim.OnMicroInstruction = nullptr;
-  sim.OnProgress = nullptr;
-  sim.OnRunPulse = nullptr;
-  sim.OnEndTime = nullptr;
-  sim.OnRunEnd = nullptr;
-}
+void TTimingDiagramForm::UnbindSimulatorEvents() { Simulator().SetTimingListeners({}); }
 
 void TTimingDiagramForm::AdjustLayout() {
   Relayout();
@@ -614,8 +603,8 @@ void TTimingDiagramForm::UpdateScrollBars() {
   TTimingDiagram& d = Diagram();
   {
     const QSignalBlocker quiet(scrollBarVert_);
-    scrollBarVert_->setRange(0, d.VerticalScrollMax);
-    scrollBarVert_->setValue(d.VerticalScrollPosition);
+    scrollBarVert_->setRange(0, d.GetVerticalScrollMax());
+    scrollBarVert_->setValue(d.GetVerticalScrollPosition());
   }
   const QSignalBlocker quiet(scrollBarHorz_);
   scrollBarHorz_->setValue(d.ScrollPosition());
@@ -630,7 +619,7 @@ void TTimingDiagramForm::RepaintDiagram() {
   if (const std::string scale = Diagram().ScaleText(); statusPanels_[2]->text() != Q(scale))
     statusPanels_[2]->setText(Q(scale));
   statusPanels_[1]->clear();
-  if (Diagram().ValueCursorEnabled) FillValueGrid();
+  if (Diagram().IsValueCursorEnabled()) FillValueGrid();
   UpdateScrollBars();
   UpdateActions();
 }
@@ -678,16 +667,17 @@ void TTimingDiagramForm::UpdateActions() {
   Action("TimeMoveEndCursor")->setChecked(E);
   set("TimeActivateHomeCursor", !running && !E && !V && !M && !G);
   QAction* home = Action("TimeActivateHomeCursor");
-  home->setChecked(d.HomeCursorEnabled);
-  home->setText(d.HomeCursorEnabled ? QStringLiteral("Hide Home Cursor") : QStringLiteral("Activate Home Cursor"));
+  home->setChecked(d.IsHomeCursorEnabled());
+  home->setText(d.IsHomeCursorEnabled() ? QStringLiteral("Hide Home Cursor") : QStringLiteral("Activate Home Cursor"));
   set("TimeActivateValueCursor", !running && !E && !H && !M && !G);
   QAction* value = Action("TimeActivateValueCursor");
-  value->setChecked(d.ValueCursorEnabled);
-  value->setText(d.ValueCursorEnabled ? QStringLiteral("Hide Value Cursor") : QStringLiteral("Activate Value Cursor"));
+  value->setChecked(d.IsValueCursorEnabled());
+  value->setText(d.IsValueCursorEnabled() ? QStringLiteral("Hide Value Cursor")
+                                          : QStringLiteral("Activate Value Cursor"));
   set("TimeTimeCursors", !running && !E && !H && !V && !G);
-  Action("TimeTimeCursors")->setChecked(d.TimeMeterOn);
+  Action("TimeTimeCursors")->setChecked(d.IsTimeMeterOn());
   Action("TimeTimeCursors")
-      ->setStatusTip(!d.TimeMeterOn ? QStringLiteral("Activate the Time Meter cursors")
+      ->setStatusTip(!d.IsTimeMeterOn() ? QStringLiteral("Activate the Time Meter cursors")
                      : d.IsTimeMeterIncomplete()
                          ? QStringLiteral("Now you can place the Time Meter cursors to the desired time positions")
                          : QStringLiteral("Hide the Time Meter cursors"));
@@ -771,7 +761,7 @@ void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
       if (TrackKey(event)) return;
       break;
     case Qt::Key_Space:
-      if (!circuitDocument_.IsRunning() && Diagram().StepModeKind != TStepKind::Off) {
+      if (!circuitDocument_.IsRunning() && Diagram().GetStepModeKind() != TStepKind::Off) {
         int track = -1;
         if (Diagram().GetStepTrack(track) && Diagram().StepButtonClick(track)) {
           EndTimeMeterPlacement();
@@ -842,7 +832,7 @@ void TTimingDiagramForm::SaveSettings() {
   o.TimingMagnifierLeft = d.GetMagnifierLeft();
   o.TimingMagnifierWidth = d.GetMagnifierWidth();
   o.TimingMagnifyFactor = static_cast<int32_t>(d.GetMagnifierFactor());
-  o.TimingMagnTrackWidth = d.MagnifierKeepsWidth;
+  o.TimingMagnTrackWidth = d.GetMagnifierKeepsWidth();
   o.TimingMagnTextOnLeft = canvas_->Painter().MagnifierLabelOnLeft;
   o.TimingValueGridWidth =
       valuePanel_->width() > 0 && valuePanel_->isVisible() ? valuePanel_->width() : o.TimingValueGridWidth;

@@ -281,7 +281,6 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   void Popup(QMenu* menu, QPoint global);
   // Runs Work inside the main window's busy bracket; nothing when busy.
   bool RunGuarded(const std::function<void()>& work, bool repaint = true);
-  void BindMicroStep();
   void SyncIconButtons();
   // Arrow, Home and End over a track widget move that track (true: taken).
   bool TrackKey(QKeyEvent* event);

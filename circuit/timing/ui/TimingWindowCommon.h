@@ -61,7 +61,7 @@ inline void KeepTimeInView(TTimingDiagram& d, int64_t t, int width, int before) 
   const int64_t limit = width - std::min(40, width / 4);
   const int64_t x = d.TimeToDiagramX(t);
   if (x <= limit || x < 0 || x > before) return;
-  d.View.ViewStart += TTimingDiagram::PixelsToDuration(d.View.Scale, x - limit);
+  d.SetViewStart(d.GetView().ViewStart + TTimingDiagram::PixelsToDuration(d.GetView().Scale, x - limit));
   d.ComputePanes();
   d.SyncScrollBar();
 }

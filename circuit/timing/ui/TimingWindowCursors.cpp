@@ -69,7 +69,7 @@ bool TTimingDiagramForm::ConfirmEditAllowed() {
     Ask("You can not edit an input signal if the Magnifier is active!", warn);
     return false;
   }
-  if (Diagram().ValueCursorEnabled) {
+  if (Diagram().IsValueCursorEnabled()) {
     Ask("You can not edit an input signal if the Value Window is active!", warn);
     return false;
   }
@@ -87,7 +87,7 @@ void TTimingDiagramForm::SetEditMode(TEditMode mode) {
     modes_ = PointerModeBit(TPointerMode::DeleteEdges);
   } else {
     modes_ = 0;
-    Diagram().EndCursorMoving = Diagram().HomeCursorMoving = Diagram().ValueCursorMoving = 0;
+    Diagram().StopCursorMoves();
     SetPointerShape(Qt::ArrowCursor);
   }
   UpdateActions();
@@ -105,8 +105,8 @@ void TTimingDiagramForm::CancelPointerMode() {
   }
   // Esc before a new home cursor was placed: there is none to show.
   if (modes_ & PointerModeBit(TPointerMode::HomeMoving)) {
-    if (Simulator().MarkerTime < 0) Diagram().HomeCursorEnabled = 0;
-    Diagram().HomeCursorMoving = 0;
+    if (Simulator().MarkerTime < 0) Diagram().SetHomeCursorEnabled(false);
+    Diagram().SetCursorMoving(TMarkerKind::Home, false);
   }
   EndTimeMeterPlacement();
   SetEditMode(TEditMode::Off);
@@ -116,7 +116,7 @@ void TTimingDiagramForm::CancelPointerMode() {
 void TTimingDiagramForm::SetHomeCursorAt(const std::string& text, int64_t time) {
   EndTimeMeterPlacement();
   Simulator().MarkerTime = time;
-  Diagram().HomeCursorEnabled = 1;
+  Diagram().SetHomeCursorEnabled(true);
   const int64_t centre = Diagram().DiagramXToTime(DiagramWidth() / 2);
   if (std::abs(time - centre) >= 3 * Diagram().VisibleDuration() / 8) Diagram().Pan(TPanKind::HomeWhenFar);
   SetEditMode(TEditMode::Off);
@@ -126,16 +126,16 @@ void TTimingDiagramForm::SetHomeCursorAt(const std::string& text, int64_t time) 
 
 void TTimingDiagramForm::ToggleEndCursorMove() {
   TTimingDiagram& d = Diagram();
-  if (d.EndCursorMoving) {
+  if (d.IsCursorMoving(TMarkerKind::End)) {
     modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::EndMoving));
-    d.EndCursorMoving = 0;
+    d.SetCursorMoving(TMarkerKind::End, false);
     SetPointerShape(Qt::ArrowCursor);
     ShowStatusMessage("");
   } else {
     EndTimeMeterPlacement();
     SetEditMode(TEditMode::Off);
     modes_ |= PointerModeBit(TPointerMode::EndMoving);
-    d.EndCursorMoving = 1;
+    d.SetCursorMoving(TMarkerKind::End, true);
     SetPointerShape(Qt::SplitHCursor);
     ShowStatusMessage("Move the Simulation End Cursor to the desired time...");
   }
@@ -143,8 +143,8 @@ void TTimingDiagramForm::ToggleEndCursorMove() {
 
 void TTimingDiagramForm::ToggleHomeCursor() {
   TTimingDiagram& d = Diagram();
-  if (d.HomeCursorEnabled) {
-    d.HomeCursorEnabled = 0;
+  if (d.IsHomeCursorEnabled()) {
+    d.SetHomeCursorEnabled(false);
     modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::HomeMoving));
     ShowStatusMessage("");
   } else {
@@ -152,14 +152,14 @@ void TTimingDiagramForm::ToggleHomeCursor() {
     SetEditMode(TEditMode::Off);
     modes_ = PointerModeBit(TPointerMode::HomeMoving);
     Simulator().MarkerTime = -1;
-    d.HomeCursorEnabled = 1;
-    d.HomeCursorMoving = 1;
+    d.SetHomeCursorEnabled(true);
+    d.SetCursorMoving(TMarkerKind::Home, true);
   }
 }
 
 void TTimingDiagramForm::ToggleTimeMeter() {
   TTimingDiagram& d = Diagram();
-  if (d.TimeMeterOn) {
+  if (d.IsTimeMeterOn()) {
     d.SetTimeMeterActive(false);
     EndTimeMeterPlacement();
     ShowStatusMessage("");
@@ -203,11 +203,10 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
     int track = -1;
     int32_t rowK = 0;
     int64_t time = t;
-    if (CanEditInputs() && !d.GetMagnifierShown() && !d.ValueCursorEnabled && editTime(time) &&
+    if (CanEditInputs() && !d.GetMagnifierShown() && !d.IsValueCursorEnabled() && editTime(time) &&
         editableUnder(track, rowK) && editMode_ == TEditMode::EditEdges) {
       const TTrackInfo* info = d.Track(track);
-      d.EditComponent = info->EntryIndex;
-      d.EditTrack = TTimingDiagram::RowTrackIndex(info->Kind, rowK);
+      d.SetEditTarget(info->EntryIndex, TTimingDiagram::RowTrackIndex(info->Kind, rowK));
       uint8_t changed = 0, dragging = edgeGrabbed_ ? 1 : 0;
       const bool done = d.ChangeInputTransition(changed, dragging, t);
       edgeGrabbed_ = dragging != 0;
@@ -226,8 +225,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
     int64_t time = t;
     if (!d.GetMagnifierShown() && editTime(time) && editableUnder(track, rowK) && editMode_ == TEditMode::DeleteEdges) {
       const TTrackInfo* info = d.Track(track);
-      d.EditComponent = info->EntryIndex;
-      d.EditTrack = TTimingDiagram::RowTrackIndex(info->Kind, rowK);
+      d.SetEditTarget(info->EntryIndex, TTimingDiagram::RowTrackIndex(info->Kind, rowK));
       if (d.DeleteEdgeAt(t)) {
         sequencesModified_ = true;
         RepaintDiagram();
@@ -238,7 +236,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   if (modes_ & PointerModeBit(TPointerMode::HomeMoving)) {
     sim.MarkerTime = t;
     modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::HomeMoving));
-    d.HomeCursorMoving = 0;
+    d.SetCursorMoving(TMarkerKind::Home, false);
     SetPointerShape(Qt::PointingHandCursor);
     RepaintDiagram();
     return true;
@@ -247,7 +245,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
     if (d.PlaceValueCursor(x, y, t)) {
       sim.ValueCursorTime = t;
       modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::ValuePlacing));
-      d.ValueCursorMoving = 0;
+      d.SetCursorMoving(TMarkerKind::Value, false);
       SetPointerShape(Qt::PointingHandCursor);
       RepaintDiagram();
     }
@@ -281,7 +279,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
     if (!d.ClampMarkerTime(TMarkerKind::End, time)) {
       sim.EndTime = t;
       modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::EndMoving));
-      d.EndCursorMoving = 0;
+      d.SetCursorMoving(TMarkerKind::End, false);
       SetPointerShape(Qt::PointingHandCursor);
       ShowStatusMessage("");
       RepaintDiagram();
@@ -294,7 +292,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   int track = -1;
   int32_t rowK = 0;
   int64_t time = t;
-  if (CanEditInputs() && !d.GetMagnifierShown() && !d.ValueCursorEnabled && editableUnder(track, rowK) &&
+  if (CanEditInputs() && !d.GetMagnifierShown() && !d.IsValueCursorEnabled() && editableUnder(track, rowK) &&
       editTime(time)) {
     SetEditMode(TEditMode::EditEdges);
     return true;
@@ -382,9 +380,7 @@ void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
       // The row under the pointer becomes the edit target; the preview
       // shows what a click there would do.
       const TTrackInfo* info = d.Track(track);
-      d.EditComponent = info->EntryIndex;
-      d.EditTrack = TTimingDiagram::RowTrackIndex(info->Kind, rowK);
-      d.EditRowY = rowY;
+      d.SetEditTarget(info->EntryIndex, TTimingDiagram::RowTrackIndex(info->Kind, rowK), rowY);
       const TEditPreviewKind previewKind = editMode_ == TEditMode::DeleteEdges ? TEditPreviewKind::Delete
                                            : edgeGrabbed_                      ? TEditPreviewKind::Drop
                                                                                : TEditPreviewKind::Click;
@@ -462,7 +458,7 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Value window -------------------------------------------------------------------------------------
 
-bool TTimingDiagramForm::ValueWindowShown() const { return Diagram().ValueCursorEnabled != 0; }
+bool TTimingDiagramForm::ValueWindowShown() const { return Diagram().IsValueCursorEnabled() != 0; }
 
 void TTimingDiagramForm::ShowValueWindow() {
   if (ValueWindowShown()) {
@@ -474,7 +470,7 @@ void TTimingDiagramForm::ShowValueWindow() {
   modes_ = PointerModeBit(TPointerMode::ValuePlacing);
   Simulator().ValueCursorTime = -1;
   Diagram().SetValueCursorActive(true);
-  Diagram().ValueCursorMoving = 1;
+  Diagram().SetCursorMoving(TMarkerKind::Value, true);
   valuePanel_->show();
   Relayout();
   FillValueGrid();
@@ -498,18 +494,18 @@ int TTimingDiagramForm::ValueRowHeight() const {
 
 void TTimingDiagramForm::PaintValueLink(QPainter& painter) {
   TTimingDiagram& d = Diagram();
-  if (!d.ValueCursorEnabled) return;
+  if (!d.IsValueCursorEnabled()) return;
   canvas_->Painter().PaintValueLink(painter, ValueRowHeight() - 16, valueGrid_->rowCount());
 }
 
 void TTimingDiagramForm::FillValueGrid() {
   TTimingDiagram& d = Diagram();
   const int rowHeight = ValueRowHeight();
-  d.VisibleGridRows = std::max(2, valueGrid_->viewport()->height() / std::max(1, rowHeight));
+  d.SetVisibleGridRows(std::max(2, valueGrid_->viewport()->height() / std::max(1, rowHeight)));
   valueHeader_->setText(Q(d.ValuePanelCaption()));
-  valueGrid_->setRowCount(d.VisibleGridRows);
+  valueGrid_->setRowCount(d.GetVisibleGridRows());
   int needed = 0;
-  for (int r = 0; r < d.VisibleGridRows; ++r) {
+  for (int r = 0; r < d.GetVisibleGridRows(); ++r) {
     TValueCellTexts texts;
     QString line;
     const bool filled = d.ValueCellTexts(r, texts);
@@ -523,11 +519,11 @@ void TTimingDiagramForm::FillValueGrid() {
     // The delegate draws the four texts in their columns.
     item->setData(kCellTexts, filled ? QStringList{Q(texts.T1), Q(texts.T2), Q(texts.T3), Q(texts.T4)} : QStringList());
     item->setData(kCellColumns, QList<QVariant>{texts.X2, texts.X3, texts.X4});
-    item->setData(kCellCursor, filled && r == d.CursorGridRow && d.IsValueCursorOnRow());
+    item->setData(kCellCursor, filled && r == d.GetCursorGridRow() && d.IsValueCursorOnRow());
     valueGrid_->setRowHeight(r, rowHeight);
     if (filled) needed = std::max(needed, TValueCellDelegate::TextsWidth(valueGrid_->fontMetrics(), texts));
   }
-  if (d.IsValueCursorOnRow()) valueGrid_->selectRow(d.CursorGridRow);
+  if (d.IsValueCursorOnRow()) valueGrid_->selectRow(d.GetCursorGridRow());
   // A row's value and time both show: the panel grows to hold them.
   const int width = kValueLinkWidth + needed + 2 * valueGrid_->frameWidth() + 4;
   if (valuePanel_->isVisibleTo(this) && valuePanel_->width() < width) {

@@ -89,7 +89,7 @@ void TTimingDiagramForm::Start_Simulation() {
     }
     if (code == TStopState::None) code = sim.ContinueSimulationTiming();
     circuitDocument_.SetRunState(TRunState::Stopped);
-    if (code == TStopState::None && sim.StopState == TStopState::ByUser) code = TStopState::ByUser;
+    if (code == TStopState::None && sim.GetStopState() == TStopState::ByUser) code = TStopState::ByUser;
     RepaintDiagram();
     host_->RepaintCanvas();
     if (code != TStopState::None) host_->ReportSimulationStop(code);

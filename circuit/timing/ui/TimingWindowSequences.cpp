@@ -274,7 +274,7 @@ void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
   bool failed = false;
   try {
     last = store.LoadInputSequences(name);
-    for (const TTrackInfo& info : Diagram().Tracks) store.InitTracks(info.EntryIndex, TTrackInit::Refresh);
+    for (const TTrackInfo& info : Diagram().GetTracks()) store.InitTracks(info.EntryIndex, TTrackInit::Refresh);
   } catch (const std::exception& e) {
     failed = true;
     host_->Services().ShowException(

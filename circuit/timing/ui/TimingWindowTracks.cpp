@@ -171,10 +171,10 @@ void TTimingDiagramForm::PrepareIconMenu() {
   Action("SignalDownTimeEdge")->setVisible(!multi);
   for (const char* n : {"SignalNoTimeEdge", "SignalUpTimeEdge", "SignalDownTimeEdge", "SignalBothTimeEdges"})
     Action(n)->setEnabled(true);
-  if (d.ReferenceTrack == track) {
+  if (d.GetReferenceTrack() == track) {
     const char* const byMode[] = {"SignalNoTimeEdge", "SignalUpTimeEdge", "SignalDownTimeEdge", "SignalBothTimeEdges"};
-    Action(byMode[ReferenceEdgesIndex(d.ReferenceMode)])->setEnabled(false);
-  } else if (d.ReferenceMode == TReferenceEdges::Off) {
+    Action(byMode[ReferenceEdgesIndex(d.GetReferenceMode())])->setEnabled(false);
+  } else if (d.GetReferenceMode() == TReferenceEdges::Off) {
     Action("SignalNoTimeEdge")->setEnabled(false);
   }
 }
@@ -203,9 +203,9 @@ bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
     case TTrackButton::Icon: {
       SetCurrentTrack(track);
       TTimingDiagram& d = Diagram();
-      if (d.ReferenceTrack != track && d.ReferenceMode != TReferenceEdges::Off) {
+      if (d.GetReferenceTrack() != track && d.GetReferenceMode() != TReferenceEdges::Off) {
         // The lines move to this track as they are.
-        RunGuarded([this, mode = d.ReferenceMode] { SetEdgeLines(mode); });
+        RunGuarded([this, mode = d.GetReferenceMode()] { SetEdgeLines(mode); });
       } else {
         PrepareIconMenu();
         Popup(iconMenu_, menuAt);
@@ -276,13 +276,12 @@ void TTimingDiagramForm::SetEdgeLines(TReferenceEdges edges) {
   const int track = CurrentTrack();
   const TTrackInfo* info = d.Track(track);
   if (!info) return;
-  const TReferenceEdges before = d.ReferenceMode;
-  d.ReferenceTrack = track;
+  const TReferenceEdges before = d.GetReferenceMode();
   // A value track has no up or down edges of its own: all of them.
   if (IsMultiBit(info->Kind) && (before == TReferenceEdges::Rising || before == TReferenceEdges::Falling))
-    d.ReferenceMode = TReferenceEdges::Both;
+    d.SetReference(track, TReferenceEdges::Both);
   else
-    d.ReferenceMode = edges;
+    d.SetReference(track, edges);
   SyncIconButtons();
 }
 
@@ -291,7 +290,7 @@ void TTimingDiagramForm::SyncIconButtons() {
   const TTimingDiagram& d = Diagram();
   for (int i = 0; i < d.TrackCount(); ++i)
     if (TTrackControl* c = trackPanel_->Control(i))
-      c->SetTimeReferenceDown(i == d.ReferenceTrack && d.ReferenceMode != TReferenceEdges::Off);
+      c->SetTimeReferenceDown(i == d.GetReferenceTrack() && d.GetReferenceMode() != TReferenceEdges::Off);
 }
 
 void TTimingDiagramForm::ShowMicroWindow(vex8::TBoardWindowKind kind) {
@@ -333,7 +332,7 @@ void TTimingDiagramForm::ValueGridRightClick(int row, QPoint global) {
   if (row >= 0) valueGrid_->selectRow(row);
   Action("ViewValueObjectCode")->setVisible(Diagram().IsInstructionTrackSelected());
   QAction* follow = Action("ViewValueFollowSim");
-  if (Diagram().ValueCursorFollows) {
+  if (Diagram().GetValueCursorFollows()) {
     follow->setText(QStringLiteral("Stop Simulation Following"));
     follow->setStatusTip(
         QStringLiteral("Clear the Follow Simulation Mode: the Value Cursor will rest on the current time"));
@@ -352,11 +351,11 @@ void TTimingDiagramForm::MoveTrack(int delta) {
   const int to = static_cast<int>(std::clamp<int64_t>(int64_t{from} + delta, 0, d.TrackCount() - 1));
   if (to == from) return;
   // The reference lines stay with their component.
-  const TTrackInfo* reference = d.Track(d.ReferenceTrack);
+  const TTrackInfo* reference = d.Track(d.GetReferenceTrack());
   const int64_t referenceID = reference ? reference->ComponentID : -1;
   d.MoveTrackOrder(from, to);
   for (int i = 0; i < d.TrackCount(); ++i)
-    if (d.Track(i)->ComponentID == referenceID) d.ReferenceTrack = i;
+    if (d.Track(i)->ComponentID == referenceID) d.SetReference(i, d.GetReferenceMode());
   d.ScrollCountTrackList();
   trackPanel_->Rebuild();
   SyncIconButtons();

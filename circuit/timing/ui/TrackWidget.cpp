@@ -382,8 +382,8 @@ void TTrackControl::PositionRows(int& y, int panelHeight) {
   grid_->setChecked(info->GridShown);
   frame_->setGeometry(frame_->x(), y + 5, frame_->width(), info->TrackHeight() + 5);
   // The step-until target shows its step kind on the properties button.
-  const TStepKind step = modelRef_->StepModeKind;
-  const bool stepTarget = step != TStepKind::Off && modelRef_->StepReferenceID == info->ComponentID;
+  const TStepKind step = modelRef_->GetStepModeKind();
+  const bool stepTarget = step != TStepKind::Off && modelRef_->GetStepReferenceID() == info->ComponentID;
   properties_->setIcon(stepTarget ? looks_.StepIcon(step) : looks_.Icon(TButton::Properties));
   properties_->setToolTip(stepTarget ? looks_.StepHint(step) : looks_.Hint(TButton::Properties));
   const int pitch = info->RowPitch();
@@ -554,13 +554,13 @@ void TTrackPanel::Rebuild() {
     // One time reference in the diagram.
     control->TimeReferenceClicked = [this](int track) {
       if (!model_) return;
-      model_->ReferenceTrack = track;
+      model_->SetReference(track, model_->GetReferenceMode());
       for (size_t k = 0; k < widgets_.size(); ++k)
         if (TTrackControl* other = Control(static_cast<int>(k)))
           other->SetTimeReferenceDown(static_cast<int>(k) == track);
     };
     widgets_.push_back(control);
-    control->BuildSubTracks(model_->Track(i)->RowPosition, model_->ReferenceTrack == i);
+    control->BuildSubTracks(model_->Track(i)->RowPosition, model_->GetReferenceTrack() == i);
   }
   LayoutControls();
 }

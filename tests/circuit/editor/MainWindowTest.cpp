@@ -112,11 +112,11 @@ TEST_F(MainWindow, TheAnimationIsPacedOnTheInjectedClock) {
   TSimulator& sim = w.Form().Simulator();
   sim.CompileNetwork();
   ASSERT_EQ(sim.StartInteractive(), TStopState::None);
-  const int64_t period = sim.AnimationPeriod;
+  const int64_t period = sim.GetAnimationPeriod();
   EXPECT_FALSE(sim.AdvanceAnimationTime(1)) << "no time has passed";
   now += 0x180;  // 384 ms later, across the wrap
   ASSERT_TRUE(sim.AdvanceAnimationTime(3));
-  EXPECT_EQ(sim.AnimationTime, 384 * 3 * period / 2000);
+  EXPECT_EQ(sim.GetAnimationTime(), 384 * 3 * period / 2000);
   sim.ClearNetwork();
 }
 

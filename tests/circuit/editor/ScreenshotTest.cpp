@@ -63,9 +63,9 @@ TEST(DiagramModel, CreatedLastWithItsLimitsAndFreedFirst) {
   TTimingDiagram& diagram = w.Form().CircuitDocument().Diagram();
   EXPECT_EQ(&diagram.Simulator(), static_cast<TSimulationShared*>(&w.Form().CircuitDocument().Simulator()));
   EXPECT_EQ(&diagram.Transitions(), &w.Form().CircuitDocument().Transitions());
-  EXPECT_EQ(diagram.View.Scale, 0x8000);
-  EXPECT_EQ(diagram.Panes[2].ConversionScale, 1);
-  EXPECT_GT(diagram.PixelClamp, 0);
+  EXPECT_EQ(diagram.GetView().Scale, 0x8000);
+  EXPECT_EQ(diagram.GetPanes()[2].ConversionScale, 1);
+  EXPECT_GT(diagram.GetPixelClamp(), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "circuit/settings/Settings.h"
 #include "circuit/simulation/Simulator.h"
 #include "tests/circuit/editor/ZelkTestKit.h"
+#include "tests/circuit/simulation/SimProbeTestKit.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ TEST_F(SimulationControl, ClockSettingsAndMessages) {
 // Every stop state the run can end with names its cause in the box; none
 // shows nothing.
 TEST_F(SimulationControl, EachStopStateHasItsOwnBox) {
-  document.Simulator().MessageText = "HALT at 0012";
+  TSimulatorProbe::SetMessageText(document.Simulator(), "HALT at 0012");
   const struct {
     TStopState Stop;
     const char* Box;  // nullptr: no box

@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "tests/circuit/simulation/SimProbeTestKit.h"
 #include "tests/circuit/simulation/SimTestKit.h"
 
 namespace simtest {
@@ -59,10 +60,10 @@ TEST(SimAnimation, PacingFollowsTheTickCount) {
     b.Add(kindClock, "C", 0, c.rate);
     if (c.rate >= 0) b.Add(kindClock, "Slow", 0, 270);
     b.Start();
-    EXPECT_EQ(b.sim.NoClock, c.rate < 0 ? 1 : 0) << c.what;
-    EXPECT_EQ(b.sim.AnimationPeriod, c.rate < 0 ? 1000000 : ClockRates[static_cast<size_t>(c.rate)].Period);
+    EXPECT_EQ(b.sim.HasNoClock(), c.rate < 0) << c.what;
+    EXPECT_EQ(b.sim.GetAnimationPeriod(), c.rate < 0 ? 1000000 : ClockRates[static_cast<size_t>(c.rate)].Period);
     b.Tick(c.elapsed, c.speed, 0);
-    EXPECT_EQ(b.sim.AnimationTime, c.step) << c.what;
+    EXPECT_EQ(b.sim.GetAnimationTime(), c.step) << c.what;
   }
 }
 
@@ -72,7 +73,7 @@ TEST(SimAnimation, PacingAcrossAWrapOfTheTickCount) {
   b.Start(0xFFFFFFF0u);
   b.Tick(20, 1, 0);  // the counter wraps to 4
   EXPECT_EQ(b.host.tick, 4u);
-  EXPECT_EQ(b.sim.AnimationTime, 2000);
+  EXPECT_EQ(b.sim.GetAnimationTime(), 2000);
 }
 
 // At the slowest clock and the highest speed the time saturates instead of
@@ -81,15 +82,15 @@ TEST(SimAnimation, AnimationTimeSaturates) {
   TAnimBench b;
   b.Add(kindClock, "C", 0, 270);
   b.Start();
-  b.sim.AnimationTime = std::numeric_limits<int64_t>::max() / 2 - 1000;
-  int64_t last = b.sim.AnimationTime;
+  TSimulatorProbe::SetAnimationTime(b.sim, std::numeric_limits<int64_t>::max() / 2 - 1000);
+  int64_t last = b.sim.GetAnimationTime();
   for (int i = 0; i < 8; ++i) {
     b.host.tick += 5000;
     b.sim.AdvanceAnimationTime(5000);
-    EXPECT_GE(b.sim.AnimationTime, last);
-    last = b.sim.AnimationTime;
+    EXPECT_GE(b.sim.GetAnimationTime(), last);
+    last = b.sim.GetAnimationTime();
   }
-  EXPECT_EQ(b.sim.AnimationTime, int64_t{1} << 62);
+  EXPECT_EQ(b.sim.GetAnimationTime(), int64_t{1} << 62);
   b.host.tick += 5000;
   EXPECT_FALSE(b.sim.AdvanceAnimationTime(5000));
 }
@@ -129,7 +130,7 @@ TEST(SimAnimation, PausedClocksDoNotReplayTheirEdges) {
   EXPECT_EQ(b.Entry(clock)->EdgeCount, 0);
   EXPECT_EQ(clock->LogicLevel, 0);
   b.Tick(20, 100, 1);  // switching on: the edge counts catch up, nothing fires
-  EXPECT_EQ(b.sim.AnimationTime, 600000);
+  EXPECT_EQ(b.sim.GetAnimationTime(), 600000);
   EXPECT_EQ(b.Entry(clock)->EdgeCount, 7);
   EXPECT_EQ(clock->LogicLevel, 0);
   b.Tick(20, 100, 1);  // edges 7 and 8 at 700000 and 800000
@@ -160,9 +161,9 @@ TEST(SimAnimation, Toggles) {
   // A dip switch toggles the bit of the pin; pin 5 of four is refused.
   EXPECT_EQ(b.Toggle(dip, 2), TToggleOutcome::Settled);
   EXPECT_EQ(static_cast<uint32_t>(dynamic_cast<TSlotRecord&>(*dip->AuxData).Slots[8]), 0x00000100u);
-  const int64_t time = b.sim.AnimationTime;
+  const int64_t time = b.sim.GetAnimationTime();
   EXPECT_EQ(b.Toggle(dip, 5), TToggleOutcome::BadPin);
-  EXPECT_EQ(b.sim.AnimationTime, time);  // not even paced
+  EXPECT_EQ(b.sim.GetAnimationTime(), time);  // not even paced
   EXPECT_EQ(static_cast<uint32_t>(dynamic_cast<TSlotRecord&>(*dip->AuxData).Slots[8]), 0x00000100u);
   // A clock toggled by hand keeps its edge count; refused when asked.
   EXPECT_EQ(b.Toggle(clock, 0, true), TToggleOutcome::Refused);
@@ -202,7 +203,7 @@ TEST(SimAnimation, KernelTimeNeverRunsBackwards) {
     EXPECT_EQ(b.Toggle(sw, 0, false, 0), TToggleOutcome::Settled);
     const int64_t now = b.sim.Kernel().GetNow();
     EXPECT_GE(now, last) << i;
-    EXPECT_GT(now, b.sim.AnimationTime) << i;
+    EXPECT_GT(now, b.sim.GetAnimationTime()) << i;
     last = now;
     EXPECT_EQ(led->LogicLevel, sw->LogicLevel) << i;
     // Two clock edges a tick, both behind the kernel: each goes in on its own.
@@ -249,12 +250,12 @@ TEST(SimAnimation, BoardStepBehindTheKernel) {
     EXPECT_EQ(b.Toggle(sw, 0, false, 0), TToggleOutcome::Settled);
     EXPECT_GE(b.sim.Kernel().GetNow(), last) << i;
     last = b.sim.Kernel().GetNow();
-    ASSERT_GT(last, b.sim.AnimationTime) << i;  // the step starts behind the kernel
+    ASSERT_GT(last, b.sim.GetAnimationTime()) << i;  // the step starts behind the kernel
     EXPECT_EQ(led->LogicLevel, sw->LogicLevel) << i;
     // From a low clock one half period; from a high one the falling edge first.
     const size_t halfPeriods = i == 0 ? 1 : 2;
     const size_t edges = window->edges.size();
-    const int64_t paced = b.sim.AnimationTime;
+    const int64_t paced = b.sim.GetAnimationTime();
     const TToggleResult step = b.sim.ToggleMicroClock(false, 1, board->ID);
     EXPECT_EQ(step.Outcome, TToggleOutcome::Settled) << i;
     EXPECT_EQ(step.Stop, TStopState::None) << i;
@@ -264,7 +265,7 @@ TEST(SimAnimation, BoardStepBehindTheKernel) {
     EXPECT_EQ(window->edges.back(), 1) << i;
     EXPECT_EQ(window->rising, i + 1);
     // One half period of paced time per edge posted: none went in to be lost.
-    EXPECT_EQ(b.sim.AnimationTime - paced, static_cast<int64_t>(halfPeriods) * 500) << i;
+    EXPECT_EQ(b.sim.GetAnimationTime() - paced, static_cast<int64_t>(halfPeriods) * 500) << i;
     EXPECT_EQ(oa0->LogicLevel, i % 2 == 0 ? tvHigh : tvLow) << i;
     EXPECT_EQ(oa0->LogicLevel, window->outputs[5]) << i;
   }
@@ -279,15 +280,15 @@ TEST(SimAnimation, RingOscillatorStops) {
   b.Net({{en, 0}, {nand, 2}});
   b.Net({{nand, 0}, {nand, 3}, {led, 1}});
   std::vector<TRunState> states;
-  b.sim.OnRunState = [&](TSimulator&, TRunState s) { states.push_back(s); };
+  b.sim.SetOnRunState([&](TSimulator&, TRunState s) { states.push_back(s); });
   EXPECT_EQ(b.Start(), TStopState::None);
   EXPECT_EQ(led->LogicLevel, 1);
   const TToggleResult toggled = b.sim.ToggleInput(b.Entry(en), 0, false, 1, b.pressed);
   EXPECT_EQ(toggled.Outcome, TToggleOutcome::Stopped);
   EXPECT_EQ(toggled.Stop, TStopState::Oscillation);
-  EXPECT_EQ(b.sim.StopState, TStopState::Oscillation);
-  EXPECT_EQ(b.sim.BusyCount, kOscillationSteps + 1);
-  EXPECT_EQ(b.sim.RunState, TRunState::Stopped);
+  EXPECT_EQ(b.sim.GetStopState(), TStopState::Oscillation);
+  EXPECT_EQ(b.sim.GetBusyCount(), kOscillationSteps + 1);
+  EXPECT_EQ(b.sim.GetRunState(), TRunState::Stopped);
   EXPECT_EQ(states, (std::vector<TRunState>{TRunState::Running, TRunState::Stopped}));
 }
 
@@ -306,12 +307,12 @@ TEST(SimAnimation, MessageLimitStopsTheClocks) {
   EXPECT_GE(perTick, 50u);
   EXPECT_LT(perTick, 500u);
   EXPECT_EQ(b.messages.Entries.size(), 20 * perTick);
-  EXPECT_EQ(b.sim.RunState, TRunState::Running);
+  EXPECT_EQ(b.sim.GetRunState(), TRunState::Running);
   // 5000 ms: 12500 periods; the 500th warning of the tick stops it.
   EXPECT_EQ(b.Tick(5000, 5000), TStopState::Abort);
   EXPECT_EQ(b.messages.Entries.size(), 20 * perTick + 500);
-  EXPECT_EQ(b.sim.MessageCount, 500);
-  EXPECT_EQ(b.sim.RunState, TRunState::Stopped);
+  EXPECT_EQ(b.sim.GetMessageCount(), 500);
+  EXPECT_EQ(b.sim.GetRunState(), TRunState::Stopped);
 }
 
 // The instruction step of a board stops at the end of an instruction, or
@@ -327,11 +328,11 @@ TEST(SimAnimation, BoardInstructionStep) {
     window->rising = 0;
     EXPECT_EQ(b.sim.ToggleMicroClock(true, 1, board->ID).Outcome, TToggleOutcome::Refused);
     EXPECT_EQ(b.sim.ToggleMicroClock(false, 1, board->ID + 1).Outcome, TToggleOutcome::Refused);
-    const int64_t before = b.sim.AnimationTime;
+    const int64_t before = b.sim.GetAnimationTime();
     EXPECT_EQ(b.sim.ToggleMicroClock(false, 1, board->ID).Outcome, TToggleOutcome::Settled);
     const size_t halfPeriods = instructionEdges == 0 ? 1002 : 5;
     EXPECT_EQ(window->edges.size(), halfPeriods);
-    EXPECT_EQ(b.sim.AnimationTime - before, static_cast<int64_t>(halfPeriods) * 100000);
+    EXPECT_EQ(b.sim.GetAnimationTime() - before, static_cast<int64_t>(halfPeriods) * 100000);
     EXPECT_FALSE(window->lastQuiet);  // the animation refreshes the views
     EXPECT_TRUE(board->Changed);
   }

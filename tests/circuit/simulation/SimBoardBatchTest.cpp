@@ -116,7 +116,7 @@ struct TOutcomeType {
 
 TOutcomeType RunScenario(const TScenarioType& s, bool batched) {
   TBoardBench b;
-  b.sim.BatchBoardEdges = batched;
+  b.sim.SetBatchBoardEdges(batched);
   TDigitComp* board = b.AddBoard(*s.Program, s.ClockRate, s.ClockStart);
   TDigitComp* high = b.Add(kindHighLevel);
   TDigitComp* low = b.Add(kindLowLevel);
@@ -188,11 +188,11 @@ TOutcomeType RunScenario(const TScenarioType& s, bool batched) {
   b.sim.StepLimit = s.StepLimit;
   // Runs again after every stop short of the end (a message, the pause, the
   // step limit), as the user would.
-  for (int run = 0; run < 12 && b.sim.StartTime < s.End && b.sim.StopState == TStopState::None; ++run) {
+  for (int run = 0; run < 12 && b.sim.StartTime < s.End && b.sim.GetStopState() == TStopState::None; ++run) {
     b.sim.EndTime = s.End;
     const TStopState stop = b.sim.ContinueSimulationTiming();
     out << "run " << run << " stop " << static_cast<int>(stop) << " start " << b.sim.StartTime << " kernel "
-        << b.sim.KernelTime << "\n";
+        << b.sim.GetKernelTime() << "\n";
   }
   for (const TMessageLog::TEntry& m : b.messages.Entries) out << "message " << m.Time << " " << m.Text << "\n";
   for (const TVEX8CircuitBoard* cpu : b.boards) out << ProcessorState(*cpu) << "\n";
@@ -204,7 +204,7 @@ TOutcomeType RunScenario(const TScenarioType& s, bool batched) {
     out << "\n";
   }
   out << Listing(b.store);
-  return {out.str(), b.sim.BatchedBoardEdges};
+  return {out.str(), b.sim.GetBatchedBoardEdges()};
 }
 
 TEST(BoardBatches, RecordAsEveryEdgeThroughTheKernel) {

@@ -324,7 +324,7 @@ TEST(SimDevices, WarningsUpToTheMessageLimit) {
     EXPECT_GT(m.KernelId, 0);
     EXPECT_EQ(m.Text.rfind("Warning: ", 0), 0u);
   }
-  EXPECT_EQ(b.sim.StopState, TStopState::Abort);
+  EXPECT_EQ(b.sim.GetStopState(), TStopState::Abort);
   EXPECT_LT(b.sim.StartTime, 1000000);
   // Deaf from the abort on: nothing more is recorded.
   const TEdges before = TrackEdges(b.Track(led));

@@ -33,7 +33,7 @@ TEST(SimLifecycle, ResetDevicesAndEndSimulation) {
   EXPECT_EQ(window->refreshViews, 1);
   // The end: devices reset, step buttons hidden, the network gone and the
   // board no longer calls back.
-  b.sim.RunMode = TRunMode::Timing;
+  b.sim.SetRunMode(TRunMode::Timing);
   b.sim.EndSimulation();
   EXPECT_EQ(window->powerUps, 3);
   EXPECT_FALSE(window->timingStepButton);
@@ -76,7 +76,7 @@ TEST(SimLifecycle, StoreVerticalList) {
 TEST(SimLifecycle, RunStateFiresOnChangeOnly) {
   TBench b;
   std::vector<TRunState> seen;
-  b.sim.OnRunState = [&](TSimulator&, TRunState s) { seen.push_back(s); };
+  b.sim.SetOnRunState([&](TSimulator&, TRunState s) { seen.push_back(s); });
   b.sim.SetRunState(TRunState::Running);
   b.sim.SetRunState(TRunState::Running);
   EXPECT_TRUE(b.db.EditLocked());

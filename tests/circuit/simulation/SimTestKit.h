@@ -53,11 +53,11 @@ struct TMessageLog {
   int32_t Limit = 500;
 
   void Attach(TSimulator& sim) {
-    sim.OnMessage = [this](TSimulator&, const TSimMessage& m, TMessageTally& tally) {
+    sim.SetOnMessage([this](TSimulator&, const TSimMessage& m, TMessageTally& tally) {
       Entries.push_back({m.Text, m.ObjectID, m.KernelId, m.Time});
       ++tally.Count;
       if (tally.Count >= Limit) tally.Abort = true;
-    };
+    });
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/circuit/simulation/SimProbeTestKit.h"
 #include "tests/circuit/simulation/SimTestKit.h"
 
 namespace simtest {
@@ -21,7 +22,7 @@ struct TRunBench : TBench {
       store.Track(c->ObservedIndex, track)->AddInputTransition(static_cast<uint8_t>(v), t);
   }
   TStopState Run(int64_t end) {
-    if (sim.StartSimulationTiming() != TStopState::None) return sim.StopState;
+    if (sim.StartSimulationTiming() != TStopState::None) return sim.GetStopState();
     sim.EndTime = end;
     return sim.ContinueSimulationTiming();
   }
@@ -84,12 +85,14 @@ TEST(SimTiming, TargetStepLimitAndEndCursor) {
   b.Prepare();
   b.Edge(sw, 0, {{50000, 1}, {50001, 0}, {80000, 1}});
   std::vector<std::tuple<bool, int64_t, int64_t>> ends;
-  b.sim.OnEndTime = [&](TSimulator&, bool reached, int64_t& end, int64_t start) {
+  TSimulator::TTimingListeners listeners;
+  listeners.OnEndTime = [&](TSimulator&, bool reached, int64_t& end, int64_t start) {
     ends.emplace_back(reached, end, start);
     if (reached) end = start + 1000;
   };
   int64_t marker = 777;
-  b.sim.OnRunEnd = [&](TSimulator&, int64_t& m, int64_t) { m = marker; };
+  listeners.OnRunEnd = [&](TSimulator&, int64_t& m, int64_t) { m = marker; };
+  b.sim.SetTimingListeners(listeners);
   EXPECT_EQ(b.Run(50000), TStopState::None);
   EXPECT_EQ(b.Recorded(led), (TEdges{{0, tvLow}, {50000, tvHigh}}));  // 50001 is beyond the target
   EXPECT_EQ(b.sim.StartTime, 50000);
@@ -114,7 +117,8 @@ TEST(SimTiming, TargetStepLimitAndEndCursor) {
   EXPECT_EQ(b.Recorded(led), (TEdges{{0, tvLow}, {50000, tvHigh}, {50001, tvLow}, {80000, tvHigh}}));
   // An end cursor at the start with nothing due: no step, nothing moves;
   // without a handler the end cursor follows the start.
-  b.sim.OnEndTime = nullptr;
+  listeners.OnEndTime = nullptr;
+  b.sim.SetTimingListeners(listeners);
   b.sim.EndTime = b.sim.StartTime;
   const int64_t now = b.sim.Kernel().GetNow();
   EXPECT_EQ(b.sim.ContinueSimulationTiming(), TStopState::None);
@@ -142,8 +146,10 @@ TEST(SimTiming, ProgressPulsesAndYields) {
   TRingBench b;
   std::vector<int32_t> progress;
   int pulses = 0;
-  b.sim.OnProgress = [&](TSimulator&, int32_t p) { progress.push_back(p); };
-  b.sim.OnRunPulse = [&](TSimulator&) { ++pulses; };
+  TSimulator::TTimingListeners listeners;
+  listeners.OnProgress = [&](TSimulator&, int32_t p) { progress.push_back(p); };
+  listeners.OnRunPulse = [&](TSimulator&) { ++pulses; };
+  b.sim.SetTimingListeners(listeners);
   b.host.onProcessMessages = [&] { b.host.tick += 700; };
   // 9000 ps a period, two steps each: 20 periods need far fewer steps than a yield.
   EXPECT_EQ(b.Run(180000), TStopState::None);
@@ -166,7 +172,9 @@ TEST(SimTiming, ProgressPulsesAndYields) {
 TEST(SimTiming, ProgressWithoutSpan) {
   TRingBench b;
   std::vector<int32_t> progress;
-  b.sim.OnProgress = [&](TSimulator&, int32_t p) { progress.push_back(p); };
+  TSimulator::TTimingListeners listeners;
+  listeners.OnProgress = [&](TSimulator&, int32_t p) { progress.push_back(p); };
+  b.sim.SetTimingListeners(listeners);
   ASSERT_EQ(b.Run(20000), TStopState::None);
   ASSERT_TRUE(progress.empty());
   b.sim.StartTime = 300000000;
@@ -209,7 +217,7 @@ TEST(SimTiming, StopRequestWhileYieldingAndTheEditLock) {
   // Afterwards the same edit goes through.
   EXPECT_EQ(drawWire(), TPlacementCode::Done);
   EXPECT_EQ(b.db.ItemCount(), items + 1);
-  EXPECT_EQ(b.sim.StartTime, b.sim.KernelTime);
+  EXPECT_EQ(b.sim.StartTime, b.sim.GetKernelTime());
   EXPECT_EQ(b.sim.StartTime, b.sim.Kernel().GetNow());
   EXPECT_LT(b.sim.StartTime, 1000000000);
   EXPECT_GT(b.sim.StartTime, 0);
@@ -228,19 +236,21 @@ TEST(SimTiming, BoardInstructionExtendsTheEndCursor) {
   TScriptBoard* window = b.AttachScriptBoard(*board);
   b.Prepare();
   std::vector<int64_t> instructions;
-  b.sim.OnMicroInstruction = [&](TSimulator&, int64_t id) { instructions.push_back(id); };
+  TSimulator::TTimingListeners listeners;
+  listeners.OnMicroInstruction = [&](TSimulator&, int64_t id) { instructions.push_back(id); };
   window->onEdge = [&](uint8_t) {
     if (window->edges.size() == 3) window->OnInstruction(*window, board->ID, -4000);  // none in progress
     if (window->edges.size() == 4) window->OnMessage(*window, TBoardMessage::Fault, board->ID, "CPU", "Stop");
   };
   std::vector<std::pair<bool, int64_t>> ends;
-  b.sim.OnEndTime = [&](TSimulator&, bool reached, int64_t& end, int64_t) { ends.emplace_back(reached, end); };
+  listeners.OnEndTime = [&](TSimulator&, bool reached, int64_t& end, int64_t) { ends.emplace_back(reached, end); };
+  b.sim.SetTimingListeners(listeners);
   EXPECT_EQ(b.Run(2000), TStopState::BoardMessage);
   EXPECT_EQ(instructions, (std::vector<int64_t>{board->ID}));
   EXPECT_EQ(b.sim.StartTime, 1500);
   EXPECT_EQ(ends, (std::vector<std::pair<bool, int64_t>>{{false, 2000}}));
   EXPECT_EQ(b.sim.EndTime, 2000);
-  EXPECT_EQ(b.sim.SavedEndTime, 0);
+  EXPECT_EQ(b.sim.GetSavedEndTime(), 0);
 }
 
 TEST(SimTiming, ExtendEndTime) {
@@ -256,10 +266,10 @@ TEST(SimTiming, ExtendEndTime) {
     TBench b;
     b.sim.StartTime = c.start;
     b.sim.EndTime = c.end;
-    b.sim.SavedEndTime = 99;
+    TSimulatorProbe::SetSavedEndTime(b.sim, 99);
     b.sim.ExtendEndTime(c.duration);
     EXPECT_EQ(b.sim.EndTime, c.newEnd) << c.duration;
-    EXPECT_EQ(b.sim.SavedEndTime, c.saved) << c.duration;
+    EXPECT_EQ(b.sim.GetSavedEndTime(), c.saved) << c.duration;
   }
   TBench b;
   TDigitComp* board = b.Add(kindVEX8, "CPU", 0, 0);

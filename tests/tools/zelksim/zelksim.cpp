@@ -114,10 +114,10 @@ int main(int argc, char** argv) {
   }
   TTransitions store;
   TSimulator sim(db, store);
-  sim.OnMessage = [](TSimulator&, const TSimMessage& m, TMessageTally& tally) {
+  sim.SetOnMessage([](TSimulator&, const TSimMessage& m, TMessageTally& tally) {
     std::cerr << "warning " << m.Time << " " << Flat(m.Text) << "\n";
     if (++tally.Count >= 500) tally.Abort = true;
-  };
+  });
   try {
     sim.CompileNetwork();
   } catch (const std::exception& e) {

@@ -65,15 +65,15 @@ void BM_FullRepaint(benchmark::State& state) {
       m.ViewAllResults();
       break;
     case kNanosecond:
-      m.View.Scale = 8192;  // 1.024 ns per pixel
-      m.View.ViewStart = scene.sim.StartTime / 2;
+      m.SetScale(8192);  // 1.024 ns per pixel
+      m.SetViewStart(scene.sim.StartTime / 2);
       break;
     case kMagnifier:
       m.ViewAllResults();
       m.ToggleMagnifier();
-      m.View.MagnifierLeft = 600;
-      m.View.MagnifierWidth = 400;
-      m.View.MagnifyFactor = 64;
+      m.PutMagnifierLeft(600);
+      m.PutMagnifierWidth(400);
+      m.PutMagnifierFactor(64);
       break;
   }
   m.ComputePanes();
@@ -91,7 +91,7 @@ void BM_FullRepaint(benchmark::State& state) {
     QPainter p(&image);
     painter.PaintDiagram(p, image.width(), image.height());
   }
-  state.counters["rows"] = static_cast<double>(m.TrackRows.size());
+  state.counters["rows"] = static_cast<double>(m.GetTrackRows().size());
   state.counters["fills"] = painter.FillCount();
 }
 BENCHMARK(BM_FullRepaint)
@@ -107,8 +107,7 @@ struct TEditScene : TBase {
     store.InitTracks(0, TTrackInit::New);
     TSignalList* list = store.Track(0, 0);
     for (int64_t n = 1; n <= 1000000; ++n) list->AddInputTransition(static_cast<uint8_t>(n & 1), n * 1000000);
-    model->EditComponent = 0;
-    model->EditTrack = 0;
+    model->SetEditTarget(0, 0);
     model->ComputePanes();
   }
 };
@@ -152,9 +151,10 @@ BENCHMARK(BM_EdgeInsertUndoRedo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicro
 void BM_ValueCursor(benchmark::State& state) {
   TEditScene scene;
   TTimingDiagram& m = *scene.model;
-  m.ValueCursorEnabled = 1;
-  m.VisibleGridRows = 40;
-  m.TrackRows = {{0, 0, 0, 0, TRowStatus::Drawn, 17, 32}};
+  m.SetValueCursorActive(true);
+  m.SetVisibleGridRows(40);
+  m.ClearTrackRows();
+  m.StoreTrackRow({0, 0, 0, 0, TRowStatus::Drawn, 17, 32});
   int64_t t = 1000;
   for (auto _ : state) {
     t = (t * 7919 + 12345) % (int64_t{999999} * 1000000);
@@ -162,7 +162,7 @@ void BM_ValueCursor(benchmark::State& state) {
     scene.store.SetPaintTrack(0, 0, {.Start = 0, .End = t + 1, .DrawnEnd = t + 1, .Step = 1});
     benchmark::DoNotOptimize(m.PlaceValueCursor(10, 20, t));
     TValueCellTexts texts;
-    for (int row = 0; row < m.VisibleGridRows; ++row) benchmark::DoNotOptimize(m.ValueCellTexts(row, texts));
+    for (int row = 0; row < m.GetVisibleGridRows(); ++row) benchmark::DoNotOptimize(m.ValueCellTexts(row, texts));
   }
 }
 BENCHMARK(BM_ValueCursor)->Unit(benchmark::kMicrosecond);

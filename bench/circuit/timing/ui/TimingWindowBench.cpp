@@ -76,7 +76,7 @@ void BM_VerticalScrollRepaint(benchmark::State& state) {
   QPixmap captions(panel.size());
   TDiagramPainter painter(m);
   m.ScrollCountTrackList();
-  const int32_t steps = std::max(1, m.VerticalScrollMax);
+  const int32_t steps = std::max(1, m.GetVerticalScrollMax());
   auto repaint = [&] {
     panel.LayoutControls();
     panel.render(&captions);
@@ -93,8 +93,7 @@ void BM_VerticalScrollRepaint(benchmark::State& state) {
   int32_t position = 0;
   for (auto _ : state) {
     position = (position + 1) % (steps + 1);
-    m.VerticalScrollPosition = position;
-    m.ScrollCountTrackList();
+    m.ScrollTracksTo(position);
     repaint();
   }
   state.counters["tracks"] = m.TrackCount();

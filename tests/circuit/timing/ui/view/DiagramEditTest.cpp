@@ -18,8 +18,7 @@ struct TSwitchDiagram : TDiagram {
     Add(kKindSwitch, "S");
     Build();
     store.Track(0, 0)->AddInputTransition(tvHigh, 1000000);
-    model->EditComponent = 0;
-    model->EditTrack = 0;
+    model->SetEditTarget(0, 0);
   }
   TSignalList& Track() { return *store.Track(0, 0); }
   bool Click(int64_t t, uint8_t& dragging) {
@@ -48,7 +47,7 @@ TEST(DiagramEdit, ClicksInsertPulsesOrPickTheEdge) {
     EXPECT_EQ(Edges(d.Track()), c.edges) << c.click;
     EXPECT_EQ(dragging != 0, c.picks);
     if (c.picks) {
-      EXPECT_EQ(d.model->DragEdge, 1);
+      EXPECT_EQ(d.model->GetDragEdge(), 1);
     }
   }
 }
@@ -94,7 +93,7 @@ TEST(DiagramEdit, EveryEditEndsTheGrab) {
   ASSERT_FALSE(d.Click(1005000, dragging));  // picks the edge at 1,000,000 (index 3)
   ASSERT_TRUE(dragging);
   d.model->Undo();  // the pulse goes: index 3 now names nothing
-  EXPECT_EQ(d.model->DragEdge, -1);
+  EXPECT_EQ(d.model->GetDragEdge(), -1);
   const auto afterUndo = Edges(d.Track());
   EXPECT_FALSE(d.Click(2000000, dragging));
   EXPECT_FALSE(dragging);
@@ -103,7 +102,7 @@ TEST(DiagramEdit, EveryEditEndsTheGrab) {
   ASSERT_FALSE(d.Click(1005000, dragging));
   ASSERT_TRUE(dragging);
   ASSERT_TRUE(d.model->ChangeInitialBinaryValue(1, 0));
-  EXPECT_EQ(d.model->DragComponent, -1);
+  EXPECT_EQ(d.model->GetDragComponent(), -1);
 }
 
 TEST(DiagramEdit, DeleteOnlyAfterTheSimulatedTime) {
@@ -139,12 +138,12 @@ TEST(DiagramTracks, KindOrderNamesAndRepeatedRecords) {
   d.Add(kKindClock, "");
   d.Add(kKindSwitch, "B");
   // The stored order names the second switch twice.
-  d.model->TrackOrder.Add({static_cast<uint64_t>(d.components[3]->ID), 0, 0, 2});
-  d.model->TrackOrder.Add({static_cast<uint64_t>(d.components[3]->ID), 0, 0, 2});
+  TTimingDiagramProbe::TrackOrder(*d.model).Add({static_cast<uint64_t>(d.components[3]->ID), 0, 0, 2});
+  TTimingDiagramProbe::TrackOrder(*d.model).Add({static_cast<uint64_t>(d.components[3]->ID), 0, 0, 2});
   d.Build();
   ASSERT_EQ(d.model->TrackCount(), 4);
   std::vector<int> order;
-  for (const TTrackInfo& t : d.model->Tracks) order.push_back(t.EntryIndex);
+  for (const TTrackInfo& t : d.model->GetTracks()) order.push_back(t.EntryIndex);
   // Switches join the placed switch; the clock, which has none, goes to the end first.
   EXPECT_EQ(order, (std::vector<int>{3, 1, 2, 0}));
   EXPECT_EQ(d.model->Track(0)->Zoom, 2);
@@ -153,7 +152,7 @@ TEST(DiagramTracks, KindOrderNamesAndRepeatedRecords) {
   EXPECT_EQ(named.OverlinePosition, 3);
   EXPECT_EQ(named.Caption.substr(0, 16), "(Switch) Input: ");
   EXPECT_EQ(d.model->Track(2)->Caption.substr(0, 9), "Clock: Id");
-  EXPECT_EQ(d.model->TrackOrder.Count(), 4);
+  EXPECT_EQ(d.model->GetTrackOrder().Count(), 4);
   EXPECT_EQ(d.store.GroupCount(), 4);
 }
 
@@ -171,7 +170,7 @@ TEST(DiagramTracks, ZoomGridAndExpandSettings) {
   d.model->ShrinkTrack(sw);
   EXPECT_EQ(d.model->Track(sw)->Zoom, 1);
   d.model->ToggleTrackGrid(dip);
-  EXPECT_EQ(d.model->TrackOrder.Item(dip).ZoomAndFlags, 16u | 0x10000u);
+  EXPECT_EQ(d.model->GetTrackOrder().Item(dip).ZoomAndFlags, 16u | 0x10000u);
   // Expanding shows the bit rows and moves the next track down.
   const int before = d.model->Track(led)->RowPosition;
   d.model->SetTrackExpanded(dip, true);
@@ -195,9 +194,9 @@ TEST(DiagramTracks, StepReferenceFollowsItsComponent) {
   d.sim.StartTime = 6000;
   // A never rises again after the simulated time: the mode stays off.
   d.model->SetStepMode(TStepKind::Rise, 0);
-  EXPECT_EQ(d.model->StepModeKind, TStepKind::Off);
+  EXPECT_EQ(d.model->GetStepModeKind(), TStepKind::Off);
   d.model->SetStepMode(TStepKind::Fall, 0);
-  EXPECT_EQ(d.model->StepModeKind, TStepKind::Fall);
+  EXPECT_EQ(d.model->GetStepModeKind(), TStepKind::Fall);
   int track = -1;
   ASSERT_TRUE(d.model->GetStepTrack(track));
   EXPECT_EQ(track, 0);
@@ -226,7 +225,7 @@ TEST(DiagramValuePanel, TextsAndGridRows) {
   EXPECT_EQ(s, "xxb");
   EXPECT_EQ(l, "(xxxxxxxxb)");
   TDiagram d;
-  d.model->VisibleGridRows = 20;
+  d.model->SetVisibleGridRows(20);
   struct TCaseType {
     int64_t index, count;
     int32_t row;
@@ -245,18 +244,20 @@ TEST(DiagramValuePanel, StateMachineWithoutInterpreterAndBoardlessInstructions) 
   d.Add(kKindMicro, "B");
   d.Build();
   d.store.Track(0, 0)->AddIntegerItem(2, 5000);
-  d.model->TrackRows = {{0, 0, 0, 0, TRowStatus::Drawn, 30, 45}, {1, 1, 1, 0, TRowStatus::Drawn, 60, 75}};
+  d.model->ClearTrackRows();
+  d.model->StoreTrackRow({0, 0, 0, 0, TRowStatus::Drawn, 30, 45});
+  d.model->StoreTrackRow({1, 1, 1, 0, TRowStatus::Drawn, 60, 75});
   // The pointer selects only what a paint scan has reached.
   d.store.SetPaintTrack(0, 0, {.Start = 0, .End = 1000000, .DrawnEnd = 1000000, .Step = 4096});
   ASSERT_TRUE(d.model->PlaceValueCursor(10, 35, 6000));
   EXPECT_EQ(d.view.caption, " State   (FSM Device)");
   TValueCellTexts texts;
-  ASSERT_TRUE(d.model->ValueCellTexts(d.model->CursorGridRow, texts));
+  ASSERT_TRUE(d.model->ValueCellTexts(d.model->GetCursorGridRow(), texts));
   EXPECT_EQ(texts.T1, "State:");
   EXPECT_EQ(texts.T2, "\"?\"");
   EXPECT_EQ(texts.T3, "\"?\"");
   EXPECT_FALSE(d.model->ValueCellTexts(-1, texts));
-  EXPECT_FALSE(d.model->ValueCellTexts(d.model->CursorGridRow + 50, texts));
+  EXPECT_FALSE(d.model->ValueCellTexts(d.model->GetCursorGridRow() + 50, texts));
   // The instruction row of a board that is not there.
   d.store.SetPaintTrack(1, 1, {.Start = 0, .End = 1000000, .DrawnEnd = 1000000, .Step = 4096});
   ASSERT_TRUE(d.model->PlaceValueCursor(10, 65, 0));
@@ -291,27 +292,28 @@ TEST(DiagramValuePanel, StateMachineTextsComeFromItsInterpreter) {
   AddMachine(d, "M");
   d.Build();
   d.store.Track(0, 0)->AddIntegerItem(2, 5000);
-  d.model->TrackRows = {{0, 0, 0, 0, TRowStatus::Drawn, 30, 45}};
+  d.model->ClearTrackRows();
+  d.model->StoreTrackRow({0, 0, 0, 0, TRowStatus::Drawn, 30, 45});
   d.store.SetPaintTrack(0, 0, {.Start = 0, .End = 1000000, .DrawnEnd = 1000000, .Step = 4096});
   ASSERT_TRUE(d.model->PlaceValueCursor(10, 35, 6000));
   TValueCellTexts texts;
-  ASSERT_TRUE(d.model->ValueCellTexts(d.model->CursorGridRow, texts));
+  ASSERT_TRUE(d.model->ValueCellTexts(d.model->GetCursorGridRow(), texts));
   EXPECT_EQ(texts.T1, "State:");
   EXPECT_EQ(texts.T2, "\"10\"");
   EXPECT_EQ(texts.T3, "\"Busy\"");
   EXPECT_EQ(texts.X3, texts.X2 + 2 + 3);
   // The initial entry is unknown: one "?" per state bit, and no name.
-  ASSERT_TRUE(d.model->ValueCellTexts(d.model->CursorGridRow - 1, texts));
+  ASSERT_TRUE(d.model->ValueCellTexts(d.model->GetCursorGridRow() - 1, texts));
   EXPECT_EQ(texts.T2, "\"??\"");
   EXPECT_EQ(texts.T3, "\"?\"");
   TDigitComp& machine = *d.components.back();
   int bits = 0;
   std::string code, name;
-  ASSERT_TRUE(d.model->SimulatorCalls.StateTexts(machine, 3, bits, code, name));
+  ASSERT_TRUE(d.model->GetSimulatorCalls().StateTexts(machine, 3, bits, code, name));
   EXPECT_EQ(code, "11");
   EXPECT_EQ(name, "No Name!");
   machine.AuxData.reset();
-  EXPECT_FALSE(d.model->SimulatorCalls.StateTexts(machine, 1, bits, code, name));
+  EXPECT_FALSE(d.model->GetSimulatorCalls().StateTexts(machine, 1, bits, code, name));
 }
 
 TEST(DiagramTracks, StateMachineRowsFollowItsTracedSignals) {
@@ -360,17 +362,15 @@ TEST(DiagramTracks, AScrolledTrackKeepsItsLowerRowsInLine) {
   ASSERT_LT(dip, sw);
   d.model->SetTrackExpanded(dip, true);  // rows 0..4, then the LEDs at row 5
   const int32_t pitch = d.model->Track(dip)->RowPitch();
-  d.model->VerticalScrollPosition = 2;
-  d.model->ScrollCountTrackList();
+  d.model->ScrollTracksTo(2);
   // Row 2 of the dip switch lands at 29; the LEDs follow its last row.
   EXPECT_TRUE(d.model->Track(dip)->Visible);
   EXPECT_EQ(d.model->Track(dip)->RowPosition, 29 - 2 * pitch);
   EXPECT_EQ(d.model->Track(sw)->RowPosition, 29 + 3 * pitch);
-  d.model->VerticalScrollPosition = 5;
-  d.model->ScrollCountTrackList();
+  d.model->ScrollTracksTo(5);
   EXPECT_FALSE(d.model->Track(dip)->Visible);
   EXPECT_EQ(d.model->Track(sw)->RowPosition, 29);
-  EXPECT_EQ(d.model->VerticalScrollMax, 5);
+  EXPECT_EQ(d.model->GetVerticalScrollMax(), 5);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(DiagramTexts, TimeTextFullAndCompact) {
 TEST(DiagramTexts, ScaleTextAndStateCode) {
   TDiagram d;
   EXPECT_EQ(d.model->ScaleText(), "4.096 nS/pixel      ");
-  d.model->View.Scale = 4;
+  d.model->SetScale(4);
   EXPECT_EQ(d.model->ScaleText(), "2 pixels/pS      ");
   EXPECT_EQ(TTimingDiagram::StateCodeText(0x3C, 8), "00111100");
   EXPECT_EQ(TTimingDiagram::StateCodeText(5, 0), "");
@@ -56,20 +56,20 @@ TEST(DiagramConversions, PixelsAndTimesAtTheDefaultScale) {
   EXPECT_EQ(d.model->DiagramXToTime(100), 409600);
   // A negative time maps to minus the pixel clamp; times before the view start to negative x.
   EXPECT_EQ(d.model->ViewTimeToPixel(s, -5), -2 * 1920);
-  d.model->View.ViewStart = 409600;
+  d.model->SetViewStart(409600);
   d.model->ComputePanes();
   EXPECT_LT(d.model->TimeToDiagramX(0), 0);
 }
 
 TEST(DiagramConversions, MagnifierPanesRoundTripWithinOnePixel) {
   TDiagram d;
-  d.model->View.ViewStart = 123456789;
+  d.model->SetViewStart(123456789);
   d.model->ToggleMagnifier();
-  d.model->View.MagnifierLeft = 300;
-  d.model->View.MagnifierWidth = 200;
-  d.model->View.MagnifyFactor = 16;
+  d.model->PutMagnifierLeft(300);
+  d.model->PutMagnifierWidth(200);
+  d.model->PutMagnifierFactor(16);
   d.model->ComputePanes();
-  const auto& panes = d.model->Panes;
+  const auto& panes = d.model->GetPanes();
   EXPECT_EQ(panes[1].Scale, kDefaultTimeScale / 16);
   // The time axis is continuous across the panes.
   EXPECT_EQ(panes[1].StartTime, panes[0].EndTime - kDefaultTimeScale / 8);
@@ -86,20 +86,20 @@ TEST(DiagramConversions, MagnifierPanesRoundTripWithinOnePixel) {
 TEST(DiagramNavigation, ViewAllScaleAndLimits) {
   TDiagram d;
   EXPECT_GT(d.model->ViewAll(1000000000), 0);
-  EXPECT_EQ(d.model->View.Scale, 8388608);
+  EXPECT_EQ(d.model->GetView().Scale, 8388608);
   // Nothing to show: the scale stays.
-  d.model->View.Scale = 0x8000;
+  d.model->SetScale(0x8000);
   d.model->ViewAll(0);
-  EXPECT_EQ(d.model->View.Scale, 0x8000);
+  EXPECT_EQ(d.model->GetView().Scale, 0x8000);
   // 2,500 s with the magnifier shown at factor 512 would overflow 64 bits.
-  d.model->View.MagnifierShown = 1;
-  d.model->View.MagnifyFactor = 512;
-  d.model->View.MagnifierLeft = 100;
-  d.model->View.MagnifierWidth = 400;
+  d.model->PutMagnifierShown(true);
+  d.model->PutMagnifierFactor(512);
+  d.model->PutMagnifierLeft(100);
+  d.model->PutMagnifierWidth(400);
   const int64_t duration = 2500 * int64_t{1000000000000};
   d.model->ViewAll(duration);
-  EXPECT_GE(d.model->View.Scale, 512);
-  EXPECT_LE(d.model->View.Scale, d.model->MaximumScale);
+  EXPECT_GE(d.model->GetView().Scale, 512);
+  EXPECT_LE(d.model->GetView().Scale, d.model->GetMaximumScale());
   // The whole duration fits: its x lies inside the window.
   EXPECT_LE(d.model->TimeToDiagramX(duration), 1000 - 30 + 1);
   EXPECT_GT(d.model->TimeToDiagramX(duration), 400);
@@ -121,13 +121,13 @@ TEST(DiagramNavigation, ScrollMappingKeepsTheRemainder) {
 TEST(DiagramHistory, CoalescingAndBack) {
   TDiagram d;
   d.model->ComputePanes();
-  const TDiagramViewState before = d.model->View;
+  const TDiagramViewState before = d.model->GetView();
   d.model->ScrollBarChanged(100);
   d.model->ScrollBarChanged(200);
   EXPECT_EQ(d.model->ViewUndoList().size(), 1u);
   d.model->StepViewHistory(THistoryStep::Back);
-  EXPECT_EQ(d.model->View.ViewStart, before.ViewStart);
-  EXPECT_EQ(d.model->View.Scale, before.Scale);
+  EXPECT_EQ(d.model->GetView().ViewStart, before.ViewStart);
+  EXPECT_EQ(d.model->GetView().Scale, before.Scale);
   EXPECT_TRUE(d.model->CanGoForward());
   EXPECT_EQ(d.model->ForwardHint(),
             "Redo the pan/scroll operation|Go forward in the view history list and Scroll and Zoom the diagram "
@@ -144,7 +144,7 @@ TEST(DiagramHistory, CoalescingAndBack) {
             "diagram accordingly");
   e.model->StepViewHistory(THistoryStep::Back);
   e.model->StepViewHistory(THistoryStep::Back);
-  EXPECT_EQ(e.model->View.Scale, kDefaultTimeScale);
+  EXPECT_EQ(e.model->GetView().Scale, kDefaultTimeScale);
   // A coalesced kind after going back keeps the forward list; another kind clears it.
   e.model->Pan(TPanKind::LittleRight);
   EXPECT_TRUE(e.model->CanGoForward());
@@ -154,20 +154,20 @@ TEST(DiagramHistory, CoalescingAndBack) {
 
 TEST(DiagramHistory, ZoomLimitsStillRecord) {
   TDiagram d;
-  d.model->View.Scale = 1;
+  d.model->SetScale(1);
   d.model->Zoom(TZoomStep::In);
-  EXPECT_EQ(d.model->View.Scale, 1);
-  d.model->View.Scale = d.model->MaximumScale;
+  EXPECT_EQ(d.model->GetView().Scale, 1);
+  d.model->SetScale(d.model->GetMaximumScale());
   d.model->Zoom(TZoomStep::Out);
-  EXPECT_EQ(d.model->View.Scale, d.model->MaximumScale);
+  EXPECT_EQ(d.model->GetView().Scale, d.model->GetMaximumScale());
   EXPECT_EQ(d.model->ViewUndoList().size(), 2u);
 }
 
 TEST(DiagramNavigation, ZoomAnchorsOnlyOnASetHomeCursor) {
   TDiagram d;
-  d.model->View.ViewStart = 4096000;
+  d.model->SetViewStart(4096000);
   d.model->ComputePanes();
-  d.model->HomeCursorEnabled = 1;
+  d.model->SetHomeCursorEnabled(true);
   d.sim.MarkerTime = 4096000 + 300 * 4096;  // x 300
   d.model->Zoom(TZoomStep::In);
   EXPECT_EQ(d.model->TimeToDiagramX(d.sim.MarkerTime), 300);
@@ -176,25 +176,25 @@ TEST(DiagramNavigation, ZoomAnchorsOnlyOnASetHomeCursor) {
   EXPECT_EQ(d.model->TimeToDiagramX(d.sim.MarkerTime), 300);
   // Shown but unset: the view start stays.
   TDiagram e;
-  e.model->View.ViewStart = 4096000;
+  e.model->SetViewStart(4096000);
   e.model->ComputePanes();
-  e.model->HomeCursorEnabled = 1;
+  e.model->SetHomeCursorEnabled(true);
   e.sim.MarkerTime = -1;
   e.model->Zoom(TZoomStep::In);
-  EXPECT_EQ(e.model->View.ViewStart, 4096000);
+  EXPECT_EQ(e.model->GetView().ViewStart, 4096000);
 }
 
 TEST(DiagramNavigation, PanLimits) {
   TDiagram d;
   d.model->ComputePanes();
   d.model->Pan(TPanKind::LittleLeft);
-  EXPECT_EQ(d.model->View.ViewStart, 0);
-  d.model->View.ViewStart = kMaxSimulationTime - 100;
+  EXPECT_EQ(d.model->GetView().ViewStart, 0);
+  d.model->SetViewStart(kMaxSimulationTime - 100);
   d.model->ComputePanes();
   d.model->Pan(TPanKind::HalfPageRight);
   ASSERT_EQ(d.view.infos.size(), 1u);
   EXPECT_EQ(d.view.infos[0], "Simulation time can't exceed 172800000000000 nS");
-  EXPECT_EQ(d.model->View.ViewStart + d.model->VisibleDuration(), kMaxSimulationTime);
+  EXPECT_EQ(d.model->GetView().ViewStart + d.model->VisibleDuration(), kMaxSimulationTime);
 }
 
 TEST(DiagramMagnifier, FactorFromSettingsIsChecked) {
@@ -209,26 +209,26 @@ TEST(DiagramMagnifier, FactorFromSettingsIsChecked) {
     EXPECT_EQ(d.model->GetMagnifierFactor(), c.out);
   }
   TDiagram d;
-  d.model->View.MagnifyFactor = 0;  // as a damaged history entry could bring it
+  TTimingDiagramProbe::SetMagnifyFactor(*d.model, 0);  // as a damaged history entry could bring it
   d.model->ToggleMagnifier();
   d.model->ComputePanes();
-  EXPECT_GT(d.model->Panes[1].Scale, 0);
+  EXPECT_GT(d.model->GetPanes()[1].Scale, 0);
 }
 
 TEST(DiagramMagnifier, EdgeDragsAndClamps) {
   TDiagram d;
   d.model->ToggleMagnifier();
-  d.model->View.MagnifierLeft = 200;
-  d.model->View.MagnifierWidth = 100;
+  d.model->PutMagnifierLeft(200);
+  d.model->PutMagnifierWidth(100);
   d.model->SaveViewState();
   d.model->DragMagnifierLeftEdge(150, TDragHistory::Skip);
   EXPECT_EQ(d.model->GetMagnifierRight(), 300);
   EXPECT_EQ(d.model->GetMagnifierWidth(), 150);
-  d.model->MagnifierKeepsWidth = true;
+  d.model->SetMagnifierKeepsWidth(true);
   d.model->DragMagnifierLeftEdge(150, TDragHistory::Record);
   EXPECT_EQ(d.model->GetMagnifierWidth(), 100);
   int32_t x = 290;
-  d.model->MagnifierKeepsWidth = false;
+  d.model->SetMagnifierKeepsWidth(false);
   EXPECT_FALSE(d.model->ClampMagnifierEdge(TMarkerKind::MagLeft, x));
   EXPECT_EQ(x, 270);
   x = 2;
@@ -303,7 +303,7 @@ TEST(DiagramNavigation, ViewActionsFollowTheView) {
   EXPECT_TRUE(a[TViewAction::MagZoomOut].enabled);
   EXPECT_EQ(a[TViewAction::HistoryBack].hint.substr(0, 42), "Undo the previous \"Magnifier Show\" command");
   // A set home cursor off screen enables the scroll to it; busy disables all.
-  d.model->HomeCursorEnabled = 1;
+  d.model->SetHomeCursorEnabled(true);
   d.sim.MarkerTime = 0;
   d.model->UpdateViewActions(false);
   EXPECT_TRUE(a[TViewAction::ScrollHome].enabled);

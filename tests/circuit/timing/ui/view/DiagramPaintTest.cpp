@@ -53,9 +53,9 @@ TEST(DiagramPaint, BitTraceLevelsAtZoomOne) {
   EXPECT_EQ(out.At(150, top + 1), trace);
   EXPECT_NE(out.At(150, top + 15), trace);
   // The rows the paint laid out serve the value cursor.
-  ASSERT_EQ(d.model->TrackRows.size(), 1u);
-  EXPECT_EQ(d.model->TrackRows[0].Top, top);
-  EXPECT_EQ(d.model->TrackRows[0].Status, TRowStatus::Drawn);
+  ASSERT_EQ(d.model->GetTrackRows().size(), 1u);
+  EXPECT_EQ(d.model->GetTrackRows()[0].Top, top);
+  EXPECT_EQ(d.model->GetTrackRows()[0].Status, TRowStatus::Drawn);
   if (const char* dir = std::getenv("TIMING_SCREENS")) out.image.save(QString(dir) + "/timing_bit_trace.png");
 }
 
@@ -139,8 +139,8 @@ TEST(DiagramPaint, RulerLabelsKeepAGapAtEveryScale) {
   for (int64_t scale = 64; scale < 6400000; scale = scale * 9 / 8 + 1) {
     for (const int64_t start : {int64_t{0}, int64_t{987654321}, int64_t{55555555555}}) {
       SCOPED_TRACE("scale " + std::to_string(scale) + " start " + std::to_string(start));
-      d.model->View.Scale = scale;
-      d.model->View.ViewStart = start;
+      d.model->SetScale(scale);
+      d.model->SetViewStart(start);
       QImage ruler(1000, 17, QImage::Format_RGB32);
       ruler.fill(painter.Colours.Background);
       {
@@ -161,7 +161,7 @@ TEST(DiagramPaint, RulerLabelsKeepAGapAtEveryScale) {
             ASSERT_TRUE(inside) << "text at " << x << "," << y << " outside every label";
           }
       // Labels left out: a major tick without one between two that have one.
-      const int64_t step = d.model->Panes[0].RulerStep;
+      const int64_t step = d.model->GetPanes()[0].RulerStep;
       const int64_t spacing =
           TTimingDiagram::TimeToPixelOf(step, scale, 0, 0) - TTimingDiagram::TimeToPixelOf(0, scale, 0, 0);
       if (labels[1].left() - labels[0].left() > spacing + 1) ++crowded;
@@ -209,9 +209,9 @@ TEST(DiagramPaint, MixedSceneWithTheMagnifier) {
   d.sim.StartTime = 4096 * 700;
   d.sim.EndTime = 4096 * 760;
   d.model->ToggleMagnifier();
-  d.model->View.MagnifierLeft = 300;
-  d.model->View.MagnifierWidth = 200;
-  d.model->View.MagnifyFactor = 4;
+  d.model->PutMagnifierLeft(300);
+  d.model->PutMagnifierWidth(200);
+  d.model->PutMagnifierFactor(4);
   TDiagramPainter painter(*d.model);
   TPainted out;
   out.Paint(painter);
@@ -220,7 +220,7 @@ TEST(DiagramPaint, MixedSceneWithTheMagnifier) {
   ASSERT_LT(endX, 1000);
   EXPECT_EQ(out.At(endX, 170), painter.Colours.Marker(TMarkerKind::End).rgb());
   EXPECT_EQ(out.At(d.model->GetMagnifierLeft() + 3, 170), painter.Colours.Magnifier.rgb());
-  EXPECT_EQ(d.model->TrackRows.size(), 5u);
+  EXPECT_EQ(d.model->GetTrackRows().size(), 5u);
   // The recorded unknown stretch is hatched between its two lines.
   const int bandTop = d.model->Track(d.model->TrackOfComponent(2))->RowPosition - 12;
   const int bx1 = static_cast<int>(d.model->TimeToDiagramX(4096 * 530));

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/circuit/timing/TimingTestSupport.h"
@@ -14,6 +15,18 @@
 #include "circuit/timing/TimingDiagram.h"
 #include "circuit/simulation/Simulator.h"
 #include "circuit/timing/TransitionStore.h"
+
+namespace zelk {
+
+// The few model states a test sets directly: a stored track order, a value
+// row scrolled out of sight, a magnifier factor from a damaged history.
+struct TTimingDiagramProbe {
+  static TVerticalList& TrackOrder(TTimingDiagram& d) { return d.TrackOrder; }
+  static TValueMarks& Marks(TTimingDiagram& d) { return d.Marks; }
+  static void SetMagnifyFactor(TTimingDiagram& d, int64_t factor) { d.View.MagnifyFactor = factor; }
+};
+
+}  // namespace zelk
 
 namespace diagramtest {
 
@@ -72,7 +85,9 @@ struct TDiagram {
     TTimingDiagram::SetDecimalSeparator(".");
     model = std::make_unique<TTimingDiagram>(sim, store);
     model->AttachView(&view);
-    model->SimulatorCalls.SetInitialValue = [this](TDigitComp& c, int32_t v) { sim.SetInitialValue(c, v); };
+    TDiagramSimulatorCalls calls = model->GetSimulatorCalls();
+    calls.SetInitialValue = [this](TDigitComp& c, int32_t v) { sim.SetInitialValue(c, v); };
+    model->SetSimulatorCalls(std::move(calls));
   }
   ~TDiagram() {
     model.reset();

@@ -91,7 +91,7 @@ TEST(TrackControl, ButtonsAroundTheNameAndZoomSteps) {
   EXPECT_FALSE(c.CanShrink());
   // The time reference is one for the diagram.
   QTest::mouseClick(p.Control(1).TimeReferenceButton(), Qt::LeftButton);
-  EXPECT_EQ(p.d.model->ReferenceTrack, p.d.model->TrackOfComponent(1));
+  EXPECT_EQ(p.d.model->GetReferenceTrack(), p.d.model->TrackOfComponent(1));
   EXPECT_TRUE(p.Control(1).TimeReferenceButton()->isChecked());
   EXPECT_FALSE(c.TimeReferenceButton()->isChecked());
   EXPECT_EQ(p.Control(1).TimeReferenceButton()->toolTip(), "Set Time References to: Out");
@@ -100,7 +100,7 @@ TEST(TrackControl, ButtonsAroundTheNameAndZoomSteps) {
   p.d.store.Track(0, 0)->AddInputTransition(tvLow, 9000);
   p.d.sim.StartTime = 6000;
   p.d.model->SetStepMode(TStepKind::Fall, p.d.model->TrackOfComponent(0));
-  ASSERT_EQ(p.d.model->StepModeKind, TStepKind::Fall);
+  ASSERT_EQ(p.d.model->GetStepModeKind(), TStepKind::Fall);
   p.panel.LayoutControls();
   EXPECT_EQ(c.PropertiesButton()->toolTip(), p.panel.Looks.StepHint(TStepKind::Fall));
   p.d.model->ClearStepMode();
@@ -165,8 +165,7 @@ TEST(TrackControl, RowsOutsideThePanelHideTheirWidgets) {
     EXPECT_EQ(w.FrameBevel()->isVisible(), c.visible) << c.component;
   }
   // Scrolled by one row, the first widget goes (its row is at 7, not above 28).
-  p.d.model->VerticalScrollPosition = 1;
-  p.d.model->ScrollCountTrackList();
+  p.d.model->ScrollTracksTo(1);
   p.panel.LayoutControls();
   EXPECT_FALSE(p.Control(0).isVisible());
   EXPECT_FALSE(p.Control(0).PropertiesButton()->isVisible());
@@ -238,8 +237,8 @@ struct TLinkScene {
   // The magnifier from x 300 to 500.
   void ShowLens() {
     d.model->ToggleMagnifier();
-    d.model->View.MagnifierLeft = 300;
-    d.model->View.MagnifierWidth = 200;
+    d.model->PutMagnifierLeft(300);
+    d.model->PutMagnifierWidth(200);
     d.model->ComputePanes();
   }
   void Paint() {
@@ -261,8 +260,8 @@ TEST(ValueLink, BracketsTheRowAndPointsAtTheGridRow) {
   EXPECT_EQ(link.pixel(6, 10), paper);
   ASSERT_TRUE(s.d.model->PlaceValueCursor(300, 25, 4096 * 300));
   ASSERT_TRUE(s.d.model->IsValueCursorOnRow());
-  const TValueMarks marks = s.d.model->Marks;
-  const int e = 17 * s.d.model->CursorGridRow + 8, a = (marks.RowTop + marks.RowBottom) / 2 + 1;
+  const TValueMarks marks = s.d.model->GetMarks();
+  const int e = 17 * s.d.model->GetCursorGridRow() + 8, a = (marks.RowTop + marks.RowBottom) / 2 + 1;
   {
     QPainter p(&link);
     EXPECT_EQ(s.painter.PaintValueLink(p, 1, 20), " S   (Input Switch [1-bit])");
@@ -278,7 +277,7 @@ TEST(ValueLink, BracketsTheRowAndPointsAtTheGridRow) {
   EXPECT_EQ(link.pixel(24, e - 1), paper);  // lines leave out their end point
   EXPECT_EQ(link.pixel(15, e), paper);
   // A row above the visible area: an up arrow at y 8 instead of the bracket.
-  s.d.model->Marks.RowStatus = TRowStatus::Above;
+  TTimingDiagramProbe::Marks(*s.d.model).RowStatus = TRowStatus::Above;
   link.fill(paper);
   {
     QPainter p(&link);
@@ -344,7 +343,7 @@ TEST(CanvasDrags, LensFollowsThePointerWithoutRepaintsAndEscapeCancels) {
   EXPECT_EQ(s.d.model->GetMagnifierLeft(), 300);
   EXPECT_EQ(rulerLeft, 300);
   // With the keep-width flag the lens moves whole; one history step.
-  s.d.model->MagnifierKeepsWidth = true;
+  s.d.model->SetMagnifierKeepsWidth(true);
   const size_t history = s.d.model->ViewUndoList().size();
   Drag(canvas, QPoint(300, 100), QPoint(400, 100));
   EXPECT_EQ(s.d.model->GetMagnifierLeft(), 400);
@@ -368,7 +367,7 @@ TEST(CanvasDrags, ValueCursorPlacedOnTheTraceAndRestoredOnEscape) {
   Drag(canvas, QPoint(100, 25), QPoint(400, 25), false);
   EXPECT_EQ(canvas.DiagramPaints(), 1);
   ASSERT_TRUE(s.d.model->IsValueCursorOnRow());
-  const int32_t highMark = s.d.model->Marks.MarkA;
+  const int32_t highMark = s.d.model->GetMarks().MarkA;
   EXPECT_NE(canvas.Image().pixel(400, 100), painted.pixel(400, 100));  // the cursor line
   QTest::keyClick(&canvas, Qt::Key_Escape);
   EXPECT_TRUE(SameImage(canvas.Image(), painted));
@@ -378,7 +377,7 @@ TEST(CanvasDrags, ValueCursorPlacedOnTheTraceAndRestoredOnEscape) {
   Drag(canvas, QPoint(100, 25), QPoint(400, 25));
   EXPECT_EQ(s.d.sim.ValueCursorTime, s.d.model->DiagramXToTime(400));
   ASSERT_TRUE(s.d.model->IsValueCursorOnRow());
-  EXPECT_EQ(s.d.model->Marks.MarkA, highMark);
+  EXPECT_EQ(s.d.model->GetMarks().MarkA, highMark);
   canvas.grab();
   EXPECT_EQ(canvas.DiagramPaints(), 2);
   // Between rows the cursor goes.

@@ -107,8 +107,8 @@ TEST_F(TimingBoard, BoardStepRunsOneInstruction) {
   ASSERT_FALSE(W().HasSimulationResults());
   Window()->TimingStep();
   Pump();
-  EXPECT_EQ(D().StepModeKind, zelk::TStepKind::Fetch);
-  EXPECT_EQ(D().StepReferenceID, board_->ID);
+  EXPECT_EQ(D().GetStepModeKind(), zelk::TStepKind::Fetch);
+  EXPECT_EQ(D().GetStepReferenceID(), board_->ID);
   EXPECT_TRUE(W().HasSimulationResults());
   const int64_t first = Form().Simulator().StartTime;
   // Never inside a run: a step asked for while one holds the circuit waits.
@@ -140,7 +140,7 @@ TEST_F(TimingBoard, ObjectCodeWindowFromTheValueGrid) {
   (void)W().Canvas()->grab();
   // The instruction row of the board (its sub-track 1).
   int y = -1;
-  for (const zelk::TTrackRow& row : D().TrackRows)
+  for (const zelk::TTrackRow& row : D().GetTrackRows())
     if (row.Status == TRowStatus::Drawn && row.Component == board_->ObservedIndex && row.Track == 1)
       y = (row.Top + row.Bottom) / 2;
   ASSERT_GE(y, 0);
@@ -150,7 +150,7 @@ TEST_F(TimingBoard, ObjectCodeWindowFromTheValueGrid) {
   QTest::mouseClick(W().Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
   Pump();
   ASSERT_TRUE(D().IsInstructionTrackSelected());
-  const int row = D().CursorGridRow;
+  const int row = D().GetCursorGridRow();
   W().ValueGridRightClick(row, QPoint(10, 10));
   EXPECT_TRUE(W().Action("ViewValueObjectCode")->isVisible());
   EXPECT_TRUE(W().Action("ViewValueObjectCode")->isEnabled());

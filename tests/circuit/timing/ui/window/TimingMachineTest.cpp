@@ -82,7 +82,7 @@ class MachineTiming : public TTimingWindowFixture {
 
   // The diagram row k of the machine's track (0 main row, 1 "State").
   const TTrackRow* MachineRow(int k) {
-    for (const TTrackRow& row : D().TrackRows)
+    for (const TTrackRow& row : D().GetTrackRows())
       if (row.Status == TRowStatus::Drawn && row.Component == Component("M")->ObservedIndex && row.RowK == k)
         return &row;
     return nullptr;
@@ -233,7 +233,7 @@ TEST_F(MachineTiming, ValueGridShowsTheStateName) {
   EXPECT_TRUE(sawB);
   EXPECT_TRUE(sawUndefined);
   // The cursor's own row is a named state.
-  const QTableWidgetItem* cursor = grid->item(D().CursorGridRow, 0);
+  const QTableWidgetItem* cursor = grid->item(D().GetCursorGridRow(), 0);
   ASSERT_NE(cursor, nullptr);
   EXPECT_TRUE(cursor->text().contains(QStringLiteral("\"b\"")) || cursor->text().contains(QStringLiteral("\"a\"")))
       << cursor->text().toStdString();

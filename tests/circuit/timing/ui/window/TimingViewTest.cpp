@@ -236,9 +236,9 @@ TEST_F(GatesTiming, GrowingValuePanelLeavesThePlacedCursorInSight) {
   Paint();
   // The view scrolled so that 130 ns, inside the run, stands near the right edge.
   const int64_t t = 130 * kNs;
-  D().View.Scale = std::max<int64_t>(1, D().View.Scale / 2);
+  D().SetScale(std::max<int64_t>(1, D().GetView().Scale / 2));
   D().ComputePanes();
-  D().View.ViewStart = std::max<int64_t>(0, D().View.ViewStart + t - D().DiagramXToTime(W().Canvas()->width() - 20));
+  D().SetViewStart(std::max<int64_t>(0, D().GetView().ViewStart + t - D().DiagramXToTime(W().Canvas()->width() - 20)));
   W().RepaintDiagram();
   Paint();
   QWidget* panel = W().ValuePanel();
@@ -262,7 +262,7 @@ TEST_F(GatesTiming, GrowingValuePanelLeavesThePlacedCursorInSight) {
   EXPECT_GT(CountColour(image, QRect(x - 11, 0, 12, 12), colour), 16) << "no V box";
   EXPECT_GT(CountColour(image, QRect(x, 14, 1, image.height() - 40), colour), (image.height() - 40) * 7 / 8);
   ASSERT_TRUE(D().IsValueCursorOnRow());
-  EXPECT_GT(CountColour(image, QRect(x - 6, D().Marks.MarkA - 6, 13, 13), colour), 4) << "no mark on Y";
+  EXPECT_GT(CountColour(image, QRect(x - 6, D().GetMarks().MarkA - 6, 13, 13), colour), 4) << "no mark on Y";
   Picture("timing-value-cursor-right.png");
 }
 
@@ -284,7 +284,7 @@ TEST_F(GatesTiming, GrowingValuePanelLeavesAViewAwayFromTheCursorAlone) {
   ASSERT_GT(panel->width(), panelBefore) << "the panel did not grow: nothing to check";
   // Zoomed in on the run's start, the cursor right of the view.
   for (int i = 0; i < 4; ++i) Trigger("ViewZoomIn");
-  D().View.ViewStart = 0;
+  D().SetViewStart(0);
   D().ComputePanes();
   D().SyncScrollBar();
   ASSERT_GT(D().TimeToDiagramX(Sim().ValueCursorTime), W().Canvas()->width()) << "the cursor is in sight";
@@ -292,7 +292,7 @@ TEST_F(GatesTiming, GrowingValuePanelLeavesAViewAwayFromTheCursorAlone) {
   W().RepaintDiagram();
   Paint();
   ASSERT_GT(panel->width(), panelBefore) << "the panel did not grow again";
-  EXPECT_EQ(D().View.ViewStart, 0) << "the view jumped to the cursor";
+  EXPECT_EQ(D().GetView().ViewStart, 0) << "the view jumped to the cursor";
 }
 
 // Magnifier, Magnify All, Back: the scroll bar goes back with the view, and
@@ -307,17 +307,17 @@ TEST_F(GatesTiming, BackMovesTheScrollBarAndArrowsStepVisibly) {
   Trigger("ViewMagnifierToggle");
   ASSERT_TRUE(D().GetMagnifierShown());
   Trigger("ViewMagnifierMagnifyAll");
-  ASSERT_GT(D().View.ViewStart, 0);
+  ASSERT_GT(D().GetView().ViewStart, 0);
   EXPECT_GT(bar->value(), 0);
   Trigger("ViewHistoryBack");
-  EXPECT_EQ(D().View.ViewStart, 0);
+  EXPECT_EQ(D().GetView().ViewStart, 0);
   EXPECT_EQ(bar->value(), D().ScrollPosition());
   EXPECT_EQ(bar->value(), 0);
   const int64_t span = D().VisibleDuration();
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   QApplication::processEvents();
-  EXPECT_GT(D().View.ViewStart, 0) << "an arrow click shows nothing";
-  EXPECT_LT(D().View.ViewStart, span / 4) << "an arrow click throws the view away";
+  EXPECT_GT(D().GetView().ViewStart, 0) << "an arrow click shows nothing";
+  EXPECT_LT(D().GetView().ViewStart, span / 4) << "an arrow click throws the view away";
 }
 
 // The window opens on the screen, whether from saved bounds or beside the
@@ -456,7 +456,7 @@ TEST_F(GatesTiming, MarkersShowTheirSignsAndTheMeterItsTime) {
   // The value cursor's mark on Y's trace: a cross around the line.
   const int xv = static_cast<int>(D().TimeToDiagramX(Sim().ValueCursorTime));
   ASSERT_TRUE(D().IsValueCursorOnRow());
-  EXPECT_GT(CountColour(image, QRect(xv - 6, D().Marks.MarkA - 6, 5, 13), colours.Marker(TMarkerKind::Value)), 4);
+  EXPECT_GT(CountColour(image, QRect(xv - 6, D().GetMarks().MarkA - 6, 5, 13), colours.Marker(TMarkerKind::Value)), 4);
   // The meter reads the time between the cursors, on a label at the bottom.
   const zelk::TDiagramPainter& painter = W().Canvas()->Painter();
   EXPECT_EQ(painter.TimeMeterText().toStdString(),
@@ -571,7 +571,7 @@ TEST_F(GatesTiming, HomeCursorEscAndUndoCaptionAfterARun) {
   EXPECT_EQ(W().Action("TimeActivateHomeCursor")->text().toStdString(), "Hide Home Cursor");
   QTest::keyClick(W().Canvas(), Qt::Key_Escape);
   QApplication::processEvents();
-  EXPECT_FALSE(D().HomeCursorEnabled);
+  EXPECT_FALSE(D().IsHomeCursorEnabled());
   EXPECT_EQ(W().Action("TimeActivateHomeCursor")->text().toStdString(), "Activate Home Cursor");
   EXPECT_FALSE(W().Action("TimeActivateHomeCursor")->isChecked());
 

@@ -112,7 +112,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   EXPECT_FALSE(W().ValuePanel()->isHidden());
   Click(At("LEDS", 3 * P + P / 2));
   EXPECT_EQ(W().PointerModes(), 0);
-  const int row = D().CursorGridRow;
+  const int row = D().GetCursorGridRow();
   ASSERT_NE(W().ValueGrid()->item(row, 0), nullptr);
   const std::string cell = W().ValueGrid()->item(row, 0)->text().toStdString();
   EXPECT_NE(cell.find("3h"), std::string::npos) << cell;
@@ -279,7 +279,7 @@ TEST_F(TimingScenario, EscDuringARunAsksAndNoLetsItGoOn) {
   EXPECT_EQ(Form().CircuitDocument().GetRunState(), TRunState::Stopped);
   EXPECT_GE(Sim().StartTime, 20000 * P - P);
   // The progress event shows its percentage.
-  Sim().OnProgress(Sim(), 42);
+  Sim().TimingListeners().OnProgress(Sim(), 42);
   EXPECT_EQ(W().StatusText(0), "Simulating... 42%");
 }
 
@@ -290,7 +290,7 @@ TEST_F(TimingScenario, FiveWarningsFillTheGridAndAClickGoesToTheSecond) {
   ASSERT_NE(counter, nullptr);
   for (int i = 1; i <= 5; ++i) {
     TMessageTally tally;
-    Sim().OnMessage(
+    Sim().MessageListener()(
         Sim(), {.Text = "Warning " + std::to_string(i), .ObjectID = counter->ID, .KernelId = -1, .Time = i * P}, tally);
   }
   W().LayoutWarningGrid(true);
@@ -305,7 +305,7 @@ TEST_F(TimingScenario, FiveWarningsFillTheGridAndAClickGoesToTheSecond) {
   const QRect cell = grid->visualItemRect(grid->item(1, 2));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   EXPECT_EQ(Sim().MarkerTime, 2 * P);
-  EXPECT_TRUE(D().HomeCursorEnabled);
+  EXPECT_TRUE(D().IsHomeCursorEnabled());
   EXPECT_EQ(W().StatusText(0), "Warning 2");
   ASSERT_EQ(Form().Database().SelectionCount(), 1);
   // The next run from the beginning clears the grid.

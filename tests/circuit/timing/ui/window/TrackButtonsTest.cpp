@@ -139,8 +139,8 @@ TEST_F(TimingButtons, IconButtonSetsAndMovesTheReferenceLines) {
   EXPECT_FALSE(Enabled("SignalNoTimeEdge"));  // no lines yet
   EXPECT_TRUE(Shown("SignalUpTimeEdge"));
   Trigger("SignalUpTimeEdge");
-  EXPECT_EQ(D().ReferenceTrack, TrackOf("CK"));
-  EXPECT_EQ(D().ReferenceMode, TReferenceEdges::Rising);
+  EXPECT_EQ(D().GetReferenceTrack(), TrackOf("CK"));
+  EXPECT_EQ(D().GetReferenceMode(), TReferenceEdges::Rising);
   EXPECT_TRUE(Control("CK").TimeReferenceButton()->isChecked());
   // Again on the same icon: the menu with the current mode disabled.
   ClickButton("CK", TTrackButton::Icon);
@@ -150,18 +150,18 @@ TEST_F(TimingButtons, IconButtonSetsAndMovesTheReferenceLines) {
   const int menus = log_->Count;
   ClickButton("CLR", TTrackButton::Icon);
   EXPECT_EQ(log_->Count, menus);
-  EXPECT_EQ(D().ReferenceTrack, TrackOf("CLR"));
-  EXPECT_EQ(D().ReferenceMode, TReferenceEdges::Rising);
+  EXPECT_EQ(D().GetReferenceTrack(), TrackOf("CLR"));
+  EXPECT_EQ(D().GetReferenceMode(), TReferenceEdges::Rising);
   EXPECT_TRUE(Control("CLR").TimeReferenceButton()->isChecked());
   EXPECT_FALSE(Control("CK").TimeReferenceButton()->isChecked());
   // Moving the track keeps the lines on its component.
   ClickButton("CLR", TTrackButton::Name);
   Trigger("SignalMoveSignalBottom");
   EXPECT_EQ(TrackOf("CLR"), D().TrackCount() - 1);
-  EXPECT_EQ(D().ReferenceTrack, TrackOf("CLR"));
+  EXPECT_EQ(D().GetReferenceTrack(), TrackOf("CLR"));
   ClickButton("CLR", TTrackButton::Icon);
   Trigger("SignalNoTimeEdge");
-  EXPECT_EQ(D().ReferenceMode, TReferenceEdges::Off);
+  EXPECT_EQ(D().GetReferenceMode(), TReferenceEdges::Off);
   EXPECT_FALSE(Control("CLR").TimeReferenceButton()->isChecked());
 }
 
@@ -227,10 +227,10 @@ TEST_F(TimingButtons, MagnifierMenuOnARightClickAndMagnifyAll) {
   for (QAction* a : W().MagnifierMenu()->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
   EXPECT_EQ(entries, (QStringList{"Magnify All", "-", "Hide Magnifier"}));
   ASSERT_TRUE(W().Action("ViewMagnifierMagnifyAll")->isEnabled());
-  const int64_t scale = D().View.Scale, factor = D().GetMagnifierFactor();
+  const int64_t scale = D().GetView().Scale, factor = D().GetMagnifierFactor();
   W().MagnifierMenu()->actions()[0]->trigger();
   QApplication::processEvents();
-  EXPECT_EQ(D().View.Scale, scale / factor);
+  EXPECT_EQ(D().GetView().Scale, scale / factor);
 }
 
 // The tool bars go through the suite's handler: docking on and off, the
