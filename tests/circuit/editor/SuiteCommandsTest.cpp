@@ -222,7 +222,7 @@ TEST_F(SuiteCommands, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {
     clock.start();
     {
       testing_support::TWatchdog watchdog(20, "ZELK opens " + name);
-      EXPECT_EQ(Run("Open(" + name + ")"), 0);
+      EXPECT_EQ(Run("Open(" + name + ")"), Done);
     }
     EXPECT_LT(clock.elapsed(), 1000) << "the window waited";
     EXPECT_TRUE(Boxes().Saw("Error loading the circuit file")) << "the user is not told";
