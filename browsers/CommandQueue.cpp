@@ -37,11 +37,34 @@ const char* const kSequenceAborted = "\r\nMolvo: The automated command sequence 
 
 }  // namespace
 
-int32_t CheckSeparator(suite::TMolvoParser& parser, char ch) {
-  if (parser.Command.empty() || parser.Command[0] != ch) return -1;
-  parser.Command[0] = ' ';
-  parser.Command = suite::TrimBlanks(parser.Command);
-  return parser.Command.empty() ? -1 : 0;
+TQueuedCommand ReadQueuedCommand(const std::string& text) {
+  // In the order they were always tried: the browser's own words, then the tools.
+  static const std::vector<std::string_view> kVerbs = [] {
+    std::vector<std::string_view> verbs{"stop", "step", "wait", "play", "navig", "molvo"};
+    for (const suite::TToolInfo& tool : suite::SuiteTools) verbs.emplace_back(tool.Key);
+    return verbs;
+  }();
+  static constexpr std::string_view kMembers[] = {"Open", "Place", "Focus", "Exit"};
+  static constexpr std::string_view kSub[] = {"Place"};
+  static constexpr TLessonVerb kBrowserVerbs[] = {TLessonVerb::Stop, TLessonVerb::Step,  TLessonVerb::Wait,
+                                                  TLessonVerb::Play, TLessonVerb::Navig, TLessonVerb::Molvo};
+  TQueuedCommand read;
+  read.Text = text;
+  read.Head = suite::ReadLessonCommand(text, kVerbs);
+  for (size_t i = 0; i < kVerbs.size(); ++i) {
+    if (!read.Head.Is(kVerbs[i])) continue;
+    if (i < std::size(kBrowserVerbs)) {
+      read.Verb = kBrowserVerbs[i];
+    } else {
+      read.Verb = TLessonVerb::Tool;
+      read.Tool = &suite::SuiteTools[i - std::size(kBrowserVerbs)];
+    }
+    break;
+  }
+  read.MemberText = read.Head.Member();
+  if (read.MemberText) read.Member = suite::ReadLessonPart(*read.MemberText, kMembers);
+  read.Sub = suite::ReadLessonPart(read.Head.SubCommand, kSub);
+  return read;
 }
 
 std::string LowerKeywords(const std::string& command) {
@@ -374,18 +397,12 @@ void TCommandQueue::DispatchMolvoCommand(const std::string& command) {
       }
       text = text.substr(marker + kCommandMarkerLength);
     }
-    suite::TMolvoParser parser(text);
-    bool matched = DispatchBrowserCommand(parser, text);
-    if (!matched) {
-      for (const suite::TToolInfo& tool : suite::SuiteTools) {
-        if (parser.CheckCommand(tool.Key)) {
-          DispatchToolCommand(tool, parser, text);
-          matched = true;
-          break;
-        }
-      }
-    }
-    if (!matched && message_.empty()) {
+    const TQueuedCommand read = ReadQueuedCommand(text);
+    if (read.Verb == TLessonVerb::Tool) {
+      DispatchToolCommand(*read.Tool, read);
+    } else if (read.Verb != TLessonVerb::Unknown) {
+      DispatchBrowserCommand(read);
+    } else if (message_.empty()) {
       SetMessage(Format("Molvo: unknown tool name in command \"%s\"", text.c_str()), suite::mtError);
     }
     if (!message_.empty()) {
@@ -408,55 +425,61 @@ void TCommandQueue::DispatchMolvoCommand(const std::string& command) {
   }
 }
 
-bool TCommandQueue::DispatchBrowserCommand(suite::TMolvoParser& parser, const std::string& text) {
-  std::string param;
-  if (parser.CheckCommand("stop")) {
-    if (!SequenceState(TSequenceOp::Leave)) pace_ = 1;
-    ClearCurrentCommand();
-    RestartCommandTimer();
-    return true;
-  }
-  if (parser.CheckCommand("step")) {
-    const bool ok = parser.GetParameter(param) == 0;
-    ClearCurrentCommand();
-    RestartCommandTimer();
-    if (SequenceRunning() && ok && !param.empty()) pace_ = PaceOf(param);
-    return true;
-  }
-  if (parser.CheckCommand("wait")) {
-    const bool ok = parser.GetParameter(param) == 0;
-    ClearCurrentCommand();
-    const int32_t saved = pace_;
-    if (SequenceRunning() && ok && !param.empty()) pace_ = PaceOf(param);
-    RestartCommandTimer();
-    pace_ = saved;
-    return true;
-  }
-  if (parser.CheckCommand("play")) {
-    if (parser.GetParameter(param) != 0 || param.empty()) {
-      SyntaxError(text);
-      return true;
+void TCommandQueue::DispatchBrowserCommand(const TQueuedCommand& command) {
+  const suite::TLessonCommand& head = command.Head;
+  const bool argumentRead = head.ArgumentState != suite::TArgumentState::Unclosed;
+  const std::string& param = head.Argument;
+  switch (command.Verb) {
+    case TLessonVerb::Stop:
+      if (!SequenceState(TSequenceOp::Leave)) pace_ = 1;
+      ClearCurrentCommand();
+      RestartCommandTimer();
+      return;
+    case TLessonVerb::Step:
+      ClearCurrentCommand();
+      RestartCommandTimer();
+      if (SequenceRunning() && argumentRead && !param.empty()) pace_ = PaceOf(param);
+      return;
+    case TLessonVerb::Wait: {
+      ClearCurrentCommand();
+      const int32_t saved = pace_;
+      if (SequenceRunning() && argumentRead && !param.empty()) pace_ = PaceOf(param);
+      RestartCommandTimer();
+      pace_ = saved;
+      return;
     }
-    PlayScript(param);
-    return true;
+    case TLessonVerb::Play:
+      if (!argumentRead || param.empty()) {
+        SyntaxError(command.Text);
+        return;
+      }
+      PlayScript(param);
+      return;
+    case TLessonVerb::Navig:
+    case TLessonVerb::Molvo:
+      break;
+    case TLessonVerb::Unknown:
+    case TLessonVerb::Tool:
+      return;
   }
-  if (parser.CheckCommand("navig")) {
-    std::string target;
-    if (parser.GetParameter(param) != 0 || CheckSeparator(parser, '.') != 0) {
-      SyntaxError(text);
-      return true;
-    }
-    const std::string rest = parser.Command;
-    if (!parser.CheckCommand("Open") || parser.GetParameter(target) != 0 || target.empty()) {
+  if (!argumentRead || !command.MemberText) {
+    SyntaxError(command.Text);
+    return;
+  }
+  const std::string& rest = *command.MemberText;
+  const suite::TLessonCommand& member = command.Member;
+  const bool memberArgumentRead = member.ArgumentState != suite::TArgumentState::Unclosed;
+  if (command.Verb == TLessonVerb::Navig) {
+    if (!member.Is("Open") || !memberArgumentRead || member.Argument.empty()) {
       SyntaxError(rest);
-      return true;
+      return;
     }
     std::string resolved;
-    suite::ResolveFileName(target, baseFolder_, resolved);
+    suite::ResolveFileName(member.Argument, baseFolder_, resolved);
     if (!IsOpenableDocument(resolved)) {
       SetMessage(Format("Molvo: \"%s\" is neither a web address nor a document: it is not opened!", resolved.c_str()),
                  suite::mtError);
-      return true;
+      return;
     }
     // A lesson's own pages and active content are shown here, at their
     // lesson address, never handed out as "file:".
@@ -464,62 +487,52 @@ bool TCommandQueue::DispatchBrowserCommand(suite::TMolvoParser& parser, const st
       host_.NavigateTo(resolved);
       ClearCurrentCommand();
       RestartCommandTimer();
-      return true;
+      return;
     }
     if (!IsHandedToDesktop(resolved)) {
       SetMessage(Format("Molvo: \"%s\" is neither a web address nor a document: it is not opened!", resolved.c_str()),
                  suite::mtError);
-      return true;
+      return;
     }
     if (!host_.OpenWithDesktop(resolved)) {
       SetMessage(Format("Molvo: the document \"%s\" could not be opened!", resolved.c_str()), suite::mtError);
-      return true;
+      return;
     }
     ClearCurrentCommand();
     RestartCommandTimer();
-    return true;
+    return;
   }
-  if (parser.CheckCommand("molvo")) {
-    if (parser.GetParameter(param) != 0 || CheckSeparator(parser, '.') != 0) {
-      SyntaxError(text);
-      return true;
-    }
-    const std::string rest = parser.Command;
-    std::string url;
-    if (parser.CheckCommand("Open")) {
-      if (parser.GetParameter(url) != 0 || url.empty()) {
-        SyntaxError(rest);
-        return true;
-      }
-      std::string resolved;
-      suite::ResolveFileName(url, baseFolder_, resolved);
-      if (parser.CheckSubCommand("Place") && !host_.IsPlaceInhibited()) {
-        const std::optional<suite::TPlaceCommand> command = suite::TMolvoParser::ParsePlace(parser.SubCommand);
-        if (command && EqualsNoCase(command->Window, "Main")) host_.PlaceMainWindow(command->Place);
-      }
-      host_.NavigateTo(resolved);
-      host_.ActivateWindowRemote(host_.BrowserWindowID());
-      ClearCurrentCommand();
-      RestartCommandTimer();
-    } else if (parser.CheckCommand("Place")) {
-      const std::optional<suite::TPlaceCommand> command =
-          host_.IsPlaceInhibited() ? std::nullopt : suite::TMolvoParser::ParsePlace(parser.Command);
-      if (command) {
-        if (EqualsNoCase(command->Window, "Main")) host_.PlaceMainWindow(command->Place);
-        host_.ActivateWindowRemote(host_.BrowserWindowID());
-      }
-      ClearCurrentCommand();
-      RestartCommandTimer();
-    } else if (parser.CheckCommand("Focus")) {
-      host_.ActivateWindowRemote(host_.BrowserWindowID());
-      ClearCurrentCommand();
-      RestartCommandTimer();
-    } else {
+  if (member.Is("Open")) {
+    if (!memberArgumentRead || member.Argument.empty()) {
       SyntaxError(rest);
+      return;
     }
-    return true;
+    std::string resolved;
+    suite::ResolveFileName(member.Argument, baseFolder_, resolved);
+    if (command.Sub.Is("Place") && !host_.IsPlaceInhibited()) {
+      const std::optional<suite::TPlaceCommand> place = suite::TMolvoParser::ParsePlace(command.Sub.AfterVerb);
+      if (place && EqualsNoCase(place->Window, "Main")) host_.PlaceMainWindow(place->Place);
+    }
+    host_.NavigateTo(resolved);
+    host_.ActivateWindowRemote(host_.BrowserWindowID());
+    ClearCurrentCommand();
+    RestartCommandTimer();
+  } else if (member.Is("Place")) {
+    const std::optional<suite::TPlaceCommand> place =
+        host_.IsPlaceInhibited() ? std::nullopt : suite::TMolvoParser::ParsePlace(member.AfterVerb);
+    if (place) {
+      if (EqualsNoCase(place->Window, "Main")) host_.PlaceMainWindow(place->Place);
+      host_.ActivateWindowRemote(host_.BrowserWindowID());
+    }
+    ClearCurrentCommand();
+    RestartCommandTimer();
+  } else if (member.Is("Focus")) {
+    host_.ActivateWindowRemote(host_.BrowserWindowID());
+    ClearCurrentCommand();
+    RestartCommandTimer();
+  } else {
+    SyntaxError(rest);
   }
-  return false;
 }
 
 void TCommandQueue::PlayScript(const std::string& file) {
@@ -563,30 +576,31 @@ void TCommandQueue::PlayScript(const std::string& file) {
   SequenceState(TSequenceOp::Enter);
 }
 
-void TCommandQueue::DispatchToolCommand(const suite::TToolInfo& tool, suite::TMolvoParser& parser,
-                                        const std::string& text) {
-  std::string name;
-  if (parser.GetParameter(name) != 0 || CheckSeparator(parser, '.') != 0) {
-    SyntaxError(text);
+void TCommandQueue::DispatchToolCommand(const suite::TToolInfo& tool, const TQueuedCommand& read) {
+  if (read.Head.ArgumentState == suite::TArgumentState::Unclosed || !read.MemberText) {
+    SyntaxError(read.Text);
     return;
   }
-  const std::string command = parser.Command;
+  std::string name = read.Head.Argument;
+  const std::string& command = *read.MemberText;
+  const suite::TLessonCommand& member = read.Member;
   if (EqualsNoCase(name, "Default") || (std::string(tool.Key) == "weno" && EqualsNoCase(name, "Assistant"))) {
     name.clear();
   }
   // The instance travels on a tool's command line: nothing but a plain name.
   if (!name.empty() && !IsSafeTarget(name)) {
-    SyntaxError(text);
+    SyntaxError(read.Text);
     return;
   }
+  const bool fileRead = member.ArgumentState != suite::TArgumentState::Unclosed;
+  const std::string& file = member.Argument;
   const std::string instance = std::string(tool.Key) + "." + name;
   int32_t id = 0;
   if (host_.FindTool(instance, id)) {
     host_.SetExitingToolID(0);
     std::string send = command;
-    if (parser.CheckCommand("Open")) {
-      std::string file;
-      if (parser.GetParameter(file) != 0) {
+    if (member.Is("Open")) {
+      if (!fileRead) {
         SyntaxError(command);
         return;
       }
@@ -596,8 +610,8 @@ void TCommandQueue::DispatchToolCommand(const suite::TToolInfo& tool, suite::TMo
         suite::ResolveFileName(file, baseFolder_, resolved);
         send += "(" + resolved + ")";
       }
-      if (!parser.SubCommand.empty()) send += "||" + parser.SubCommand;
-    } else if (parser.CheckCommand("Exit")) {
+      if (!read.Head.SubCommand.empty()) send += "||" + read.Head.SubCommand;
+    } else if (member.Is("Exit")) {
       host_.SetExitingToolID(id);
     }
     if (!message_.empty()) return;
@@ -609,21 +623,20 @@ void TCommandQueue::DispatchToolCommand(const suite::TToolInfo& tool, suite::TMo
     }
     return;
   }
-  if (!parser.CheckCommand("Open")) {
+  if (!member.Is("Open")) {
     SetMessage(
         Format("Molvo: the %s has to be already running to execute this (%s) operation!", tool.Title, command.c_str()),
         suite::mtWarning);
     return;
   }
-  std::string file;
-  if (parser.GetParameter(file) != 0) {
+  if (!fileRead) {
     SyntaxError(command);
     return;
   }
   std::string resolved;
   if (!file.empty()) suite::ResolveFileName(file, baseFolder_, resolved);
   std::string error;
-  if (!LaunchTool(tool, instance, resolved, parser.SubCommand, error) && !error.empty()) {
+  if (!LaunchTool(tool, instance, resolved, read.Head.SubCommand, error) && !error.empty()) {
     SetMessage(error, suite::mtError);
   }
 }

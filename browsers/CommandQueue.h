@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,31 @@ class TMolvoQueueHost {
 // level, Enter starts one (a script is played), Leave ends the innermost (its
 // closing "stop").
 enum class TSequenceOp : uint8_t { Clear, Enter, Leave };
+
+// What a lesson command asks the main browser for.
+enum class TLessonVerb : uint8_t { Unknown, Stop, Step, Wait, Play, Navig, Molvo, Tool };
+
+// A lesson command read once, before it runs: "stop", "step(ms)",
+// "wait(ms)", "play(file)", or a target, its name and a member after a ".":
+// "navig(x).Open(document)", "molvo(x).Open(page)||Place(...)",
+// "molvo(x).Place(...)", "molvo(x).Focus", "zelk(name).Open(file)||...",
+// "vorp(name).SaveAs".  The target words and the tools' keys need no end.
+struct TQueuedCommand {
+  // As given (marker taken off), for messages.
+  std::string Text{};
+  TLessonVerb Verb = TLessonVerb::Unknown;
+  // The tool of Verb Tool.
+  const suite::TToolInfo* Tool = nullptr;
+  // The target word, its name and the sub-command.
+  suite::TLessonCommand Head{};
+  // After the ".", as a tool receives it; none without one.
+  std::optional<std::string> MemberText{};
+  // The member read with Open, Place, Focus and Exit.
+  suite::TLessonCommand Member{};
+  // The sub-command read with Place.
+  suite::TLessonCommand Sub{};
+};
+TQueuedCommand ReadQueuedCommand(const std::string& text);
 
 // The command timer: counting down to the next command, awaiting a tool's
 // answer, waiting to ask a busy tool again, or stopped.
@@ -128,8 +154,8 @@ class TCommandQueue {
  private:
   void SetMessage(const std::string& text, suite::TMsgDlgType type);
   void SyntaxError(const std::string& text);
-  bool DispatchBrowserCommand(suite::TMolvoParser& parser, const std::string& text);
-  void DispatchToolCommand(const suite::TToolInfo& tool, suite::TMolvoParser& parser, const std::string& text);
+  void DispatchBrowserCommand(const TQueuedCommand& command);
+  void DispatchToolCommand(const suite::TToolInfo& tool, const TQueuedCommand& command);
   void PlayScript(const std::string& file);
   void SetState(TTimerState state, int32_t countdown);
   // Outside a sequence: what the failed command's link queued after it
@@ -155,11 +181,6 @@ class TCommandQueue {
   std::string message_;
   suite::TMsgDlgType messageType_ = suite::mtWarning;
 };
-
-// The separator test the main browser adds to the parser: when Command
-// begins with Ch, it is replaced by a blank and the text trimmed; 0, or -1
-// when Command does not begin with Ch or nothing is left.
-int32_t CheckSeparator(suite::TMolvoParser& parser, char ch);
 
 // True for what the desktop may open for a lesson: web addresses and
 // documents, never programs.

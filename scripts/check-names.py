@@ -178,9 +178,48 @@ def main():
             line = code.count('\n', 0, m.start(1) if m.group(1) else m.start(2)) + 1
             found.append(f'{f}:{line}: type {name} lacks the prefix T (E for an exception)')
     found += include_findings(files)
+    found += readme_file_findings()
     for line in found:
         print(line)
     return 1 if found else 0
+
+
+# A README names a unit as "Name.h", "Name.cpp", "Name.{h,cpp}", a path from
+# the root or from its folder, or opens a list item with the unit's name
+# alone ("- `ChartView` — ..."): every one must be a file of the repository
+# (or one the build writes, named in a CMake file).
+README_FILE = re.compile(r'(?<![\w./*-])([\w./-]*\w)\.(\{h,cpp\}|h|cpp)(?![\w*])')
+README_ITEM = re.compile(r'^\s*[-*] `([A-Z][A-Za-z0-9]+)`\s*(?:—|:)')
+
+
+def readme_file_findings():
+    tracked = [f for f in subprocess.check_output(['git', 'ls-files'], text=True).split('\n') if f]
+    paths = set(tracked)
+    names = {os.path.basename(f) for f in tracked}
+    stems = {os.path.splitext(n)[0] for n in names if n.endswith(('.h', '.cpp'))}
+    generated = ''.join(open(f, encoding='utf-8').read() for f in tracked
+                        if f.endswith(('CMakeLists.txt', '.cmake')))
+
+    def exists(name, folder):
+        if '/' not in name:
+            return name in names or name in generated
+        return (name in paths or os.path.normpath(os.path.join(folder, name)) in paths
+                or any(p.endswith('/' + name) for p in paths))
+
+    found = []
+    for readme in (f for f in tracked if os.path.basename(f) == 'README.md'):
+        folder = os.path.dirname(readme)
+        for number, line in enumerate(open(readme, encoding='utf-8'), 1):
+            for m in README_FILE.finditer(line):
+                stem, ext = m.groups()
+                options = [f'{stem}.h', f'{stem}.cpp'] if ext == '{h,cpp}' else [f'{stem}.{ext}']
+                if not any(exists(name, folder) for name in options):
+                    found.append(f'{readme}:{number}: names {options[0] if len(options) == 1 else m.group(0)}, '
+                                 'which is no file')
+            item = README_ITEM.match(line)
+            if item and not re.match(r'T[A-Z]', item.group(1)) and item.group(1) not in stems:
+                found.append(f'{readme}:{number}: names the unit {item.group(1)}, which is no file')
+    return found
 
 
 if __name__ == '__main__':

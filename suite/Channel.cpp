@@ -711,42 +711,45 @@ void TIPCTool::AcceptCommand(const std::string& text) {
 }
 
 void TIPCTool::RunCommand(const std::string& command) {
-  TMolvoParser parser(command);
-  int32_t result = 0;
-  if (!parser.SubCommand.empty()) {
-    if (parser.CheckSubCommand("Place")) {
-      result = RunPlaceCommand(parser.SubCommand);
+  // The endpoint's own words; every other command goes to the program.
+  static constexpr std::string_view kOwnWords[] = {"CheckBusy", "Focus", "Place"};
+  static constexpr std::string_view kPlace[] = {"Place"};
+  const TLessonCommand read = ReadLessonCommand(command, kOwnWords);
+  TCommandResult result = TCommandResult::Done;
+  if (!read.SubCommand.empty()) {
+    if (const TLessonCommand sub = ReadLessonPart(read.SubCommand, kPlace); sub.Is("Place")) {
+      result = RunPlaceCommand(sub.AfterVerb);
     } else if (OnExecCommand) {
-      OnExecCommand(*this, parser.SubCommand, result);
+      OnExecCommand(*this, read.SubCommand, result);
     }
   }
-  if (result >= 0) {
-    if (StartsWithNoCase(parser.Command, "CheckBusy") || StartsWithNoCase(parser.Command, "Focus")) {
+  if (!Failed(result)) {
+    if (read.Is("CheckBusy") || read.Is("Focus")) {
       // The answer sent on receipt was all that was asked.
-    } else if (parser.CheckCommand("Place")) {
-      result = RunPlaceCommand(parser.Command);
+    } else if (read.Is("Place")) {
+      result = RunPlaceCommand(read.AfterVerb);
     } else if (OnExecCommand) {
-      result = 0;
-      OnExecCommand(*this, parser.Command, result);
+      result = TCommandResult::Done;
+      OnExecCommand(*this, read.Command, result);
     }
   }
-  if (result < 0 && OnExecCommand) {
+  if (Failed(result) && OnExecCommand) {
     const bool wasBusy = BeginBusy();
     OnExecCommand(*this, command, result);
     if (!wasBusy) EndBusy();
   }
 }
 
-int32_t TIPCTool::RunPlaceCommand(const std::string& args) {
-  if (IsPlaceInhibited()) return 0;
+TCommandResult TIPCTool::RunPlaceCommand(const std::string& args) {
+  if (IsPlaceInhibited()) return TCommandResult::Done;
   std::optional<TPlaceCommand> command = TMolvoParser::ParsePlace(args);
-  if (!command) return -1;
+  if (!command) return TCommandResult::SyntaxError;
   if (OnGetPlaceForm) {
     TFormRef* form = nullptr;
     OnGetPlaceForm(*this, command->Window, form, command->Place);
     if (form && form->IsVisible()) TMolvoParser::ApplyPlace(*form, command->Place);
   }
-  return 0;
+  return TCommandResult::Done;
 }
 
 bool TIPCTool::SendAnswer(int32_t value) {
@@ -767,9 +770,10 @@ TStartPlacement TIPCTool::GetStartPlacement(TFormRef& mainForm, const std::strin
   TStartPlacement start = FindPreviousInstancePlacement(Host().TopLevelWindows(), className, caption,
                                                         Host().CaptionHeight(), screen, saved);
   SetFirstInstance(!start.Found);
-  TMolvoParser parser(SubCommand());
-  if (parser.CheckCommand("Place") && !IsPlaceInhibited()) {
-    const std::optional<TPlaceCommand> command = TMolvoParser::ParsePlace(parser.Command, screen);
+  static constexpr std::string_view kPlace[] = {"Place"};
+  const TLessonCommand sub = ReadLessonCommand(SubCommand(), kPlace);
+  if (sub.Is("Place") && !IsPlaceInhibited()) {
+    const std::optional<TPlaceCommand> command = TMolvoParser::ParsePlace(sub.AfterVerb, screen);
     if (command && StartsWithNoCase(command->Window, "Main") && command->Window.size() == 4) {
       TWindowPlace place = command->Place;
       if (!place.Maximized) {

@@ -451,7 +451,9 @@ class TIPCThread {
 // The endpoint of a tool (and of the assistant browser).
 class TIPCTool : public TIPCThread {
  public:
-  using TExecCommandEvent = std::function<void(TIPCTool& sender, const std::string& text, int32_t& result)>;
+  // Runs one command (or sub-command); called once more with the whole
+  // command when Result came back failed, for the program to report it.
+  using TExecCommandEvent = std::function<void(TIPCTool& sender, const std::string& text, TCommandResult& result)>;
   // Names the form a "Place" command for WindowName moves (none: Form stays
   // null); Place is where it goes.
   using TGetPlaceFormEvent =
@@ -495,7 +497,7 @@ class TIPCTool : public TIPCThread {
  protected:
   void Execute() override;
   void AcceptCommand(const std::string& text);
-  int32_t RunPlaceCommand(const std::string& args);
+  TCommandResult RunPlaceCommand(const std::string& args);
 
  private:
   int32_t toolNumber_ = -1;

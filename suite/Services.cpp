@@ -213,6 +213,45 @@ int32_t TMolvoParser::GetParameter(std::string& param) {
   return 0;
 }
 
+std::optional<std::string> TLessonCommand::Member() const {
+  if (Rest.empty() || Rest[0] != '.') return std::nullopt;
+  std::string member = TrimBlanks(Rest.substr(1));
+  if (member.empty()) return std::nullopt;
+  return member;
+}
+
+TLessonCommand ReadLessonPart(const std::string& text, std::span<const std::string_view> verbs) {
+  TLessonCommand read;
+  read.Command = TrimBlanks(text);
+  read.Rest = read.Command;
+  for (const std::string_view verb : verbs) {
+    if (!StartsWithNoCase(read.Command, std::string(verb))) continue;
+    read.Verb = std::string(verb);
+    read.AfterVerb = LimitUtf16(std::string_view(read.Command).substr(verb.size()), kRestLimit);
+    read.Rest = TrimLeftBlanks(read.AfterVerb);
+    if (read.Rest.empty() || read.Rest[0] != '(') break;
+    const size_t close = read.Rest.find(')');
+    if (close == std::string::npos) {
+      read.ArgumentState = TArgumentState::Unclosed;
+      break;
+    }
+    read.ArgumentState = TArgumentState::Given;
+    read.Argument = TrimBlanks(read.Rest.substr(1, close - 1));
+    read.Rest = TrimLeftBlanks(LimitUtf16(std::string_view(read.Rest).substr(close + 1), kRestLimit));
+    break;
+  }
+  return read;
+}
+
+TLessonCommand ReadLessonCommand(const std::string& text, std::span<const std::string_view> verbs) {
+  std::string before, after;
+  TextBeforeSeparator("||", text, before);
+  TextAfterSeparator("||", text, after);
+  TLessonCommand read = ReadLessonPart(before, verbs);
+  read.SubCommand = TrimBlanks(after);
+  return read;
+}
+
 std::optional<TPlaceCommand> TMolvoParser::ParsePlace(const std::string& args, TScreenSize screen) {
   const std::string text = TrimLeftBlanks(args);
   if (text.empty() || text[0] != '(') return std::nullopt;

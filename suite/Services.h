@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace suite {
@@ -166,6 +168,41 @@ class TMolvoParser {
   std::string Command;
   std::string SubCommand;
 };
+
+// What a lesson command's "(...)" after its word was found to be.
+enum class TArgumentState : uint8_t { Absent, Given, Unclosed };
+
+// A lesson command read once, the way every program of the suite reads its
+// commands: Verb is the first of the receiver's words the command begins
+// with (case ignored, as listed; a word needs no end, "stopx" is "stop"),
+// Argument the "(...)" right after it, Rest what follows the argument.  The
+// text after a word and after an argument keeps at most 260 characters.
+struct TLessonCommand {
+  // Before the first "||" and after it, blanks trimmed.
+  std::string Command{};
+  std::string SubCommand{};
+  // Empty when the command begins with none of the words.
+  std::string Verb{};
+  std::string AfterVerb{};
+  std::string Argument{};
+  TArgumentState ArgumentState = TArgumentState::Absent;
+  std::string Rest{};
+
+  bool Is(std::string_view verb) const { return Verb == verb; }
+  // A "." after the argument with something after it: that something.
+  std::optional<std::string> Member() const;
+};
+
+// Splits Text at the first "||" and reads the part before it.
+TLessonCommand ReadLessonCommand(const std::string& text, std::span<const std::string_view> verbs);
+// Reads Text whole: a "||" in it is no separator.
+TLessonCommand ReadLessonPart(const std::string& text, std::span<const std::string_view> verbs);
+
+// What a program's handler made of a command.  Negative results come back
+// to the handler once more, with the whole command, for it to tell the user;
+// they never leave the program (the answer to the browser is sent on receipt).
+enum class TCommandResult : int32_t { Done = 0, SyntaxError = -1, UnknownCommand = -2 };
+inline bool Failed(TCommandResult result) { return static_cast<int32_t>(result) < 0; }
 
 // ---------------------------------------------------------------------------
 // Tools, names and folders

@@ -39,7 +39,7 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   try {
     tool_ = std::make_unique<suite::TIPCTool>("weno.", *host_, args);
     tool_->SetToolNumber(3);
-    tool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
+    tool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, suite::TCommandResult& result) {
       OnMolvoExecCommand(result, text);
     };
     tool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form,
@@ -435,12 +435,12 @@ bool TWENOMainForm::PostNavigation(const std::string& text) {
   return tool_->BrowserChannel().PostSenderText(suite::ccTextMessage, tool_->ProgramID(), tool_->ProgramID(), text);
 }
 
-void TWENOMainForm::OnMolvoExecCommand(int32_t& result, const std::string& text) {
-  if (result < 0) {
+void TWENOMainForm::OnMolvoExecCommand(suite::TCommandResult& result, const std::string& text) {
+  if (suite::Failed(result)) {
     QString message;
-    if (result == -2) {
+    if (result == suite::TCommandResult::UnknownCommand) {
       message = QStringLiteral("Error: Unknown m-Wno Command received from Molvo(%1)");
-    } else if (result == -1) {
+    } else if (result == suite::TCommandResult::SyntaxError) {
       message = QStringLiteral("Error: Molvo Command Sintax Error (%1)");
     } else {
       message = QStringLiteral("Error: Undefined Error during the parsing of the command received from Molvo(%1)");
@@ -455,22 +455,22 @@ void TWENOMainForm::OnMolvoExecCommand(int32_t& result, const std::string& text)
     }
     return;
   }
-  suite::TMolvoParser parser(text);
-  std::string param;
-  if (parser.CheckCommand("OpenDLG")) {
+  static constexpr std::string_view kWords[] = {"OpenDLG", "Open", "Exit"};
+  const suite::TLessonCommand command = suite::ReadLessonCommand(text, kWords);
+  if (command.Is("OpenDLG")) {
     Action(QStringLiteral("ABrowser_OpenAction"))->trigger();
-  } else if (parser.CheckCommand("Open")) {
-    if (parser.GetParameter(param) != 0) {
-      result = -1;
+  } else if (command.Is("Open")) {
+    if (command.ArgumentState == suite::TArgumentState::Unclosed) {
+      result = suite::TCommandResult::SyntaxError;
       return;
     }
-    OpenTopic(param);
-  } else if (parser.CheckCommand("Exit")) {
+    OpenTopic(command.Argument);
+  } else if (command.Is("Exit")) {
     // Closed once the command has ended, outside any busy bracket, so the
     // close query can accept.
     QTimer::singleShot(0, this, [this] { close(); });
   } else {
-    result = -2;
+    result = suite::TCommandResult::UnknownCommand;
   }
 }
 

@@ -44,7 +44,7 @@ class TWENOMainForm : public QMainWindow {
   // The texts sent to the main browser, in order (also those refused).
   const std::vector<std::string>& Forwarded() const { return forwarded_; }
 
-  void OnMolvoExecCommand(int32_t& result, const std::string& text);
+  void OnMolvoExecCommand(suite::TCommandResult& result, const std::string& text);
   void OpenTopic(const std::string& name);
   void AddRecentTopic(const std::string& url);
   void NavigateTo(const std::string& url);

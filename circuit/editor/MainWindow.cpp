@@ -231,7 +231,8 @@ void TZELKMainForm::CreateActivateMolvoIPC() {
        .Prefix = "zelk.",
        .ToolNumber = -1,
        .Arguments = options_.Arguments,
-       .OnCommand = [this](const std::string& text, int32_t& result) { OnMolvoExecCommand(text, result); },
+       .OnCommand = [this](const std::string& text,
+                           suite::TCommandResult& result) { OnMolvoExecCommand(text, result); },
        .OtherForm = [this](const std::string& name) { return TimingPlaceForm(TimingWindow(), name); }},
       ipcHost_, ipcTool_);
   if (!error.empty())

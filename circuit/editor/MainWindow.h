@@ -361,7 +361,7 @@ class TZELKMainForm : public QMainWindow {
   void FilesDropped(const QList<QUrl>& urls);
 
   // The suite command runner (commands the main window knows itself).
-  void OnMolvoExecCommand(const std::string& text, int32_t& result);
+  void OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result);
 
   // --- Component actions (MainWindowComponentActions.cpp) --------------------------
   // Enables the component actions exactly when editing is allowed (the

@@ -155,13 +155,13 @@ bool KeywordMatches(const std::string& text, const std::string& keyword) {
 
 }  // namespace
 
-void TZELKMainForm::OnMolvoExecCommand(const std::string& text, int32_t& result) {
+void TZELKMainForm::OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result) {
   try {
-    if (result < 0) {
+    if (suite::Failed(result)) {
       std::string message;
-      if (result == -2) {
+      if (result == suite::TCommandResult::UnknownCommand) {
         message = "Error: Unknown m-Zlk Command received from Molvo(" + text + ")";
-      } else if (result == -1) {
+      } else if (result == suite::TCommandResult::SyntaxError) {
         message = "Error: Molvo Command Sintax Error (" + text + ")";
       } else {
         message = "Error: Undefined Error during the parsing of the command received from Molvo(" + text + ")";
@@ -174,17 +174,17 @@ void TZELKMainForm::OnMolvoExecCommand(const std::string& text, int32_t& result)
     for (const TCommandRow& r : CommandTable())
       if (KeywordMatches(text, r.Keyword) && (!row || r.Keyword.size() > row->Keyword.size())) row = &r;
     if (!row) {
-      result = -2;  // an unknown word is reported, never silently dropped
+      result = suite::TCommandResult::UnknownCommand;  // an unknown word is reported, never silently dropped
       return;
     }
     if (row->Keyword == "Open") {
-      suite::TMolvoParser parser(text);
-      parser.CheckCommand("Open");
-      std::string name;
-      if (parser.GetParameter(name) < 0) {
-        result = -1;
+      static constexpr std::string_view kOpen[] = {"Open"};
+      const suite::TLessonCommand open = suite::ReadLessonCommand(text, kOpen);
+      if (open.ArgumentState == suite::TArgumentState::Unclosed) {
+        result = suite::TCommandResult::SyntaxError;
         return;
       }
+      std::string name = open.Argument;
       if (name.empty()) return;
       if (std::filesystem::path(name).extension().empty()) name += ".pbs";
       if (BeginBusy()) return;
@@ -194,7 +194,7 @@ void TZELKMainForm::OnMolvoExecCommand(const std::string& text, int32_t& result)
     }
     if (row->Keyword == "VectorNew") {
       if (!TimingWindow()) {
-        result = -2;
+        result = suite::TCommandResult::UnknownCommand;
         return;
       }
       if (QAction* a = TimingWindow()->Action("VectorsNew"); a && a->isEnabled()) a->trigger();

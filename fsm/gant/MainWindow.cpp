@@ -208,7 +208,8 @@ void TSimMSF::CreateActivateMolvoIPC() {
        .Prefix = "gant.",
        .ToolNumber = 2,
        .Arguments = start_.Arguments,
-       .OnCommand = [this](const std::string& text, int32_t& result) { OnMolvoExecCommand(text, result); }},
+       .OnCommand = [this](const std::string& text,
+                           suite::TCommandResult& result) { OnMolvoExecCommand(text, result); }},
       ipcHost_, ipcTool_);
   if (!error.empty())
     Box(platform::WithTrace("TSimMSF.CreateActivateMolvoIPC", error), platform::MB_OK | platform::MB_ICONERROR);
@@ -1274,13 +1275,13 @@ bool TSimMSF::CopyImage() {
 
 // --- Suite commands --------------------------------------------------------------------------
 
-void TSimMSF::OnMolvoExecCommand(const std::string& text, int32_t& result) {
+void TSimMSF::OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result) {
   try {
-    if (result < 0) {
+    if (suite::Failed(result)) {
       std::string message;
-      if (result == -1)
+      if (result == suite::TCommandResult::SyntaxError)
         message = "Error: Molvo Command Sintax Error (" + text + ")";
-      else if (result == -2)
+      else if (result == suite::TCommandResult::UnknownCommand)
         message = "Error: Unknown m-Gnt Command received from Molvo(" + text + ")";
       else
         message = "Error: Undefined Error during the parsing of the command received from Molvo(" + text + ")";
@@ -1315,22 +1316,22 @@ void TSimMSF::OnMolvoExecCommand(const std::string& text, int32_t& result) {
         {"Notes", "HelpVersionNotes"},
         {"About", "HelpAbout"},
     };
-    suite::TMolvoParser parser(text);
+    static constexpr std::string_view kOpen[] = {"Open"};
+    const suite::TLessonCommand read = suite::ReadLessonCommand(text, kOpen);
+    const std::string& cmd = read.Command;
     for (const auto& [keyword, action] : kTable) {
       // A keyword ends the word: "SaveAs" is never "Save", "Opening" is no "Open".
-      const std::string& cmd = parser.Command;
       const size_t n = std::strlen(keyword);
       if (cmd.size() < n ||
           QString::fromStdString(cmd.substr(0, n)).compare(QString::fromLatin1(keyword), Qt::CaseInsensitive) != 0)
         continue;
       if (cmd.size() > n && cmd[n] != '(' && cmd[n] != ' ' && cmd[n] != '\t') continue;
-      parser.CheckCommand(keyword);
       if (std::string(keyword) == "Open") {
-        std::string name;
-        if (parser.GetParameter(name) < 0) {
-          result = -1;
+        if (read.ArgumentState == suite::TArgumentState::Unclosed) {
+          result = suite::TCommandResult::SyntaxError;
           return;
         }
+        std::string name = read.Argument;
         if (name.empty()) return;
         if (fs::path(name).extension().empty()) name += ".fsm";
         if (BeginBusy()) return;
@@ -1341,7 +1342,7 @@ void TSimMSF::OnMolvoExecCommand(const std::string& text, int32_t& result) {
       if (QAction* a = Action(action); a && a->isEnabled()) a->trigger();
       return;
     }
-    result = -2;
+    result = suite::TCommandResult::UnknownCommand;
   } catch (const std::exception& e) {
     ReportException("TSimMSF.OnMolvoExecCommand", e);
   }

@@ -102,7 +102,7 @@ class TSimMSF : public QMainWindow {
   void DropFile(const std::string& fileName);
 
   // The suite command handler (26 keywords).
-  void OnMolvoExecCommand(const std::string& text, int32_t& result);
+  void OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result);
 
   // The checks before simulation and VHDL: true when the chart may go on.
   bool CheckBeforeUse(const std::string& prefix);

@@ -237,7 +237,7 @@ void TVORPMainForm::CreateActivateMolvoIPC() {
   try {
     ipcHost_ = std::make_unique<suite::TQtIPCHost>(this);
     ipcTool_ = std::make_unique<suite::TIPCTool>("vorp.", *ipcHost_, start_.Arguments);
-    ipcTool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, int32_t& result) {
+    ipcTool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, suite::TCommandResult& result) {
       OnMolvoExecCommand(text, result);
     };
     ipcTool_->OnGetPlaceForm = [this](suite::TIPCTool&, const std::string& name, suite::TFormRef*& form,

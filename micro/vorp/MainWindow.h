@@ -137,7 +137,7 @@ class TVORPMainForm : public QMainWindow {
   void ShowGuide();
   void OpenDroppedFiles(const QStringList& files);
   void ClickSwitch(int tag);
-  void OnMolvoExecCommand(const std::string& text, int32_t& result);
+  void OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result);
   void OpenNamedFile(const std::string& name);
   void OpenCommandLineFile();
   bool SetPage(int index);

@@ -44,46 +44,47 @@ bool KeywordMatches(const std::string& text, const std::string& keyword) {
 
 }  // namespace
 
-void TVORPMainForm::OnMolvoExecCommand(const std::string& text, int32_t& result) {
+void TVORPMainForm::OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result) {
   // A command queued behind Exit arrives after the window closed and the
   // machine was freed: there is nothing left to run it on.
   if (emulator_->Finalized()) return;
   try {
-    if (result < 0) {
+    if (suite::Failed(result)) {
       std::string message;
-      if (result == -2)
+      if (result == suite::TCommandResult::UnknownCommand)
         message = "Error: Unknown m-Vrp Command received from Molvo(" + text + ")";
-      else if (result == -1)
+      else if (result == suite::TCommandResult::SyntaxError)
         message = "Error: Molvo Command Sintax Error (" + text + ")";
       else
         message = "Error: Undefined Error during the parsing of the command received from Molvo(" + text + ")";
       Box(message, platform::MB_OK | platform::MB_ICONERROR);
       return;
     }
-    suite::TMolvoParser parser(text);
+    static constexpr std::string_view kOpen[] = {"Open"};
+    const suite::TLessonCommand read = suite::ReadLessonCommand(text, kOpen);
+    const std::string& command = read.Command;
     // The longest keyword that begins the command and is followed by its
     // end, "(" or a blank; a longer word is not a keyword of ours.
     const TCommandRow* row = nullptr;
     for (const TCommandRow& r : kCommands) {
       const std::string keyword = r.Keyword;
-      if (KeywordMatches(parser.Command, keyword) && EndsKeyword(parser.Command, keyword.size()) &&
+      if (KeywordMatches(command, keyword) && EndsKeyword(command, keyword.size()) &&
           (!row || keyword.size() > std::string(row->Keyword).size()))
         row = &r;
     }
     // A command that begins with "SaveAs" runs Save As even with more
     // letters after it ("SaveAsX").
-    if (!row && KeywordMatches(parser.Command, "SaveAs")) row = &kCommands[4];
+    if (!row && KeywordMatches(command, "SaveAs")) row = &kCommands[4];
     if (!row) {
-      result = -2;
+      result = suite::TCommandResult::UnknownCommand;
       return;
     }
     if (std::string(row->Keyword) == "Open") {
-      parser.CheckCommand("Open");
-      std::string name;
-      if (parser.GetParameter(name) < 0) {
-        result = -1;
+      if (read.ArgumentState == suite::TArgumentState::Unclosed) {
+        result = suite::TCommandResult::SyntaxError;
         return;
       }
+      std::string name = read.Argument;
       if (name.empty()) {
         if (QAction* a = Action("FileNew")) a->trigger();
         return;

@@ -14,7 +14,7 @@ std::string CreateActivateToolEndpoint(TToolEndpointSetup setup, std::unique_ptr
     tool = std::make_unique<TIPCTool>(setup.Prefix, *host, setup.Arguments);
     if (setup.ToolNumber >= 0) tool->SetToolNumber(setup.ToolNumber);
     tool->OnExecCommand = [onCommand = std::move(setup.OnCommand)](TIPCTool&, const std::string& text,
-                                                                   int32_t& result) {
+                                                                   TCommandResult& result) {
       if (onCommand) onCommand(text, result);
     };
     auto mainForm = std::make_shared<TQtForm>(window);

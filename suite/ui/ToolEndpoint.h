@@ -15,7 +15,7 @@
 namespace suite {
 
 // Runs one suite command (and sets its result) on the main thread.
-using TToolCommandHandler = std::function<void(const std::string& text, int32_t& result)>;
+using TToolCommandHandler = std::function<void(const std::string& text, TCommandResult& result)>;
 
 // The window of another name (than "Main") the suite may place; nullptr
 // for none.

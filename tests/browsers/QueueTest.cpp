@@ -595,3 +595,84 @@ TEST_F(QueueFixture, ALaunchEndsWhenTheToolRegistersEvenIfItIsNeverActivated) {
   EXPECT_EQ(browser.sent, (std::vector<std::string>{"12 Run"}));
   EXPECT_TRUE(browser.messages.empty());
 }
+
+// A lesson command is read once into its target, name, member and
+// sub-command; the target words and the tools' keys need no end.
+TEST(QueuedCommand, IsReadOnceIntoTargetNameMemberAndSubCommand) {
+  struct TCaseType {
+    std::string text;
+    TLessonVerb verb;
+    const char* tool;  // key of a Tool's row
+    const char* name;
+    std::optional<std::string> member;
+    const char* memberVerb;
+    const char* memberArgument;
+    const char* sub;
+  };
+  using enum TLessonVerb;
+  const std::string longName(400, 'n');
+  const TCaseType cases[] = {
+      {"stop", Stop, "", "", std::nullopt, "", "", ""},
+      {"STOPPED", Stop, "", "", std::nullopt, "", "", ""},
+      {" step ( 200 ) ", Step, "", "200", std::nullopt, "", "", ""},
+      {"play(s.txt)", Play, "", "s.txt", std::nullopt, "", "", ""},
+      {"navig(x).Open(doc.pdf)", Navig, "", "x", "Open(doc.pdf)", "Open", "doc.pdf", ""},
+      {"molvo.Place(Main, C50, C50)", Molvo, "", "", "Place(Main, C50, C50)", "Place", "Main, C50, C50", ""},
+      {"zelk(Lab).Open(a.pbs)||Place(Main,L0,T0)", Tool, "zelk", "Lab", "Open(a.pbs)", "Open", "a.pbs",
+       "Place(Main,L0,T0)"},
+      {"vorp(x) . SaveAs", Tool, "vorp", "x", "SaveAs", "", "", ""},
+      {"weno(Assistant).Exit", Tool, "weno", "Assistant", "Exit", "Exit", "", ""},
+      {"gant(x).", Tool, "gant", "x", std::nullopt, "", "", ""},
+      {"gant(x", Tool, "gant", "", std::nullopt, "", "", ""},
+      {"frob(x).Open(y)", Unknown, "", "", std::nullopt, "", "", ""},
+      {"", Unknown, "", "", std::nullopt, "", "", ""},
+      {"||zelk(x).Open", Unknown, "", "", std::nullopt, "", "", "zelk(x).Open"},
+      // Hostile lengths: 260 characters after a word, the rest cut off.
+      {"zelk(" + longName + ").Open", Tool, "zelk", "", std::nullopt, "", "", ""},
+      {"zelk(x).Open(" + longName + ")", Tool, "zelk", "x", "Open(" + std::string(251, 'n'), "Open", "", ""},
+  };
+  for (const TCaseType& c : cases) {
+    const TQueuedCommand read = ReadQueuedCommand(c.text);
+    EXPECT_EQ(read.Text, c.text);
+    EXPECT_EQ(read.Verb, c.verb) << c.text;
+    EXPECT_EQ(read.Tool ? read.Tool->Key : "", std::string(c.tool)) << c.text;
+    EXPECT_EQ(read.Head.Argument, c.name) << c.text;
+    EXPECT_EQ(read.MemberText, c.member) << c.text;
+    EXPECT_EQ(read.Member.Verb, c.memberVerb) << c.text;
+    EXPECT_EQ(read.Member.Argument, c.memberArgument) << c.text;
+    EXPECT_EQ(read.Head.SubCommand, c.sub) << c.text;
+  }
+}
+
+// What the queue makes of malformed and overlong commands: a syntax error
+// naming the part at fault, nothing sent, nothing started.
+TEST_F(QueueFixture, MalformedAndOverlongCommandsAreSyntaxErrors) {
+  browser.tools["zelk.lab"] = 7;
+  const std::string longFile(1000, 'f');
+  struct TCaseType {
+    std::string text;
+    std::string message;
+  };
+  const TCaseType cases[] = {
+      {"zelk(Lab", "Molvo: sintax error in command \"zelk(Lab\""},
+      {"zelk(Lab)Open(a)", "Molvo: sintax error in command \"zelk(Lab)Open(a)\""},
+      {"zelk(Lab).Open(" + longFile + ")", "Molvo: sintax error in command \"Open(" + std::string(249, 'f') + "\""},
+      {"zelk(a/b).Open(x)", "Molvo: sintax error in command \"zelk(a/b).Open(x)\""},
+      {"navig.Open()", "Molvo: sintax error in command \"Open()\""},
+      {"molvo(x).Jump", "Molvo: sintax error in command \"Jump\""},
+      {"play", "Molvo: sintax error in command \"play\""},
+      {"stepp(1", ""},
+      {"rocket(1).Open(x)", "Molvo: unknown tool name in command \"rocket(1).Open(x)\""},
+  };
+  for (const TCaseType& c : cases) {
+    browser.messages.clear();
+    queue.DispatchMolvoCommand(c.text);
+    if (c.message.empty()) {
+      EXPECT_TRUE(browser.messages.empty()) << c.text;
+    } else {
+      EXPECT_EQ(browser.messages, std::vector<std::string>{"1 1000 " + c.message}) << c.text;
+    }
+  }
+  EXPECT_TRUE(browser.sent.empty());
+  EXPECT_TRUE(browser.started.empty());
+}

@@ -233,3 +233,50 @@ TEST(SuiteTools, LaunchArguments) {
   EXPECT_EQ(BuildToolArguments("zelk.L1", "Place(Main, C50, C50)", "/a b/c.pbs"),
             (std::vector<std::string>{"::::Inst=zelk.L1::::SubCom=Place(Main, C50, C50)", "/a b/c.pbs"}));
 }
+
+// A command is read once: its word, the argument after it, what follows,
+// the sub-command; a text of any length keeps 260 characters after a word.
+TEST(LessonCommand, ReadsWordArgumentRestAndSubCommand) {
+  static constexpr std::string_view kWords[] = {"OpenDLG", "Open", "Place", "Exit"};
+  struct TCaseType {
+    std::string text;
+    const char* verb;
+    TArgumentState state;
+    const char* argument;
+    std::string rest;
+    const char* sub;
+  };
+  using enum TArgumentState;
+  const TCaseType cases[] = {
+      {"Open(a.pbs)", "Open", Given, "a.pbs", "", ""},
+      {"  open ( a b )  .Save  ||  Place(Main, C50, C50) || x ", "Open", Given, "a b", ".Save",
+       "Place(Main, C50, C50) || x"},
+      {"OpenDLG", "OpenDLG", Absent, "", "", ""},
+      {"Openx(f)", "Open", Absent, "", "x(f)", ""},
+      {"Open(a", "Open", Unclosed, "", "(a", ""},
+      {"Open(a||b)", "Open", Unclosed, "", "(a", "b)"},
+      {"Open()x", "Open", Given, "", "x", ""},
+      {"Exit", "Exit", Absent, "", "", ""},
+      {"Save(x)", "", Absent, "", "Save(x)", ""},
+      {"", "", Absent, "", "", ""},
+      {"||Open(x)", "", Absent, "", "", "Open(x)"},
+      {"Open(" + std::string(300, 'a') + ")", "Open", Unclosed, "", "(" + std::string(259, 'a'), ""},
+      {"Open(x)" + std::string(300, 'r'), "Open", Given, "x", std::string(257, 'r'), ""},
+  };
+  for (const TCaseType& c : cases) {
+    const TLessonCommand read = ReadLessonCommand(c.text, kWords);
+    EXPECT_EQ(read.Verb, c.verb) << c.text;
+    EXPECT_EQ(read.ArgumentState, c.state) << c.text;
+    EXPECT_EQ(read.Argument, c.argument) << c.text;
+    EXPECT_EQ(read.Rest, c.rest) << c.text;
+    EXPECT_EQ(read.SubCommand, c.sub) << c.text;
+  }
+  // The member after a ".", and a "||" inside a part read whole.
+  EXPECT_EQ(ReadLessonCommand("zelk(x). Open(y) ", std::array<std::string_view, 1>{"zelk"}).Member(), "Open(y)");
+  EXPECT_FALSE(ReadLessonCommand("zelk(x).", std::array<std::string_view, 1>{"zelk"}).Member());
+  EXPECT_FALSE(ReadLessonCommand("zelk(x)Open", std::array<std::string_view, 1>{"zelk"}).Member());
+  const TLessonCommand whole = ReadLessonPart("Place(Ma||in, C50, C50)", kWords);
+  EXPECT_EQ(whole.Verb, "Place");
+  EXPECT_EQ(whole.AfterVerb, "(Ma||in, C50, C50)");
+  EXPECT_TRUE(whole.SubCommand.empty());
+}

@@ -75,15 +75,15 @@ TEST_F(AssistantFixture, SuiteCommandsOpenTopicsAndExitClosesDuringCloseAll) {
   int32_t id = 0;
   ASSERT_TRUE(molvo->IPC()->FindTool("weno.Lab", id));
   // Open(topic) makes the page the topic home page and the first recent entry.
-  int32_t result = 0;
+  suite::TCommandResult result = suite::TCommandResult::Done;
   weno->OnMolvoExecCommand(result, "Open(" + (DemoDir() / "topic2.htm").string() + ")");
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, suite::TCommandResult::Done);
   EXPECT_EQ(weno->Options().CurrentHomePage, (DemoDir() / "topic2.htm").string());
   EXPECT_EQ(weno->Options().URLs[0], (DemoDir() / "topic2.htm").string());
   EXPECT_EQ(weno->Options().URLs[1], (DemoDir() / "topic1.htm").string());
-  result = 0;
+  result = suite::TCommandResult::Done;
   weno->OnMolvoExecCommand(result, "Jump");
-  EXPECT_EQ(result, -2);
+  EXPECT_EQ(result, suite::TCommandResult::UnknownCommand);
   // Close All: WENO's Exit closes it although the command runs as a suite
   // command, and the closing goes on to the end.
   recorder.answers = {QMessageBox::Yes};

@@ -610,31 +610,40 @@ TEST_F(MainWindow, SelectionCountTexts) {
 }
 
 TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
+  using enum suite::TCommandResult;
   TTestWindow w;
   TZELKMainForm& form = w.Form();
   ShowAt(form, 700, 500);
   struct TCaseType {
     const char* Text;
-    int32_t Result;
+    suite::TCommandResult Result;
     int32_t Zoom;
   } cases[] = {
-      {"Zoom3", 0, 3},  {"zoomin", 0, 4}, {"ZOOMOUT", 0, 3},    {"Zoom9", 0, 9}, {"Nothing we know", -2, 9},
-      {"Open(", -1, 9}, {"Open()", 0, 9}, {"VectorNew", -2, 9}, {"Zoom1", 0, 1},
+      {"Zoom3", Done, 3},
+      {"zoomin", Done, 4},
+      {"ZOOMOUT", Done, 3},
+      {"Zoom9", Done, 9},
+      {"Nothing we know", UnknownCommand, 9},
+      {"Open(", SyntaxError, 9},
+      {"Open()", Done, 9},
+      {"VectorNew", UnknownCommand, 9},
+      {"Zoom1", Done, 1},
   };
   for (const TCaseType& c : cases) {
-    int32_t result = 0;
+    suite::TCommandResult result = Done;
     form.OnMolvoExecCommand(c.Text, result);
     EXPECT_EQ(result, c.Result) << c.Text;
     EXPECT_EQ(form.Pitch(), c.Zoom) << c.Text;
   }
   // The error boxes of a second call with a negative result.
-  const std::pair<int32_t, const char*> errors[] = {
-      {-2, "Error: Unknown m-Zlk Command received from Molvo(Fly)"},
-      {-1, "Error: Molvo Command Sintax Error (Fly)"},
-      {-7, "Error: Undefined Error during the parsing of the command received from Molvo(Fly)"},
+  const std::pair<suite::TCommandResult, const char*> errors[] = {
+      {UnknownCommand, "Error: Unknown m-Zlk Command received from Molvo(Fly)"},
+      {SyntaxError, "Error: Molvo Command Sintax Error (Fly)"},
+      {static_cast<suite::TCommandResult>(-7),
+       "Error: Undefined Error during the parsing of the command received from Molvo(Fly)"},
   };
   for (const auto& [code, text] : errors) {
-    int32_t result = code;
+    suite::TCommandResult result = code;
     form.OnMolvoExecCommand("Fly", result);
     EXPECT_EQ(w.Boxes->Boxes.back().Text, text);
   }
@@ -645,9 +654,9 @@ TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
   ASSERT_TRUE(form.SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
   const int objects = form.Database().ItemCount();
   form.NewCircuit();
-  int32_t result = 0;
+  suite::TCommandResult result = Done;
   form.OnMolvoExecCommand("Open( " + path + " )", result);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, Done);
   EXPECT_EQ(form.Database().ItemCount(), objects);
   EXPECT_TRUE(form.DownloadedFile());
   EXPECT_EQ(form.RecentFiles()[1], "+" + path + ".pbs");

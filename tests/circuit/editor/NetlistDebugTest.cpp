@@ -105,7 +105,7 @@ TEST_F(NetlistDebug, CountsClicksAndStaleRows) {
   const int64_t wireID = wire->ID;
   const int rowWire = RowOf(*v, wireID);
   ASSERT_GE(rowWire, 0);
-  int32_t result = 0;
+  suite::TCommandResult result = suite::TCommandResult::Done;
   Form().OnMolvoExecCommand("Undo", result);
   Pump();
   ASSERT_EQ(Db().FindObjectByID(wireID), nullptr);

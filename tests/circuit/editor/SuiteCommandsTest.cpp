@@ -14,15 +14,16 @@
 namespace {
 
 using namespace editortest;
+using enum suite::TCommandResult;
 
 class SuiteCommands : public TEditorFixture {
  protected:
-  int32_t Run(const std::string& text) {
-    int32_t result = 0;
+  suite::TCommandResult Run(const std::string& text) {
+    suite::TCommandResult result = Done;
     Form().OnMolvoExecCommand(text, result);
-    // A negative result comes back for its error box, as the IPC tool does.
-    if (result < 0) {
-      int32_t again = result;
+    // A failed result comes back for its error box, as the IPC tool does.
+    if (suite::Failed(result)) {
+      suite::TCommandResult again = result;
       Form().OnMolvoExecCommand(text, again);
     }
     return result;
@@ -35,12 +36,28 @@ TEST_F(SuiteCommands, TheLongestKeywordWinsAndAKeywordMustEndWhereTheWordEnds) {
   struct TCaseType {
     const char* Text;
     int Kind;
-    int32_t Result = 0;
+    suite::TCommandResult Result = Done;
   } cases[] = {
-      {"Not", 1},         {"not ", 1},        {"Nothing", -1, -2},   {"Notes", -1},   {"NOTx", -1, -2},
-      {"FFRS", 51},       {"FFRSL", 52},      {"FFRSLatch", -1, -2}, {"And3", 3},     {"and3(", 3},
-      {"Count8_bus", 59}, {"Count8", 55},     {"Exor8", 31},         {"CmpLed", 109}, {"CmpLedx", -1, -2},
-      {"PIPO32_bus", 69}, {"Decoder138", 43}, {"TextBox", 122},      {"Buf", 0},      {"Buffer", -1, -2},
+      {"Not", 1},
+      {"not ", 1},
+      {"Nothing", -1, UnknownCommand},
+      {"Notes", -1},
+      {"NOTx", -1, UnknownCommand},
+      {"FFRS", 51},
+      {"FFRSL", 52},
+      {"FFRSLatch", -1, UnknownCommand},
+      {"And3", 3},
+      {"and3(", 3},
+      {"Count8_bus", 59},
+      {"Count8", 55},
+      {"Exor8", 31},
+      {"CmpLed", 109},
+      {"CmpLedx", -1, UnknownCommand},
+      {"PIPO32_bus", 69},
+      {"Decoder138", 43},
+      {"TextBox", 122},
+      {"Buf", 0},
+      {"Buffer", -1, UnknownCommand},
   };
   for (const TCaseType& c : cases) {
     Form().Action("ToolPointer")->trigger();
@@ -49,7 +66,7 @@ TEST_F(SuiteCommands, TheLongestKeywordWinsAndAKeywordMustEndWhereTheWordEnds) {
     EXPECT_EQ(Db().PlacementRecord().Kind, c.Kind < 0 ? int(kindWireNode) : c.Kind) << c.Text;
   }
   // "Exit now" is no exit.
-  EXPECT_EQ(Run("Exit now"), -2);
+  EXPECT_EQ(Run("Exit now"), UnknownCommand);
   EXPECT_TRUE(Form().isVisible());
   Boxes().Boxes.clear();
   // Zoom keywords.
@@ -80,16 +97,16 @@ TEST_F(SuiteCommands, SaveAsIsNotSaveAndOnlyTheSaveAsAsksForAName) {
 TEST_F(SuiteCommands, ErrorsAnswerWithTheirBoxes) {
   struct TCaseType {
     const char* Text;
-    int32_t Result;
+    suite::TCommandResult Result;
     const char* Box;
   } cases[] = {
-      {"Open(x", -1, "Error: Molvo Command Sintax Error (Open(x)"},
-      {"VectorNew", -2, "Error: Unknown m-Zlk Command received from Molvo(VectorNew)"},
-      {"Open", 0, nullptr},
-      {"Open()", 0, nullptr},
-      {"PauseAnimate", 0, nullptr},
-      {"Close", 0, nullptr},
-      {"NoSuchCommand", -2, "Error: Unknown m-Zlk Command received from Molvo(NoSuchCommand)"},
+      {"Open(x", SyntaxError, "Error: Molvo Command Sintax Error (Open(x)"},
+      {"VectorNew", UnknownCommand, "Error: Unknown m-Zlk Command received from Molvo(VectorNew)"},
+      {"Open", Done, nullptr},
+      {"Open()", Done, nullptr},
+      {"PauseAnimate", Done, nullptr},
+      {"Close", Done, nullptr},
+      {"NoSuchCommand", UnknownCommand, "Error: Unknown m-Zlk Command received from Molvo(NoSuchCommand)"},
   };
   for (const TCaseType& c : cases) {
     Boxes().Boxes.clear();
@@ -101,7 +118,7 @@ TEST_F(SuiteCommands, ErrorsAnswerWithTheirBoxes) {
       EXPECT_TRUE(Boxes().Boxes.empty()) << c.Text;
     }
   }
-  int32_t undefined = -7;
+  auto undefined = static_cast<suite::TCommandResult>(-7);
   Boxes().Boxes.clear();
   Form().OnMolvoExecCommand("X", undefined);
   EXPECT_TRUE(Boxes().Saw("Error: Undefined Error during the parsing of the command received from Molvo(X)"));
@@ -128,9 +145,9 @@ TEST(ToolLaunch, AStubToolGetsItsInstanceArgumentAndWorkingFolderAndAMissingOneI
         o.ToolsFolder = tools.path().string();
         o.UserFolder = user.path().string();
       });
-  int32_t result = 0;
+  suite::TCommandResult result = Done;
   window.Form().OnMolvoExecCommand("LaunchVORP", result);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, Done);
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(record); }, 10000));
   std::ifstream in(record);
   std::vector<std::string> lines;
@@ -205,7 +222,7 @@ TEST_F(SuiteCommands, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {
     clock.start();
     {
       testing_support::TWatchdog watchdog(20, "ZELK opens " + name);
-      EXPECT_EQ(Run("Open(" + name + ")"), 0);
+      EXPECT_EQ(Run("Open(" + name + ")"), Done);
     }
     EXPECT_LT(clock.elapsed(), 1000) << "the window waited";
     EXPECT_TRUE(Boxes().Saw("Error loading the circuit file")) << "the user is not told";

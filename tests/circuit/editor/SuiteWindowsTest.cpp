@@ -125,9 +125,9 @@ TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
   // The suite's "License" and "Notes" commands reach the same documents.
   TTestWindow recorded(false, {}, false);
   for (const char* command : {"License", "Notes"}) {
-    int32_t result = 0;
+    suite::TCommandResult result = suite::TCommandResult::Done;
     recorded.Form().OnMolvoExecCommand(command, result);
-    EXPECT_EQ(result, 0) << command;
+    EXPECT_EQ(result, suite::TCommandResult::Done) << command;
   }
   EXPECT_EQ(*recorded.Documents, (std::vector<std::string>{"License", "NoteVersione"}));
 }

@@ -13,11 +13,13 @@ using namespace ganttest;
 
 namespace {
 
-int32_t Command(TSimMSF& form, const std::string& text) {
-  int32_t result = 0;
+using enum suite::TCommandResult;
+
+suite::TCommandResult Command(TSimMSF& form, const std::string& text) {
+  suite::TCommandResult result = Done;
   form.OnMolvoExecCommand(text, result);
-  if (result < 0) {
-    int32_t shown = result;
+  if (suite::Failed(result)) {
+    suite::TCommandResult shown = result;
     form.OnMolvoExecCommand(text, shown);  // what the suite services do next
   }
   return result;
@@ -44,10 +46,10 @@ TEST(GantCommands, SaveAsNeverRunsSave) {
   const auto file = dir.path() / "m.fsm";
   SavedChart(w, file);
   const int dialogs = w.Rec->FileDialogs;
-  EXPECT_EQ(Command(w.Form(), "SaveAs"), 0);  // the dialog is asked and cancelled
+  EXPECT_EQ(Command(w.Form(), "SaveAs"), Done);  // the dialog is asked and cancelled
   EXPECT_EQ(w.Rec->FileDialogs, dialogs + 1);
   EXPECT_TRUE(w.Form().Modified());
-  EXPECT_EQ(Command(w.Form(), "save"), 0);  // lower case still saves, without a dialog
+  EXPECT_EQ(Command(w.Form(), "save"), Done);  // lower case still saves, without a dialog
   EXPECT_EQ(w.Rec->FileDialogs, dialogs + 1);
   EXPECT_FALSE(w.Form().Modified());
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "m.~fsm"));
@@ -57,17 +59,17 @@ TEST(GantCommands, ResultsAndErrorTexts) {
   TTestWindow w;
   struct TCaseType {
     const char* text;
-    int32_t result;
+    suite::TCommandResult result;
     const char* box;  // the error box, or nothing
   };
   const TCaseType cases[] = {
-      {"Open(m", -1, "Error: Molvo Command Sintax Error (Open(m)"},
-      {"Frobnicate", -2, "Error: Unknown m-Gnt Command received from Molvo(Frobnicate)"},
-      {"Opening", -2, "Error: Unknown m-Gnt Command received from Molvo(Opening)"},
-      {"HelpIndex", 0, nullptr},
-      {"StopSim", 0, nullptr},
-      {"Open()", 0, nullptr},
-      {"Save", 0, nullptr},  // no chart: Save is disabled and does nothing
+      {"Open(m", SyntaxError, "Error: Molvo Command Sintax Error (Open(m)"},
+      {"Frobnicate", UnknownCommand, "Error: Unknown m-Gnt Command received from Molvo(Frobnicate)"},
+      {"Opening", UnknownCommand, "Error: Unknown m-Gnt Command received from Molvo(Opening)"},
+      {"HelpIndex", Done, nullptr},
+      {"StopSim", Done, nullptr},
+      {"Open()", Done, nullptr},
+      {"Save", Done, nullptr},  // no chart: Save is disabled and does nothing
   };
   for (const TCaseType& c : cases) {
     w.Rec->Boxes.clear();
@@ -79,7 +81,7 @@ TEST(GantCommands, ResultsAndErrorTexts) {
     }
   }
   EXPECT_EQ(w.Rec->FileDialogs, 0);
-  EXPECT_EQ(Command(w.Form(), "OpenDLG"), 0);
+  EXPECT_EQ(Command(w.Form(), "OpenDLG"), Done);
   EXPECT_EQ(w.Rec->FileDialogs, 1);
 }
 
@@ -93,7 +95,7 @@ TEST(GantCommands, OpenAddsTheExtensionAndKeepsTheUsersFile) {
     first.Destroy();
   }
   TTestWindow w;
-  EXPECT_EQ(Command(w.Form(), "Open(" + (dir.path() / "lesson").string() + ")"), 0);
+  EXPECT_EQ(Command(w.Form(), "Open(" + (dir.path() / "lesson").string() + ")"), Done);
   ASSERT_NE(w.Form().ChartView(), nullptr);
   EXPECT_EQ(w.Chart().StateCount(), 1);
   // A file opened by a command is the user's: it stays where it is.
@@ -121,7 +123,7 @@ TEST(GantCommands, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {
     clock.start();
     {
       testing_support::TWatchdog watchdog(20, "GANT opens " + name);
-      EXPECT_EQ(Command(w.Form(), "Open(" + name + ")"), 0);
+      EXPECT_EQ(Command(w.Form(), "Open(" + name + ")"), Done);
     }
     EXPECT_LT(clock.elapsed(), 1000) << "the window waited";
     EXPECT_TRUE(w.Rec->Saw("Error loading file")) << "the user is not told";

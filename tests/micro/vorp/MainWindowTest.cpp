@@ -197,13 +197,13 @@ TEST(VorpMain, CommandsQueuedBehindExitAreDropped) {
   TVorp v;
   v.F().show();
   v.WriteFile("prog.vx8", {"  NOP"});
-  int32_t result = 0;
+  suite::TCommandResult result = suite::TCommandResult::Done;
   v.F().OnMolvoExecCommand("Exit", result);
   EXPECT_FALSE(v.F().isVisible());
   for (const std::string& text : {"Open(" + v.Path("prog") + ")", std::string("New"), std::string("Debug")}) {
-    result = 0;
+    result = suite::TCommandResult::Done;
     v.F().OnMolvoExecCommand(text, result);
-    EXPECT_EQ(result, 0) << text;
+    EXPECT_EQ(result, suite::TCommandResult::Done) << text;
   }
   EXPECT_NE(v.F().FileName(), v.Path("prog.vx8"));
   // Nor does a late request to come to the front bring it back.
@@ -219,26 +219,26 @@ TEST(VorpMain, SuiteCommands) {
   const std::string typed = "  LD A,1";
   v.F().Editor()->setPlainText(QString::fromStdString(typed));
 
-  int32_t result = 0;
+  suite::TCommandResult result = suite::TCommandResult::Done;
   v.FileAnswers = {v.Path("as.vx8")};
   v.F().OnMolvoExecCommand("SaveAsX", result);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, suite::TCommandResult::Done);
   EXPECT_TRUE(fs::exists(v.Path("as.vx8")));
   EXPECT_TRUE(v.FileAnswers.empty());
 
   v.F().Editor()->selectAll();
   v.F().Editor()->insertPlainText(QStringLiteral("  LD A,2"));
   const std::string before = ReadBytes(v.Path("as.vx8"));
-  result = 0;
+  result = suite::TCommandResult::Done;
   v.F().OnMolvoExecCommand("SaveAll", result);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, suite::TCommandResult::Done);
   EXPECT_EQ(ReadBytes(v.Path("as.vx8")), before);
   EXPECT_TRUE(v.F().Editor()->document()->isModified());
 
   v.F().Editor()->document()->setModified(false);
-  result = 0;
+  result = suite::TCommandResult::Done;
   v.F().OnMolvoExecCommand("Open(" + v.Path("prog") + ")", result);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, suite::TCommandResult::Done);
   EXPECT_EQ(v.F().FileName(), v.Path("prog.vx8"));
   EXPECT_TRUE(v.F().Downloaded());
   EXPECT_TRUE(fs::exists(v.Path("prog.vx8")));  // the suite's file is never deleted
@@ -246,15 +246,15 @@ TEST(VorpMain, SuiteCommands) {
 
   const struct {
     std::string Text;
-    int32_t Result;
+    suite::TCommandResult Result;
     std::string Box;
   } errors[] = {
-      {"Open(prog", -1, "Error: Molvo Command Sintax Error (Open(prog)"},
-      {"Step", -2, "Error: Unknown m-Vrp Command received from Molvo(Step)"},
-      {"Running", -2, "Error: Unknown m-Vrp Command received from Molvo(Running)"},
+      {"Open(prog", suite::TCommandResult::SyntaxError, "Error: Molvo Command Sintax Error (Open(prog)"},
+      {"Step", suite::TCommandResult::UnknownCommand, "Error: Unknown m-Vrp Command received from Molvo(Step)"},
+      {"Running", suite::TCommandResult::UnknownCommand, "Error: Unknown m-Vrp Command received from Molvo(Running)"},
   };
   for (const auto& e : errors) {
-    result = 0;
+    result = suite::TCommandResult::Done;
     v.F().OnMolvoExecCommand(e.Text, result);
     EXPECT_EQ(result, e.Result) << e.Text;
     // The suite reports the failure with a second call.
@@ -264,12 +264,12 @@ TEST(VorpMain, SuiteCommands) {
 
   // Keywords ignore case; "Open" alone starts a new document.
   v.FileAnswers = {""};
-  result = 0;
+  result = suite::TCommandResult::Done;
   v.F().OnMolvoExecCommand("OPENDLG", result);
   EXPECT_TRUE(v.FileAnswers.empty());
-  result = 0;
+  result = suite::TCommandResult::Done;
   v.F().OnMolvoExecCommand("Open", result);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, suite::TCommandResult::Done);
   EXPECT_TRUE(v.F().FileName().empty());
 
   // Save of a file the suite handed over asks for a name.
@@ -918,12 +918,12 @@ TEST(VorpMain, OpenOfAFIFOOrADeviceIsRefusedAtOnce) {
     v.Boxes.clear();
     QElapsedTimer clock;
     clock.start();
-    int32_t result = 0;
+    suite::TCommandResult result = suite::TCommandResult::Done;
     {
       testing_support::TWatchdog watchdog(20, "VORP opens " + name);
       v.F().OnMolvoExecCommand("Open(" + name + ")", result);
     }
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, suite::TCommandResult::Done);
     EXPECT_LT(clock.elapsed(), 1000) << "the window waited";
     ASSERT_EQ(v.Boxes.size(), 1u) << "the user is not told";
     EXPECT_NE(v.Boxes[0].Text.find(std::filesystem::path(name).filename().string()), std::string::npos)

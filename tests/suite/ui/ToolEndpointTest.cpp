@@ -60,9 +60,9 @@ int RunTool(const std::string& name, const std::vector<std::string>& args, const
   TFakeForm form;
   bool exit = false;
   TIPCTool tool("zelk.", host, args);
-  tool.OnExecCommand = [&](TIPCTool& sender, const std::string& text, int32_t& result) {
-    if (result < 0) {
-      host.Log("report " + std::to_string(result) + " " + text + (sender.Busy() ? " busy" : ""));
+  tool.OnExecCommand = [&](TIPCTool& sender, const std::string& text, TCommandResult& result) {
+    if (Failed(result)) {
+      host.Log("report " + std::to_string(static_cast<int32_t>(result)) + " " + text + (sender.Busy() ? " busy" : ""));
       return;
     }
     host.Log("exec " + text);
@@ -76,7 +76,7 @@ int RunTool(const std::string& name, const std::vector<std::string>& args, const
       sender.EndBusy();
       host.Log("modal end");
     } else if (parser.CheckCommand("Unknown")) {
-      result = -2;
+      result = TCommandResult::UnknownCommand;
     }
   };
   tool.OnGetPlaceForm = [&](TIPCTool&, const std::string& window, TFormRef*& found, TWindowPlace& place) {

@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
         std::to_string(place.Width) + " " + std::to_string(place.Height) + " " + (place.Maximized ? "1" : "0"));
     if (suite::StartsWithNoCase(name, "Main") && name.size() == 4) form = &mainForm;
   };
-  tool->OnExecCommand = [&](suite::TIPCTool& sender, const std::string& text, int32_t& result) {
-    if (result < 0) {
-      Log("error " + std::to_string(result) + " " + text);
+  tool->OnExecCommand = [&](suite::TIPCTool& sender, const std::string& text, suite::TCommandResult& result) {
+    if (suite::Failed(result)) {
+      Log("error " + std::to_string(static_cast<int32_t>(result)) + " " + text);
       return;
     }
     Log("exec " + text);
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
       QTimer::singleShot(0, &app, &QCoreApplication::quit);
     } else if (parser.CheckCommand("Busy")) {
       if (parser.GetParameter(param) != 0) {
-        result = -1;
+        result = suite::TCommandResult::SyntaxError;
         return;
       }
       // Like a modal dialog: events go on, commands are answered busy.
@@ -116,15 +116,15 @@ int main(int argc, char** argv) {
       Log("busy end");
     } else if (parser.CheckCommand("Title")) {
       if (parser.GetParameter(param) != 0) {
-        result = -1;
+        result = suite::TCommandResult::SyntaxError;
         return;
       }
       window.setWindowTitle(QString::fromStdString(param));
       sender.SetTitle(param, suite::TTitleNotice::TellBrowser);
     } else if (parser.CheckCommand("Fail")) {
-      result = -1;
+      result = suite::TCommandResult::SyntaxError;
     } else if (parser.CheckCommand("Unknown")) {
-      result = -2;
+      result = suite::TCommandResult::UnknownCommand;
     }
   };
 

@@ -334,22 +334,23 @@ TEST_F(TimingScenario, StartRefusesWhileBusyAndSequenceCommandsAreOffDuringARun)
 }
 
 TEST_F(TimingScenario, SuiteCommandsTimingAndVectorNew) {
-  int32_t result = 0;
+  using enum suite::TCommandResult;
+  suite::TCommandResult result = Done;
   Form().OnMolvoExecCommand("VectorNew", result);
-  EXPECT_EQ(result, -2);
-  result = 0;
+  EXPECT_EQ(result, UnknownCommand);
+  result = Done;
   Form().OnMolvoExecCommand("Timing", result);
   ASSERT_NE(Form().TimingWindow(), nullptr);
   // VectorNew reaches the window's New: with results it asks first.
   Trigger("SimStartAction");
   ASSERT_TRUE(W().HasSimulationResults());
   Boxes().Answers = {platform::IDYES};
-  result = 0;
+  result = Done;
   Form().OnMolvoExecCommand("VectorNew", result);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, Done);
   EXPECT_TRUE(Boxes().Saw("Simulation results will be cleared!"));
   EXPECT_FALSE(W().HasSimulationResults());
-  result = 0;
+  result = Done;
   Form().OnMolvoExecCommand("Animation", result);
   EXPECT_EQ(Form().TimingWindow(), nullptr);
   EXPECT_EQ(Form().GetSimulationKind(), TRunMode::Animation);
