@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "browsers/ui/ActionTable.h"
 #include "browsers/ui/BrowserParts.h"
 #include "browsers/BrowserEndpoint.h"
 #include "browsers/ui/OpenPageDialogs.h"
@@ -28,9 +27,22 @@
 #include "browsers/ui/Options.h"
 #include "browsers/CommandQueue.h"
 #include "browsers/ui/WebPage.h"
+#include "suite/ui/ActionTable.h"
 #include "suite/ui/ToolBarHandler.h"
 
 namespace browsers {
+
+// Both windows list their menus as the suite's action tables.
+using suite::afCheckable;
+using suite::afDisabled;
+using suite::afHidden;
+using suite::afKeyOnly;
+using suite::afUnguarded;
+using suite::afWindowKey;
+using suite::BuildMenus;
+using suite::MenuRow;
+using suite::SeparatorRow;
+using suite::TActionRow;
 
 // What tests replace: questions, remote boxes, the programs started, the
 // desktop, the tick and the keyboard state.

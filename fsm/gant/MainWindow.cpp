@@ -42,6 +42,7 @@
 #include "fsm/ui/Properties.h"
 #include "fsm/VHDLGenerator.h"
 #include "suite/ui/AboutBox.h"
+#include "suite/ui/ActionTable.h"
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/Icons.h"
 #include "suite/ui/ChangedFileQuestion.h"
@@ -117,7 +118,6 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
     if (k < 2) status_[k]->setFixedWidth(k == 0 ? 80 : 65);
     statusBar()->addWidget(status_[k], k == 2 ? 1 : 0);
   }
-  BuildActions();
   BuildMenus();
   UpdateChartActions(false);
   SetTitle(std::string(), suite::TTitleNotice::Quiet);
@@ -282,16 +282,17 @@ QAction* TSimMSF::Action(const std::string& name) const {
   return it == actions_.end() ? nullptr : it->second;
 }
 
-QAction* TSimMSF::AddAction(const std::string& name, const QString& caption, const QKeySequence& key) {
-  auto* a = new QAction(caption, this);
-  a->setObjectName(QString::fromStdString(name));
-  if (!key.isEmpty()) a->setShortcut(key);
-  actions_[name] = a;
-  return a;
-}
-
-void TSimMSF::Bracket(QAction* action, std::function<void()> work) {
-  connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
+QAction* TSimMSF::MakeAction(const suite::TActionRow& row) {
+  auto* a = new QAction(row.Caption, this);
+  a->setObjectName(row.Id);
+  if (!row.Shortcut.isEmpty()) a->setShortcut(row.Shortcut);
+  actions_[row.Id.toStdString()] = a;
+  if (!row.Handler) return a;
+  if (row.Flags & suite::afUnguarded) {
+    connect(a, &QAction::triggered, this, row.Handler);
+    return a;
+  }
+  connect(a, &QAction::triggered, this, [this, work = row.Handler] {
     if (BeginBusy()) return;
     try {
       work();
@@ -300,95 +301,137 @@ void TSimMSF::Bracket(QAction* action, std::function<void()> work) {
     }
     EndBusy();
   });
+  return a;
 }
 
 // --- Actions and menus -----------------------------------------------------------------------
 
-void TSimMSF::BuildActions() {
-  Bracket(AddAction("FileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)), [this] { FileNew(); });
-  Bracket(AddAction("FileOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O)),
-          [this] { OpenDownLoadFile(std::string(), {.AskName = true, .NotifyTitle = true}); });
-  Bracket(AddAction("FileSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
-          [this] { Save(TSaveName::Current); });
-  Bracket(AddAction("FileSaveAs", QStringLiteral("Save &As...")), [this] { Save(TSaveName::Ask); });
-  Bracket(AddAction("FileClose", QStringLiteral("&Close")), [this] { CloseChart(); });
-  Bracket(AddAction("FileExportVHDL", QStringLiteral("Export VHDL")), [this] { ExportVHDL(); });
-  Bracket(AddAction("FilePrint", QStringLiteral("Print File")), [this] { PrintChart(); });
-  Bracket(AddAction("FilePaperSetup", QStringLiteral("Paper Setup")), [this] { PaperSetup(); });
+// The menus in the order the user sees them; what runs outside the busy
+// bracket is marked unguarded.
+std::vector<suite::TActionRow> TSimMSF::MenuTable() {
+  using suite::afCheckable;
+  using suite::afDisabled;
+  using suite::afKeyOnly;
+  using suite::afUnguarded;
+  using suite::MenuRow;
+  using suite::SeparatorRow;
+  std::vector<suite::TActionRow> file = {
+      {"FileNew", "&New", {}, Qt::CTRL | Qt::Key_N, "document-new", [this] { FileNew(); }},
+      {"FileOpen",
+       "&Open",
+       {},
+       Qt::CTRL | Qt::Key_O,
+       "document-open",
+       [this] { OpenDownLoadFile(std::string(), {.AskName = true, .NotifyTitle = true}); }},
+      {"FileSave", "&Save", {}, Qt::CTRL | Qt::Key_S, "document-save", [this] { Save(TSaveName::Current); }},
+      {"FileSaveAs", "Save &As...", {}, {}, "document-save-as", [this] { Save(TSaveName::Ask); }},
+      {"FileClose", "&Close", {}, {}, nullptr, [this] { CloseChart(); }},
+      SeparatorRow(),
+      {"FileExportVHDL", "Export VHDL", {}, {}, nullptr, [this] { ExportVHDL(); }},
+      SeparatorRow(),
+      {"FilePrint", "Print File", {}, {}, "document-print", [this] { PrintChart(); }},
+      {"FilePaperSetup", "Paper Setup", {}, {}, nullptr, [this] { PaperSetup(); }},
+      SeparatorRow(),
+  };
   for (int n = 1; n <= 8; ++n) {
-    QAction* a = AddAction("FileMostRecent" + std::to_string(n), QStringLiteral("&%1").arg(n));
-    Bracket(a, [this, n] {
-      bool noOwn = false;
-      const std::string name = GetRecentFile(recent_, n - 1, noOwn);
-      if (!name.empty()) OpenDownLoadFile(name, {.Downloaded = noOwn, .NotifyTitle = true});
-    });
+    file.push_back(
+        {QStringLiteral("FileMostRecent%1").arg(n), QStringLiteral("&%1").arg(n), {}, {}, nullptr, [this, n] {
+           bool noOwn = false;
+           const std::string name = GetRecentFile(recent_, n - 1, noOwn);
+           if (!name.empty()) OpenDownLoadFile(name, {.Downloaded = noOwn, .NotifyTitle = true});
+         }});
   }
-  connect(AddAction("FileExit", QStringLiteral("Exit")), &QAction::triggered, this, [this] { close(); });
-  Bracket(AddAction("EditSelectAll", QStringLiteral("Select All")), [this] {
-    if (view_) view_->SelectAll();
-    SelectTool(ToolSelect);
-    if (properties_) properties_->Refresh();
-  });
-  Bracket(AddAction("EditCopyBitMap", QStringLiteral("&Copy Image")), [this] { CopyImage(); });
-  Bracket(AddAction("EditInOutState", QStringLiteral("Define In / Out"), QKeySequence(Qt::CTRL | Qt::Key_I)),
-          [this] { EditInOut(); });
-  Bracket(AddAction("ViewProperties", QStringLiteral("Property ToolBox"), QKeySequence(Qt::CTRL | Qt::Key_P)), [this] {
-    options_.Prop_Visible = true;
-    ShowPropertyWindow(true);
-  });
-  Bracket(AddAction("ViewZoomIn", QStringLiteral("Zoom &In")), [this] {
-    if (view_) view_->ZoomIn();
-  });
-  Bracket(AddAction("ViewZoomOut", QStringLiteral("Zoom &Out")), [this] {
-    if (view_) view_->ZoomOut();
-  });
-  QAction* grid = AddAction("ViewGrid", QStringLiteral("Drawing Grid"), QKeySequence(Qt::CTRL | Qt::Key_G));
-  grid->setCheckable(true);
-  connect(grid, &QAction::triggered, this, [this](bool on) {
-    options_.ShowDrawGrid = on;
-    if (view_) view_->Repaint();
-  });
+  file.push_back(SeparatorRow());
+  file.push_back({"FileExit", "Exit", {}, {}, "application-exit", [this] { close(); }, afUnguarded});
+
+  // Undo, cut and paste are not available in this program.
+  std::vector<suite::TActionRow> edit = {
+      {"EditUndo", "&Undo", {}, {}, "edit-undo", {}, afDisabled},
+      {"EditCut", "Cu&t", {}, {}, "edit-cut", {}, afDisabled},
+      {"EditCopyBitMap", "&Copy Image", {}, {}, "edit-copy", [this] { CopyImage(); }},
+      {"EditPaste", "&Paste", {}, {}, "edit-paste", {}, afDisabled},
+      {"EditPasteSpecial", "Paste &Special...", {}, {}, nullptr, {}, afDisabled},
+      {"EditSelectAll",
+       "Select All",
+       {},
+       {},
+       nullptr,
+       [this] {
+         if (view_) view_->SelectAll();
+         SelectTool(ToolSelect);
+         if (properties_) properties_->Refresh();
+       }},
+      SeparatorRow(),
+      {"EditInOutState", "Define In / Out", {}, Qt::CTRL | Qt::Key_I, nullptr, [this] { EditInOut(); }},
+  };
+
   auto* views = new QActionGroup(this);
-  QAction* normal = AddAction("ViewNormal", QStringLiteral("Normal"));
-  QAction* page = AddAction("ViewPageLayout", QStringLiteral("Page Layout"));
-  for (QAction* a : {normal, page}) {
-    a->setCheckable(true);
-    views->addAction(a);
-  }
-  connect(normal, &QAction::triggered, this, [this] {
-    options_.PageAsFoil = false;
-    if (view_) view_->SetPageView(false);
-  });
-  connect(page, &QAction::triggered, this, [this] {
-    options_.PageAsFoil = true;
-    if (view_) view_->SetPageView(true);
-  });
-  Bracket(AddAction("SimStart", QStringLiteral("Start Simulation"), QKeySequence(Qt::Key_F9)),
-          [this] { StartSimulation(); });
-  Bracket(AddAction("SimStop", QStringLiteral("Stop Simulation"), QKeySequence(Qt::SHIFT | Qt::Key_F9)),
-          [this] { CloseSimulation(); });
-  Action("SimStart")->setEnabled(false);
-  Action("SimStop")->setEnabled(false);
-  // The developer's listing of the chart's lists: on no menu or tool bar.
-  QAction* debug = AddAction("FSMDebug", QStringLiteral("Debug"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
-  addAction(debug);
-  Bracket(debug, [this] { ShowDebugWindow(); });
-  // Tools of the chart.
+  auto inViews = [views](QAction* a) { views->addAction(a); };
+  std::vector<suite::TActionRow> view = {
+      {"ViewProperties",
+       "Property ToolBox",
+       {},
+       Qt::CTRL | Qt::Key_P,
+       "document-properties",
+       [this] {
+         options_.Prop_Visible = true;
+         ShowPropertyWindow(true);
+       }},
+      {"ViewZoomIn",
+       "Zoom &In",
+       {},
+       {},
+       "zoom-in",
+       [this] {
+         if (view_) view_->ZoomIn();
+       }},
+      {"ViewZoomOut",
+       "Zoom &Out",
+       {},
+       {},
+       "zoom-out",
+       [this] {
+         if (view_) view_->ZoomOut();
+       }},
+      {"ViewGrid",
+       "Drawing Grid",
+       {},
+       Qt::CTRL | Qt::Key_G,
+       nullptr,
+       [this] {
+         options_.ShowDrawGrid = Action("ViewGrid")->isChecked();
+         if (view_) view_->Repaint();
+       },
+       afCheckable | afUnguarded},
+      {"ViewNormal",
+       "Normal",
+       {},
+       {},
+       nullptr,
+       [this] {
+         options_.PageAsFoil = false;
+         if (view_) view_->SetPageView(false);
+       },
+       afCheckable | afUnguarded,
+       inViews},
+      {"ViewPageLayout",
+       "Page Layout",
+       {},
+       {},
+       nullptr,
+       [this] {
+         options_.PageAsFoil = true;
+         if (view_) view_->SetPageView(true);
+       },
+       afCheckable | afUnguarded,
+       inViews},
+  };
+
+  // The tools of the chart with their shortcuts, also where no tool bar is shown.
   auto* tools = new QActionGroup(this);
-  const std::pair<const char*, const char*> toolRows[] = {{"ToolState", "State"},
-                                                          {"ToolDecision", "Decision"},
-                                                          {"ToolCondOutput", "Conditional Output"},
-                                                          {"ToolLine", "Line"},
-                                                          {"ToolSelection", "Selection"}};
-  int toolKey = Qt::Key_1;
-  for (const auto& [name, caption] : toolRows) {
-    QAction* a = AddAction(name, QString::fromLatin1(caption), QKeySequence(Qt::CTRL | toolKey++));
-    a->setCheckable(true);
-    tools->addAction(a);
-  }
-  Action("ToolSelection")->setChecked(true);
-  auto toolAction = [this](const char* name, TTool tool) {
-    connect(Action(name), &QAction::triggered, this, [this, tool] {
+  auto inTools = [tools](QAction* a) { tools->addAction(a); };
+  auto toolAction = [this](TTool tool) {
+    return [this, tool] {
       if (!view_) return;
       view_->ReleaseSelection();
       if (properties_) properties_->Refresh();
@@ -399,65 +442,134 @@ void TSimMSF::BuildActions() {
         return;
       }
       SelectTool(tool);
-    });
+    };
   };
-  toolAction("ToolState", ToolState);
-  toolAction("ToolDecision", ToolDecision);
-  toolAction("ToolCondOutput", ToolCondOutput);
-  toolAction("ToolLine", ToolLine);
-  connect(Action("ToolSelection"), &QAction::triggered, this, [this] { SelectTool(ToolSelect); });
-  // Window arrangement.
-  connect(AddAction("WindowTileVertical", QStringLiteral("Tile &Vertical")), &QAction::triggered, this,
-          [this] { ArrangeChildren(TArrange::Vertical); });
-  connect(AddAction("WindowTileHorizontal", QStringLiteral("&Tile Horizontal")), &QAction::triggered, this,
-          [this] { ArrangeChildren(TArrange::Horizontal); });
-  connect(AddAction("WindowCascade", QStringLiteral("&Cascade")), &QAction::triggered, this,
-          [this] { ArrangeChildren(TArrange::Cascade); });
-  connect(AddAction("WindowArrange", QStringLiteral("&Arrange Icons")), &QAction::triggered, this,
-          [this] { ArrangeChildren(TArrange::Icons); });
-  // Not available in this program.
-  for (const auto& [name, caption] :
-       {std::pair{"EditUndo", "&Undo"}, std::pair{"EditCut", "Cu&t"}, std::pair{"EditPaste", "&Paste"},
-        std::pair{"EditPasteSpecial", "Paste &Special..."}, std::pair{"HelpIndex", "&Index"}})
-    AddAction(name, QString::fromLatin1(caption))->setEnabled(false);
-  auto report = [this](const QString& error) { Box(error.toStdString(), platform::MB_OK | platform::MB_ICONERROR); };
-  Bracket(AddAction("HelpLicense", QStringLiteral("&License Agreement")), [this, report] {
-    suite::ShowDocument(this, QStringLiteral("License"), QStringLiteral("License Agreement"), report);
-  });
-  Bracket(AddAction("HelpVersionNotes", QStringLiteral("&Version Notes")), [this, report] {
-    suite::ShowDocument(this, QStringLiteral("NoteVersione"), QStringLiteral("Version Notes"), report);
-  });
+  const unsigned tool = afCheckable | afUnguarded;
+  std::vector<suite::TActionRow> draw = {
+      {"ToolState", "State", {}, Qt::CTRL | Qt::Key_1, nullptr, toolAction(ToolState), tool, inTools},
+      {"ToolDecision", "Decision", {}, Qt::CTRL | Qt::Key_2, nullptr, toolAction(ToolDecision), tool, inTools},
+      {"ToolCondOutput",
+       "Conditional Output",
+       {},
+       Qt::CTRL | Qt::Key_3,
+       nullptr,
+       toolAction(ToolCondOutput),
+       tool,
+       inTools},
+      {"ToolLine", "Line", {}, Qt::CTRL | Qt::Key_4, nullptr, toolAction(ToolLine), tool, inTools},
+      {"ToolSelection",
+       "Selection",
+       {},
+       Qt::CTRL | Qt::Key_5,
+       nullptr,
+       [this] { SelectTool(ToolSelect); },
+       tool,
+       [inTools](QAction* a) {
+         inTools(a);
+         a->setChecked(true);
+       }},
+  };
+
+  std::vector<suite::TActionRow> simulation = {
+      {"SimStart", "Start Simulation", {}, Qt::Key_F9, nullptr, [this] { StartSimulation(); }},
+      {"SimStop", "Stop Simulation", {}, Qt::SHIFT | Qt::Key_F9, nullptr, [this] { CloseSimulation(); }},
+      // The developer's listing of the chart's lists: on no menu or tool bar.
+      {"FSMDebug", "Debug", {}, Qt::CTRL | Qt::ALT | Qt::Key_D, nullptr, [this] { ShowDebugWindow(); }, afKeyOnly},
+  };
+
+  std::vector<suite::TActionRow> window = {
+      {"WindowTileVertical",
+       "Tile &Vertical",
+       {},
+       {},
+       nullptr,
+       [this] { ArrangeChildren(TArrange::Vertical); },
+       afUnguarded},
+      {"WindowTileHorizontal",
+       "&Tile Horizontal",
+       {},
+       {},
+       nullptr,
+       [this] { ArrangeChildren(TArrange::Horizontal); },
+       afUnguarded},
+      {"WindowCascade", "&Cascade", {}, {}, nullptr, [this] { ArrangeChildren(TArrange::Cascade); }, afUnguarded},
+      {"WindowArrange", "&Arrange Icons", {}, {}, nullptr, [this] { ArrangeChildren(TArrange::Icons); }, afUnguarded},
+  };
+
   // Switching between the suite's programs: only under the main browser.
   auto underBrowser = [this] { return ipcTool_ && !ipcTool_->RunsAlone(); };
-  connect(AddAction("Molvo_SwitchToMolvo", QStringLiteral("Switch to &Molvo"), QKeySequence(Qt::CTRL | Qt::Key_F7)),
-          &QAction::triggered, this, [this, underBrowser] {
-            if (underBrowser()) ipcTool_->ActivateWindow(ipcTool_->GetMolvoID());
-          });
-  connect(AddAction("Molvo_SwitchToLast", QStringLiteral("Switch to &Last"), QKeySequence(Qt::Key_F7)),
-          &QAction::triggered, this, [this, underBrowser] {
-            if (underBrowser()) ipcTool_->ActivateWindow(ipcTool_->GetLastToolID());
-          });
-  connect(AddAction("Molvo_SwitchAllTools", QStringLiteral("Switch to &Next"), QKeySequence(Qt::SHIFT | Qt::Key_F7)),
-          &QAction::triggered, this, [this, underBrowser] {
-            if (underBrowser()) ipcTool_->ActivateWindow(ipcTool_->GetNextToolID(ipcTool_->ProgramID()));
-          });
-  connect(AddAction("Short_Maximize", QStringLiteral("*Max*"), QKeySequence(Qt::ALT | Qt::Key_F7)), &QAction::triggered,
-          this, [this] { setWindowState(windowState() ^ Qt::WindowMaximized); });
-  Bracket(AddAction("HelpAbout", QStringLiteral("&About...")), [this] { suite::ShowAboutBox(AboutInfo(), this); });
-  SetPictures();
+  std::vector<suite::TActionRow> molvo = {
+      {"Molvo_SwitchToMolvo",
+       "Switch to &Molvo",
+       {},
+       Qt::CTRL | Qt::Key_F7,
+       nullptr,
+       [this, underBrowser] {
+         if (underBrowser()) ipcTool_->ActivateWindow(ipcTool_->GetMolvoID());
+       },
+       afUnguarded},
+      {"Molvo_SwitchToLast",
+       "Switch to &Last",
+       {},
+       Qt::Key_F7,
+       nullptr,
+       [this, underBrowser] {
+         if (underBrowser()) ipcTool_->ActivateWindow(ipcTool_->GetLastToolID());
+       },
+       afUnguarded},
+      {"Molvo_SwitchAllTools",
+       "Switch to &Next",
+       {},
+       Qt::SHIFT | Qt::Key_F7,
+       nullptr,
+       [this, underBrowser] {
+         if (underBrowser()) ipcTool_->ActivateWindow(ipcTool_->GetNextToolID(ipcTool_->ProgramID()));
+       },
+       afUnguarded},
+      {"Short_Maximize",
+       "*Max*",
+       {},
+       Qt::ALT | Qt::Key_F7,
+       nullptr,
+       [this] { setWindowState(windowState() ^ Qt::WindowMaximized); },
+       afUnguarded},
+  };
+
+  auto report = [this](const QString& error) { Box(error.toStdString(), platform::MB_OK | platform::MB_ICONERROR); };
+  std::vector<suite::TActionRow> help = {
+      {"HelpIndex", "&Index", {}, {}, "help-contents", {}, afDisabled},
+      {"HelpLicense",
+       "&License Agreement",
+       {},
+       {},
+       nullptr,
+       [this, report] {
+         suite::ShowDocument(this, QStringLiteral("License"), QStringLiteral("License Agreement"), report);
+       }},
+      {"HelpVersionNotes",
+       "&Version Notes",
+       {},
+       {},
+       nullptr,
+       [this, report] {
+         suite::ShowDocument(this, QStringLiteral("NoteVersione"), QStringLiteral("Version Notes"), report);
+       }},
+      {"HelpAbout", "&About...", {}, {}, nullptr, [this] { suite::ShowAboutBox(AboutInfo(), this); }},
+  };
+
+  return {MenuRow(QStringLiteral("&File"), {}, 0, std::move(file)),
+          MenuRow(QStringLiteral("&Edit"), {}, 0, std::move(edit)),
+          MenuRow(QStringLiteral("&View"), {}, 0, std::move(view)),
+          MenuRow(QStringLiteral("&Draw"), QStringLiteral("DrawMenu"), 0, std::move(draw)),
+          MenuRow(QStringLiteral("&Simulation"), {}, 0, std::move(simulation)),
+          MenuRow(QStringLiteral("&Window"), {}, 0, std::move(window)),
+          MenuRow(QStringLiteral("&Molvo"), QStringLiteral("MolvoMenu"), 0, std::move(molvo)),
+          MenuRow(QStringLiteral("&Help"), {}, 0, std::move(help))};
 }
 
-// General actions take the desktop's pictures; the chart's own tools are drawn.
+// The chart's own tools and commands are drawn; the rows name the desktop's
+// pictures of the general ones.
 void TSimMSF::SetPictures() {
-  const std::pair<const char*, const char*> themed[] = {
-      {"FileNew", "document-new"},      {"FileOpen", "document-open"},
-      {"FileSave", "document-save"},    {"FileSaveAs", "document-save-as"},
-      {"FilePrint", "document-print"},  {"EditCopyBitMap", "edit-copy"},
-      {"EditCut", "edit-cut"},          {"EditPaste", "edit-paste"},
-      {"EditUndo", "edit-undo"},        {"ViewZoomIn", "zoom-in"},
-      {"ViewZoomOut", "zoom-out"},      {"ViewProperties", "document-properties"},
-      {"FileExit", "application-exit"}, {"HelpIndex", "help-contents"}};
-  for (const auto& [action, icon] : themed) Action(action)->setIcon(suite::ThemeIcon(icon));
   auto pen = [](const QRectF& box) { return QPen(QColor(20, 20, 20), std::max<qreal>(1.0, box.width() / 14.0)); };
   Action("ToolState")->setIcon(suite::DrawnIcon([pen](QPainter& p, const QRectF& box) {
     p.setPen(pen(box));
@@ -542,44 +654,8 @@ void TSimMSF::SetPictures() {
 }
 
 void TSimMSF::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  for (const char* n : {"FileNew", "FileOpen", "FileSave", "FileSaveAs", "FileClose"}) file->addAction(Action(n));
-  file->addSeparator();
-  file->addAction(Action("FileExportVHDL"));
-  file->addSeparator();
-  file->addAction(Action("FilePrint"));
-  file->addAction(Action("FilePaperSetup"));
-  file->addSeparator();
-  for (int n = 1; n <= 8; ++n) file->addAction(Action("FileMostRecent" + std::to_string(n)));
-  file->addSeparator();
-  file->addAction(Action("FileExit"));
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  for (const char* n : {"EditUndo", "EditCut", "EditCopyBitMap", "EditPaste", "EditPasteSpecial", "EditSelectAll"})
-    edit->addAction(Action(n));
-  edit->addSeparator();
-  edit->addAction(Action("EditInOutState"));
-  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-  for (const char* n : {"ViewProperties", "ViewZoomIn", "ViewZoomOut", "ViewGrid", "ViewNormal", "ViewPageLayout"})
-    view->addAction(Action(n));
-  QMenu* sim = menuBar()->addMenu(QStringLiteral("&Simulation"));
-  sim->addAction(Action("SimStart"));
-  sim->addAction(Action("SimStop"));
-  QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
-  for (const char* n : {"WindowTileVertical", "WindowTileHorizontal", "WindowCascade", "WindowArrange"})
-    window->addAction(Action(n));
-  QMenu* molvo = menuBar()->addMenu(QStringLiteral("&Molvo"));
-  molvo->setObjectName(QStringLiteral("MolvoMenu"));
-  for (const char* n : {"Molvo_SwitchToMolvo", "Molvo_SwitchToLast", "Molvo_SwitchAllTools", "Short_Maximize"})
-    molvo->addAction(Action(n));
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  for (const char* n : {"HelpIndex", "HelpLicense", "HelpVersionNotes", "HelpAbout"}) help->addAction(Action(n));
-
-  // The drawing tools with their shortcuts, also where no tool bar is shown.
-  auto* draw = new QMenu(QStringLiteral("&Draw"), this);
-  draw->setObjectName(QStringLiteral("DrawMenu"));
-  for (const char* n : {"ToolState", "ToolDecision", "ToolCondOutput", "ToolLine", "ToolSelection"})
-    draw->addAction(Action(n));
-  menuBar()->insertMenu(sim->menuAction(), draw);
+  suite::BuildMenus(this, menuBar(), MenuTable(), [this](const suite::TActionRow& row) { return MakeAction(row); });
+  SetPictures();
 
   QToolBar* main = addToolBar(QStringLiteral("m-Gnt: Main Commands ToolBar"));
   for (const char* n : {"FileNew", "FileOpen", "FileSave", "FilePrint", "EditInOutState", "ViewProperties"})

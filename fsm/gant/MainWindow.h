@@ -32,6 +32,7 @@ class QPrinter;
 class QScrollArea;
 
 namespace suite {
+struct TActionRow;
 class TAboutBoxForm;
 class TIPCTool;
 class TQtIPCHost;
@@ -136,9 +137,11 @@ class TSimMSF : public QMainWindow {
  private:
   class THost;
 
-  QAction* AddAction(const std::string& name, const QString& caption, const QKeySequence& key = QKeySequence());
-  void Bracket(QAction* action, std::function<void()> work);
-  void BuildActions();
+  // The action of Row; unless the row is unguarded, its work runs in the
+  // busy bracket.
+  QAction* MakeAction(const suite::TActionRow& row);
+  std::vector<suite::TActionRow> MenuTable();
+  // The menus from the table, then the tool bars.
   void BuildMenus();
   void SetPictures();
   enum class TArrange { Vertical, Horizontal, Cascade, Icons };

@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "suite/ui/AboutBox.h"
+#include "suite/ui/ActionTable.h"
 #include "suite/ui/Download.h"
 #include "suite/ui/WindowPlaces.h"
 #include "suite/ui/ChannelHost.h"
@@ -162,9 +163,8 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
                                : start_.GuideFolder;
   if (!options_.AsmGuide_Path.empty() && options_.AsmGuide_Path.back() != '/') options_.AsmGuide_Path += '/';
 
-  BuildActions();
-  BuildPages();
   BuildMenus();
+  BuildPages();
   BuildStatusBar();
   UpdateRecentMenu();
 
@@ -259,14 +259,13 @@ QAction* TVORPMainForm::Action(const std::string& name) const {
   return it == actions_.end() ? nullptr : it->second;
 }
 
-QAction* TVORPMainForm::AddAction(const std::string& name, const QString& text, const QKeySequence& keys,
-                                  std::function<void()> run, TActionBracket bracket) {
-  auto* a = new QAction(text, this);
-  a->setObjectName(QString::fromStdString(name));
-  if (!keys.isEmpty()) a->setShortcut(keys);
-  if (run) {
-    const bool busy = bracket == TActionBracket::Busy;
-    connect(a, &QAction::triggered, this, [this, run = std::move(run), busy] {
+QAction* TVORPMainForm::MakeAction(const suite::TActionRow& row) {
+  auto* a = new QAction(row.Caption, this);
+  a->setObjectName(row.Id);
+  if (!row.Shortcut.isEmpty()) a->setShortcut(row.Shortcut);
+  if (row.Handler) {
+    const bool busy = !(row.Flags & suite::afUnguarded);
+    connect(a, &QAction::triggered, this, [this, run = row.Handler, busy] {
       if (busy && BeginBusy()) return;
       try {
         run();
@@ -276,7 +275,7 @@ QAction* TVORPMainForm::AddAction(const std::string& name, const QString& text, 
       if (busy) EndBusy();
     });
   }
-  actions_[name] = a;
+  actions_[row.Id.toStdString()] = a;
   return a;
 }
 
@@ -293,196 +292,211 @@ void TVORPMainForm::ReportFailure(const std::string& trace, const std::string& m
   host_.ShowException(trace + "\r\n" + message);
 }
 
-void TVORPMainForm::BuildActions() {
-  // File.
-  AddAction("FileCommand", QStringLiteral("Command"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")))->setVisible(false);
-  Action("FileCommand")->setEnabled(false);
-  AddAction("FileNew", QStringLiteral("&New"), QKeySequence::New, [this] { New(); });
-  AddAction("FileOpen", QStringLiteral("&Open..."), QKeySequence::Open,
-            [this] { OpenDownLoadFile({}, {.AskName = true, .NotifyTitle = true}); });
-  AddAction("FileSave", QStringLiteral("&Save"), QKeySequence::Save, [this] { SaveVX8File(TSaveKind::Save); });
-  AddAction("FileSaveAs", QStringLiteral("Save &As..."), {}, [this] { SaveVX8File(TSaveKind::SaveAs); });
-  AddAction("FileSaveAll", QStringLiteral("Sa&ve All"), {}, [] {})->setVisible(false);
-  AddAction("FileClose", QStringLiteral("&Close"), {}, [this] { CloseDocument(); });
-  AddAction("FilePrint", QStringLiteral("&Print"), QKeySequence::Print, [this] { PrintSource(); });
-  for (int n = 1; n <= 8; ++n)
-    AddAction(
-        "FileRecent" + std::to_string(n), QStringLiteral("&%1").arg(n), {}, [this, n] { OpenRecentFile(n); },
-        TActionBracket::Plain);
-  AddAction(
-      "FileExit", QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Alt+X")), [this] { close(); },
-      TActionBracket::Plain);
-  // Edit: the standard commands on the focused editor.
-  AddAction("EditUndo", QStringLiteral("&Undo"), QKeySequence::Undo, [this] { editor_->undo(); });
-  AddAction("EditCut", QStringLiteral("Cu&t"), QKeySequence::Cut, [this] { editor_->cut(); });
-  AddAction("EditCopy", QStringLiteral("&Copy"), QKeySequence::Copy, [this] { editor_->copy(); });
-  AddAction("EditPaste", QStringLiteral("&Paste"), QKeySequence::Paste, [this] {
-    PastePlain();
-  })->setShortcuts({QKeySequence::Paste, QKeySequence(QStringLiteral("Shift+Ins"))});
-  AddAction("EditDelete", QStringLiteral("&Delete"), {}, [this] { editor_->textCursor().removeSelectedText(); });
-  AddAction("EditSelectAll", QStringLiteral("Select &All"), QKeySequence::SelectAll, [this] { editor_->selectAll(); });
-  // Replacing is not offered: the item and its button stay hidden and off.
-  QAction* replace = AddAction("EditReplace", QStringLiteral("&Replace"));
-  replace->setVisible(false);
-  replace->setEnabled(false);
-  AddAction("EditFind", QStringLiteral("&Find"), QKeySequence::Find, [this] {
-    if (!findDialog_) {
-      auto* dialog = new TFindDialog(this);
-      dialog->OnFind = [this](const QString& text, TFindOptions options) { FindNext(text, options); };
-      findDialog_ = dialog;
-    }
-    static_cast<TFindDialog*>(findDialog_.data())->Start(editor_->textCursor().selectedText());
-  });
-  // Project.
-  AddAction("ProjectAssemble", QStringLiteral("&Assemble"), QKeySequence(QStringLiteral("Ctrl+F9")),
-            [this] { Assemble(); });
-  AddAction("ProjectDebug", QStringLiteral("&Debug Session"), QKeySequence(QStringLiteral("Shift+F9")),
-            [this] { DebugSession(); });
-  AddAction("ProjectInformation", QStringLiteral("&Information"), {}, [this] {
-    int32_t instructions = 0, symbols = 0;
-    vex8::ui::TSourceInfo dialog(this);
-    if (emulator_->GetProgramCounts(instructions, symbols)) {
-      dialog.SetCounts(editor_->blockCount(), instructions, symbols);
-    } else {
-      dialog.SetCounts(0, 0, 0);
-    }
-    NotifyDialogPending();
-    dialog.exec();
-  });
-  AddAction("ProjectPorts", QStringLiteral("I/O Ports Address Decoding"), {}, [this] {
-    bool changed = false;
-    if (emulator_->ShowPortsAddressDialog(changed)) {
-      if (changed) SetModified(true), editor_->document()->setModified(true);
-      SetSwitchesFromRecords(emulator_->GetPorts());
-    }
-  });
-  // Emulation.
-  AddAction("EmuStep", QStringLiteral("Step"), QKeySequence(Qt::Key_F8), [this] { RunEmulation(TRunKind::Step); });
-  AddAction("EmuAnimate", QStringLiteral("Animate"), QKeySequence(Qt::Key_F9),
-            [this] { RunEmulation(TRunKind::Animate); });
-  AddAction("EmuRun", QStringLiteral("Run"), {}, [this] { RunEmulation(TRunKind::Run); });
-  AddAction("EmuPause", QStringLiteral("Pause"), QKeySequence(Qt::Key_Escape), [this] { emulator_->Pause(); });
-  AddAction(
-      "EmuStepOver", QStringLiteral("Step Over Mode"), QKeySequence(QStringLiteral("Ctrl+F8")),
-      [this] { emulator_->ToggleStepOverMode(); }, TActionBracket::Plain)
-      ->setCheckable(true);
-  AddAction("EmuReset", QStringLiteral("Reset Board"), QKeySequence(QStringLiteral("Ctrl+F2")),
-            [this] { emulator_->ResetBoard(); });
-  AddAction("EmuInterrupt", QStringLiteral("Interrupt Request"), QKeySequence(Qt::Key_F2),
-            [this] { emulator_->IntButton()->click(); });
-  AddAction("EmuPartialReset", QStringLiteral("Partial Timer Reset"), QKeySequence(QStringLiteral("Ctrl+T")))
-      ->setEnabled(false);
-  // Molvo.
-  auto switchTo = [this](int which) {
-    if (!ipcTool_ || ipcTool_->RunsAlone()) return;
-    int32_t id = 0;
-    if (which == 0) id = ipcTool_->GetMolvoID();
-    if (which == 1) id = ipcTool_->GetLastToolID();
-    if (which == 2) id = ipcTool_->GetNextToolID(ipcTool_->ProgramID());
-    ipcTool_->ActivateWindow(id);
+// The menus in the order the user sees them; what runs whatever else is
+// running is marked unguarded.
+std::vector<suite::TActionRow> TVORPMainForm::MenuTable() {
+  using suite::afCheckable;
+  using suite::afDisabled;
+  using suite::afHidden;
+  using suite::afUnguarded;
+  using suite::MenuRow;
+  using suite::SeparatorRow;
+  std::vector<suite::TActionRow> file = {
+      {"FileCommand", "Command", {}, "Ctrl+Shift+Z", nullptr, {}, afHidden | afDisabled},
+      {"FileNew", "&New", {}, QKeySequence::New, "document-new", [this] { New(); }},
+      {"FileOpen",
+       "&Open...",
+       {},
+       QKeySequence::Open,
+       "document-open",
+       [this] { OpenDownLoadFile({}, {.AskName = true, .NotifyTitle = true}); }},
+      {"FileSave", "&Save", {}, QKeySequence::Save, "document-save", [this] { SaveVX8File(TSaveKind::Save); }},
+      {"FileSaveAs", "Save &As...", {}, {}, nullptr, [this] { SaveVX8File(TSaveKind::SaveAs); }},
+      {"FileSaveAll", "Sa&ve All", {}, {}, nullptr, [] {}, afHidden},
+      {"FileClose", "&Close", {}, {}, nullptr, [this] { CloseDocument(); }},
+      {"FilePrint", "&Print", {}, QKeySequence::Print, "document-print", [this] { PrintSource(); }},
+      SeparatorRow(),
   };
-  AddAction("MolvoSwitchToMolvo", QStringLiteral("Switch to &Molvo"), QKeySequence(QStringLiteral("Ctrl+F7")),
-            [switchTo] { switchTo(0); });
-  AddAction("MolvoSwitchToLast", QStringLiteral("Switch to &Last"), QKeySequence(Qt::Key_F7),
-            [switchTo] { switchTo(1); });
-  AddAction("MolvoSwitchToNext", QStringLiteral("Switch to &Next"), QKeySequence(QStringLiteral("Shift+F7")),
-            [switchTo] { switchTo(2); });
-  // Options: no configuration dialog.
-  AddAction("OptionsConfiguration", QStringLiteral("&Configuration"))->setEnabled(false);
-  // View.
-  AddAction(
-      "ViewMessageArea", QStringLiteral("&Message Area"), {},
-      [this] {
-        options_.ViewMessagesArea = !options_.ViewMessagesArea;
-        messages_->setVisible(options_.ViewMessagesArea);
-        Action("ViewMessageArea")->setChecked(options_.ViewMessagesArea);
-      },
-      TActionBracket::Plain)
-      ->setCheckable(true);
-  AddAction(
-      "ViewSymbolTable", QStringLiteral("&Simbol Table"), QKeySequence(Qt::Key_F12), [this] { ShowSymbolTable(); },
-      TActionBracket::Plain)
-      ->setCheckable(true);
-  AddAction(
-      "ViewHex", QStringLiteral("&Hex View"), {}, [this] { SetNumberBase(true); }, TActionBracket::Plain)
-      ->setCheckable(true);
-  AddAction(
-      "ViewDec", QStringLiteral("&Dec View"), {}, [this] { SetNumberBase(false); }, TActionBracket::Plain)
-      ->setCheckable(true);
-  AddAction(
-      "ViewCompact", QStringLiteral("&Compact View"), {}, [this] { SetCodeLayout(false); }, TActionBracket::Plain)
-      ->setCheckable(true);
-  AddAction(
-      "ViewExtended", QStringLiteral("&Extended View"), {}, [this] { SetCodeLayout(true); }, TActionBracket::Plain)
-      ->setCheckable(true);
-  // Help.
-  AddAction("HelpIndex", QStringLiteral("&Index"))->setEnabled(false);
-  AddAction(
-      "HelpGuide", QStringLiteral("VEX8 Short Guide"), QKeySequence(QStringLiteral("Ctrl+F1")), [this] { ShowGuide(); },
-      TActionBracket::Plain)
-      ->setToolTip(QStringLiteral("Show a synthetic VEX8 Guide (Architecture, Assembly Instructions)"));
-  AddAction("HelpLicense", QStringLiteral("&License Agreement"), {},
-            [this] { ShowNamedDocument("License", "License Agreement"); });
-  AddAction("HelpVersionNotes", QStringLiteral("&Version Notes"), {},
-            [this] { ShowNamedDocument("NoteVersione", "Version Notes"); });
-  AddAction("HelpAbout", QStringLiteral("&About..."), {}, [this] { ShowAbout(); });
+  for (int n = 1; n <= 8; ++n)
+    file.push_back({QStringLiteral("FileRecent%1").arg(n),
+                    QStringLiteral("&%1").arg(n),
+                    {},
+                    {},
+                    nullptr,
+                    [this, n] { OpenRecentFile(n); },
+                    afUnguarded});
+  file.push_back(SeparatorRow());
+  file.push_back({"FileExit", "E&xit", {}, "Alt+X", nullptr, [this] { close(); }, afUnguarded});
+
+  // The standard commands on the focused editor.
+  std::vector<suite::TActionRow> edit = {
+      {"EditUndo", "&Undo", {}, QKeySequence::Undo, "edit-undo", [this] { editor_->undo(); }},
+      {"EditCut", "Cu&t", {}, QKeySequence::Cut, "edit-cut", [this] { editor_->cut(); }},
+      {"EditCopy", "&Copy", {}, QKeySequence::Copy, "edit-copy", [this] { editor_->copy(); }},
+      {"EditPaste",
+       "&Paste",
+       {},
+       QKeySequence::Paste,
+       "edit-paste",
+       [this] { PastePlain(); },
+       0,
+       [](QAction* a) {
+         a->setShortcuts({QKeySequence::Paste, QKeySequence(QStringLiteral("Shift+Ins"))});
+       }},
+      {"EditDelete", "&Delete", {}, {}, nullptr, [this] { editor_->textCursor().removeSelectedText(); }},
+      {"EditSelectAll", "Select &All", {}, QKeySequence::SelectAll, nullptr, [this] { editor_->selectAll(); }},
+      {"EditFind",
+       "&Find",
+       {},
+       QKeySequence::Find,
+       "edit-find",
+       [this] {
+         if (!findDialog_) {
+           auto* dialog = new TFindDialog(this);
+           dialog->OnFind = [this](const QString& text, TFindOptions options) { FindNext(text, options); };
+           findDialog_ = dialog;
+         }
+         static_cast<TFindDialog*>(findDialog_.data())->Start(editor_->textCursor().selectedText());
+       }},
+  };
+
+  std::vector<suite::TActionRow> project = {
+      {"ProjectAssemble", "&Assemble", {}, "Ctrl+F9", nullptr, [this] { Assemble(); }},
+      {"ProjectDebug", "&Debug Session", {}, "Shift+F9", nullptr, [this] { DebugSession(); }},
+      {"ProjectInformation",
+       "&Information",
+       {},
+       {},
+       nullptr,
+       [this] {
+         int32_t instructions = 0, symbols = 0;
+         vex8::ui::TSourceInfo dialog(this);
+         if (emulator_->GetProgramCounts(instructions, symbols)) {
+           dialog.SetCounts(editor_->blockCount(), instructions, symbols);
+         } else {
+           dialog.SetCounts(0, 0, 0);
+         }
+         NotifyDialogPending();
+         dialog.exec();
+       }},
+      {"ProjectPorts",
+       "I/O Ports Address Decoding",
+       {},
+       {},
+       nullptr,
+       [this] {
+         bool changed = false;
+         if (emulator_->ShowPortsAddressDialog(changed)) {
+           if (changed) SetModified(true), editor_->document()->setModified(true);
+           SetSwitchesFromRecords(emulator_->GetPorts());
+         }
+       }},
+  };
+
+  std::vector<suite::TActionRow> emulation = {
+      {"EmuStep", "Step", {}, Qt::Key_F8, nullptr, [this] { RunEmulation(TRunKind::Step); }},
+      {"EmuAnimate", "Animate", {}, Qt::Key_F9, nullptr, [this] { RunEmulation(TRunKind::Animate); }},
+      {"EmuRun", "Run", {}, {}, nullptr, [this] { RunEmulation(TRunKind::Run); }},
+      {"EmuPause", "Pause", {}, Qt::Key_Escape, nullptr, [this] { emulator_->Pause(); }},
+      {"EmuStepOver",
+       "Step Over Mode",
+       {},
+       "Ctrl+F8",
+       nullptr,
+       [this] { emulator_->ToggleStepOverMode(); },
+       afCheckable | afUnguarded},
+      {"EmuReset", "Reset Board", {}, "Ctrl+F2", nullptr, [this] { emulator_->ResetBoard(); }},
+      {"EmuInterrupt", "Interrupt Request", {}, Qt::Key_F2, nullptr, [this] { emulator_->IntButton()->click(); }},
+      {"EmuPartialReset", "Partial Timer Reset", {}, "Ctrl+T", nullptr, {}, afDisabled},
+  };
+
+  auto switchTo = [this](int which) {
+    return [this, which] {
+      if (!ipcTool_ || ipcTool_->RunsAlone()) return;
+      int32_t id = 0;
+      if (which == 0) id = ipcTool_->GetMolvoID();
+      if (which == 1) id = ipcTool_->GetLastToolID();
+      if (which == 2) id = ipcTool_->GetNextToolID(ipcTool_->ProgramID());
+      ipcTool_->ActivateWindow(id);
+    };
+  };
+  std::vector<suite::TActionRow> molvo = {
+      {"MolvoSwitchToMolvo", "Switch to &Molvo", {}, "Ctrl+F7", nullptr, switchTo(0)},
+      {"MolvoSwitchToLast", "Switch to &Last", {}, Qt::Key_F7, nullptr, switchTo(1)},
+      {"MolvoSwitchToNext", "Switch to &Next", {}, "Shift+F7", nullptr, switchTo(2)},
+  };
+
+  const unsigned viewFlags = afCheckable | afUnguarded;
+  std::vector<suite::TActionRow> view = {
+      {"ViewMessageArea",
+       "&Message Area",
+       {},
+       {},
+       nullptr,
+       [this] {
+         options_.ViewMessagesArea = !options_.ViewMessagesArea;
+         messages_->setVisible(options_.ViewMessagesArea);
+         Action("ViewMessageArea")->setChecked(options_.ViewMessagesArea);
+       },
+       viewFlags},
+      {"ViewSymbolTable", "&Simbol Table", {}, Qt::Key_F12, nullptr, [this] { ShowSymbolTable(); }, viewFlags},
+      MenuRow(QStringLiteral("&Registers, Ports"), {}, 0,
+              {{"ViewHex", "&Hex View", {}, {}, nullptr, [this] { SetNumberBase(true); }, viewFlags},
+               {"ViewDec", "&Dec View", {}, {}, nullptr, [this] { SetNumberBase(false); }, viewFlags}}),
+      MenuRow(QStringLiteral("&Object Code"), {}, 0,
+              {{"ViewCompact", "&Compact View", {}, {}, nullptr, [this] { SetCodeLayout(false); }, viewFlags},
+               {"ViewExtended", "&Extended View", {}, {}, nullptr, [this] { SetCodeLayout(true); }, viewFlags}}),
+  };
+
+  std::vector<suite::TActionRow> help = {
+      {"HelpIndex", "&Index", {}, {}, nullptr, {}, afDisabled},
+      // The tip only: the status bar keeps the caption.
+      {"HelpGuide",
+       "VEX8 Short Guide",
+       {},
+       "Ctrl+F1",
+       "help-contents",
+       [this] { ShowGuide(); },
+       afUnguarded,
+       [](QAction* a) {
+         a->setToolTip(QStringLiteral("Show a synthetic VEX8 Guide (Architecture, Assembly Instructions)"));
+       }},
+      {"HelpLicense",
+       "&License Agreement",
+       {},
+       {},
+       nullptr,
+       [this] { ShowNamedDocument("License", "License Agreement"); }},
+      {"HelpVersionNotes",
+       "&Version Notes",
+       {},
+       {},
+       nullptr,
+       [this] { ShowNamedDocument("NoteVersione", "Version Notes"); }},
+      {"HelpAbout", "&About...", {}, {}, nullptr, [this] { ShowAbout(); }},
+  };
+
+  return {MenuRow(QStringLiteral("&File"), QStringLiteral("MenuFile"), 0, std::move(file)),
+          MenuRow(QStringLiteral("&Edit"), QStringLiteral("MenuEdit"), 0, std::move(edit)),
+          MenuRow(QStringLiteral("&Project"), QStringLiteral("MenuProject"), 0, std::move(project)),
+          MenuRow(QStringLiteral("&Emulation"), QStringLiteral("MenuEmulation"), 0, std::move(emulation)),
+          MenuRow(QStringLiteral("&Molvo"), QStringLiteral("MenuMolvo"), 0, std::move(molvo)),
+          // No configuration dialog.
+          MenuRow(QStringLiteral("&Options"), QStringLiteral("MenuOptions"), 0,
+                  {{"OptionsConfiguration", "&Configuration", {}, {}, nullptr, {}, afDisabled}}),
+          MenuRow(QStringLiteral("&View"), QStringLiteral("MenuView"), 0, std::move(view)),
+          MenuRow(QStringLiteral("&Help"), QStringLiteral("MenuHelp"), 0, std::move(help))};
 }
 
 void TVORPMainForm::BuildMenus() {
-  auto add = [this](QMenu* m, const char* name) { m->addAction(Action(name)); };
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->setObjectName(QStringLiteral("MenuFile"));
-  for (const char* n :
-       {"FileCommand", "FileNew", "FileOpen", "FileSave", "FileSaveAs", "FileSaveAll", "FileClose", "FilePrint"})
-    add(file, n);
-  file->addSeparator();
-  for (int n = 1; n <= 8; ++n) file->addAction(Action("FileRecent" + std::to_string(n)));
-  file->addSeparator();
-  add(file, "FileExit");
-  recentMenu_ = file;
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  edit->setObjectName(QStringLiteral("MenuEdit"));
-  for (const char* n : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditDelete", "EditSelectAll", "EditFind"})
-    add(edit, n);
-  QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
-  project->setObjectName(QStringLiteral("MenuProject"));
-  for (const char* n : {"ProjectAssemble", "ProjectDebug", "ProjectInformation", "ProjectPorts"}) add(project, n);
-  emulationMenu_ = menuBar()->addMenu(QStringLiteral("&Emulation"));
-  emulationMenu_->setObjectName(QStringLiteral("MenuEmulation"));
-  for (const char* n :
-       {"EmuStep", "EmuAnimate", "EmuRun", "EmuPause", "EmuStepOver", "EmuReset", "EmuInterrupt", "EmuPartialReset"})
-    add(emulationMenu_, n);
-  molvoMenu_ = menuBar()->addMenu(QStringLiteral("&Molvo"));
-  molvoMenu_->setObjectName(QStringLiteral("MenuMolvo"));
+  const QMap<QString, QMenu*> menus =
+      suite::BuildMenus(this, menuBar(), MenuTable(), [this](const suite::TActionRow& row) { return MakeAction(row); });
+  recentMenu_ = menus.value(QStringLiteral("&File"));
+  emulationMenu_ = menus.value(QStringLiteral("&Emulation"));
+  molvoMenu_ = menus.value(QStringLiteral("&Molvo"));
   molvoMenu_->setToolTip(QStringLiteral("Commands to switch among Molvo applications"));
-  for (const char* n : {"MolvoSwitchToMolvo", "MolvoSwitchToLast", "MolvoSwitchToNext"}) add(molvoMenu_, n);
-  QMenu* opts = menuBar()->addMenu(QStringLiteral("&Options"));
-  opts->setObjectName(QStringLiteral("MenuOptions"));
-  add(opts, "OptionsConfiguration");
-  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-  view->setObjectName(QStringLiteral("MenuView"));
-  add(view, "ViewMessageArea");
-  add(view, "ViewSymbolTable");
-  QMenu* regs = view->addMenu(QStringLiteral("&Registers, Ports"));
-  add(regs, "ViewHex");
-  add(regs, "ViewDec");
-  QMenu* code = view->addMenu(QStringLiteral("&Object Code"));
-  add(code, "ViewCompact");
-  add(code, "ViewExtended");
-  connect(view, &QMenu::aboutToShow, this, [this] { Action("ViewSymbolTable")->setChecked(!symbolWindow_.isNull()); });
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  help->setObjectName(QStringLiteral("MenuHelp"));
-  for (const char* n : {"HelpIndex", "HelpGuide", "HelpLicense", "HelpVersionNotes", "HelpAbout"}) add(help, n);
-  // The editor's popup menu.
-  editor_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu popup;
-    popup.addAction(Action("EditCopy"));
-    popup.addAction(Action("EditCut"));
-    popup.addAction(Action("EditPaste"));
-    popup.addAction(Action("EditSelectAll"));
-    popup.exec(editor_->mapToGlobal(at));
-  });
+  connect(menus.value(QStringLiteral("&View")), &QMenu::aboutToShow, this,
+          [this] { Action("ViewSymbolTable")->setChecked(!symbolWindow_.isNull()); });
 }
 
 void TVORPMainForm::BuildPages() {
@@ -509,16 +523,15 @@ void TVORPMainForm::BuildPages() {
   connect(findButton, &QAction::triggered, Action("EditFind"), &QAction::trigger);
   actions_["FindButton"] = findButton;
   editorBar_->addAction(findButton);
-  editorBar_->addAction(Action("EditReplace"));
+  // Replacing is not offered: its button stays hidden and off.
+  QAction* replace = MakeAction({"EditReplace", "&Replace"});
+  replace->setVisible(false);
+  replace->setEnabled(false);
+  editorBar_->addAction(replace);
   editorBar_->addSeparator();
   for (const char* n : {"ProjectAssemble", "ProjectDebug", "HelpGuide"}) editorBar_->addAction(Action(n));
   editorBar_->setObjectName(QStringLiteral("EditorToolbar"));
-  const std::pair<const char*, const char*> pictures[] = {
-      {"FileNew", "document-new"},     {"FileOpen", "document-open"}, {"FileSave", "document-save"},
-      {"FilePrint", "document-print"}, {"EditCut", "edit-cut"},       {"EditCopy", "edit-copy"},
-      {"EditPaste", "edit-paste"},     {"EditUndo", "edit-undo"},     {"FindButton", "edit-find"},
-      {"EditFind", "edit-find"},       {"HelpGuide", "help-contents"}};
-  for (const auto& [name, icon] : pictures) Action(name)->setIcon(suite::ThemeIcon(icon));
+  findButton->setIcon(suite::ThemeIcon("edit-find"));
   Action("ProjectAssemble")->setIcon(vex8::ui::DebuggerIcon(vex8::ui::TDebuggerPicture::Assemble));
   Action("ProjectDebug")->setIcon(vex8::ui::DebuggerIcon(vex8::ui::TDebuggerPicture::DebugSession));
   suite::ShowPicturesOnly(editorBar_);
@@ -606,6 +619,16 @@ QMenu* TVORPMainForm::Popup(const std::string& name) const {
 }
 
 void TVORPMainForm::BuildPopups() {
+  // The editor's popup menu.
+  editor_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu popup;
+    popup.addAction(Action("EditCopy"));
+    popup.addAction(Action("EditCut"));
+    popup.addAction(Action("EditPaste"));
+    popup.addAction(Action("EditSelectAll"));
+    popup.exec(editor_->mapToGlobal(at));
+  });
   auto attach = [this](const std::string& name, QWidget* widget) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QString::fromStdString("Popup" + name));

@@ -35,6 +35,7 @@
 #include "suite/ui/Download.h"
 
 namespace suite {
+struct TActionRow;
 class TFormRef;
 class TIPCTool;
 class TQtIPCHost;
@@ -151,18 +152,18 @@ class TVORPMainForm : public QMainWindow {
 
  private:
   void CreateActivateMolvoIPC();
-  void BuildActions();
+  std::vector<suite::TActionRow> MenuTable();
+  // The menus from the table, before the pages, whose tool bar shows some of
+  // their actions.
   void BuildMenus();
   void BuildPages();
   void BuildStatusBar();
   void BuildPopups();
   void ShowNamedDocument(const char* resource, const char* caption);
   void ShowAbout();
-  // Busy: the command runs inside the busy bracket (skipped while another
-  // runs); Plain: it runs whatever else is running.
-  enum class TActionBracket : uint8_t { Busy, Plain };
-  QAction* AddAction(const std::string& name, const QString& text, const QKeySequence& keys = {},
-                     std::function<void()> run = {}, TActionBracket bracket = TActionBracket::Busy);
+  // The action of Row; its work runs inside the busy bracket (skipped while
+  // another runs) unless the row is unguarded.
+  QAction* MakeAction(const suite::TActionRow& row);
   bool BeginBusy();
   void EndBusy();
   void NotifyDialogPending();

@@ -1,7 +1,7 @@
 #pragma once
-// The browsers' menus as tables: each window lists its menus and their
-// entries as rows (object name, caption, tip, shortcut, picture, what it
-// does) in the order the user sees them, and one routine builds them.
+// Menus as tables: a window lists its menus and their entries as rows
+// (object name, caption, tip, shortcut, picture, what it does) in the order
+// the user sees them, and one routine builds them.
 
 #include <QAction>
 #include <QKeySequence>
@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-namespace browsers {
+namespace suite {
 
 enum TActionFlag : unsigned {
   afHidden = 1,    // in its menu, out of sight
@@ -24,13 +24,23 @@ enum TActionFlag : unsigned {
   afWindowKey = 32,  // in its menu, and its shortcut works anywhere in the window
 };
 
+// A shortcut as text ("Ctrl+H"), a standard key or a key combination.
+struct TShortcut : QKeySequence {
+  TShortcut() = default;
+  TShortcut(const char* text) : QKeySequence(QString::fromLatin1(text)) {}
+  TShortcut(const QString& text) : QKeySequence(text) {}
+  TShortcut(QKeySequence::StandardKey key) : QKeySequence(key) {}
+  TShortcut(QKeyCombination keys) : QKeySequence(keys) {}
+  TShortcut(Qt::Key key) : QKeySequence(key) {}
+};
+
 // One row: an action, a separator (no Id and no Caption) or a menu (Rows
 // not empty: Id is the menu's object name, Caption its title).
 struct TActionRow {
   QString Id{};
   QString Caption{};
   QString Tip{};  // tool and status tip; empty: the caption
-  QString Shortcut{};
+  TShortcut Shortcut{};
   const char* Icon = nullptr;  // freedesktop name
   std::function<void()> Handler{};
   unsigned Flags = 0;
@@ -53,4 +63,4 @@ using TMakeAction = std::function<QAction*(const TActionRow& row)>;
 QMap<QString, QMenu*> BuildMenus(QWidget* window, QMenuBar* bar, const std::vector<TActionRow>& rows,
                                  const TMakeAction& make);
 
-}  // namespace browsers
+}  // namespace suite

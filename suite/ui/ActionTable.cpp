@@ -1,8 +1,8 @@
-#include "browsers/ui/ActionTable.h"
+#include "suite/ui/ActionTable.h"
 
 #include "suite/ui/Icons.h"
 
-namespace browsers {
+namespace suite {
 
 namespace {
 
@@ -31,7 +31,7 @@ void AddRows(QWidget* window, QMenu* menu, const std::vector<TActionRow>& rows, 
       action->setToolTip(row.Tip);
       action->setStatusTip(row.Tip);
     }
-    if (row.Icon) action->setIcon(suite::ThemeIcon(row.Icon));
+    if (row.Icon) action->setIcon(ThemeIcon(row.Icon));
     if (row.Flags & afCheckable) action->setCheckable(true);
     if (row.Flags & afHidden) action->setVisible(false);
     if (row.Flags & afDisabled) action->setEnabled(false);
@@ -61,4 +61,4 @@ QMap<QString, QMenu*> BuildMenus(QWidget* window, QMenuBar* bar, const std::vect
   return menus;
 }
 
-}  // namespace browsers
+}  // namespace suite
