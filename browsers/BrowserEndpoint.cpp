@@ -11,16 +11,16 @@ namespace browsers {
 
 using suite::TToolRecord;
 
-TIPCMolvo::TIPCMolvo(suite::TIPCWindowHost& host, const std::vector<std::string>& args, int32_t programId)
+TBrowserEndpoint::TBrowserEndpoint(suite::TIPCWindowHost& host, const std::vector<std::string>& args, int32_t programId)
     : TIPCThread(host, programId) {
   SetMainBrowser(true);
   ParseCommandLine("molvo", args);
   SetUserName("\\DefaultUser");
 }
 
-TIPCMolvo::~TIPCMolvo() { Deactivate(); }
+TBrowserEndpoint::~TBrowserEndpoint() { Deactivate(); }
 
-void TIPCMolvo::Activate() {
+void TBrowserEndpoint::Activate() {
   if (Activated()) return;
   const int32_t current = Directory().GetMolvoID();
   if (current != 0 && current != ProgramID()) throw EMolvoActive("\"TIPCMolvo.Activate\": Molvo already Active");
@@ -31,7 +31,7 @@ void TIPCMolvo::Activate() {
   StartListener();
 }
 
-void TIPCMolvo::Deactivate() {
+void TBrowserEndpoint::Deactivate() {
   if (Directory().GetMolvoID() == ProgramID()) Directory().SetMolvoID(0);
   // Told to stop at once: a hand-over to the main thread (which waits here)
   // is abandoned, the wait on the channel ends within its 250 ms, and the
@@ -40,7 +40,7 @@ void TIPCMolvo::Deactivate() {
   SetActivated(false);
 }
 
-void TIPCMolvo::Execute() {
+void TBrowserEndpoint::Execute() {
   suite::TIPCChannel& channel = BrowserChannel();
   if (Directory().GetCount() > 0) {
     Synchronize([this] {
@@ -121,19 +121,19 @@ void TIPCMolvo::Execute() {
   }
 }
 
-void TIPCMolvo::OwnActivation() {
+void TBrowserEndpoint::OwnActivation() {
   if (Directory().SetActiveTool(ProgramID()) && OnToolActivated) OnToolActivated();
 }
 
-bool TIPCMolvo::SendToTool_Command(int32_t id, const std::string& text) {
+bool TBrowserEndpoint::SendToTool_Command(int32_t id, const std::string& text) {
   // A cut command would run as something else.
   if (!FitsChannelText(text)) return false;
   return ToolsChannel().PostText(suite::ccCommand, id, text);
 }
 
-int32_t TIPCMolvo::RemoteMessageDlg(const std::string& msg, suite::TMsgDlgType dlgType,
-                                    const std::vector<suite::TMsgDlgBtn>& buttons, int32_t helpCtx, bool wait,
-                                    int32_t wnd) {
+int32_t TBrowserEndpoint::RemoteMessageDlg(const std::string& msg, suite::TMsgDlgType dlgType,
+                                           const std::vector<suite::TMsgDlgBtn>& buttons, int32_t helpCtx, bool wait,
+                                           int32_t wnd) {
   Directory().SetMsgBoxResult(0);
   std::string boxText;
   if (!msg.empty()) {
@@ -177,7 +177,7 @@ int32_t TIPCMolvo::RemoteMessageDlg(const std::string& msg, suite::TMsgDlgType d
   return result;
 }
 
-bool TIPCMolvo::FindTool(const std::string& instance, int32_t& id) {
+bool TBrowserEndpoint::FindTool(const std::string& instance, int32_t& id) {
   id = 0;
   if (!LockDirectory()) return false;
   bool found = false;
@@ -197,7 +197,7 @@ bool TIPCMolvo::FindTool(const std::string& instance, int32_t& id) {
   return found;
 }
 
-std::vector<TToolListEntry> TIPCMolvo::GetToolList(TAloneTools alone) {
+std::vector<TToolListEntry> TBrowserEndpoint::GetToolList(TAloneTools alone) {
   std::vector<TToolListEntry> list;
   if (!LockDirectory()) return list;
   try {
@@ -227,7 +227,7 @@ std::vector<TToolListEntry> TIPCMolvo::GetToolList(TAloneTools alone) {
   return list;
 }
 
-std::string TIPCMolvo::GetToolTitle(int32_t id) {
+std::string TBrowserEndpoint::GetToolTitle(int32_t id) {
   if (!LockDirectory()) return {};
   std::string title;
   int32_t count = 0;
@@ -252,7 +252,7 @@ std::string TIPCMolvo::GetToolTitle(int32_t id) {
   return title;
 }
 
-int32_t TIPCMolvo::GetLastRegisteredTool() {
+int32_t TBrowserEndpoint::GetLastRegisteredTool() {
   if (!LockDirectory()) return 0;
   int32_t id = 0;
   try {

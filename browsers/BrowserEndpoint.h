@@ -27,11 +27,11 @@ struct TToolListEntry {
 // Tools started on their own, outside the browser's lessons.
 enum class TAloneTools : uint8_t { Skip, Include };
 
-class TIPCMolvo : public suite::TIPCThread {
+class TBrowserEndpoint : public suite::TIPCThread {
  public:
-  TIPCMolvo(suite::TIPCWindowHost& host, const std::vector<std::string>& args,
-            int32_t programId = platform::CurrentProcessId());
-  ~TIPCMolvo() override;
+  TBrowserEndpoint(suite::TIPCWindowHost& host, const std::vector<std::string>& args,
+                   int32_t programId = platform::CurrentProcessId());
+  ~TBrowserEndpoint() override;
 
   // Registers as the main browser (EMolvoActive when another one is) and
   // starts the listener.

@@ -211,7 +211,7 @@ TScriptRead ReadScriptFile(const std::string& path, std::string& content) {
   return result;
 }
 
-TCommandQueue::TCommandQueue(TMolvoQueueHost& host) : host_(host) {}
+TCommandQueue::TCommandQueue(TCommandQueueHost& host) : host_(host) {}
 
 // ---------------------------------------------------------------------------
 // Queue and timer primitives
@@ -510,7 +510,7 @@ void TCommandQueue::DispatchBrowserCommand(const TQueuedCommand& command) {
     std::string resolved;
     suite::ResolveFileName(member.Argument, baseFolder_, resolved);
     if (command.Sub.Is("Place") && !host_.IsPlaceInhibited()) {
-      const std::optional<suite::TPlaceCommand> place = suite::TMolvoParser::ParsePlace(command.Sub.AfterVerb);
+      const std::optional<suite::TPlaceCommand> place = suite::TLessonCommandParser::ParsePlace(command.Sub.AfterVerb);
       if (place && EqualsNoCase(place->Window, "Main")) host_.PlaceMainWindow(place->Place);
     }
     host_.NavigateTo(resolved);
@@ -519,7 +519,7 @@ void TCommandQueue::DispatchBrowserCommand(const TQueuedCommand& command) {
     RestartCommandTimer();
   } else if (member.Is("Place")) {
     const std::optional<suite::TPlaceCommand> place =
-        host_.IsPlaceInhibited() ? std::nullopt : suite::TMolvoParser::ParsePlace(member.AfterVerb);
+        host_.IsPlaceInhibited() ? std::nullopt : suite::TLessonCommandParser::ParsePlace(member.AfterVerb);
     if (place) {
       if (EqualsNoCase(place->Window, "Main")) host_.PlaceMainWindow(place->Place);
       host_.ActivateWindowRemote(host_.BrowserWindowID());

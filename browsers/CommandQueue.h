@@ -17,9 +17,9 @@
 namespace browsers {
 
 // What the queue needs of the browser, its endpoint and the platform.
-class TMolvoQueueHost {
+class TCommandQueueHost {
  public:
-  virtual ~TMolvoQueueHost() = default;
+  virtual ~TCommandQueueHost() = default;
   // Tool directory.
   virtual bool FindTool(const std::string& instance, int32_t& id) = 0;
   // Throws when the tool is no longer registered.
@@ -108,7 +108,7 @@ TScriptRead ReadScriptFile(const std::string& path, std::string& content);
 
 class TCommandQueue {
  public:
-  explicit TCommandQueue(TMolvoQueueHost& host);
+  explicit TCommandQueue(TCommandQueueHost& host);
 
   // Link is the link (or action) the command came from: the commands of
   // one link share it, 0 gives the command a link of its own.  When a
@@ -164,7 +164,7 @@ class TCommandQueue {
   void GoOnWithOtherLinks();
   static int32_t PaceOf(const std::string& milliseconds);
 
-  TMolvoQueueHost& host_;
+  TCommandQueueHost& host_;
   std::deque<std::string> queue_;
   std::deque<uint64_t> links_;  // the link of each queued command
   std::string current_;

@@ -742,12 +742,12 @@ void TIPCTool::RunCommand(const std::string& command) {
 
 TCommandResult TIPCTool::RunPlaceCommand(const std::string& args) {
   if (IsPlaceInhibited()) return TCommandResult::Done;
-  std::optional<TPlaceCommand> command = TMolvoParser::ParsePlace(args);
+  std::optional<TPlaceCommand> command = TLessonCommandParser::ParsePlace(args);
   if (!command) return TCommandResult::SyntaxError;
   if (OnGetPlaceForm) {
     TFormRef* form = nullptr;
     OnGetPlaceForm(*this, command->Window, form, command->Place);
-    if (form && form->IsVisible()) TMolvoParser::ApplyPlace(*form, command->Place);
+    if (form && form->IsVisible()) TLessonCommandParser::ApplyPlace(*form, command->Place);
   }
   return TCommandResult::Done;
 }
@@ -773,7 +773,7 @@ TStartPlacement TIPCTool::GetStartPlacement(TFormRef& mainForm, const std::strin
   static constexpr std::string_view kPlace[] = {"Place"};
   const TLessonCommand sub = ReadLessonCommand(SubCommand(), kPlace);
   if (sub.Is("Place") && !IsPlaceInhibited()) {
-    const std::optional<TPlaceCommand> command = TMolvoParser::ParsePlace(sub.AfterVerb, screen);
+    const std::optional<TPlaceCommand> command = TLessonCommandParser::ParsePlace(sub.AfterVerb, screen);
     if (command && StartsWithNoCase(command->Window, "Main") && command->Window.size() == 4) {
       TWindowPlace place = command->Place;
       if (!place.Maximized) {

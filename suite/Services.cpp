@@ -149,7 +149,7 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   return true;
 }
 
-TMolvoParser::TMolvoParser(const std::string& text) {
+TLessonCommandParser::TLessonCommandParser(const std::string& text) {
   std::string before, after;
   TextBeforeSeparator("||", text, before);
   TextAfterSeparator("||", text, after);
@@ -198,11 +198,11 @@ bool ParsePlaceItem(const std::string& item, const char* letters, int32_t screen
 
 }  // namespace
 
-bool TMolvoParser::CheckCommand(const std::string& keyword) { return CheckKeyword(Command, keyword); }
+bool TLessonCommandParser::CheckCommand(const std::string& keyword) { return CheckKeyword(Command, keyword); }
 
-bool TMolvoParser::CheckSubCommand(const std::string& keyword) { return CheckKeyword(SubCommand, keyword); }
+bool TLessonCommandParser::CheckSubCommand(const std::string& keyword) { return CheckKeyword(SubCommand, keyword); }
 
-int32_t TMolvoParser::GetParameter(std::string& param) {
+int32_t TLessonCommandParser::GetParameter(std::string& param) {
   param.clear();
   Command = TrimLeftBlanks(Command);
   if (Command.empty() || Command[0] != '(') return 0;
@@ -252,7 +252,7 @@ TLessonCommand ReadLessonCommand(const std::string& text, std::span<const std::s
   return read;
 }
 
-std::optional<TPlaceCommand> TMolvoParser::ParsePlace(const std::string& args, TScreenSize screen) {
+std::optional<TPlaceCommand> TLessonCommandParser::ParsePlace(const std::string& args, TScreenSize screen) {
   const std::string text = TrimLeftBlanks(args);
   if (text.empty() || text[0] != '(') return std::nullopt;
   const size_t close = text.find(')');
@@ -279,7 +279,7 @@ std::optional<TPlaceCommand> TMolvoParser::ParsePlace(const std::string& args, T
   return command;
 }
 
-void TMolvoParser::ApplyPlace(TFormRef& form, TWindowPlace place, TScreenSize screen) {
+void TLessonCommandParser::ApplyPlace(TFormRef& form, TWindowPlace place, TScreenSize screen) {
   if (place.Maximized) {
     form.SetMaximized(true);
     return;

@@ -144,10 +144,10 @@ struct TPlaceCommand {
   TWindowPlace Place{};
 };
 
-class TMolvoParser {
+class TLessonCommandParser {
  public:
   // Splits Text at the first "||".
-  explicit TMolvoParser(const std::string& text);
+  explicit TLessonCommandParser(const std::string& text);
 
   // True when Command begins with Keyword (case ignored); the keyword is then
   // removed and at most 260 characters of the rest are kept.

@@ -55,7 +55,7 @@ struct TWindowType {
     view->RenderBuffer();
   }
   TMachineModel model;
-  TGantOptions options;
+  TSettings options;
   std::unique_ptr<TChartView> view;
 };
 
@@ -137,7 +137,7 @@ void BM_AsmTableOpen16k(benchmark::State& state) {
   if (w.model.Chart.CheckChart() == TChartCheck::ResetAssigned) w.model.Chart.CheckChart();
   w.model.PrepareTable(platform::NullHost());
   for (auto _ : state) {
-    auto grid = std::make_unique<TAsmGrid>(std::make_shared<TAsmGridModel>(w.model.Table, w.model.Signals));
+    auto grid = std::make_unique<TAsmGridView>(std::make_shared<TAsmGridModel>(w.model.Table, w.model.Signals));
     grid->resize(grid->PreferredSize());
     grid->show();
     benchmark::DoNotOptimize(grid->grab());
@@ -155,7 +155,8 @@ void BM_TimingClockRepaint1000(benchmark::State& state) {
   TSimTempEnv env;
   env.Box = [](const std::string&, unsigned) { return 1; };
   auto table = std::make_shared<TAsmGridModel>(w.model.Table, w.model.Signals);
-  TSimTempForm form(std::make_unique<TSimTempModel>(w.model.Table, w.model.Chart), table, nullptr, std::move(env));
+  TTimingSimulationWindow form(std::make_unique<TSimTempModel>(w.model.Table, w.model.Chart), table, nullptr,
+                               std::move(env));
   form.resize(1000, 35 * 18 + 130);
   form.show();
   QApplication::processEvents();

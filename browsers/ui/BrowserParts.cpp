@@ -225,7 +225,7 @@ void FindInPage(QWidget* parent, QWebEnginePage* page) {
   if (ok) page->findText(text);
 }
 
-void HandleSameDocumentCommand(TMolvoWebPage* page, const QUrl& url, const std::function<void()>& refused) {
+void HandleSameDocumentCommand(TWebPage* page, const QUrl& url, const std::function<void()>& refused) {
   const std::string text = UrlText(url);
   if (FindNoCase(text, kCommandMarker) == std::string::npos) return;
   if (refused) refused();

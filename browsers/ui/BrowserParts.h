@@ -111,7 +111,7 @@ inline constexpr const char* kScriptCommandRefused =
 // After urlChanged: a command in a same-document address (location.hash set
 // by a script; a click's command never gets there) is refused: Refused runs
 // and the command is taken out of the address, so history never holds it.
-void HandleSameDocumentCommand(TMolvoWebPage* page, const QUrl& url, const std::function<void()>& refused);
+void HandleSameDocumentCommand(TWebPage* page, const QUrl& url, const std::function<void()>& refused);
 
 // The tool-bar handler follows the application's activation.
 void FollowApplicationState(QObject* context, suite::TToolBarHandler& toolBars);

@@ -62,7 +62,7 @@ uint32_t TickCount() {
 }  // namespace
 
 TBrowserIPCHost::TBrowserIPCHost(QWidget* mainWindow, TBrowserHooks& hooks, std::function<void()> onActivated)
-    : suite::TQtIPCHost(mainWindow), hooks_(hooks) {
+    : suite::TChannelHost(mainWindow), hooks_(hooks) {
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   if (!onActivated || !app) return;
   QObject::disconnect(app, &QGuiApplication::applicationStateChanged, this, nullptr);
@@ -73,7 +73,7 @@ TBrowserIPCHost::TBrowserIPCHost(QWidget* mainWindow, TBrowserHooks& hooks, std:
 
 int32_t TBrowserIPCHost::ShowMessageDialog(const suite::TRemoteMessageBox& box) {
   if (hooks_.ShowBox) return hooks_.ShowBox(box);
-  return suite::TQtIPCHost::ShowMessageDialog(box);
+  return suite::TChannelHost::ShowMessageDialog(box);
 }
 
 std::vector<TActionRow> PageNavigationRows(QWebEngineView* view, const QString& prefix) {
@@ -229,7 +229,8 @@ std::string StartPageOf(const std::vector<std::string>& args, const std::string&
 // ---------------------------------------------------------------------------
 // Closing the tools
 
-TClosingToolsDlg::TClosingToolsDlg(TMolvoMainForm& form, TIPCMolvo& ipc) : QDialog(&form), form_(form), ipc_(ipc) {
+TClosingToolsDialog::TClosingToolsDialog(TMolvoWindow& form, TBrowserEndpoint& ipc)
+    : QDialog(&form), form_(form), ipc_(ipc) {
   setWindowTitle(QStringLiteral("Closing Molvo Tools"));
   auto* layout = new QVBoxLayout(this);
   list_ = new QListWidget(this);
@@ -243,10 +244,10 @@ TClosingToolsDlg::TClosingToolsDlg(TMolvoMainForm& form, TIPCMolvo& ipc) : QDial
   move(screen.Width + 2, screen.Height + 2);
   timer_.setSingleShot(true);
   timer_.setInterval(1);
-  connect(&timer_, &QTimer::timeout, this, &TClosingToolsDlg::ClosingTimerTimer);
+  connect(&timer_, &QTimer::timeout, this, &TClosingToolsDialog::ClosingTimerTimer);
 }
 
-bool TClosingToolsDlg::PickNextTool() {
+bool TClosingToolsDialog::PickNextTool() {
   targetId_ = 0;
   targetTitle_.clear();
   list_->clear();
@@ -262,14 +263,14 @@ bool TClosingToolsDlg::PickNextTool() {
   return true;
 }
 
-void TClosingToolsDlg::showEvent(QShowEvent* event) {
+void TClosingToolsDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   const suite::TScreenSize screen = suite::PrimaryScreenSize();
   move(screen.Width + 2, screen.Height + 2);
   timer_.start();
 }
 
-void TClosingToolsDlg::ClosingTimerTimer() {
+void TClosingToolsDialog::ClosingTimerTimer() {
   timer_.stop();
   ipc_.SetExitingToolID(targetId_);
   if (!ipc_.SendToTool_Command(targetId_, "exit")) {
@@ -283,7 +284,7 @@ void TClosingToolsDlg::ClosingTimerTimer() {
   }
 }
 
-void TClosingToolsDlg::ToolTerminated(int32_t) {
+void TClosingToolsDialog::ToolTerminated(int32_t) {
   if (PickNextTool()) {
     timer_.start();
   } else {
@@ -294,7 +295,7 @@ void TClosingToolsDlg::ToolTerminated(int32_t) {
 // ---------------------------------------------------------------------------
 // Main window
 
-TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
+TMolvoWindow::TMolvoWindow(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
     : QMainWindow(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("MolvoMainForm"));
   // Every window of the program shows its icon.
@@ -304,7 +305,7 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
   commandTimer_.setInterval(kTickMs);
   connect(&commandTimer_, &QTimer::timeout, this, [this] { queue_->Tick(); });
 
-  page_ = new TMolvoWebPage(this);
+  page_ = new TWebPage(this);
   // The picture strip on the left, the page beside it.
   auto* central = new QWidget(this);
   auto* row = new QHBoxLayout(central);
@@ -335,7 +336,7 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
     if (ipc_) ipc_->OwnActivation();
   });
   try {
-    ipc_ = std::make_unique<TIPCMolvo>(*host_, args);
+    ipc_ = std::make_unique<TBrowserEndpoint>(*host_, args);
     ipc_->OnToolTerminated = [this](int32_t id) {
       if (closing_) {
         closing_->ToolTerminated(id);
@@ -418,7 +419,7 @@ TMolvoMainForm::TMolvoMainForm(const std::vector<std::string>& args, TBrowserHoo
   FollowApplicationState(this, toolBars_);
 }
 
-TMolvoMainForm::~TMolvoMainForm() {
+TMolvoWindow::~TMolvoWindow() {
   commandTimer_.stop();
   queue_->StopSequence();
   ipc_.reset();
@@ -428,8 +429,8 @@ TMolvoMainForm::~TMolvoMainForm() {
   page_ = nullptr;
 }
 
-QAction* TMolvoMainForm::AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
-                                   const std::function<void()>& run) {
+QAction* TMolvoWindow::AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
+                                 const std::function<void()>& run) {
   auto* action = new QAction(caption, this);
   action->setObjectName(name);
   if (!key.isEmpty()) action->setShortcut(key);
@@ -441,9 +442,9 @@ QAction* TMolvoMainForm::AddAction(QMenu* menu, const QString& name, const QStri
   return action;
 }
 
-QAction* TMolvoMainForm::Action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* TMolvoWindow::Action(const QString& name) const { return findChild<QAction*>(name); }
 
-std::vector<TActionRow> TMolvoMainForm::MenuTable() {
+std::vector<TActionRow> TMolvoWindow::MenuTable() {
   std::vector<TActionRow> file = {
       // A hidden entry with no work of its own.
       {"File_Command", "Command", {}, "Shift+Ctrl+Z", nullptr, [] {}, afHidden | afDisabled},
@@ -624,7 +625,7 @@ std::vector<TActionRow> TMolvoMainForm::MenuTable() {
   };
 }
 
-void TMolvoMainForm::CreateActions() {
+void TMolvoWindow::CreateActions() {
   const QMap<QString, QMenu*> menus = BuildMenus(this, menuBar(), MenuTable(), [this](const TActionRow& row) {
     return AddAction(nullptr, row.Id, row.Caption, QKeySequence(row.Shortcut), row.Handler);
   });
@@ -660,7 +661,7 @@ void TMolvoMainForm::CreateActions() {
     StartAnimation(TAnimationRuns::Loop);
     HandleTargetLink(text, "");
   };
-  connect(page_, &QWebEnginePage::urlChanged, this, &TMolvoMainForm::OnUrlChanged);
+  connect(page_, &QWebEnginePage::urlChanged, this, &TMolvoWindow::OnUrlChanged);
   // The animation loop ends when a page has come.
   connect(page_, &QWebEnginePage::loadFinished, this, [this] { StopAnimationLoop(); });
   connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
@@ -741,7 +742,7 @@ QIcon ToolTilePicture(TToolTile tool) {
 
 }  // namespace
 
-void TMolvoMainForm::CreateToolBars() {
+void TMolvoWindow::CreateToolBars() {
   toolBarBrowser_ = new QToolBar(QStringLiteral("Browser"), this);
   toolBarBrowser_->setObjectName(QStringLiteral("ToolBar_Browser"));
   toolBarBrowser_->addWidget(animate_);
@@ -787,7 +788,7 @@ void TMolvoMainForm::CreateToolBars() {
   toolBarBase_->setEnabled(false);
 }
 
-void TMolvoMainForm::UpdateToolBarActions() {
+void TMolvoWindow::UpdateToolBarActions() {
   if (QAction* a = Action(QStringLiteral("Options_ToolBarBrowser"))) a->setChecked(toolBarBrowser_->isVisibleTo(this));
   if (QAction* a = Action(QStringLiteral("Options_StatusBar"))) a->setChecked(statusBar()->isVisibleTo(this));
   if (QAction* a = Action(QStringLiteral("Options_EnableDocking"))) {
@@ -799,23 +800,23 @@ void TMolvoMainForm::UpdateToolBarActions() {
   }
 }
 
-void TMolvoMainForm::ResetPlacement() {
+void TMolvoWindow::ResetPlacement() {
   const suite::TScreenSize screen = suite::PrimaryScreenSize();
   showNormal();
   suite::PlaceOnScreen(this, QRect(0, 0, screen.Width * 23 / 32, screen.Height * 25 / 32));
   toolBars_.DockAll();
 }
 
-void TMolvoMainForm::customEvent(QEvent* event) {
+void TMolvoWindow::customEvent(QEvent* event) {
   if (event->type() == kStartPageEvent) NavigateToPage(startPage_);
 }
 
-void TMolvoMainForm::changeEvent(QEvent* event) {
+void TMolvoWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && ipc_) ipc_->OwnActivation();
 }
 
-void TMolvoMainForm::BringToFront() {
+void TMolvoWindow::BringToFront() {
   if (isMinimized()) showNormal();
   show();
   raise();
@@ -825,7 +826,7 @@ void TMolvoMainForm::BringToFront() {
 // ---------------------------------------------------------------------------
 // Pages and links
 
-void TMolvoMainForm::NavigateToPage(const std::string& url) {
+void TMolvoWindow::NavigateToPage(const std::string& url) {
   if (!browser_) {
     RemoteMessage("NavigateTo: WebBrowser Component not initialized!", suite::mtError, 0);
     return;
@@ -880,9 +881,9 @@ void TMolvoMainForm::NavigateToPage(const std::string& url) {
   page_->Show(target);
 }
 
-void TMolvoMainForm::NavigateTo(const std::string& url) { NavigateToPage(url); }
+void TMolvoWindow::NavigateTo(const std::string& url) { NavigateToPage(url); }
 
-bool TMolvoMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType type, bool) {
+bool TMolvoWindow::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType type, bool) {
   if (type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeReload) {
     ownLoad_ = false;
     return true;
@@ -899,17 +900,17 @@ bool TMolvoMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType 
   return true;
 }
 
-void TMolvoMainForm::OnUrlChanged(const QUrl& url) {
+void TMolvoWindow::OnUrlChanged(const QUrl& url) {
   HandleSameDocumentCommand(page_, url, [this] { status0_->setText(QString::fromLatin1(kScriptCommandRefused)); });
 }
 
-void TMolvoMainForm::StartAnimation(TAnimationRuns runs) { animate_->StartAnimation(runs); }
+void TMolvoWindow::StartAnimation(TAnimationRuns runs) { animate_->StartAnimation(runs); }
 
-void TMolvoMainForm::ViewSource() {
+void TMolvoWindow::ViewSource() {
   if (viewSource_.Use()) ShowPageSource(this, page_);
 }
 
-bool TMolvoMainForm::HandleCommandLink(const std::string& url, const std::optional<std::string>& assistant) {
+bool TMolvoWindow::HandleCommandLink(const std::string& url, const std::optional<std::string>& assistant) {
   const std::vector<std::string> commands = CommandLinkCommands(url, assistant);
   if (commands.empty()) return false;
   const uint64_t link = queue_->NewLink();
@@ -917,7 +918,7 @@ bool TMolvoMainForm::HandleCommandLink(const std::string& url, const std::option
   return true;
 }
 
-void TMolvoMainForm::HandleTargetLink(const std::string& url, const std::string& target, TLinkAnimation animation) {
+void TMolvoWindow::HandleTargetLink(const std::string& url, const std::string& target, TLinkAnimation animation) {
   const TTargetRules rules{options_.NoNewFrame, options_.AllInAssistant};
   const std::vector<std::string> commands = TargetLinkCommands(url, target, rules);
   if (commands.empty() && !url.empty()) {
@@ -929,7 +930,7 @@ void TMolvoMainForm::HandleTargetLink(const std::string& url, const std::string&
   if (animation == TLinkAnimation::Stop) StopAnimationLoop();
 }
 
-void TMolvoMainForm::ToolMessage(int32_t, const std::string& text) {
+void TMolvoWindow::ToolMessage(int32_t, const std::string& text) {
   const TAssistantText parsed = ParseAssistantText(text);
   switch (parsed.kind) {
     case TAssistantText::Command:
@@ -944,7 +945,7 @@ void TMolvoMainForm::ToolMessage(int32_t, const std::string& text) {
   }
 }
 
-void TMolvoMainForm::OpenPageDialog() {
+void TMolvoWindow::OpenPageDialog() {
   auto dialog = MakeGoToURLDialog(options_, this, hooks_.ChooseFile);
   if (dialog->exec() != QDialog::Accepted) return;
   const std::string url = dialog->GetURL();
@@ -956,11 +957,11 @@ void TMolvoMainForm::OpenPageDialog() {
   }
 }
 
-void TMolvoMainForm::ShowDocumentResource(const QString& name, const QString& caption) {
+void TMolvoWindow::ShowDocumentResource(const QString& name, const QString& caption) {
   suite::ShowDocument(this, name, caption, [this](const QString& error) { ReportException(error.toStdString()); });
 }
 
-void TMolvoMainForm::ShowAbout() {
+void TMolvoWindow::ShowAbout() {
   suite::TAboutInfo info;
   suite::ShowAboutBox(info, this);
 }
@@ -968,13 +969,13 @@ void TMolvoMainForm::ShowAbout() {
 // ---------------------------------------------------------------------------
 // Tools
 
-void TMolvoMainForm::RunTool(const std::string& key) {
+void TMolvoWindow::RunTool(const std::string& key) {
   if (queue_->SequenceRunning() || queue_->IsLaunching()) return;
   queue_->AddCommand(key + "(User_" + Hex8(TickCount()) + ").Open");
   StartAnimation(TAnimationRuns::Once);
 }
 
-void TMolvoMainForm::UpdateToolList() {
+void TMolvoWindow::UpdateToolList() {
   if (!toolsMenu_) return;
   for (QAction* action : toolsMenu_->actions()) {
     if (action == toolListSeparator_) break;
@@ -1005,13 +1006,13 @@ void TMolvoMainForm::UpdateToolList() {
   }
 }
 
-QMessageBox::StandardButton TMolvoMainForm::Ask(const QString& text, QMessageBox::Icon icon) {
+QMessageBox::StandardButton TMolvoWindow::Ask(const QString& text, QMessageBox::Icon icon) {
   if (hooks_.Ask) return hooks_.Ask(this, text, icon);
   QMessageBox box(icon, QStringLiteral("Molvo"), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-void TMolvoMainForm::CloseAllToolsAsk() {
+void TMolvoWindow::CloseAllToolsAsk() {
   if (queue_->SequenceRunning()) {
     if (Ask(QStringLiteral("Molvo: a automated sequence is currently executing! \r\nAre you sure to abort the "
                            "sequence?"),
@@ -1023,10 +1024,10 @@ void TMolvoMainForm::CloseAllToolsAsk() {
   CloseAllTools(TClosingFor::ToolsCommand);
 }
 
-bool TMolvoMainForm::CloseAllTools(TClosingFor closingFor) {
+bool TMolvoWindow::CloseAllTools(TClosingFor closingFor) {
   if (!ipc_) return true;
   bool result = true;
-  closing_ = new TClosingToolsDlg(*this, *ipc_);
+  closing_ = new TClosingToolsDialog(*this, *ipc_);
   if (closing_->PickNextTool()) {
     if (Ask(QStringLiteral("Molvo: all opened Tools and Assistants will be closed!\r\nAre you sure?"),
             QMessageBox::Information) != QMessageBox::Yes) {
@@ -1041,11 +1042,11 @@ bool TMolvoMainForm::CloseAllTools(TClosingFor closingFor) {
   return result;
 }
 
-void TMolvoMainForm::CancelClosingDialog() {
+void TMolvoWindow::CancelClosingDialog() {
   if (closing_) closing_->reject();
 }
 
-void TMolvoMainForm::closeEvent(QCloseEvent* event) {
+void TMolvoWindow::closeEvent(QCloseEvent* event) {
   const bool forced = hooks_.CtrlShiftHeld
                           ? hooks_.CtrlShiftHeld()
                           : (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ==
@@ -1076,49 +1077,49 @@ void TMolvoMainForm::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------
 // Queue host
 
-bool TMolvoMainForm::FindTool(const std::string& instance, int32_t& id) { return ipc_->FindTool(instance, id); }
-std::string TMolvoMainForm::ToolTitle(int32_t id) { return ipc_->GetToolTitle(id); }
-bool TMolvoMainForm::SendToTool(int32_t id, const std::string& text) { return ipc_->SendToTool_Command(id, text); }
-std::string TMolvoMainForm::LaunchInstance() { return ipc_ ? ipc_->GetLaunchInstance() : std::string(); }
-void TMolvoMainForm::SetLaunchInstance(const std::string& instance) {
+bool TMolvoWindow::FindTool(const std::string& instance, int32_t& id) { return ipc_->FindTool(instance, id); }
+std::string TMolvoWindow::ToolTitle(int32_t id) { return ipc_->GetToolTitle(id); }
+bool TMolvoWindow::SendToTool(int32_t id, const std::string& text) { return ipc_->SendToTool_Command(id, text); }
+std::string TMolvoWindow::LaunchInstance() { return ipc_ ? ipc_->GetLaunchInstance() : std::string(); }
+void TMolvoWindow::SetLaunchInstance(const std::string& instance) {
   if (ipc_) ipc_->SetLaunchInstance(instance);
 }
-int32_t TMolvoMainForm::ExitingToolID() { return ipc_->GetExitingToolID(); }
-void TMolvoMainForm::SetExitingToolID(int32_t id) { ipc_->SetExitingToolID(id); }
-void TMolvoMainForm::SetSequenceRunning(bool running) {
+int32_t TMolvoWindow::ExitingToolID() { return ipc_->GetExitingToolID(); }
+void TMolvoWindow::SetExitingToolID(int32_t id) { ipc_->SetExitingToolID(id); }
+void TMolvoWindow::SetSequenceRunning(bool running) {
   if (ipc_) ipc_->SetSequenceRunning(running);
 }
-bool TMolvoMainForm::IsPlaceInhibited() { return ipc_->IsPlaceInhibited(); }
-std::string TMolvoMainForm::UserFolder() {
+bool TMolvoWindow::IsPlaceInhibited() { return ipc_->IsPlaceInhibited(); }
+std::string TMolvoWindow::UserFolder() {
   std::string folder = ipc_ ? ipc_->GetUserFolder() : std::string();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }
 
-void TMolvoMainForm::RemoteMessage(const std::string& text, suite::TMsgDlgType type, int32_t wnd) {
+void TMolvoWindow::RemoteMessage(const std::string& text, suite::TMsgDlgType type, int32_t wnd) {
   if (ipc_) ipc_->RemoteMessageDlg(text, type, {suite::mbOK}, 0, false, wnd);
 }
 
-void TMolvoMainForm::ActivateWindowRemote(int32_t wnd) {
+void TMolvoWindow::ActivateWindowRemote(int32_t wnd) {
   if (ipc_) ipc_->ActivateWindowRemote(wnd);
 }
 
-int32_t TMolvoMainForm::BrowserWindowID() { return ipc_ ? ipc_->ProgramID() : 0; }
+int32_t TMolvoWindow::BrowserWindowID() { return ipc_ ? ipc_->ProgramID() : 0; }
 
-bool TMolvoMainForm::StartProgram(const std::string& program, const std::vector<std::string>& args,
-                                  const std::string& folder) {
+bool TMolvoWindow::StartProgram(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& folder) {
   QStringList list;
   for (const std::string& arg : args) list.append(QString::fromStdString(arg));
   return QProcess::startDetached(QString::fromStdString(program), list, QString::fromStdString(folder));
 }
 
-std::string TMolvoMainForm::ToolProgram(const suite::TToolInfo& tool) {
+std::string TMolvoWindow::ToolProgram(const suite::TToolInfo& tool) {
   if (suite::ProgramFileName(tool).empty()) return {};
   if (hooks_.ToolProgram) return hooks_.ToolProgram(tool);
   return suite::ToolProgramPath(tool);
 }
 
-bool TMolvoMainForm::OpenWithDesktop(const std::string& target) {
+bool TMolvoWindow::OpenWithDesktop(const std::string& target) {
   if (hooks_.OpenDesktop) return hooks_.OpenDesktop(target);
   std::string name = target;
   const QUrl url =
@@ -1126,13 +1127,13 @@ bool TMolvoMainForm::OpenWithDesktop(const std::string& target) {
   return QDesktopServices::openUrl(url);
 }
 
-void TMolvoMainForm::PlaceMainWindow(const suite::TWindowPlace& place) {
+void TMolvoWindow::PlaceMainWindow(const suite::TWindowPlace& place) {
   if (!isVisible()) return;
   suite::TQtForm form(this);
-  suite::TMolvoParser::ApplyPlace(form, place);
+  suite::TLessonCommandParser::ApplyPlace(form, place);
 }
 
-void TMolvoMainForm::ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) {
+void TMolvoWindow::ShowWaitProgress(int32_t max, int32_t position, const std::string& hint) {
   if (max != progress_->maximum()) {
     progress_->setMaximum(max);
     progress_->setToolTip(QString::fromStdString(hint));
@@ -1142,7 +1143,7 @@ void TMolvoMainForm::ShowWaitProgress(int32_t max, int32_t position, const std::
   status0_->setText(progress_->toolTip());
 }
 
-void TMolvoMainForm::HideWaitProgress() {
+void TMolvoWindow::HideWaitProgress() {
   if (!progress_) return;
   // The waiting hint leaves the status bar with the bar.
   if (!progress_->toolTip().isEmpty() && status0_->text() == progress_->toolTip()) status0_->clear();
@@ -1152,11 +1153,11 @@ void TMolvoMainForm::HideWaitProgress() {
   progress_->setToolTip(QString());
 }
 
-void TMolvoMainForm::StopAnimationLoop() {
+void TMolvoWindow::StopAnimationLoop() {
   if (animate_) animate_->StopAnimationLoop();
 }
 
-void TMolvoMainForm::SetTimerRunning(bool running) {
+void TMolvoWindow::SetTimerRunning(bool running) {
   if (hooks_.ManualTick) return;
   if (running && !commandTimer_.isActive()) {
     commandTimer_.start();
@@ -1165,7 +1166,7 @@ void TMolvoMainForm::SetTimerRunning(bool running) {
   }
 }
 
-void TMolvoMainForm::ReportException(const std::string& text) {
+void TMolvoWindow::ReportException(const std::string& text) {
   if (hooks_.ReportException) {
     hooks_.ReportException(text);
     return;

@@ -67,7 +67,7 @@ struct TBrowserHooks {
 };
 
 // The endpoint's host with the program's own message boxes.
-class TBrowserIPCHost : public suite::TQtIPCHost {
+class TBrowserIPCHost : public suite::TChannelHost {
  public:
   // The main browser handles its own activation (OnActivated) instead of
   // posting it to itself.
@@ -78,7 +78,7 @@ class TBrowserIPCHost : public suite::TQtIPCHost {
   TBrowserHooks& hooks_;
 };
 
-class TMolvoMainForm;
+class TMolvoWindow;
 
 // Why every tool is closed: the browser's command, or the browser closing.
 enum class TClosingFor : uint8_t { ToolsCommand, BrowserClose };
@@ -89,9 +89,9 @@ enum class TLinkAnimation : uint8_t { Stop, Keep };
 
 // Closes the registered tools, last registered first, one at a time; kept
 // out of sight.
-class TClosingToolsDlg : public QDialog {
+class TClosingToolsDialog : public QDialog {
  public:
-  TClosingToolsDlg(TMolvoMainForm& form, TIPCMolvo& ipc);
+  TClosingToolsDialog(TMolvoWindow& form, TBrowserEndpoint& ipc);
   bool PickNextTool();
   void ToolTerminated(int32_t id);
   void ClosingTimerTimer();
@@ -102,28 +102,28 @@ class TClosingToolsDlg : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  TMolvoMainForm& form_;
-  TIPCMolvo& ipc_;
+  TMolvoWindow& form_;
+  TBrowserEndpoint& ipc_;
   QListWidget* list_ = nullptr;
   QTimer timer_;
   int32_t targetId_ = 0;
   std::string targetTitle_;
 };
 
-class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
+class TMolvoWindow : public QMainWindow, public TCommandQueueHost {
  public:
-  TMolvoMainForm(const std::vector<std::string>& args, TBrowserHooks hooks = {}, QWidget* parent = nullptr);
-  ~TMolvoMainForm() override;
+  TMolvoWindow(const std::vector<std::string>& args, TBrowserHooks hooks = {}, QWidget* parent = nullptr);
+  ~TMolvoWindow() override;
 
   // False when the endpoint could not be made (the program then ends).
   bool Created() const { return ipc_ != nullptr; }
   QString CreateError() const { return createError_; }
 
   TCommandQueue& Queue() { return *queue_; }
-  TIPCMolvo* IPC() const { return ipc_.get(); }
+  TBrowserEndpoint* IPC() const { return ipc_.get(); }
   TBrowserIPCHost* IPCHost() const { return host_.get(); }
   QWebEngineView* Browser() const { return browser_; }
-  TMolvoWebPage* Page() const { return page_; }
+  TWebPage* Page() const { return page_; }
   TMolvoOptions& Options() { return options_; }
   suite::TToolBarHandler& ToolBars() { return toolBars_; }
   QToolBar* BrowserToolBar() const { return toolBarBrowser_; }
@@ -134,7 +134,7 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   const TViewSourceCountdown& ViewSourceCountdown() const { return viewSource_; }
   QLabel* StatusPanel(int index) const { return index == 0 ? status0_ : status1_; }
   QProgressBar* WaitProgress() const { return progress_; }
-  TClosingToolsDlg* ClosingDialog() const { return closing_; }
+  TClosingToolsDialog* ClosingDialog() const { return closing_; }
 
   void NavigateToPage(const std::string& url);
   bool HandleCommandLink(const std::string& url, const std::optional<std::string>& assistant);
@@ -156,7 +156,7 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   void ShowDocumentResource(const QString& name, const QString& caption);
   void ShowAbout();
 
-  // TMolvoQueueHost
+  // TCommandQueueHost
   bool FindTool(const std::string& instance, int32_t& id) override;
   std::string ToolTitle(int32_t id) override;
   bool SendToTool(int32_t id, const std::string& text) override;
@@ -208,14 +208,14 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
 
   TBrowserHooks hooks_;
   std::unique_ptr<TBrowserIPCHost> host_;
-  std::unique_ptr<TIPCMolvo> ipc_;
+  std::unique_ptr<TBrowserEndpoint> ipc_;
   std::unique_ptr<TCommandQueue> queue_;
   TMolvoOptions options_;
   std::string userKey_;
   suite::TToolBarHandler toolBars_;
   QString createError_;
   QWebEngineView* browser_ = nullptr;
-  TMolvoWebPage* page_ = nullptr;
+  TWebPage* page_ = nullptr;
   QToolBar* toolBarBrowser_ = nullptr;
   QToolBar* toolBarBase_ = nullptr;
   TToolBarAnimate* animate_ = nullptr;
@@ -228,7 +228,7 @@ class TMolvoMainForm : public QMainWindow, public TMolvoQueueHost {
   QLabel* status1_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QTimer commandTimer_;
-  TClosingToolsDlg* closing_ = nullptr;
+  TClosingToolsDialog* closing_ = nullptr;
   std::string startPage_;
   std::string lastStatus_;
   QString captionBase_;

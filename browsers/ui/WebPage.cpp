@@ -289,7 +289,7 @@ QString WebChannelSource() {
 // A page that only reports where a new window would have gone.
 class TAuxHiddenPage : public QWebEnginePage {
  public:
-  TAuxHiddenPage(QWebEngineProfile* profile, TMolvoWebPage* owner) : QWebEnginePage(profile, owner), owner_(owner) {}
+  TAuxHiddenPage(QWebEngineProfile* profile, TWebPage* owner) : QWebEnginePage(profile, owner), owner_(owner) {}
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
@@ -297,7 +297,7 @@ class TAuxHiddenPage : public QWebEnginePage {
     if (!reported_ && owner_->OnNewWindow && !url.isLocalFile()) {
       reported_ = true;
       const QUrl copy = url;
-      TMolvoWebPage* owner = owner_;
+      TWebPage* owner = owner_;
       QMetaObject::invokeMethod(
           owner,
           [owner, copy] {
@@ -310,7 +310,7 @@ class TAuxHiddenPage : public QWebEnginePage {
   }
 
  private:
-  TMolvoWebPage* owner_;
+  TWebPage* owner_;
   bool reported_ = false;
 };
 
@@ -393,7 +393,7 @@ QWebEngineProfile* BrowserProfile() {
   return profile;
 }
 
-TMolvoWebPage::TMolvoWebPage(QObject* parent) : QWebEnginePage(BrowserProfile(), parent) {
+TWebPage::TWebPage(QObject* parent) : QWebEnginePage(BrowserProfile(), parent) {
   bridge_ = new TLinkBridge(this);
   bridge_->OnLink = [this](const QString& href, const QString& target) {
     if (OnLinkClicked) OnLinkClicked(href, target);
@@ -442,9 +442,9 @@ TMolvoWebPage::TMolvoWebPage(QObject* parent) : QWebEnginePage(BrowserProfile(),
   scripts().insert(open);
 }
 
-void TMolvoWebPage::Show(const QUrl& url) { load(ShownAddress(url)); }
+void TWebPage::Show(const QUrl& url) { load(ShownAddress(url)); }
 
-void TMolvoWebPage::RunAsUser(const QString& script, const std::function<void(const QVariant&)>& done) {
+void TWebPage::RunAsUser(const QString& script, const std::function<void(const QVariant&)>& done) {
   const QString wrapped = QStringLiteral("window.__molvoUser(function () {\n") + script + QStringLiteral("\n});");
   if (done) {
     runJavaScript(wrapped, QWebEngineScript::ApplicationWorld, done);
@@ -453,7 +453,7 @@ void TMolvoWebPage::RunAsUser(const QString& script, const std::function<void(co
   }
 }
 
-bool TMolvoWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+bool TWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
   // No page is ever loaded from "file:": what the program asked for is shown
   // at its lesson address, anything else is refused.
   if (url.isLocalFile() || url.scheme().compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0) {
@@ -471,6 +471,6 @@ bool TMolvoWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type
   return true;
 }
 
-QWebEnginePage* TMolvoWebPage::createWindow(WebWindowType) { return new TAuxHiddenPage(profile(), this); }
+QWebEnginePage* TWebPage::createWindow(WebWindowType) { return new TAuxHiddenPage(profile(), this); }
 
 }  // namespace browsers

@@ -39,9 +39,9 @@ class TLinkBridge : public QObject {
 std::string UrlText(const QUrl& url);
 std::string UrlText(const QString& href);
 
-class TMolvoWebPage : public QWebEnginePage {
+class TWebPage : public QWebEnginePage {
  public:
-  explicit TMolvoWebPage(QObject* parent = nullptr);
+  explicit TWebPage(QObject* parent = nullptr);
 
   // Return false to cancel.  Own is true for loads the program asked for.
   std::function<bool(const QUrl& url, NavigationType type, bool isMainFrame)> OnNavigate;

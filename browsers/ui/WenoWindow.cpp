@@ -18,14 +18,14 @@
 
 namespace browsers {
 
-TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
+TWenoWindow::TWenoWindow(const std::vector<std::string>& args, TBrowserHooks hooks, QWidget* parent)
     : QMainWindow(parent), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("WENOMainForm"));
   // Every window of the program shows its icon.
   suite::UseProgramIcon(suite::TProgram::Weno);
   suite::InitDocumentResources();
   baseFolder_ = QDir::currentPath().toStdString() + "/";
-  page_ = new TMolvoWebPage(this);
+  page_ = new TWebPage(this);
   browser_ = new QWebEngineView(this);
   browser_->setPage(page_);
   setCentralWidget(browser_);
@@ -204,17 +204,17 @@ TWENOMainForm::TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks
   launchTimer_.start();
 }
 
-TWENOMainForm::~TWENOMainForm() {
+TWenoWindow::~TWenoWindow() {
   tool_.reset();
   browser_->setPage(nullptr);
   delete page_;
   page_ = nullptr;
 }
 
-QAction* TWENOMainForm::Action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* TWenoWindow::Action(const QString& name) const { return findChild<QAction*>(name); }
 
-QAction* TWENOMainForm::AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
-                                  const std::function<void()>& run, bool guarded) {
+QAction* TWenoWindow::AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
+                                const std::function<void()>& run, bool guarded) {
   auto* action = new QAction(caption, this);
   action->setObjectName(name);
   if (!key.isEmpty()) action->setShortcut(key);
@@ -231,7 +231,7 @@ QAction* TWENOMainForm::AddAction(QMenu* menu, const QString& name, const QStrin
   return action;
 }
 
-std::vector<TActionRow> TWENOMainForm::MenuTable() {
+std::vector<TActionRow> TWenoWindow::MenuTable() {
   std::vector<TActionRow> file = {
       {"ABrowser_Home", "&Home Page", {}, "Ctrl+H", "go-home", [this] { NavigateTo(options_.CurrentHomePage); }},
       {"ABrowser_OpenAction", "&Open Page", {}, "Ctrl+O", "document-open", [this] { OpenPageDialog(); }},
@@ -349,7 +349,7 @@ std::vector<TActionRow> TWENOMainForm::MenuTable() {
   };
 }
 
-void TWENOMainForm::OpenPageDialog() {
+void TWenoWindow::OpenPageDialog() {
   auto dialog = MakeOpenTopicDialog(options_, this, hooks_.ChooseFile);
   if (dialog->exec() != QDialog::Accepted) return;
   const std::string url = dialog->GetURL();
@@ -368,20 +368,20 @@ void TWENOMainForm::OpenPageDialog() {
   }
 }
 
-void TWENOMainForm::DropButtonMenu() {
+void TWenoWindow::DropButtonMenu() {
   menuButton_->setDown(true);
   buttonMenu_->exec(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
   menuButton_->setDown(false);
 }
 
-bool TWENOMainForm::BeginBusy() {
+bool TWenoWindow::BeginBusy() {
   if (tool_) return tool_->BeginBusy();
   const bool was = localBusy_;
   localBusy_ = true;
   return was;
 }
 
-void TWENOMainForm::EndBusy() {
+void TWenoWindow::EndBusy() {
   if (tool_) {
     tool_->EndBusy();
   } else {
@@ -389,19 +389,19 @@ void TWENOMainForm::EndBusy() {
   }
 }
 
-std::string TWENOMainForm::AssistantName() const {
+std::string TWenoWindow::AssistantName() const {
   const std::string instance = tool_ ? tool_->InstanceName() : std::string("weno.");
   const std::string name = instance.size() > 5 ? instance.substr(5) : std::string();
   return name.empty() ? "Assistant" : name;
 }
 
-bool TWENOMainForm::Blocked() {
+bool TWenoWindow::Blocked() {
   if (!tool_) return false;
   return (tool_->Directory().IsSequenceRunning() && tool_->GetMolvoID() != 0) ||
          !tool_->Directory().GetLaunchInstance().empty();
 }
 
-bool TWENOMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType type) {
+bool TWenoWindow::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType type) {
   if (type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeReload) return true;
   if (Blocked()) return false;
   std::string decoded;
@@ -414,7 +414,7 @@ bool TWENOMainForm::OnNavigate(const QUrl& url, QWebEnginePage::NavigationType t
   return false;
 }
 
-void TWENOMainForm::ForwardCommandLink(const std::string& url) {
+void TWenoWindow::ForwardCommandLink(const std::string& url) {
   std::string decoded;
   DecodeURL(url, decoded);
   std::string page;
@@ -424,7 +424,7 @@ void TWENOMainForm::ForwardCommandLink(const std::string& url) {
   animate_->StopAnimationLoop();
 }
 
-bool TWENOMainForm::PostNavigation(const std::string& text) {
+bool TWenoWindow::PostNavigation(const std::string& text) {
   forwarded_.push_back(text);
   // A cut text would run as another command: such a link is refused whole.
   if (!FitsChannelText(text)) {
@@ -435,7 +435,7 @@ bool TWENOMainForm::PostNavigation(const std::string& text) {
   return tool_->BrowserChannel().PostSenderText(suite::ccTextMessage, tool_->ProgramID(), tool_->ProgramID(), text);
 }
 
-void TWENOMainForm::OnMolvoExecCommand(suite::TCommandResult& result, const std::string& text) {
+void TWenoWindow::OnMolvoExecCommand(suite::TCommandResult& result, const std::string& text) {
   if (suite::Failed(result)) {
     QString message;
     if (result == suite::TCommandResult::UnknownCommand) {
@@ -474,7 +474,7 @@ void TWENOMainForm::OnMolvoExecCommand(suite::TCommandResult& result, const std:
   }
 }
 
-void TWENOMainForm::OpenTopic(const std::string& name) {
+void TWenoWindow::OpenTopic(const std::string& name) {
   if (name.empty()) {
     options_.CurrentHomePage = options_.DefaultHomePage;
   } else {
@@ -484,11 +484,9 @@ void TWENOMainForm::OpenTopic(const std::string& name) {
   NavigateTo(options_.CurrentHomePage);
 }
 
-void TWENOMainForm::AddRecentTopic(const std::string& url) {
-  AddRecentURL(options_.URLs, url, options_.DefaultHomePage);
-}
+void TWenoWindow::AddRecentTopic(const std::string& url) { AddRecentURL(options_.URLs, url, options_.DefaultHomePage); }
 
-void TWENOMainForm::NavigateTo(const std::string& url) {
+void TWenoWindow::NavigateTo(const std::string& url) {
   if (url.empty()) {
     browser_->load(QUrl(QStringLiteral("about:blank")));
     return;
@@ -499,7 +497,7 @@ void TWENOMainForm::NavigateTo(const std::string& url) {
                                  : QUrl::fromLocalFile(QString::fromStdString(name)));
 }
 
-void TWENOMainForm::SetReducedToolBar(bool reduced) {
+void TWenoWindow::SetReducedToolBar(bool reduced) {
   for (const char* name : {"ABrowser_Home", "ABrowser_OpenAction", "ABrowser_StopAction", "ABrowser_RefreshAction"}) {
     if (QAction* button = Action(QString::fromLatin1(name) + QStringLiteral("_Button"))) button->setVisible(!reduced);
   }
@@ -508,7 +506,7 @@ void TWENOMainForm::SetReducedToolBar(bool reduced) {
   options_.ToolBarReduced = reduced;
 }
 
-void TWENOMainForm::SetCaption(const QString& title, suite::TTitleNotice notice) {
+void TWenoWindow::SetCaption(const QString& title, suite::TTitleNotice notice) {
   const QString caption =
       QStringLiteral("Assistant - [") + (title.isEmpty() ? QStringLiteral("Unnamed") : title) + QStringLiteral("]");
   setWindowTitle(caption);
@@ -521,7 +519,7 @@ void TWENOMainForm::SetCaption(const QString& title, suite::TTitleNotice notice)
   }
 }
 
-void TWENOMainForm::UpdateToolBarActions() {
+void TWenoWindow::UpdateToolBarActions() {
   if (QAction* a = Action(QStringLiteral("Assistant_ToolBar"))) a->setChecked(toolBar_->isVisibleTo(this));
   if (QAction* a = Action(QStringLiteral("Assistant_StatusBar"))) a->setChecked(statusBar()->isVisibleTo(this));
   if (QAction* a = Action(QStringLiteral("Assistant_EnableDocking"))) {
@@ -530,7 +528,7 @@ void TWENOMainForm::UpdateToolBarActions() {
   }
 }
 
-void TWENOMainForm::closeEvent(QCloseEvent* event) {
+void TWenoWindow::closeEvent(QCloseEvent* event) {
   const bool forced = hooks_.CtrlShiftHeld ? hooks_.CtrlShiftHeld() : false;
   const bool wasBusy = BeginBusy();
   if (wasBusy && !forced) {

@@ -24,14 +24,14 @@
 
 namespace browsers {
 
-class TWENOMainForm : public QMainWindow {
+class TWenoWindow : public QMainWindow {
  public:
-  TWENOMainForm(const std::vector<std::string>& args, TBrowserHooks hooks = {}, QWidget* parent = nullptr);
-  ~TWENOMainForm() override;
+  TWenoWindow(const std::vector<std::string>& args, TBrowserHooks hooks = {}, QWidget* parent = nullptr);
+  ~TWenoWindow() override;
 
   suite::TIPCTool* Tool() const { return tool_.get(); }
   QWebEngineView* Browser() const { return browser_; }
-  TMolvoWebPage* Page() const { return page_; }
+  TWebPage* Page() const { return page_; }
   TAssistOptions& Options() { return options_; }
   suite::TToolBarHandler& ToolBars() { return toolBars_; }
   QToolBar* AssistantToolBar() const { return toolBar_; }
@@ -81,7 +81,7 @@ class TWENOMainForm : public QMainWindow {
   std::string baseFolder_;
   suite::TToolBarHandler toolBars_;
   QWebEngineView* browser_ = nullptr;
-  TMolvoWebPage* page_ = nullptr;
+  TWebPage* page_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QMenu* molvoMenu_ = nullptr;
   QMenu* contextMenu_ = nullptr;

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::string> args(argv + 1, argv + argc);
-  browsers::TMolvoMainForm window(args);
+  browsers::TMolvoWindow window(args);
   if (!window.Created()) {
     QMessageBox::critical(nullptr, QStringLiteral("Molvo"), window.CreateError());
     return 1;

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Assistant"));
   if (!suite::RuntimeFolderUsable()) return 1;
   std::vector<std::string> args(argv + 1, argv + argc);
-  browsers::TWENOMainForm window(args);
+  browsers::TWenoWindow window(args);
   window.show();
   return app.exec();
 }

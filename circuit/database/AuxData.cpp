@@ -263,7 +263,7 @@ TPlacementCode SetupTextBoxRecord(TCircuitDatabase& db, TDigitComp* o, const TDi
   try {
     auto record = std::make_unique<TTextBoxData>();
     if (how != TAuxSetup::Paste) {
-      const TProgramOptions& d = db.CircuitHost().Options();
+      const TDatabaseSettings& d = db.CircuitHost().Options();
       record->Text = d.DefBoxText;
       record->Bordered = d.DefBordered;
       record->Opaque = d.DefOpaque;

@@ -17,7 +17,7 @@
 namespace zelk {
 
 // The settings of the circuit simulator that the database reads.
-struct TProgramOptions {
+struct TDatabaseSettings {
   bool UseAcousticMessage = true;
   bool UndoAfterSave = true;
   int32_t DefaultClockTableIndex = 70;
@@ -148,7 +148,7 @@ class TVEX8Computer {
 
 class TCircuitHost : public platform::THostServices {
  public:
-  virtual const TProgramOptions& Options() const { return options_; }
+  virtual const TDatabaseSettings& Options() const { return options_; }
   // A new board window owned by the main window; none where there is no
   // user interface.
   virtual std::unique_ptr<TVEX8Computer> CreateBoardWindow() { return nullptr; }
@@ -156,7 +156,7 @@ class TCircuitHost : public platform::THostServices {
   virtual TVEX8WindowsPlacement DefaultBoardPlacement() const { return {}; }
 
  protected:
-  TProgramOptions options_;
+  TDatabaseSettings options_;
 };
 
 // A host without user interface and with default settings.

@@ -30,8 +30,7 @@ constexpr TGuidePage kPages[4] = {{"VEX8 Microcomputer Board Architecture", "Sys
 
 }  // namespace
 
-TVEX8ArchitectureForm::TVEX8ArchitectureForm(TProgramOptions& settings, QWidget* owner)
-    : QWidget(owner, Qt::Tool), settings_(settings) {
+TBoardGuide::TBoardGuide(TSettings& settings, QWidget* owner) : QWidget(owner, Qt::Tool), settings_(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("VEX8 Microcomputer System Short Guide"));
   setMinimumSize(600, 300);
@@ -60,13 +59,13 @@ TVEX8ArchitectureForm::TVEX8ArchitectureForm(TProgramOptions& settings, QWidget*
     if (owner) place.moveCenter(owner->geometry().center());
     suite::PlaceOnScreen(this, place);
   } else {
-    const QRect area = TZELKBoardWindow::ScreenArea       ? TZELKBoardWindow::ScreenArea()
+    const QRect area = TBoardWindow::ScreenArea           ? TBoardWindow::ScreenArea()
                        : QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1024, 768);
     const TVEX8WindowPlace place{settings_.VEX8BoardGuide_Left, settings_.VEX8BoardGuide_Top,
                                  std::max(600, settings_.VEX8BoardGuide_Width),
                                  std::max(300, settings_.VEX8BoardGuide_Height), true};
-    suite::PlaceOnScreen(this, TZELKBoardWindow::FitWindow(geometry(), place, area));
+    suite::PlaceOnScreen(this, TBoardWindow::FitWindow(geometry(), place, area));
   }
   setUpdatesEnabled(true);
   const int tab = std::clamp(settings_.VEX8BoardGuide_TabIndex, 0, 3);
@@ -75,7 +74,7 @@ TVEX8ArchitectureForm::TVEX8ArchitectureForm(TProgramOptions& settings, QWidget*
   connect(tabs_, &QTabBar::currentChanged, this, [this](int t) { ShowTab(t); });
 }
 
-void TVEX8ArchitectureForm::ShowTab(int tab) {
+void TBoardGuide::ShowTab(int tab) {
   if (tab < 0 || tab > 3) return;
   settings_.VEX8BoardGuide_TabIndex = tab;
   const QString path = QString::fromStdString(settings_.VEX8BoardGuide_Path) + QLatin1String(kPages[tab].Page);
@@ -86,7 +85,7 @@ void TVEX8ArchitectureForm::ShowTab(int tab) {
     browser_->setHtml(QString::fromStdString(vex8::vorp::GuidePageHtml(tab)));
 }
 
-void TVEX8ArchitectureForm::closeEvent(QCloseEvent* event) {
+void TBoardGuide::closeEvent(QCloseEvent* event) {
   const QRect place = normalGeometry();
   settings_.VEX8BoardGuide_Left = place.left();
   settings_.VEX8BoardGuide_Top = place.top();

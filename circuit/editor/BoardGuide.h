@@ -10,12 +10,12 @@
 
 namespace zelk::ui {
 
-struct TProgramOptions;
+struct TSettings;
 
-class TVEX8ArchitectureForm : public QWidget {
+class TBoardGuide : public QWidget {
  public:
   // Settings: the program's, where the guide's place, page and folder are kept.
-  TVEX8ArchitectureForm(TProgramOptions& settings, QWidget* owner);
+  TBoardGuide(TSettings& settings, QWidget* owner);
   QTabBar* Tabs() const { return tabs_; }
   QTextBrowser* Browser() const { return browser_; }
   // The address of the page shown ("About:blank" for none).
@@ -28,7 +28,7 @@ class TVEX8ArchitectureForm : public QWidget {
  private:
   void ShowTab(int tab);
 
-  TProgramOptions& settings_;
+  TSettings& settings_;
   QTabBar* tabs_;
   QTextBrowser* browser_;
   QAction* stayOnTop_;

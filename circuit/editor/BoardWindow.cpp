@@ -71,16 +71,16 @@ int64_t CommonArea(const QRect& a, const QRect& b) {
   return common.isEmpty() ? 0 : int64_t{common.width()} * common.height();
 }
 
-int64_t Covered(const QRect& r, const std::vector<TZELKBoardWindow::TAvoid>& avoid) {
+int64_t Covered(const QRect& r, const std::vector<TBoardWindow::TAvoid>& avoid) {
   int64_t covered = 0;
-  for (const TZELKBoardWindow::TAvoid& a : avoid) covered += CommonArea(r, a.Rect) * a.Weight;
+  for (const TBoardWindow::TAvoid& a : avoid) covered += CommonArea(r, a.Rect) * a.Weight;
   return covered;
 }
 
 }  // namespace
 
-std::function<QRect()> TZELKBoardWindow::ScreenArea;
-std::function<TZELKBoardWindow::TKeepClear()> TZELKBoardWindow::KeepClear;
+std::function<QRect()> TBoardWindow::ScreenArea;
+std::function<TBoardWindow::TKeepClear()> TBoardWindow::KeepClear;
 
 namespace {
 
@@ -96,15 +96,15 @@ struct TArrangement {
 // room where it covers the least of Avoid, then loses the least of its
 // preferred size, then lies nearest the lower right corner of the area.
 TArrangement TileInOrder(const QRect& area, const std::vector<QRect>& free0,
-                         const std::vector<TZELKBoardWindow::TAvoid>& avoid,
-                         const std::vector<TZELKBoardWindow::TTileRequest>& windows, const std::vector<size_t>& order,
+                         const std::vector<TBoardWindow::TAvoid>& avoid,
+                         const std::vector<TBoardWindow::TTileRequest>& windows, const std::vector<size_t>& order,
                          int gap) {
   TArrangement result;
   result.Frames.resize(windows.size());
   std::vector<QRect> free = free0;
   const QMargins around(gap, gap, gap, gap);
   for (size_t i : order) {
-    const TZELKBoardWindow::TTileRequest& w = windows[i];
+    const TBoardWindow::TTileRequest& w = windows[i];
     std::optional<std::tuple<int64_t, int64_t, int64_t>> best;
     QRect frame;
     for (const QRect& f : free) {
@@ -142,9 +142,9 @@ TArrangement TileInOrder(const QRect& area, const std::vector<QRect>& free0,
 
 }  // namespace
 
-std::vector<QRect> TZELKBoardWindow::TileWindows(const QRect& area, const std::vector<QRect>& taken,
-                                                 const std::vector<TAvoid>& avoid,
-                                                 const std::vector<TTileRequest>& windows, int gap) {
+std::vector<QRect> TBoardWindow::TileWindows(const QRect& area, const std::vector<QRect>& taken,
+                                             const std::vector<TAvoid>& avoid, const std::vector<TTileRequest>& windows,
+                                             int gap) {
   std::vector<QRect> free = {area};
   for (const QRect& t : taken) Take(free, t.marginsAdded(QMargins(gap, gap, gap, gap)));
   // Every order of the windows (six at most: 720), the best kept: the
@@ -198,9 +198,9 @@ QDateTime FromDateTimeDays(double days) {
 }
 
 TBoardEmulatorHolder::TBoardEmulatorHolder(vex8::ui::TEmulatorOptions options)
-    : Emulator(new vex8::ui::TVEX8Emulator(std::move(options), nullptr)) {}
+    : Emulator(new vex8::ui::TEmulatorWindow(std::move(options), nullptr)) {}
 
-QRect TZELKBoardWindow::FitWindow(const QRect& current, const TVEX8WindowPlace& place, const QRect& area) {
+QRect TBoardWindow::FitWindow(const QRect& current, const TVEX8WindowPlace& place, const QRect& area) {
   if (place.Left == -1 && place.Top == -1) return current;
   // One axis against the area's start and extent: a place saved on a larger
   // or another screen still lands inside this one.
@@ -220,7 +220,7 @@ QRect TZELKBoardWindow::FitWindow(const QRect& current, const TVEX8WindowPlace& 
   return {x, y, w, h};
 }
 
-TZELKBoardWindow::TZELKBoardWindow(TProgramOptions& settings, vex8::ui::TEmulatorOptions options)
+TBoardWindow::TBoardWindow(TSettings& settings, vex8::ui::TEmulatorOptions options)
     : TBoardEmulatorHolder(std::move(options)),
       QWidget(nullptr, Qt::Tool),
       TVEX8CircuitBoard(Emulator->Cpu(), Emulator->Assembler()),
@@ -262,7 +262,7 @@ TZELKBoardWindow::TZELKBoardWindow(TProgramOptions& settings, vex8::ui::TEmulato
   UpdateCaption({}, {});
 }
 
-TZELKBoardWindow::~TZELKBoardWindow() {
+TBoardWindow::~TBoardWindow() {
   // The floating windows and the processor go before the board's bases.
   Emulator->Finalize();
 }
@@ -281,7 +281,7 @@ void PrepareSizes(vex8::ui::TFloatingWindow* w) {
 
 }  // namespace
 
-QSize TZELKBoardWindow::SmallestContent(int window) const {
+QSize TBoardWindow::SmallestContent(int window) const {
   vex8::ui::TFloatingWindow* w = Floating(window);
   if (!w) return {};
   QSize size = w->ContentSize();
@@ -291,7 +291,7 @@ QSize TZELKBoardWindow::SmallestContent(int window) const {
         2 * view->frameWidth() + header + rows * rowHeight + view->horizontalScrollBar()->sizeHint().height();
     size.setHeight(size.height() - std::max(0, view->sizeHint().height() - least));
   };
-  vex8::ui::TVEX8Emulator& d = *Emulator;
+  vex8::ui::TEmulatorWindow& d = *Emulator;
   switch (window) {
     case 0:
     case 3:
@@ -323,7 +323,7 @@ QSize TZELKBoardWindow::SmallestContent(int window) const {
   return size.expandedTo(w->SmallestContentSize());
 }
 
-std::vector<QRect> TZELKBoardWindow::TakenFrames(const TKeepClear& clear) const {
+std::vector<QRect> TBoardWindow::TakenFrames(const TKeepClear& clear) const {
   // Every debugger window on the screen keeps its place: this board's and
   // those of other boards.  A window the window manager has not framed yet
   // counts with the frame it will get.
@@ -340,7 +340,7 @@ std::vector<QRect> TZELKBoardWindow::TakenFrames(const TKeepClear& clear) const 
   return taken;
 }
 
-void TZELKBoardWindow::ArrangeUnplacedWindows() {
+void TBoardWindow::ArrangeUnplacedWindows() {
   const QRect area = ScreenArea ? ScreenArea() : PrimaryArea();
   const TKeepClear clear = KeepClear ? KeepClear() : TKeepClear{};
   const std::vector<QRect> taken = TakenFrames(clear);
@@ -391,7 +391,7 @@ void TZELKBoardWindow::ArrangeUnplacedWindows() {
   }
 }
 
-bool TZELKBoardWindow::ArrangedPlaceFree(int window) const {
+bool TBoardWindow::ArrangedPlaceFree(int window) const {
   vex8::ui::TFloatingWindow* w = Floating(window);
   if (!w || !arranged_[static_cast<size_t>(window)]) return false;
   const QRect frame = w->geometry().marginsAdded(suite::FrameMarginsOf(w));
@@ -401,22 +401,22 @@ bool TZELKBoardWindow::ArrangedPlaceFree(int window) const {
   return true;
 }
 
-void TZELKBoardWindow::SetComponentID(int64_t id) { TVEX8CircuitBoard::SetComponentID(id); }
+void TBoardWindow::SetComponentID(int64_t id) { TVEX8CircuitBoard::SetComponentID(id); }
 
-void TZELKBoardWindow::UpdateCaption(const std::string& label, const std::string& programName) {
+void TBoardWindow::UpdateCaption(const std::string& label, const std::string& programName) {
   TVEX8CircuitBoard::UpdateCaption(label, programName);
   setWindowTitle(QString::fromStdString(Caption()));
   SetFloatingCaptions();
 }
 
-void TZELKBoardWindow::SetFloatingCaptions() {
+void TBoardWindow::SetFloatingCaptions() {
   const QString caption = QString::fromStdString(Caption());
   for (int i = 0; i < 6; ++i)
     if (vex8::ui::TFloatingWindow* w = Floating(i)) w->setWindowTitle(caption);
   Emulator->ShowCodeNotAssembled(!IsProgramLoaded());
 }
 
-void TZELKBoardWindow::SaveWindowsPlacement(TVEX8WindowsPlacement& placement) {
+void TBoardWindow::SaveWindowsPlacement(TVEX8WindowsPlacement& placement) {
   for (size_t i = 0; i < 6; ++i) {
     vex8::ui::TFloatingWindow* w = Floating(static_cast<int>(i));
     if (!w) continue;
@@ -432,7 +432,7 @@ void TZELKBoardWindow::SaveWindowsPlacement(TVEX8WindowsPlacement& placement) {
   Placement = placement;
 }
 
-void TZELKBoardWindow::RestoreWindowsPlacement(const TVEX8WindowsPlacement& placement) {
+void TBoardWindow::RestoreWindowsPlacement(const TVEX8WindowsPlacement& placement) {
   Placement = placement;
   const QRect area = ScreenArea ? ScreenArea() : PrimaryArea();
   for (size_t i = 0; i < 6; ++i) {
@@ -449,7 +449,7 @@ void TZELKBoardWindow::RestoreWindowsPlacement(const TVEX8WindowsPlacement& plac
   RefreshStayOnTopChecks();
 }
 
-void TZELKBoardWindow::SetStayOnTop(int frame, bool on) {
+void TBoardWindow::SetStayOnTop(int frame, bool on) {
   if (frame < 0 || frame > 3) return;
   vex8::ui::TFloatingWindow* w = Floating(kWindowOfFrame[frame]);
   if (!w) return;
@@ -464,14 +464,14 @@ void TZELKBoardWindow::SetStayOnTop(int frame, bool on) {
   RefreshStayOnTopChecks();
 }
 
-void TZELKBoardWindow::RefreshStayOnTopChecks() {
+void TBoardWindow::RefreshStayOnTopChecks() {
   for (size_t i = 0; i < 4; ++i) {
     vex8::ui::TFloatingWindow* w = Floating(kWindowOfFrame[i]);
     if (stayOnTop_[i] && w) stayOnTop_[i]->setChecked(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   }
 }
 
-void TZELKBoardWindow::ShowWindow(vex8::TBoardWindowKind kind) {
+void TBoardWindow::ShowWindow(vex8::TBoardWindowKind kind) {
   const int window = vex8::FloatingWindowOfKind(kind);
   // Shown for the first time: a place beside the windows on the screen,
   // off the bars and the circuit as they are now.  The windows not shown
@@ -492,21 +492,21 @@ void TZELKBoardWindow::ShowWindow(vex8::TBoardWindowKind kind) {
   }
 }
 
-void TZELKBoardWindow::ShowObjectCodeAt(int32_t row) {
+void TBoardWindow::ShowObjectCodeAt(int32_t row) {
   ShowWindow(vex8::TBoardWindowKind::ObjectCode);
   int32_t address = 0;
   Processor().GetRowAddress(row, address);
   if (row >= 0) Emulator->CodeView()->SelectRow(row);
 }
 
-void TZELKBoardWindow::RefreshBoardPorts() {
+void TBoardWindow::RefreshBoardPorts() {
   if (Processor().IsUndefined()) return;
   Emulator->PortsView()->UpdatePorts(Processor().GetPorts(), vex8::ui::TFrameRedraw::Changed,
                                      settings_.ViewIOAddressHex);
 }
 
-bool TZELKBoardWindow::AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,
-                                     int32_t& instructions, uint8_t& code, int32_t& errorLine) {
+bool TBoardWindow::AssembleLines(const std::string& fileName, const std::vector<std::string>& lines,
+                                 int32_t& instructions, uint8_t& code, int32_t& errorLine) {
   vex8::TAsmResult result;
   const bool loaded = Emulator->Assemble({.FileName = fileName, .Lines = lines}, result);
   instructions = result.InstructionCount;
@@ -515,7 +515,7 @@ bool TZELKBoardWindow::AssembleLines(const std::string& fileName, const std::vec
   return loaded;
 }
 
-void TZELKBoardWindow::FirmwareLoaded(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) {
+void TBoardWindow::FirmwareLoaded(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) {
   Emulator->ApplyRegisterHexView();
   Emulator->RefreshViews(vex8::TViewRefresh::Full);
   // A damaged port block never reaches the assembler: the counts are set here.
@@ -526,7 +526,7 @@ void TZELKBoardWindow::FirmwareLoaded(const TVEX8FirmWare& firmware, const std::
   SetFloatingCaptions();
 }
 
-void TZELKBoardWindow::FillSourceWindow(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) {
+void TBoardWindow::FillSourceWindow(const TVEX8FirmWare& firmware, const std::vector<std::string>& lines) {
   QString text;
   for (const std::string& line : lines) text += QString::fromStdString(line) + QLatin1Char('\n');
   if (!text.isEmpty()) text.chop(1);
@@ -536,7 +536,7 @@ void TZELKBoardWindow::FillSourceWindow(const TVEX8FirmWare& firmware, const std
                        FromDateTimeDays(firmware.FileDate));
 }
 
-void TZELKBoardWindow::ApplySourceColours() {
+void TBoardWindow::ApplySourceColours() {
   const TCircuitColours& c = settings_.Colours;
   vex8::ui::TSourceColours colours;
   colours.Enabled = true;
@@ -544,10 +544,10 @@ void TZELKBoardWindow::ApplySourceColours() {
   colours.Label = ToQtColour(c[kLabelColour]);
   colours.Directive = ToQtColour(c[kDirectiveColour]);
   colours.Comment = ToQtColour(c[kCommentColour]);
-  if (vex8::ui::TVEX8SourceHighlighter* h = Emulator->SourceView()->Highlighter()) h->SetColours(colours);
+  if (vex8::ui::TSourceHighlighter* h = Emulator->SourceView()->Highlighter()) h->SetColours(colours);
 }
 
-void TZELKBoardWindow::ApplyViewOption(TBoardViewOption option) {
+void TBoardWindow::ApplyViewOption(TBoardViewOption option) {
   switch (option) {
     case TBoardViewOption::RegisterHex:
       Emulator->ApplyRegisterHexView();
@@ -563,7 +563,7 @@ void TZELKBoardWindow::ApplyViewOption(TBoardViewOption option) {
   RefreshChecks();
 }
 
-void TZELKBoardWindow::SetRegisterHex(bool hex) {
+void TBoardWindow::SetRegisterHex(bool hex) {
   settings_.ViewRegisterHex = hex;
   if (OnViewOption) OnViewOption(*this, TBoardViewOption::RegisterHex);
   Emulator->ApplyRegisterHexView();
@@ -571,19 +571,19 @@ void TZELKBoardWindow::SetRegisterHex(bool hex) {
   RefreshChecks();
 }
 
-void TZELKBoardWindow::SetCodeExtended(bool extended) {
+void TBoardWindow::SetCodeExtended(bool extended) {
   Emulator->SetCodeViewExtended(extended, settings_.ViewCodeExtended);
   if (OnViewOption) OnViewOption(*this, TBoardViewOption::CodeExtended);
   RefreshChecks();
 }
 
-void TZELKBoardWindow::RefreshChecks() {
+void TBoardWindow::RefreshChecks() {
   for (size_t i = 0; i < 4; ++i) hexDec_[i]->setChecked((i % 2 == 0) == settings_.ViewRegisterHex);
   compact_->setChecked(!settings_.ViewCodeExtended);
   extended_->setChecked(settings_.ViewCodeExtended);
 }
 
-void TZELKBoardWindow::PrepareCodePopup() {
+void TBoardWindow::PrepareCodePopup() {
   const vex8::ui::TObjCodeView::TSelection s = Emulator->CodeView()->Selection();
   const vex8::TInstructionListRow* row = Emulator->CodeView()->SelectedInstruction();
   (void)s;
@@ -595,7 +595,7 @@ void TZELKBoardWindow::PrepareCodePopup() {
   }
 }
 
-void TZELKBoardWindow::BuildPopups() {
+void TBoardWindow::BuildPopups() {
   for (QMenu*& menu : popups_) menu = new QMenu(this);
   auto addHexDec = [this](QMenu* menu, size_t first) {
     hexDec_[first] =
@@ -667,6 +667,6 @@ void TZELKBoardWindow::BuildPopups() {
 
 namespace zelk::ui {
 
-std::unique_ptr<TVEX8Computer> TZELKHost::CreateBoardWindow() { return std::make_unique<TZELKBoardWindow>(settings_); }
+std::unique_ptr<TVEX8Computer> THost::CreateBoardWindow() { return std::make_unique<TBoardWindow>(settings_); }
 
 }  // namespace zelk::ui

@@ -17,7 +17,7 @@
 
 namespace zelk::ui {
 
-struct TProgramOptions;
+struct TSettings;
 
 // A file date of the circuit (days since 30 December 1899, local time kept
 // as UTC) as a date-time to show.
@@ -26,14 +26,14 @@ QDateTime FromDateTimeDays(double days);
 // Created before the window's bases, so the board can use its processor.
 struct TBoardEmulatorHolder {
   explicit TBoardEmulatorHolder(vex8::ui::TEmulatorOptions options);
-  vex8::ui::TVEX8Emulator* Emulator;  // owned by the window once it exists
+  vex8::ui::TEmulatorWindow* Emulator;  // owned by the window once it exists
 };
 
-class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TVEX8CircuitBoard {
+class TBoardWindow : private TBoardEmulatorHolder, public QWidget, public TVEX8CircuitBoard {
  public:
   // Settings: the program's (the views' choices, the source colours).
-  explicit TZELKBoardWindow(TProgramOptions& settings, vex8::ui::TEmulatorOptions options = {});
-  ~TZELKBoardWindow() override;
+  explicit TBoardWindow(TSettings& settings, vex8::ui::TEmulatorOptions options = {});
+  ~TBoardWindow() override;
 
   // The screen area windows are fitted into; the available area of the
   // primary screen when unset.
@@ -104,7 +104,7 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   QAction* StayOnTopAction(int frame) const { return stayOnTop_[static_cast<size_t>(frame)]; }
   void SetStayOnTop(int frame, bool on);
 
-  vex8::ui::TVEX8Emulator& Debugger() const { return *Emulator; }
+  vex8::ui::TEmulatorWindow& Debugger() const { return *Emulator; }
   vex8::ui::TFloatingWindow* Floating(int window) const { return Emulator->FloatingWindow(window); }
 
  protected:
@@ -136,7 +136,7 @@ class TZELKBoardWindow : private TBoardEmulatorHolder, public QWidget, public TV
   void ApplySourceColours();
   void RefreshStayOnTopChecks();
 
-  TProgramOptions& settings_;
+  TSettings& settings_;
   std::array<QMenu*, 4> popups_{};
   std::array<QAction*, 4> hexDec_{};  // hex and dec on registers, then on ports
   QAction* compact_ = nullptr;

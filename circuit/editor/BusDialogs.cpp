@@ -101,7 +101,7 @@ QValidator::State TBusTextValidator::validate(QString& input, int&) const {
 
 // --- Label dialog ---------------------------------------------------------------------------
 
-TBusLabelsDlg::TBusLabelsDlg(QWidget* parent) : QDialog(parent) {
+TBusLabelsDialog::TBusLabelsDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" Bus Properties: Show/Hide Bus Labels "));
   auto* column = new QVBoxLayout(this);
   auto* grid = new QFormLayout;
@@ -119,7 +119,7 @@ TBusLabelsDlg::TBusLabelsDlg(QWidget* parent) : QDialog(parent) {
   AddOkCancel(this, column);
 }
 
-void TBusLabelsDlg::SetData(const TBusFormat& format, const std::string& name, const std::string& prefix) {
+void TBusLabelsDialog::SetData(const TBusFormat& format, const std::string& name, const std::string& prefix) {
   format_ = format;
   NameText->setText(Q(NameOrNone(name)));
   PrefixText->setText(Q(NameOrNone(prefix)));
@@ -137,7 +137,7 @@ void TBusLabelsDlg::SetData(const TBusFormat& format, const std::string& name, c
   adjustSize();
 }
 
-void TBusLabelsDlg::GetResult(TBusFormat& format) const {
+void TBusLabelsDialog::GetResult(TBusFormat& format) const {
   format = format_;
   int flags = format_.LabelFlags;
   auto put = [&flags](const QCheckBox* box, int bit) {
@@ -153,7 +153,7 @@ void TBusLabelsDlg::GetResult(TBusFormat& format) const {
 
 // --- Index dialog ---------------------------------------------------------------------------
 
-TBusIndexesDlg::TBusIndexesDlg(QWidget* parent) : QDialog(parent) {
+TBusIndexesDialog::TBusIndexesDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" Bus Properties: Line Indexes"));
   auto* column = new QVBoxLayout(this);
   auto* form = new QFormLayout;
@@ -169,7 +169,7 @@ TBusIndexesDlg::TBusIndexesDlg(QWidget* parent) : QDialog(parent) {
   AddOkCancel(this, column);
 }
 
-bool TBusIndexesDlg::SetData(const TBusFormat& format, const std::string& name, const std::string& prefix) {
+bool TBusIndexesDialog::SetData(const TBusFormat& format, const std::string& name, const std::string& prefix) {
   format_ = format;
   RangeList->clear();
   if (format.Width < 1 || format.Width > kBusAliasCount) return false;
@@ -184,7 +184,7 @@ bool TBusIndexesDlg::SetData(const TBusFormat& format, const std::string& name, 
   return true;
 }
 
-bool TBusIndexesDlg::GetResult(TBusFormat& format) const {
+bool TBusIndexesDialog::GetResult(TBusFormat& format) const {
   format = format_;
   const int row = RangeList->currentRow();
   if (row < 0 || row == format_.LowestIndex) return false;
@@ -194,7 +194,7 @@ bool TBusIndexesDlg::GetResult(TBusFormat& format) const {
 
 // --- Description editor ---------------------------------------------------------------------
 
-TBusDescriptionDlg::TBusDescriptionDlg(QWidget* parent, bool beep) : QDialog(parent) {
+TBusDescriptionDialog::TBusDescriptionDialog(QWidget* parent, bool beep) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" Bus Description Editor"));
   auto* column = new QVBoxLayout(this);
   TitleText = new QLabel;
@@ -244,7 +244,7 @@ TBusDescriptionDlg::TBusDescriptionDlg(QWidget* parent, bool beep) : QDialog(par
   resize(360, 420);
 }
 
-void TBusDescriptionDlg::RebuildDefaults() {
+void TBusDescriptionDialog::RebuildDefaults() {
   const std::string prefix = PrefixEdit->text().toStdString();
   for (int n = 0; n < kBusAliasCount; ++n) {
     std::string name = prefix + IndexText(n);
@@ -253,8 +253,8 @@ void TBusDescriptionDlg::RebuildDefaults() {
   }
 }
 
-void TBusDescriptionDlg::SetData(const std::string& name, const std::string& prefix, TBusDescriptionOf bus,
-                                 const TBusAliasesArray& aliases) {
+void TBusDescriptionDialog::SetData(const std::string& name, const std::string& prefix, TBusDescriptionOf bus,
+                                    const TBusAliasesArray& aliases) {
   const bool existing = bus == TBusDescriptionOf::ExistingBus;
   TitleText->setText(
       Q(std::string(existing ? "Edit Bus Description for:" : "New Bus Description for:") + " " + name + " "));
@@ -264,7 +264,7 @@ void TBusDescriptionDlg::SetData(const std::string& name, const std::string& pre
   RebuildDefaults();
 }
 
-void TBusDescriptionDlg::GetData(std::string& prefix, TBusAliasesArray& aliases) const {
+void TBusDescriptionDialog::GetData(std::string& prefix, TBusAliasesArray& aliases) const {
   prefix = PrefixEdit->text().toStdString();
   aliases.assign(kBusAliasCount, std::string());
   for (int n = 0; n < kBusAliasCount; ++n) {
@@ -276,7 +276,7 @@ void TBusDescriptionDlg::GetData(std::string& prefix, TBusAliasesArray& aliases)
 
 // --- New-bus wizard -------------------------------------------------------------------------
 
-TBusNewExpertDlg::TBusNewExpertDlg(QWidget* parent, bool beep) : QDialog(parent), beep_(beep) {
+TBusNewExpertDialog::TBusNewExpertDialog(QWidget* parent, bool beep) : QDialog(parent), beep_(beep) {
   setWindowTitle(QStringLiteral(" New Bus Properties Expert"));
   auto* column = new QVBoxLayout(this);
   StepLabel = new QLabel;
@@ -384,7 +384,7 @@ TBusNewExpertDlg::TBusNewExpertDlg(QWidget* parent, bool beep) : QDialog(parent)
   setFixedWidth(378);
 }
 
-void TBusNewExpertDlg::Start(const TBusFormat& format, bool showTips) {
+void TBusNewExpertDialog::Start(const TBusFormat& format, bool showTips) {
   format_ = format;
   if (format_.Width < 2 || format_.Width > 64) format_.Width = 8;
   step_ = 0;
@@ -399,7 +399,7 @@ void TBusNewExpertDlg::Start(const TBusFormat& format, bool showTips) {
   ShowStep();
 }
 
-void TBusNewExpertDlg::ShowStep() {
+void TBusNewExpertDialog::ShowStep() {
   static const char* const kTips[] = {
       "The number of lines of the bus. It cannot be changed once the bus is drawn.",
       "The range of line indexes. Sub-sets of a full bus are joined by splitters: lines with the same index "
@@ -418,14 +418,14 @@ void TBusNewExpertDlg::ShowStep() {
   }
 }
 
-void TBusNewExpertDlg::FillRanges() {
+void TBusNewExpertDialog::FillRanges() {
   RangeList->clear();
   for (int low = 0; low <= 64 - format_.Width; ++low)
     RangeList->addItem(Q(" " + IndexText(low) + " .. " + " " + IndexText(low + format_.Width - 1) + "  "));
   RangeList->setCurrentRow(format_.LowestIndex);
 }
 
-void TBusNewExpertDlg::FillLabelsPage() {
+void TBusNewExpertDialog::FillLabelsPage() {
   NameBox->setText(Q("Bus Name:  " + NameOrNone(name_)));
   PrefixBox->setText(Q("Prefix:  " + NameOrNone(Prefix)));
   IndexesBox->setText(Q("Indexes:  " + (" " + IndexText(format_.LowestIndex) + " .. " +
@@ -440,7 +440,7 @@ void TBusNewExpertDlg::FillLabelsPage() {
   RecomputeFlags();
 }
 
-void TBusNewExpertDlg::RecomputeFlags() {
+void TBusNewExpertDialog::RecomputeFlags() {
   int flags = format_.LabelFlags & ~0xF;
   if (!NameBox->isChecked()) flags |= kHideBusName;
   if (!PrefixBox->isChecked()) flags |= kHidePrefix;
@@ -449,7 +449,7 @@ void TBusNewExpertDlg::RecomputeFlags() {
   format_.LabelFlags = static_cast<int16_t>(flags);
 }
 
-void TBusNewExpertDlg::Next() {
+void TBusNewExpertDialog::Next() {
   if (step_ >= 3) return;
   if (step_ == 0) {
     format_.LowestIndex = 0;
@@ -461,14 +461,14 @@ void TBusNewExpertDlg::Next() {
   ShowStep();
 }
 
-void TBusNewExpertDlg::Previous() {
+void TBusNewExpertDialog::Previous() {
   if (step_ <= 0) return;
   --step_;
   ShowStep();
 }
 
-void TBusNewExpertDlg::EditDescription() {
-  TBusDescriptionDlg dialog(this, beep_);
+void TBusNewExpertDialog::EditDescription() {
+  TBusDescriptionDialog dialog(this, beep_);
   dialog.SetData(name_, Prefix, TBusDescriptionOf::NewBus, Aliases);
   const QRect g = frameGeometry();
   dialog.move(std::max(g.center().x() - dialog.width() / 2, 5), std::max(g.center().y() - dialog.height() / 2, 5));
@@ -476,7 +476,7 @@ void TBusNewExpertDlg::EditDescription() {
   if (dialog.exec() == QDialog::Accepted) dialog.GetData(Prefix, Aliases);
 }
 
-bool TBusNewExpertDlg::GetResult(TBusFormat& format, std::string& text, bool& showTips) const {
+bool TBusNewExpertDialog::GetResult(TBusFormat& format, std::string& text, bool& showTips) const {
   format = format_;
   showTips = showTips_;
   bool ok = false;

@@ -1,8 +1,8 @@
 #pragma once
-// The bus dialogs: the label dialog TBusLabelsDlg (which sections of a
-// segment's label show), the index dialog TBusIndexesDlg (moves the index
-// range of an existing bus), the description editor TBusDescriptionDlg
-// (prefix and the 64 line aliases) and the new-bus wizard TBusNewExpertDlg.
+// The bus dialogs: the label dialog TBusLabelsDialog (which sections of a
+// segment's label show), the index dialog TBusIndexesDialog (moves the index
+// range of an existing bus), the description editor TBusDescriptionDialog
+// (prefix and the 64 line aliases) and the new-bus wizard TBusNewExpertDialog.
 //
 // Names, prefixes and aliases take letters and "_" (names also the space):
 // the whole text is checked, so typing, pasting and dropping are refused
@@ -60,9 +60,9 @@ class TBusTextValidator : public QValidator {
   bool beep_;
 };
 
-class TBusLabelsDlg : public QDialog {
+class TBusLabelsDialog : public QDialog {
  public:
-  explicit TBusLabelsDlg(QWidget* parent = nullptr);
+  explicit TBusLabelsDialog(QWidget* parent = nullptr);
   void SetData(const TBusFormat& format, const std::string& name, const std::string& prefix);
   void GetResult(TBusFormat& format) const;
   QCheckBox* NameBox = nullptr;
@@ -78,9 +78,9 @@ class TBusLabelsDlg : public QDialog {
   TBusFormat format_{};
 };
 
-class TBusIndexesDlg : public QDialog {
+class TBusIndexesDialog : public QDialog {
  public:
-  explicit TBusIndexesDlg(QWidget* parent = nullptr);
+  explicit TBusIndexesDialog(QWidget* parent = nullptr);
   // False (nothing to offer) for a bus without a width.
   bool SetData(const TBusFormat& format, const std::string& name, const std::string& prefix);
   // True when the lowest index changed; Format then carries it.
@@ -97,10 +97,10 @@ class TBusIndexesDlg : public QDialog {
 // (only the title differs).
 enum class TBusDescriptionOf : uint8_t { NewBus, ExistingBus };
 
-class TBusDescriptionDlg : public QDialog {
+class TBusDescriptionDialog : public QDialog {
  public:
   // Beep: a refused character beeps (the user's acoustic messages).
-  explicit TBusDescriptionDlg(QWidget* parent = nullptr, bool beep = true);
+  explicit TBusDescriptionDialog(QWidget* parent = nullptr, bool beep = true);
   void SetData(const std::string& name, const std::string& prefix, TBusDescriptionOf bus,
                const TBusAliasesArray& aliases);
   void GetData(std::string& prefix, TBusAliasesArray& aliases) const;
@@ -112,9 +112,9 @@ class TBusDescriptionDlg : public QDialog {
   void RebuildDefaults();
 };
 
-class TBusNewExpertDlg : public QDialog {
+class TBusNewExpertDialog : public QDialog {
  public:
-  explicit TBusNewExpertDlg(QWidget* parent = nullptr, bool beep = true);
+  explicit TBusNewExpertDialog(QWidget* parent = nullptr, bool beep = true);
   void Start(const TBusFormat& format, bool showTips);
   // False when the parts could not make a clean bus name text (then Text is empty).
   bool GetResult(TBusFormat& format, std::string& text, bool& showTips) const;

@@ -72,7 +72,7 @@ suite::TChangedFileAnswer TCircuitDocuments::THost::AskAboutChangedFile(const st
   }
 }
 
-TCircuitDocuments::TCircuitDocuments(TCircuitDocument& document, TProgramOptions& settings, THost& host)
+TCircuitDocuments::TCircuitDocuments(TCircuitDocument& document, TSettings& settings, THost& host)
     : document_(document), settings_(settings), host_(host) {}
 
 TCircuitDatabase& TCircuitDocuments::Database() const { return document_.Database(); }

@@ -27,7 +27,7 @@ class TCircuitDatabase;
 
 namespace zelk::ui {
 
-struct TProgramOptions;
+struct TSettings;
 
 // What a file dialog asks for: an existing file to open, or a name to
 // save under.
@@ -77,7 +77,7 @@ class TCircuitDocuments {
     virtual suite::TChangedFileAnswer AskAboutChangedFile(const std::string& fileName);
   };
 
-  TCircuitDocuments(TCircuitDocument& document, TProgramOptions& settings, THost& host);
+  TCircuitDocuments(TCircuitDocument& document, TSettings& settings, THost& host);
 
   void New();
   // Asks a name when AskName, fetches the file and loads it; it goes into
@@ -105,7 +105,7 @@ class TCircuitDocuments {
   void ClearToDefaults();
 
   TCircuitDocument& document_;
-  TProgramOptions& settings_;
+  TSettings& settings_;
   THost& host_;
   platform::TRecentFileList recentFiles_;
   bool downloaded_ = false;

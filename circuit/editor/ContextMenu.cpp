@@ -59,7 +59,7 @@ bool BusVersionOfDevice(int kind) {
 
 bool KindHasProperties(int kind) { return (kind >= 102 && kind <= 109) || (kind >= 111 && kind <= 122) || kind == 187; }
 
-TZELKContextMenu::TZELKContextMenu(TZELKMainForm& form) : QObject(&form), form_(form) {
+TContextMenu::TContextMenu(TMainWindow& form) : QObject(&form), form_(form) {
   setObjectName(QString::fromLatin1(kObjectName));
   popup_ = new QMenu(&form);
   popup_->setObjectName(QStringLiteral("ContextPopup"));
@@ -115,12 +115,12 @@ TZELKContextMenu::TZELKContextMenu(TZELKMainForm& form) : QObject(&form), form_(
   });
 }
 
-TZELKContextMenu* TZELKContextMenu::Of(const TZELKMainForm& form) {
-  return form.findChild<TZELKContextMenu*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+TContextMenu* TContextMenu::Of(const TMainWindow& form) {
+  return form.findChild<TContextMenu*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
 }
 
-QAction* TZELKContextMenu::AddItem(QMenu* menu, const std::string& name, const std::string& target,
-                                   const QString& caption) {
+QAction* TContextMenu::AddItem(QMenu* menu, const std::string& name, const std::string& target,
+                               const QString& caption) {
   QAction* item = menu->addAction(caption);
   item->setObjectName(QString::fromStdString(name));
   entries_[name] = item;
@@ -131,17 +131,17 @@ QAction* TZELKContextMenu::AddItem(QMenu* menu, const std::string& name, const s
   return item;
 }
 
-QAction* TZELKContextMenu::Entry(std::string_view name) const {
+QAction* TContextMenu::Entry(std::string_view name) const {
   const auto it = entries_.find(name);
   return it == entries_.end() ? nullptr : it->second;
 }
 
-bool TZELKContextMenu::EntryVisible(std::string_view name) const {
+bool TContextMenu::EntryVisible(std::string_view name) const {
   const QAction* a = Entry(name);
   return a && a->isVisible();
 }
 
-void TZELKContextMenu::SyncItems() {
+void TContextMenu::SyncItems() {
   // Captions and enabled states follow the actions; an action that does not
   // exist (a window not built) leaves its entry disabled.
   for (const auto& [item, target] : targets_) {
@@ -157,9 +157,9 @@ void TZELKContextMenu::SyncItems() {
   }
 }
 
-void TZELKContextMenu::DecideEntries(int x, int y) {
+void TContextMenu::DecideEntries(int x, int y) {
   TCircuitDatabase& db = form_.Database();
-  TZELKEditor* editor = TZELKEditor::Of(form_);
+  TEditor* editor = TEditor::Of(form_);
   const bool timing = TimingWindowExists && TimingWindowExists();
   const bool running = form_.Running();
   const bool restricted = timing || running;
@@ -244,7 +244,7 @@ void TZELKContextMenu::DecideEntries(int x, int y) {
   if (!restricted && kind != kindTimer && kind != kindTextBox && KindHasProperties(kind)) show("ContextProperties");
 }
 
-void TZELKContextMenu::Open(int x, int y) {
+void TContextMenu::Open(int x, int y) {
   DecideEntries(x, y);
   active_ = true;
   SyncItems();
@@ -252,9 +252,9 @@ void TZELKContextMenu::Open(int x, int y) {
   popup_->popup(lastPoint_);
 }
 
-void InstallContextMenu(TZELKMainForm& form) {
-  if (TZELKContextMenu::Of(form)) return;
-  new TZELKContextMenu(form);
+void InstallContextMenu(TMainWindow& form) {
+  if (TContextMenu::Of(form)) return;
+  new TContextMenu(form);
 }
 
 }  // namespace zelk::ui

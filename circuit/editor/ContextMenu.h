@@ -23,13 +23,13 @@ class QMenu;
 
 namespace zelk::ui {
 
-class TZELKMainForm;
+class TMainWindow;
 
-class TZELKContextMenu : public QObject {
+class TContextMenu : public QObject {
  public:
-  explicit TZELKContextMenu(TZELKMainForm& form);
+  explicit TContextMenu(TMainWindow& form);
   // The context menu of a main window (none before InstallContextMenu).
-  static TZELKContextMenu* Of(const TZELKMainForm& form);
+  static TContextMenu* Of(const TMainWindow& form);
 
   // Decides the entries for a right release at paint-box pixel (x, y) and
   // opens the menu there (non-blocking).
@@ -58,7 +58,7 @@ class TZELKContextMenu : public QObject {
   QAction* AddItem(QMenu* menu, const std::string& name, const std::string& target, const QString& caption);
   void SyncItems();
 
-  TZELKMainForm& form_;
+  TMainWindow& form_;
   QMenu* popup_ = nullptr;
   std::map<std::string, QAction*, std::less<>> entries_;
   std::map<QAction*, std::string> targets_;
@@ -72,6 +72,6 @@ bool KindHasProperties(int kind);
 
 // Creates the context menu of a main window (the editor is handed it by
 // ConnectDialogHooks).
-void InstallContextMenu(TZELKMainForm& form);
+void InstallContextMenu(TMainWindow& form);
 
 }  // namespace zelk::ui

@@ -51,16 +51,16 @@ std::string LabelOnlyCaption(int kind) {
 
 }  // namespace
 
-TZELKDialogCommands::TZELKDialogCommands(TZELKMainForm& form) : QObject(&form), form_(form) {
+TDialogCommands::TDialogCommands(TMainWindow& form) : QObject(&form), form_(form) {
   setObjectName(QString::fromLatin1(kObjectName));
 }
 
-TZELKDialogCommands* TZELKDialogCommands::Of(const TZELKMainForm& form) {
-  return form.findChild<TZELKDialogCommands*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+TDialogCommands* TDialogCommands::Of(const TMainWindow& form) {
+  return form.findChild<TDialogCommands*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
 }
 
-TDigitComp* TZELKDialogCommands::ContextObject(int kind) const {
-  const TZELKContextMenu* menu = TZELKContextMenu::Of(form_);
+TDigitComp* TDialogCommands::ContextObject(int kind) const {
+  const TContextMenu* menu = TContextMenu::Of(form_);
   if (!menu || menu->ContextTarget() == 0) return nullptr;
   // The object is looked up by its identifier: it may be gone since.
   TDigitComp* object = form_.Database().FindObjectByID(menu->ContextTarget());
@@ -69,22 +69,22 @@ TDigitComp* TZELKDialogCommands::ContextObject(int kind) const {
   return object;
 }
 
-void TZELKDialogCommands::SelectAlone(TDigitComp* object) {
-  TZELKEditor* editor = TZELKEditor::Of(form_);
+void TDialogCommands::SelectAlone(TDigitComp* object) {
+  TEditor* editor = TEditor::Of(form_);
   if (!editor || !object) return;
   editor->SelectSingleObject(object);
   PushSelectionUndo(form_.Database());
   editor->UpdateUndoAction();
 }
 
-bool TZELKDialogCommands::Refused() {
+bool TDialogCommands::Refused() {
   // A run holds the circuit: nothing is changed until it stops.
   if (form_.EditingAllowed()) return false;
   form_.ShowStatusMessage("Stop the simulation before editing the circuit");
   return true;
 }
 
-QPoint TZELKDialogCommands::NearPoint(const TDigitComp& object) const {
+QPoint TDialogCommands::NearPoint(const TDigitComp& object) const {
   const TGridRect b = Normalised(object.Bounds);
   const TGridPoint g = object.Kind == kindBus && b.Top == b.Bottom ? TGridPoint{b.Left + 3, b.Bottom + 3}
                                                                    : TGridPoint{b.Right + 3, b.Top + 2};
@@ -94,14 +94,14 @@ QPoint TZELKDialogCommands::NearPoint(const TDigitComp& object) const {
 
 // --- Context commands -------------------------------------------------------------------------
 
-void TZELKDialogCommands::EditContextComponent() {
+void TDialogCommands::EditContextComponent() {
   TDigitComp* object = ContextObject(-1);
   if (!object || !KindHasProperties(object->Kind)) return;
   SelectAlone(object);
   ObjectPropertiesRequested(*object);
 }
 
-void TZELKDialogCommands::EditContextBusLabels() {
+void TDialogCommands::EditContextBusLabels() {
   TDigitComp* bus = ContextObject(kindBus);
   if (!bus) return;
   SelectAlone(bus);
@@ -109,18 +109,18 @@ void TZELKDialogCommands::EditContextBusLabels() {
   RunBusLabelsDialog(bus);
 }
 
-void TZELKDialogCommands::EditContextBusIndexes() {
+void TDialogCommands::EditContextBusIndexes() {
   TDigitComp* bus = ContextObject(kindBus);
   if (!bus) return;
   form_.ShowStatusMessage("Modify the Bus Indexes");
   RunBusIndexesDialog(bus);
 }
 
-void TZELKDialogCommands::EditContextBusName() {
+void TDialogCommands::EditContextBusName() {
   if (ContextObject(kindBus)) form_.ShowStatusMessage("Modify the Bus Name and its Wire Names");
 }
 
-void TZELKDialogCommands::EditContextIntTimer() {
+void TDialogCommands::EditContextIntTimer() {
   TDigitComp* timer = ContextObject(kindTimer);
   if (!timer || !IntTimerDataOf(*timer) || !form_.EditingAllowed()) return;
   SelectAlone(timer);
@@ -128,7 +128,7 @@ void TZELKDialogCommands::EditContextIntTimer() {
   RunIntTimerDialog(timer);
 }
 
-void TZELKDialogCommands::ObjectPropertiesRequested(TDigitComp& object) {
+void TDialogCommands::ObjectPropertiesRequested(TDigitComp& object) {
   switch (object.Kind) {
     case kindBus:
       RunBusLabelsDialog(&object);
@@ -138,7 +138,7 @@ void TZELKDialogCommands::ObjectPropertiesRequested(TDigitComp& object) {
       break;
     case kindBusTap: {
       // Right after an insertion in auto-increment mode the next tap's way is asked too.
-      const TZELKEditor* editor = TZELKEditor::Of(form_);
+      const TEditor* editor = TEditor::Of(form_);
       RunTapDialog(&object,
                    editor && editor->Mode() == TEditorMode::Insert ? TTapSequence::Continue : TTapSequence::Single);
       break;
@@ -155,7 +155,7 @@ void TZELKDialogCommands::ObjectPropertiesRequested(TDigitComp& object) {
   }
 }
 
-void TZELKDialogCommands::EditContextTap() {
+void TDialogCommands::EditContextTap() {
   TDigitComp* tap = ContextObject(kindBusTap);
   if (!tap) return;
   SelectAlone(tap);
@@ -163,7 +163,7 @@ void TZELKDialogCommands::EditContextTap() {
   RunTapDialog(tap, TTapSequence::Single);
 }
 
-void TZELKDialogCommands::ViewContextSplit() {
+void TDialogCommands::ViewContextSplit() {
   TDigitComp* split = ContextObject(kindBusSplit);
   if (!split) return;
   SelectAlone(split);
@@ -171,17 +171,17 @@ void TZELKDialogCommands::ViewContextSplit() {
   RunSplitDialog(split);
 }
 
-void TZELKDialogCommands::EditSelectedTapIndexes() {
+void TDialogCommands::EditSelectedTapIndexes() {
   TCircuitDatabase& db = form_.Database();
-  TZELKEditor* editor = TZELKEditor::Of(form_);
+  TEditor* editor = TEditor::Of(form_);
   if (!editor || Refused()) return;
   TTapGroupArray taps;
   if (!db.GetSelectedTaps(taps)) return;
   editor->FrameSelection();
   editor->EraseFeedback();
   editor->InvalidateHighlight();
-  TTapSelectionDlg dialog(&form_);
-  dialog.OnStep = [&db, editor](TTapSelectionDlg&, int step, bool& canDecrement, bool& canIncrement) {
+  TTapSelectionDialog dialog(&form_);
+  dialog.OnStep = [&db, editor](TTapSelectionDialog&, int step, bool& canDecrement, bool& canIncrement) {
     if (UpdateSelectedTapIndexes(db, step, canIncrement, canDecrement)) editor->InvalidateHighlight();
   };
   const TGridRect frame = Normalised(editor->Frame());
@@ -204,10 +204,10 @@ void TZELKDialogCommands::EditSelectedTapIndexes() {
 
 // --- Runners ----------------------------------------------------------------------------------
 
-void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
+void TDialogCommands::EditComponentProperties(TDigitComp* object) {
   if (!object || !KindHasProperties(object->Kind) || Refused()) return;
   TCircuitDatabase& db = form_.Database();
-  TCompPropertiesDLG dialog(&form_);
+  TPropertiesDialog dialog(&form_);
   const int kind = object->Kind;
   switch (kind) {
     case kindClock:
@@ -271,7 +271,7 @@ void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
       break;
   }
   if (ChangeCompProperties(db, object, label, rate, value)) {
-    if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+    if (TEditor* editor = TEditor::Of(form_)) {
       editor->InvalidateDrawingRect(object->Bounds);
       editor->UpdateUndoAction();
     }
@@ -279,9 +279,9 @@ void TZELKDialogCommands::EditComponentProperties(TDigitComp* object) {
   }
 }
 
-void TZELKDialogCommands::RunBusLabelsDialog(TDigitComp* bus) {
+void TDialogCommands::RunBusLabelsDialog(TDigitComp* bus) {
   if (!bus || bus->Kind != kindBus || Refused()) return;
-  TBusLabelsDlg dialog(&form_);
+  TBusLabelsDialog dialog(&form_);
   const std::string name = bus->SegmentSet ? bus->SegmentSet->GetBusName() : std::string();
   const std::string prefix = bus->SegmentSet ? bus->SegmentSet->GetBusShortName() : std::string();
   dialog.SetData(bus->BusFormat, name, prefix);
@@ -291,7 +291,7 @@ void TZELKDialogCommands::RunBusLabelsDialog(TDigitComp* bus) {
   TBusFormat format{};
   dialog.GetResult(format);
   if (ChangeBusLabelFlags(form_.Database(), bus, format)) {
-    if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+    if (TEditor* editor = TEditor::Of(form_)) {
       editor->InvalidateHighlight();
       editor->UpdateUndoAction();
     }
@@ -299,10 +299,10 @@ void TZELKDialogCommands::RunBusLabelsDialog(TDigitComp* bus) {
   }
 }
 
-void TZELKDialogCommands::RunBusIndexesDialog(TDigitComp* bus) {
+void TDialogCommands::RunBusIndexesDialog(TDigitComp* bus) {
   if (!bus || bus->Kind != kindBus || Refused()) return;
   TCircuitDatabase& db = form_.Database();
-  TZELKEditor* editor = TZELKEditor::Of(form_);
+  TEditor* editor = TEditor::Of(form_);
   if (bus->BusFormat.Width < 1) {
     form_.ShowStatusMessage("The bus has no size yet: its indexes cannot be set");
     return;
@@ -313,7 +313,7 @@ void TZELKDialogCommands::RunBusIndexesDialog(TDigitComp* bus) {
     editor->InvalidateHighlight();
     editor->UpdateUndoAction();
   }
-  TBusIndexesDlg dialog(&form_);
+  TBusIndexesDialog dialog(&form_);
   const std::string name = bus->SegmentSet ? bus->SegmentSet->GetBusName() : std::string();
   const std::string prefix = bus->SegmentSet ? bus->SegmentSet->GetBusShortName() : std::string();
   if (!dialog.SetData(bus->BusFormat, name, prefix)) return;
@@ -328,10 +328,10 @@ void TZELKDialogCommands::RunBusIndexesDialog(TDigitComp* bus) {
   }
 }
 
-void TZELKDialogCommands::RunIntTimerDialog(TDigitComp* timer) {
+void TDialogCommands::RunIntTimerDialog(TDigitComp* timer) {
   TIntTimerData* record = timer ? IntTimerDataOf(*timer) : nullptr;
   if (!record || Refused()) return;
-  TIntTimerDlg dialog(&form_);
+  TTimerDialog dialog(&form_);
   TIntTimerData copy;
   copy.Slots = record->Slots;
   dialog.SetData(timer->Name, copy);
@@ -341,7 +341,7 @@ void TZELKDialogCommands::RunIntTimerDialog(TDigitComp* timer) {
   std::string label;
   dialog.GetData(label, copy);
   if (form_.Database().UpdateIntTimer(timer, label, copy)) {
-    if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+    if (TEditor* editor = TEditor::Of(form_)) {
       editor->InvalidateDrawingRect(timer->Bounds);
       editor->UpdateUndoAction();
     }
@@ -349,11 +349,11 @@ void TZELKDialogCommands::RunIntTimerDialog(TDigitComp* timer) {
   }
 }
 
-void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, TTapSequence sequence) {
+void TDialogCommands::RunTapDialog(TDigitComp* tap, TTapSequence sequence) {
   if (!tap || tap->Kind != kindBusTap || Refused()) return;
   TCircuitDatabase& db = form_.Database();
   const TBusTapInfo info = GetBusTapInfo(db, *tap);
-  TTapPropDlg dialog(&form_);
+  TTapPropertiesDialog dialog(&form_);
   dialog.Setup(info, sequence);
   PlaceDialogNear(&dialog, NearPoint(*tap));
   form_.NotifyDialogPending();
@@ -362,7 +362,7 @@ void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, TTapSequence sequence) {
   dialog.GetResult(index, direction);
   // The dialog answers +1 or -1.
   if (UpdateBusTap(db, tap, sequence, index, static_cast<TTapNumbering>(direction))) {
-    if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+    if (TEditor* editor = TEditor::Of(form_)) {
       editor->InvalidateHighlight();
       editor->UpdateUndoAction();
     }
@@ -370,17 +370,17 @@ void TZELKDialogCommands::RunTapDialog(TDigitComp* tap, TTapSequence sequence) {
   }
 }
 
-void TZELKDialogCommands::RunSplitDialog(TDigitComp* split) {
+void TDialogCommands::RunSplitDialog(TDigitComp* split) {
   if (!split || split->Kind != kindBusSplit) return;
   const TSplitWiringInfo info = GetSplitWiringInfo(form_.Database(), *split);
-  TSplitPropertiesDlg dialog(&form_);
+  TSplitPropertiesDialog dialog(&form_);
   dialog.SetData(info);
   PlaceDialogNear(&dialog, NearPoint(*split));
   form_.NotifyDialogPending();
   dialog.exec();
 }
 
-void TZELKDialogCommands::EditContextTextBox() {
+void TDialogCommands::EditContextTextBox() {
   TDigitComp* box = ContextObject(kindTextBox);
   if (!box || !TextBoxDataOf(*box) || !form_.EditingAllowed()) return;
   SelectAlone(box);
@@ -388,8 +388,8 @@ void TZELKDialogCommands::EditContextTextBox() {
   RunTextBoxDialog(box);
 }
 
-void TZELKDialogCommands::StartTextBoxArrow() {
-  TZELKEditor* editor = TZELKEditor::Of(form_);
+void TDialogCommands::StartTextBoxArrow() {
+  TEditor* editor = TEditor::Of(form_);
   if (!editor || !form_.Settings().TextBoxArrowsEnabled || !form_.EditingAllowed()) return;
   TDigitComp* box = ContextObject(kindTextBox);
   if (!box || !TextBoxDataOf(*box)) return;
@@ -400,8 +400,8 @@ void TZELKDialogCommands::StartTextBoxArrow() {
   editor->DrawFeedback();
 }
 
-void TZELKDialogCommands::ClearContextTextBoxArrow() {
-  TZELKEditor* editor = TZELKEditor::Of(form_);
+void TDialogCommands::ClearContextTextBoxArrow() {
+  TEditor* editor = TEditor::Of(form_);
   if (!editor || !form_.Settings().TextBoxArrowsEnabled || !form_.EditingAllowed()) return;
   TDigitComp* box = ContextObject(kindTextBox);
   if (!box || !TextBoxDataOf(*box)) return;
@@ -416,10 +416,10 @@ void TZELKDialogCommands::ClearContextTextBoxArrow() {
   editor->DrawFeedback();
 }
 
-void TZELKDialogCommands::RunTextBoxDialog(TDigitComp* textBox) {
+void TDialogCommands::RunTextBoxDialog(TDigitComp* textBox) {
   const TTextBoxData* data = textBox ? TextBoxDataOf(*textBox) : nullptr;
   if (!data || Refused()) return;
-  TTextEditorDlg dialog(&form_);
+  TTextBoxDialog dialog(&form_);
   dialog.SetData(*data, static_cast<uint32_t>(form_.ColourSet()[0]));
   PlaceDialogNear(&dialog, NearPoint(*textBox));
   form_.NotifyDialogPending();
@@ -437,7 +437,7 @@ void TZELKDialogCommands::RunTextBoxDialog(TDigitComp* textBox) {
   };
   if (same(*data, result)) return;
   form_.Database().UpdateTextBox(textBox, result);
-  if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+  if (TEditor* editor = TEditor::Of(form_)) {
     editor->InvalidateDrawingRect(textBox->Bounds);
     editor->UpdateUndoAction();
   }
@@ -446,9 +446,9 @@ void TZELKDialogCommands::RunTextBoxDialog(TDigitComp* textBox) {
 
 // --- Installation -----------------------------------------------------------------------------
 
-void InstallDialogCommands(TZELKMainForm& form) {
-  if (TZELKDialogCommands::Of(form)) return;
-  auto* commands = new TZELKDialogCommands(form);
+void InstallDialogCommands(TMainWindow& form) {
+  if (TDialogCommands::Of(form)) return;
+  auto* commands = new TDialogCommands(form);
   auto bind = [&form](const char* name, std::function<void()> work) {
     QAction* a = form.Action(name);
     if (!a) return;
@@ -484,14 +484,14 @@ void InstallDialogCommands(TZELKMainForm& form) {
     a->setText(QStringLiteral("Interrupt Timer Properties"));
 }
 
-void ConnectDialogHooks(TZELKMainForm& form) {
-  TZELKEditor* editor = TZELKEditor::Of(form);
+void ConnectDialogHooks(TMainWindow& form) {
+  TEditor* editor = TEditor::Of(form);
   if (!editor) return;
-  if (TZELKContextMenu* menu = TZELKContextMenu::Of(form)) {
+  if (TContextMenu* menu = TContextMenu::Of(form)) {
     editor->OnContextMenu = [menu](int x, int y) { menu->Open(x, y); };
     menu->TimingWindowExists = [&form] { return form.TimingWindow() != nullptr; };
   }
-  if (TZELKDialogCommands* commands = TZELKDialogCommands::Of(form))
+  if (TDialogCommands* commands = TDialogCommands::Of(form))
     editor->OnPropertiesRequest = [commands](TDigitComp& object) { commands->ObjectPropertiesRequested(object); };
 }
 

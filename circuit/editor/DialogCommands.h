@@ -15,12 +15,12 @@ enum class TTapSequence : uint8_t;
 
 namespace zelk::ui {
 
-class TZELKMainForm;
+class TMainWindow;
 
-class TZELKDialogCommands : public QObject {
+class TDialogCommands : public QObject {
  public:
-  explicit TZELKDialogCommands(TZELKMainForm& form);
-  static TZELKDialogCommands* Of(const TZELKMainForm& form);
+  explicit TDialogCommands(TMainWindow& form);
+  static TDialogCommands* Of(const TMainWindow& form);
 
   // Context commands: the object under the last right click.
   void EditContextComponent();
@@ -56,12 +56,12 @@ class TZELKDialogCommands : public QObject {
   void SelectAlone(TDigitComp* object);
   bool Refused();
 
-  TZELKMainForm& form_;
+  TMainWindow& form_;
 };
 
 // Creates the commands of a main window and connects their actions.
-void InstallDialogCommands(TZELKMainForm& form);
+void InstallDialogCommands(TMainWindow& form);
 // Hands the context menu and the property dialogs to the editor, once it exists.
-void ConnectDialogHooks(TZELKMainForm& form);
+void ConnectDialogHooks(TMainWindow& form);
 
 }  // namespace zelk::ui

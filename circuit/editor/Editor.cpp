@@ -20,37 +20,37 @@ namespace zelk::ui {
 namespace {
 
 const bool registered = RegisterEditorController(
-    [](TZELKMainForm& form) -> std::unique_ptr<TEditorController> { return std::make_unique<TZELKEditor>(form); });
+    [](TMainWindow& form) -> std::unique_ptr<TEditorController> { return std::make_unique<TEditor>(form); });
 
 }  // namespace
 
-TZELKEditor::TZELKEditor(TZELKMainForm& form) : form_(form) {
+TEditor::TEditor(TMainWindow& form) : form_(form) {
   (void)registered;
   ConnectActions();
 }
 
-TZELKEditor::~TZELKEditor() = default;
+TEditor::~TEditor() = default;
 
-TZELKEditor* TZELKEditor::Of(TZELKMainForm& form) { return dynamic_cast<TZELKEditor*>(&form.Editor()); }
+TEditor* TEditor::Of(TMainWindow& form) { return dynamic_cast<TEditor*>(&form.Editor()); }
 
-TCircuitDatabase& TZELKEditor::Db() const { return form_.Database(); }
-TDrawingEngine& TZELKEditor::Engine() const { return form_.Engine(); }
-int32_t TZELKEditor::Pitch() const { return form_.Pitch(); }
-TPixelPoint TZELKEditor::Origin() const { return form_.DrawingOrigin(); }
+TCircuitDatabase& TEditor::Db() const { return form_.Database(); }
+TDrawingEngine& TEditor::Engine() const { return form_.Engine(); }
+int32_t TEditor::Pitch() const { return form_.Pitch(); }
+TPixelPoint TEditor::Origin() const { return form_.DrawingOrigin(); }
 
-void TZELKEditor::Repaint(const QRect& area) {
+void TEditor::Repaint(const QRect& area) {
   if (!area.isEmpty() && form_.Canvas()) form_.Canvas()->update(area);
 }
 
-TPixelRect TZELKEditor::GridRectToPaintBox(const TGridRect& r) const {
+TPixelRect TEditor::GridRectToPaintBox(const TGridRect& r) const {
   return TDrawingEngine::GridRectToScreen(r, Pitch(), Origin());
 }
 
-bool TZELKEditor::EditingAllowed() const { return form_.EditingAllowed(); }
+bool TEditor::EditingAllowed() const { return form_.EditingAllowed(); }
 
 // --- Actions ---------------------------------------------------------------------------------
 
-void TZELKEditor::ConnectActions() {
+void TEditor::ConnectActions() {
   // Each command runs inside the busy bracket; a busy program does nothing.
   auto bind = [this](const char* name, std::function<void()> work) {
     QAction* action = form_.Action(name);
@@ -102,7 +102,7 @@ void TZELKEditor::ConnectActions() {
 
 // --- Events of the document ------------------------------------------------------------------
 
-void TZELKEditor::ModifiedChanged(bool modified) {
+void TEditor::ModifiedChanged(bool modified) {
   // The main window sets Save and Print; Compile comes back with a change.
   if (QAction* a = form_.Action("FileExportVHDLDlg")) a->setEnabled(!Db().IsEmpty());
   if (QAction* a = form_.Action("FileTestOnFpga")) a->setEnabled(!Db().IsEmpty());
@@ -110,12 +110,12 @@ void TZELKEditor::ModifiedChanged(bool modified) {
   UpdateUndoAction();
 }
 
-void TZELKEditor::SelectionChanged(int count) {
+void TEditor::SelectionChanged(int count) {
   UpdateSelectionActions(count != 0);
   EditDuplicateUpdate();
 }
 
-bool TZELKEditor::InvalidateRect(const TGridRect& rect) {
+bool TEditor::InvalidateRect(const TGridRect& rect) {
   if (rect.Right == -2 && rect.Bottom == -2) {
     InvalidateHighlight();
   } else {
@@ -124,7 +124,7 @@ bool TZELKEditor::InvalidateRect(const TGridRect& rect) {
   return true;
 }
 
-void TZELKEditor::HighlightTimerFired(THighlightTimer kind) {
+void TEditor::HighlightTimerFired(THighlightTimer kind) {
   if (kind == THighlightTimer::Brief) {
     ClearHighlights();
   } else if (kind == THighlightTimer::BriefThenRepaint) {
@@ -133,7 +133,7 @@ void TZELKEditor::HighlightTimerFired(THighlightTimer kind) {
   }
 }
 
-void TZELKEditor::EditUndo() {
+void TEditor::EditUndo() {
   form_.ResetEditorState();
   if (Db().UndoListIsEmpty() || !EditingAllowed()) return;
   form_.HideCheckList();

@@ -55,7 +55,7 @@ struct TObservedSignal;
 
 namespace zelk::ui {
 
-class TZELKMainForm;
+class TMainWindow;
 
 // The editor's cursor ids (the program's cursor table) and what a mode uses.
 enum class TEditorCursorId : int {
@@ -99,16 +99,16 @@ struct TFeedbackShot {
   QRect Area;  // paint-box pixels the figure may touch
 };
 
-class TZELKEditor : public TEditorController, public TEditorModeContext {
+class TEditor : public TEditorController, public TEditorModeContext {
  public:
-  explicit TZELKEditor(TZELKMainForm& form);
-  ~TZELKEditor() override;
-  TZELKEditor(const TZELKEditor&) = delete;
-  TZELKEditor& operator=(const TZELKEditor&) = delete;
+  explicit TEditor(TMainWindow& form);
+  ~TEditor() override;
+  TEditor(const TEditor&) = delete;
+  TEditor& operator=(const TEditor&) = delete;
 
-  TZELKMainForm& Form() const { return form_; }
+  TMainWindow& Form() const { return form_; }
   // The editor of a main window (none when another controller stands in).
-  static TZELKEditor* Of(TZELKMainForm& form);
+  static TEditor* Of(TMainWindow& form);
 
   // --- The controller interface --------------------------------------------------------------
   void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
@@ -317,7 +317,7 @@ class TZELKEditor : public TEditorController, public TEditorModeContext {
   void ConnectActions();
   void RunNewBusWizard();
 
-  TZELKMainForm& form_;
+  TMainWindow& form_;
 
   // Editor state (names as the main window keeps them).
   TEditorMode mode_ = TEditorMode::Select;

@@ -30,7 +30,7 @@ QString FormatName() { return QString::fromLatin1(kCircuitClipboardFormat); }
 // Runs a clipboard command; an exception is shown with its name in front,
 // and the feedback is drawn again in every case.
 template <class Work>
-void ClipboardCommand(TZELKEditor& editor, const char* name, Work&& work) {
+void ClipboardCommand(TEditor& editor, const char* name, Work&& work) {
   try {
     work();
   } catch (const std::exception& e) {
@@ -45,13 +45,13 @@ TGridPoint CentreOf(const TGridRect& r) { return {(r.Left + r.Right) / 2, (r.Top
 
 // --- Clipboard -------------------------------------------------------------------------------------
 
-bool TZELKEditor::ClipboardHasCircuit() {
+bool TEditor::ClipboardHasCircuit() {
   const QClipboard* clipboard = QGuiApplication::clipboard();
   const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
   return data && data->hasFormat(FormatName());
 }
 
-void TZELKEditor::OnCopyToClipboard(std::vector<uint8_t>* stream) {
+void TEditor::OnCopyToClipboard(std::vector<uint8_t>* stream) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return;
   auto data = std::make_unique<QMimeData>();
@@ -67,7 +67,7 @@ void TZELKEditor::OnCopyToClipboard(std::vector<uint8_t>* stream) {
   clipboard->setMimeData(data.release());
 }
 
-void TZELKEditor::OnPasteFromClipboard(std::vector<uint8_t>& stream) {
+void TEditor::OnPasteFromClipboard(std::vector<uint8_t>& stream) {
   const QClipboard* clipboard = QGuiApplication::clipboard();
   const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
   if (!data || !data->hasFormat(FormatName())) return;
@@ -75,7 +75,7 @@ void TZELKEditor::OnPasteFromClipboard(std::vector<uint8_t>& stream) {
   stream.insert(stream.end(), bytes.begin(), bytes.end());
 }
 
-void TZELKEditor::CopyCircuitPicture(TRenderScope what, QMimeData& data) {
+void TEditor::CopyCircuitPicture(TRenderScope what, QMimeData& data) {
   TGridRect rect{};
   const QImage picture = form_.RenderToBitmap(what, rect);
   if (picture.isNull()) return;
@@ -86,7 +86,7 @@ void TZELKEditor::CopyCircuitPicture(TRenderScope what, QMimeData& data) {
 namespace {
 
 // The clipboard events of the database lead to the editor of its window.
-void HookClipboard(TZELKEditor& editor, TCircuitDatabase& db) {
+void HookClipboard(TEditor& editor, TCircuitDatabase& db) {
   db.Events().OnCopyToClipboard = [&editor](TCircuitDatabase&, std::vector<uint8_t>* stream) {
     editor.OnCopyToClipboard(stream);
   };
@@ -97,7 +97,7 @@ void HookClipboard(TZELKEditor& editor, TCircuitDatabase& db) {
 
 }  // namespace
 
-void TZELKEditor::EditCutOnClipBoard() {
+void TEditor::EditCutOnClipBoard() {
   ClipboardCommand(*this, "EditCutOnClipBoard", [&] {
     form_.ResetEditorState();
     EraseFeedback();
@@ -112,7 +112,7 @@ void TZELKEditor::EditCutOnClipBoard() {
   });
 }
 
-void TZELKEditor::EditCopyOnClipBoard() {
+void TEditor::EditCopyOnClipBoard() {
   ClipboardCommand(*this, "EditCopyOnClipBoard", [&] {
     form_.ResetEditorState();
     EraseFeedback();
@@ -122,7 +122,7 @@ void TZELKEditor::EditCopyOnClipBoard() {
   });
 }
 
-void TZELKEditor::EditCopyPasteDuplicate() {
+void TEditor::EditCopyPasteDuplicate() {
   ClipboardCommand(*this, "EditCopyPasteDuplicate", [&] {
     form_.ResetEditorState();
     MarkEditorTool(TEditorTool::None);
@@ -138,7 +138,7 @@ void TZELKEditor::EditCopyPasteDuplicate() {
   });
 }
 
-void TZELKEditor::EditCopyImageOnClipBoard() {
+void TEditor::EditCopyImageOnClipBoard() {
   ClipboardCommand(*this, "EditCopyImageOnClipBoard", [&] {
     SelectSingleObject(nullptr);
     EraseFeedback();
@@ -148,7 +148,7 @@ void TZELKEditor::EditCopyImageOnClipBoard() {
   });
 }
 
-void TZELKEditor::EditPasteFromClipboard() {
+void TEditor::EditPasteFromClipboard() {
   if (!ClipboardHasCircuit()) return;
   ClipboardCommand(*this, "EditPasteFromClipboard", [&] {
     ClearSelectionFrame();
@@ -168,7 +168,7 @@ void TZELKEditor::EditPasteFromClipboard() {
 
 // --- Select All, Delete, Undo caption ----------------------------------------------------------------
 
-void TZELKEditor::SelectAllObjects() {
+void TEditor::SelectAllObjects() {
   form_.ResetEditorState();
   TCircuitDatabase& db = Db();
   TGridRect r{};
@@ -176,12 +176,12 @@ void TZELKEditor::SelectAllObjects() {
   if (r.Right - r.Left == 0 && r.Bottom - r.Top == 0) return;
   db.SelectInRect(r, TSelectMode::Replace);
   FrameSelection();
-  form_.ShowStatusMessage(TZELKMainForm::SelectionCountText(db.SelectionCount()));
+  form_.ShowStatusMessage(TMainWindow::SelectionCountText(db.SelectionCount()));
   form_.RepaintCanvas();
   UpdateUndoAction();
 }
 
-void TZELKEditor::DeleteSelection() {
+void TEditor::DeleteSelection() {
   form_.ResetEditorState();
   EraseFeedback();
   ShowFrame(false);
@@ -191,7 +191,7 @@ void TZELKEditor::DeleteSelection() {
   DrawFeedback();
 }
 
-void TZELKEditor::UpdateUndoAction() {
+void TEditor::UpdateUndoAction() {
   QAction* undo = form_.Action("EditUndo");
   if (!undo) return;
   std::string text;
@@ -208,7 +208,7 @@ void TZELKEditor::UpdateUndoAction() {
 
 // --- Coordinates -------------------------------------------------------------------------------------
 
-void TZELKEditor::ShowCursorPosition(TGridPoint p) {
+void TEditor::ShowCursorPosition(TGridPoint p) {
   if (!form_.Settings().ShowCoord) return;
   std::string text = form_.PaperName();
   const TGridPoint paper = form_.PaperSize();
@@ -280,7 +280,7 @@ QCursor PaintedCursor(TEditorCursorId id) {
 
 }  // namespace
 
-QCursor TZELKEditor::EditorCursor(TEditorCursorId id) {
+QCursor TEditor::EditorCursor(TEditorCursorId id) {
   switch (id) {
     case TEditorCursorId::Default:
       return QCursor(Qt::ArrowCursor);
@@ -295,7 +295,7 @@ QCursor TZELKEditor::EditorCursor(TEditorCursorId id) {
   return it->second;
 }
 
-QCursor TZELKEditor::ModeCursor(TEditorMode mode) {
+QCursor TEditor::ModeCursor(TEditorMode mode) {
   switch (mode) {
     case TEditorMode::ZoomIn:
       return EditorCursor(TEditorCursorId::ZoomIn);
@@ -323,7 +323,7 @@ QCursor TZELKEditor::ModeCursor(TEditorMode mode) {
   }
 }
 
-void TZELKEditor::UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift) {
+void TEditor::UpdateEditorCursor(TPixelPoint p, Qt::KeyboardModifiers shift) {
   QWidget* canvas = form_.Canvas();
   if (!canvas) return;
   QCursor cursor = ModeCursor(mode_);

@@ -21,7 +21,7 @@ bool RegisterEditorController(TEditorControllerFactory factory) {
   return true;
 }
 
-std::unique_ptr<TEditorController> CreateEditorController(TZELKMainForm& form) {
+std::unique_ptr<TEditorController> CreateEditorController(TMainWindow& form) {
   TEditorControllerFactory factory;
   {
     std::lock_guard<std::mutex> lock(registryMutex);

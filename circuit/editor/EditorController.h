@@ -7,7 +7,7 @@
 //
 // The editor registers its controller from its own unit:
 //   static const bool registered = zelk::ui::RegisterEditorController(
-//       [](zelk::ui::TZELKMainForm& form) { return std::make_unique<MyEditor>(form); });
+//       [](zelk::ui::TMainWindow& form) { return std::make_unique<MyEditor>(form); });
 // (zelk_ui is linked whole into the program and the tests, so a unit that
 // nothing else references still runs its registration.)
 
@@ -25,7 +25,7 @@ class QPainter;
 
 namespace zelk::ui {
 
-class TZELKMainForm;
+class TMainWindow;
 
 class TEditorController {
  public:
@@ -91,13 +91,13 @@ class TEditorController {
   virtual TEditorMode Mode() const { return TEditorMode::Select; }
 };
 
-using TEditorControllerFactory = std::function<std::unique_ptr<TEditorController>(TZELKMainForm& form)>;
+using TEditorControllerFactory = std::function<std::unique_ptr<TEditorController>(TMainWindow& form)>;
 
 // Installs the factory of the editor's controller; the main window calls it
 // once when it is created.  Returns true (for static registration).
 bool RegisterEditorController(TEditorControllerFactory factory);
 // The controller for a new main window: the registered one, else the
 // controller that does nothing.
-std::unique_ptr<TEditorController> CreateEditorController(TZELKMainForm& form);
+std::unique_ptr<TEditorController> CreateEditorController(TMainWindow& form);
 
 }  // namespace zelk::ui

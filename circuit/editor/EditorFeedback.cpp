@@ -72,19 +72,19 @@ int CaptionMargin(int32_t pitch) { return 8 * pitch + 40; }
 
 }  // namespace
 
-TDrawingEngine& TZELKEditor::FeedbackEngine() {
+TDrawingEngine& TEditor::FeedbackEngine() {
   if (!feedbackEngine_) feedbackEngine_ = std::make_unique<TDrawingEngine>();
   return *feedbackEngine_;
 }
 
 // --- Feedback state ------------------------------------------------------------------------------
 
-void TZELKEditor::SetFeedbackKind(TFeedbackKind kind) {
+void TEditor::SetFeedbackKind(TFeedbackKind kind) {
   EraseFeedback();
   feedbackKind_ = kind;
 }
 
-void TZELKEditor::DrawFeedback() {
+void TEditor::DrawFeedback() {
   if (feedbackKind_ == TFeedbackKind::None) return;
   feedbackPosition_ = current_;
   const QRect old = feedbackDrawn_ ? shot_.Area : QRect();
@@ -95,14 +95,14 @@ void TZELKEditor::DrawFeedback() {
   Repaint(shot_.Area);
 }
 
-void TZELKEditor::EraseFeedback() {
+void TEditor::EraseFeedback() {
   if (!feedbackDrawn_) return;
   feedbackDrawn_ = false;
   form_.WatchPointer(false);
   Repaint(shot_.Area);
 }
 
-TFeedbackShot TZELKEditor::TakeShot() {
+TFeedbackShot TEditor::TakeShot() {
   TFeedbackShot s;
   s.Kind = feedbackKind_;
   s.Position = feedbackPosition_;
@@ -118,13 +118,13 @@ TFeedbackShot TZELKEditor::TakeShot() {
   return s;
 }
 
-QRect TZELKEditor::FrameArea(const TGridRect& frame) const {
+QRect TEditor::FrameArea(const TGridRect& frame) const {
   return Grown(ToQRect(GridRectToPaintBox(Normalised(frame))), 6);
 }
 
-QRect TZELKEditor::HighlightArea(const TPixelRect& r) const { return Grown(ToQRect(r), 6); }
+QRect TEditor::HighlightArea(const TPixelRect& r) const { return Grown(ToQRect(r), 6); }
 
-QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
+QRect TEditor::FigureArea(const TFeedbackShot& s) {
   const int32_t pitch = s.Pitch;
   const TPixelPoint at = form_.GridToPixel(s.Position);
   TCircuitDatabase& db = Db();
@@ -185,7 +185,7 @@ QRect TZELKEditor::FigureArea(const TFeedbackShot& s) {
   }
 }
 
-void TZELKEditor::PaintFeedback(QPainter& painter, const QRect& exposed) {
+void TEditor::PaintFeedback(QPainter& painter, const QRect& exposed) {
   if (repaintPending_) {
     // The editor invalidated part of the drawing itself: the feedback it
     // erased for that comes back now, unless a paste has just been placed.
@@ -209,7 +209,7 @@ void TZELKEditor::PaintFeedback(QPainter& painter, const QRect& exposed) {
 
 // --- Figures ------------------------------------------------------------------------------------
 
-void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
+void TEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
   const int32_t pitch = s.Pitch;
   const TPixelPoint origin = Origin();
   const TCircuitColours& colours = form_.ColourSet();
@@ -273,7 +273,7 @@ void TZELKEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
+void TEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
   TCircuitDatabase& db = Db();
   db.PlaceNewObjectAt(p);
   TDrawingEngine& engine = FeedbackEngine();
@@ -290,7 +290,7 @@ void TZELKEditor::DrawInsertOutline(QPainter& painter, TGridPoint p) {
   engine.ResetPen();
 }
 
-void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, TOutlinedGroup group) {
+void TEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, TOutlinedGroup group) {
   TCircuitDatabase& db = Db();
   const int32_t pitch = Pitch();
   const TPixelPoint o = Origin();
@@ -320,7 +320,7 @@ void TZELKEditor::DrawGroupOutline(QPainter& painter, TGridPoint offset, TOutlin
   engine.ResetPen();
 }
 
-void TZELKEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, TFrameFigure figure) const {
+void TEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, TFrameFigure figure) const {
   // The anchor corner of the frame as it was dragged.
   int state = 1;
   if (f.Right < f.Left)
@@ -386,7 +386,7 @@ void TZELKEditor::DrawSelectionFrame(QPainter& painter, const TGridRect& f, TFra
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void TZELKEditor::DrawHighlightFrame(QPainter& painter, const TPixelRect& r) const {
+void TEditor::DrawHighlightFrame(QPainter& painter, const TPixelRect& r) const {
   const int a = r.Right - r.Left < 4 ? 1 : 0;
   const int b = r.Bottom - r.Top < 4 ? 1 : 0;
   TDrawCanvas c(painter);
@@ -404,7 +404,7 @@ void TZELKEditor::DrawHighlightFrame(QPainter& painter, const TPixelRect& r) con
 
 // --- Bus labels ----------------------------------------------------------------------------------
 
-void TZELKEditor::DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const {
+void TEditor::DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const {
   const TDigitComp* segment = selector_.LabelSegment();
   if (!segment) return;
   const TGridRect& l = segment->LabelRect;
@@ -430,7 +430,7 @@ void TZELKEditor::DrawBusLabelOutline(QPainter& painter, TPixelPoint p) const {
 
 // --- Text-box arrow --------------------------------------------------------------------------------
 
-void TZELKEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackShot& s) const {
+void TEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackShot& s) const {
   const int32_t pitch = Pitch();
   const TPixelPoint a = form_.GridToPixel(arrows_.Tail()), b = form_.GridToPixel(s.Position);
   TDrawCanvas c(painter);
@@ -460,38 +460,38 @@ void TZELKEditor::DrawTextBoxArrowFeedback(QPainter& painter, const TFeedbackSho
 
 // --- Highlights ------------------------------------------------------------------------------------
 
-void TZELKEditor::SetHighlightSlot(int slot, const TPixelRect& r) {
+void TEditor::SetHighlightSlot(int slot, const TPixelRect& r) {
   TPixelRect& s = highlights_[static_cast<size_t>(slot - 1)];
   if (s.Left != -1) Repaint(HighlightArea(s));
   s = r;
   if (s.Left != -1) Repaint(HighlightArea(s));
 }
 
-void TZELKEditor::HighlightRect(const TPixelRect& rect, THighlightTimer kind) {
+void TEditor::HighlightRect(const TPixelRect& rect, THighlightTimer kind) {
   SetHighlightSlot(1, {rect.Left - 1, rect.Top - 1, rect.Right + 1, rect.Bottom + 1});
   form_.StartHighlightTimer(kind);
 }
 
-void TZELKEditor::HighlightPoint(TGridPoint p, THighlightTimer kind) {
+void TEditor::HighlightPoint(TGridPoint p, THighlightTimer kind) {
   const TPixelPoint q = form_.GridToPixel(p);
   SetHighlightSlot(1, {q.X - 4, q.Y - 4, q.X + 4, q.Y + 4});
   form_.StartHighlightTimer(kind);
 }
 
-void TZELKEditor::HighlightTwoRects(const TPixelRect& a, const TPixelRect& b, THighlightTimer kind) {
+void TEditor::HighlightTwoRects(const TPixelRect& a, const TPixelRect& b, THighlightTimer kind) {
   SetHighlightSlot(1, a);
   SetHighlightSlot(2, b);
   form_.StartHighlightTimer(kind);
 }
 
-void TZELKEditor::HighlightObject(const TDigitComp* object, THighlightTimer kind) {
+void TEditor::HighlightObject(const TDigitComp* object, THighlightTimer kind) {
   if (!object) return;
   SetHighlightSlot(2, GridRectToPaintBox(object->Bounds));
   if (kind != THighlightTimer::None) form_.StartHighlightTimer(kind);
 }
 
-void TZELKEditor::HighlightObjects(const TDigitComp* first, const TDigitComp* second, THighlightTimer kind,
-                                   const TDigitComp* third) {
+void TEditor::HighlightObjects(const TDigitComp* first, const TDigitComp* second, THighlightTimer kind,
+                               const TDigitComp* third) {
   const TDigitComp* objects[] = {first, second, third};
   bool any = false;
   for (int i = 0; i < 3; ++i) {
@@ -502,13 +502,13 @@ void TZELKEditor::HighlightObjects(const TDigitComp* first, const TDigitComp* se
   if (kind != THighlightTimer::None && any) form_.StartHighlightTimer(kind);
 }
 
-void TZELKEditor::ClearHighlights() {
+void TEditor::ClearHighlights() {
   for (int slot = 1; slot <= 4; ++slot) SetHighlightSlot(slot, kNoHighlight);
 }
 
 // --- Invalidation ----------------------------------------------------------------------------------
 
-void TZELKEditor::InvalidateDrawingRect(const TGridRect& rect) {
+void TEditor::InvalidateDrawingRect(const TGridRect& rect) {
   EraseFeedback();
   // Without a visible paint box no paint comes to bring the feedback back.
   if (form_.Canvas() && form_.Canvas()->isVisible()) repaintPending_ = true;
@@ -516,12 +516,12 @@ void TZELKEditor::InvalidateDrawingRect(const TGridRect& rect) {
   Repaint(ToQRect(GridRectToPaintBox({n.Left - 6, n.Top - 6, n.Right + 6, n.Bottom + 6})));
 }
 
-void TZELKEditor::InvalidateHighlight() {
+void TEditor::InvalidateHighlight() {
   const TGridPoint paper = form_.PaperSize();
   InvalidateDrawingRect({0, 0, paper.X, paper.Y});
 }
 
-void TZELKEditor::InvalidateChangedDevices() {
+void TEditor::InvalidateChangedDevices() {
   TSimulator& sim = form_.Simulator();
   const int32_t pitch = Pitch();
   const TPixelPoint origin = Origin();
@@ -539,47 +539,47 @@ void TZELKEditor::InvalidateChangedDevices() {
 
 // --- Selection frame -------------------------------------------------------------------------------
 
-void TZELKEditor::ShowFrame(bool shown) {
+void TEditor::ShowFrame(bool shown) {
   if (shown == frameShown_) return;
   frameShown_ = shown;
   Repaint(FrameArea(frame_));
 }
 
-void TZELKEditor::SetFrameRect(const TGridRect& frame) {
+void TEditor::SetFrameRect(const TGridRect& frame) {
   if (frameShown_) Repaint(FrameArea(frame_));
   frame_ = frame;
   if (frameShown_) Repaint(FrameArea(frame_));
 }
 
-void TZELKEditor::SetSelectionFrame(const TGridRect& rect) {
+void TEditor::SetSelectionFrame(const TGridRect& rect) {
   SetFrameRect({rect.Left - 1, rect.Top - 1, rect.Right + 1, rect.Bottom + 1});
   ShowFrame(true);
 }
 
-void TZELKEditor::FrameSelection() {
+void TEditor::FrameSelection() {
   // The names written beside the symbols are part of what the user selected.
   TGridRect r;
   if (Engine().DrawnBoundingRect(Db(), TObjectScope::Selection, Pitch(), r)) SetSelectionFrame(r);
 }
 
-TGridRect TZELKEditor::GetFrameInnerRect() const {
+TGridRect TEditor::GetFrameInnerRect() const {
   return {frame_.Left + 1, frame_.Top + 1, frame_.Right - 1, frame_.Bottom - 1};
 }
 
-void TZELKEditor::ClearSelectionFrame() {
+void TEditor::ClearSelectionFrame() {
   ShowFrame(false);
   if (Db().ClearSelection() > 0) InvalidateHighlight();
 }
 
-void TZELKEditor::ClearSelectionAndRepaint() {
+void TEditor::ClearSelectionAndRepaint() {
   ShowFrame(false);
   Db().ClearSelection();
   InvalidateHighlight();
 }
 
-bool TZELKEditor::HasMultipleSelection() const { return Db().SelectionCount() > 1; }
+bool TEditor::HasMultipleSelection() const { return Db().SelectionCount() > 1; }
 
-void TZELKEditor::SelectSingleObject(TDigitComp* object) {
+void TEditor::SelectSingleObject(TDigitComp* object) {
   TCircuitDatabase& db = Db();
   if (db.SelectionCount() > 0 && (!object || db.GetSingleSelected() != object)) ClearSelectionFrame();
   if (object && EditingAllowed() && db.AddToSelection(object)) {
@@ -589,17 +589,17 @@ void TZELKEditor::SelectSingleObject(TDigitComp* object) {
   }
 }
 
-bool TZELKEditor::PointInFrame(TPixelPoint p, const TGridRect& rect) const {
+bool TEditor::PointInFrame(TPixelPoint p, const TGridRect& rect) const {
   return TSelectionMode::InFrame(p, rect, Pitch());
 }
 
-int TZELKEditor::FrameHandleAt(TPixelPoint p, const TGridRect& rect) const {
+int TEditor::FrameHandleAt(TPixelPoint p, const TGridRect& rect) const {
   return TSelectionMode::HandleAt(p, rect, Pitch());
 }
 
 // --- Action enabling -------------------------------------------------------------------------------
 
-void TZELKEditor::UpdateSelectionActions(bool hasSelection) {
+void TEditor::UpdateSelectionActions(bool hasSelection) {
   const bool editing = EditingAllowed();
   if (QAction* a = form_.Action("EditUndo")) a->setEnabled(editing && !Db().UndoListIsEmpty());
   for (const char* name : {"EditDelete", "EditCut", "EditCopy"})
@@ -607,11 +607,11 @@ void TZELKEditor::UpdateSelectionActions(bool hasSelection) {
   if (QAction* a = form_.Action("EditSelectAll")) a->setEnabled(editing);
 }
 
-void TZELKEditor::EditPasteUpdate() {
+void TEditor::EditPasteUpdate() {
   if (QAction* a = form_.Action("EditPaste")) a->setEnabled(ClipboardHasCircuit() && EditingAllowed());
 }
 
-void TZELKEditor::EditDuplicateUpdate() {
+void TEditor::EditDuplicateUpdate() {
   if (QAction* a = form_.Action("EditDuplicate")) a->setEnabled(Db().SelectionCount() > 0);
 }
 

@@ -31,7 +31,7 @@ void TSelectNetMode::PressLeft(TPixelPoint p, Qt::KeyboardModifiers) {
     PushSelectionUndo(db);
     editor_.FrameSelection();
     editor_.InvalidateDrawingRect(editor_.Frame());
-    editor_.ShowStatus(TZELKMainForm::SelectionCountText(db.SelectionCount()));
+    editor_.ShowStatus(TMainWindow::SelectionCountText(db.SelectionCount()));
   } else {
     selection_.StartRubberBand(q);
     editor_.InvalidateDrawingRect(editor_.Frame());

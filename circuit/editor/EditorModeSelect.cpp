@@ -50,7 +50,7 @@ TGridPoint TSelectionMode::ConstrainHandlePoint(TGridPoint q) const {
 }
 
 void TSelectionMode::ShowSelectionCount() {
-  editor_.ShowStatus(TZELKMainForm::SelectionCountText(editor_.Database().SelectionCount()));
+  editor_.ShowStatus(TMainWindow::SelectionCountText(editor_.Database().SelectionCount()));
 }
 
 bool TSelectionMode::PointInLabel(TPixelPoint p, const TDigitComp& segment) const {

@@ -31,7 +31,7 @@ namespace {
 // Runs a mouse handler's work; an exception is shown with the handler's
 // name and text in front and leaves the editor as it was.
 template <class Work>
-void Guarded(TZELKMainForm& form, TTraceSite site, Work&& work) {
+void Guarded(TMainWindow& form, TTraceSite site, Work&& work) {
   try {
     work();
   } catch (const std::exception& e) {
@@ -43,26 +43,26 @@ void Guarded(TZELKMainForm& form, TTraceSite site, Work&& work) {
 
 // --- Controller interface ----------------------------------------------------------------------
 
-void TZELKEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+void TEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   CircuitMouseDownEvent(button, shift, x, y);
 }
 
-void TZELKEditor::MouseMove(Qt::KeyboardModifiers shift, int x, int y) { CircuitMouseMoveEvent(shift, x, y); }
+void TEditor::MouseMove(Qt::KeyboardModifiers shift, int x, int y) { CircuitMouseMoveEvent(shift, x, y); }
 
-void TZELKEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+void TEditor::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   CircuitMouseUpEvent(button, shift, x, y);
 }
 
-void TZELKEditor::DoubleClick() { EditorDblClick(); }
+void TEditor::DoubleClick() { EditorDblClick(); }
 
-void TZELKEditor::MouseLeave() {
+void TEditor::MouseLeave() {
   EraseFeedback();
   form_.ShowPaperName();
 }
 
-bool TZELKEditor::KeyDown(int key, Qt::KeyboardModifiers shift) { return FormKeyDown(key, shift); }
+bool TEditor::KeyDown(int key, Qt::KeyboardModifiers shift) { return FormKeyDown(key, shift); }
 
-bool TZELKEditor::MouseWheel(int delta, Qt::KeyboardModifiers, QPoint) {
+bool TEditor::MouseWheel(int delta, Qt::KeyboardModifiers, QPoint) {
   if (delta == 0) return false;
   if (IsDrawingMode(mode_)) return false;
   if (delta < 0)
@@ -72,15 +72,15 @@ bool TZELKEditor::MouseWheel(int delta, Qt::KeyboardModifiers, QPoint) {
   return true;
 }
 
-void TZELKEditor::HoverTimer() { EventTimerMouseOnEditor(); }
+void TEditor::HoverTimer() { EventTimerMouseOnEditor(); }
 
-bool TZELKEditor::DragRepaint() const { return mode_ == TEditorMode::Moving; }
+bool TEditor::DragRepaint() const { return mode_ == TEditorMode::Moving; }
 
-TDigitComp* TZELKEditor::LastPressed() const { return lastPressed_ ? Db().FindObjectByID(lastPressed_) : nullptr; }
+TDigitComp* TEditor::LastPressed() const { return lastPressed_ ? Db().FindObjectByID(lastPressed_) : nullptr; }
 
 // --- Modes ---------------------------------------------------------------------------------------
 
-void TZELKEditor::SetEditorMode(TEditorMode mode) {
+void TEditor::SetEditorMode(TEditorMode mode) {
   if (mode == mode_) return;
   mode_ = mode;
   // Qt shows a widget's new cursor at once: the pointer need not be moved.
@@ -89,43 +89,43 @@ void TZELKEditor::SetEditorMode(TEditorMode mode) {
 
 // --- What the mode objects ask of the editor --------------------------------------------------------
 
-TGridRect TZELKEditor::DrawableArea() const { return form_.DrawableRect(); }
+TGridRect TEditor::DrawableArea() const { return form_.DrawableRect(); }
 
-void TZELKEditor::ShowStatus(const std::string& text) { form_.ShowStatusMessage(text); }
+void TEditor::ShowStatus(const std::string& text) { form_.ShowStatusMessage(text); }
 
-void TZELKEditor::TrackPointer(TGridPoint q) {
+void TEditor::TrackPointer(TGridPoint q) {
   current_ = q;
   ShowCursorPosition(q);
 }
 
-void TZELKEditor::RepaintAll() { form_.RepaintCanvas(); }
+void TEditor::RepaintAll() { form_.RepaintCanvas(); }
 
-void TZELKEditor::ClearTimedHighlights() {
+void TEditor::ClearTimedHighlights() {
   if (form_.HighlightTimerActive()) ClearHighlights();
 }
 
-TPixelPoint TZELKEditor::PaintBoxPixel(TPixelPoint p) const { return {p.X - Origin().X, p.Y - Origin().Y}; }
+TPixelPoint TEditor::PaintBoxPixel(TPixelPoint p) const { return {p.X - Origin().X, p.Y - Origin().Y}; }
 
-TPixelPoint TZELKEditor::ScrollPosition() const { return {form_.HorzScrollPosition(), form_.VertScrollPosition()}; }
+TPixelPoint TEditor::ScrollPosition() const { return {form_.HorzScrollPosition(), form_.VertScrollPosition()}; }
 
-void TZELKEditor::ScrollTo(TPixelPoint position) {
+void TEditor::ScrollTo(TPixelPoint position) {
   form_.SetHorzScrollPosition(position.X);
   form_.SetVertScrollPosition(position.Y);
 }
 
-void TZELKEditor::SetZoom(int32_t level) {
+void TEditor::SetZoom(int32_t level) {
   form_.CircuitDocument().SetZoom(level);
   form_.SetupScrollArea(level);
   form_.UpdateZoomActions();
 }
 
-void TZELKEditor::NotePressed(const TDigitComp* object) { lastPressed_ = object ? object->ID : 0; }
+void TEditor::NotePressed(const TDigitComp* object) { lastPressed_ = object ? object->ID : 0; }
 
-void TZELKEditor::RequestProperties(TDigitComp& object) {
+void TEditor::RequestProperties(TDigitComp& object) {
   if (OnPropertiesRequest) OnPropertiesRequest(object);
 }
 
-void TZELKEditor::ResetEditorState() {
+void TEditor::ResetEditorState() {
   if (form_.Running()) return;
   SetFeedbackKind(TFeedbackKind::None);
   ClearHighlights();
@@ -163,7 +163,7 @@ void TZELKEditor::ResetEditorState() {
 
 // --- Press -----------------------------------------------------------------------------------------
 
-void TZELKEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+void TEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   lastPressed_ = 0;
   if (ignoreNextPress_) {
     ignoreNextPress_ = false;
@@ -172,7 +172,7 @@ void TZELKEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModi
   heldDevice_ = nullptr;
   if (form_.BeginBusy()) return;
   struct TBracket {
-    TZELKMainForm& form;
+    TMainWindow& form;
     ~TBracket() { form.EndBusy(); }
   } bracket{form_};
   Guarded(form_, TTraceSite::ZELKEditorCircuitMouseDownEvent, [&] {
@@ -184,7 +184,7 @@ void TZELKEditor::CircuitMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModi
   });
 }
 
-TEditorModeHandler& TZELKEditor::ModeHandler(TEditorMode mode) {
+TEditorModeHandler& TEditor::ModeHandler(TEditorMode mode) {
   switch (mode) {
     case TEditorMode::ZoomIn:
     case TEditorMode::ZoomOut:
@@ -224,7 +224,7 @@ TEditorModeHandler& TZELKEditor::ModeHandler(TEditorMode mode) {
   return selector_;
 }
 
-void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
+void TEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   const bool timing = TimingWindowOpen();
   TEditorModeHandler& handler = ModeHandler(mode_);
   // A press in the pointer mode, or during one of its drags, a move or a
@@ -243,16 +243,16 @@ void TZELKEditor::PressLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   handler.PressLeft(p, shift);
 }
 
-int32_t TZELKEditor::ToggleFactor() const {
+int32_t TEditor::ToggleFactor() const {
   return ClockSpeedFactor(form_.Settings().ClockAnimationSpeed, form_.Settings().ClockSpeedMultiplier);
 }
 
-void TZELKEditor::StopAfterToggle(TStopState code) {
+void TEditor::StopAfterToggle(TStopState code) {
   form_.ReportSimulationStop(code);
   form_.StopSimulation();
 }
 
-void TZELKEditor::AnimationClick(TPixelPoint p) {
+void TEditor::AnimationClick(TPixelPoint p) {
   if (form_.CircuitDocument().GetRunMode() == TRunMode::Timing) return;
   TCircuitDatabase& db = Db();
   TSimulator& sim = form_.Simulator();
@@ -298,11 +298,11 @@ void TZELKEditor::AnimationClick(TPixelPoint p) {
 
 // --- Move ------------------------------------------------------------------------------------------
 
-void TZELKEditor::CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int y) {
+void TEditor::CircuitMouseMoveEvent(Qt::KeyboardModifiers shift, int x, int y) {
   Guarded(form_, TTraceSite::ZELKEditorCircuitMouseMoveEvent, [&] { MoveBy(form_.DrawingPixel(x, y), shift); });
 }
 
-void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift) {
+void TEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift) {
   if (mode_ != TEditorMode::Select) {
     ModeHandler(mode_).Move(p, shift);
     return;
@@ -316,7 +316,7 @@ void TZELKEditor::MoveBy(TPixelPoint p, Qt::KeyboardModifiers shift) {
 
 // --- Release ---------------------------------------------------------------------------------------
 
-void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+void TEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   Guarded(form_, TTraceSite::ZELKEditorCircuitMouseUpEvent, [&] {
     const TPixelPoint p = form_.DrawingPixel(x, y);
     if (button == Qt::LeftButton) {
@@ -327,7 +327,7 @@ void TZELKEditor::CircuitMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifi
   });
 }
 
-void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
+void TEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   if (mode_ != TEditorMode::Select) {
     ModeHandler(mode_).ReleaseLeft(p, shift);
     return;
@@ -347,7 +347,7 @@ void TZELKEditor::ReleaseLeft(TPixelPoint p, Qt::KeyboardModifiers shift) {
   heldDevice_ = nullptr;
 }
 
-void TZELKEditor::ReleaseRight(TPixelPoint, int x, int y) {
+void TEditor::ReleaseRight(TPixelPoint, int x, int y) {
   const bool wasNavigating = mode_ < TEditorMode::RubberBand;
   // A mode that does not take the release gives itself up.
   if (!ModeHandler(mode_).ReleaseRight()) form_.ResetEditorState();
@@ -356,7 +356,7 @@ void TZELKEditor::ReleaseRight(TPixelPoint, int x, int y) {
 
 // --- Double click ---------------------------------------------------------------------------------
 
-void TZELKEditor::EditorDblClick() {
+void TEditor::EditorDblClick() {
   // Qt sends the double click in place of the second press, so there is no
   // press of it left to ignore: the next press is a new click.
   ignoreNextPress_ = false;
@@ -370,7 +370,7 @@ void TZELKEditor::EditorDblClick() {
 
 // --- Hover, keys ----------------------------------------------------------------------------------
 
-void TZELKEditor::EventTimerMouseOnEditor() {
+void TEditor::EventTimerMouseOnEditor() {
   try {
     // Nothing on show: nothing to watch until the next feedback.
     if (!feedbackDrawn_) {
@@ -396,7 +396,7 @@ void TZELKEditor::EventTimerMouseOnEditor() {
   }
 }
 
-bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
+bool TEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
   const bool drawing = IsDrawingMode(mode_);
   switch (key) {
     case Qt::Key_Escape:
@@ -424,7 +424,7 @@ bool TZELKEditor::FormKeyDown(int key, Qt::KeyboardModifiers) {
 
 // --- Tools ----------------------------------------------------------------------------------------
 
-void TZELKEditor::MarkEditorTool(TEditorTool tool) {
+void TEditor::MarkEditorTool(TEditorTool tool) {
   markedTool_ = tool;
   // The buttons of the tools Pointer..DataSheet, in that order.
   static const char* const kToolActions[] = {"ToolPointer",
@@ -445,14 +445,14 @@ void TZELKEditor::MarkEditorTool(TEditorTool tool) {
   }
 }
 
-void TZELKEditor::UpdateRotateActions(bool enable) {
+void TEditor::UpdateRotateActions(bool enable) {
   const uint8_t kind = Db().PlacementRecord().Kind;
   const bool rotatable = enable && !(kind >= kindWire && kind <= kindBusNode);
   if (QAction* a = form_.Action("ToolRotater")) a->setEnabled(rotatable);
   if (QAction* a = form_.Action("ToolRotateToggle")) a->setEnabled(rotatable);
 }
 
-void TZELKEditor::SelectEditorTool(TEditorTool tool) {
+void TEditor::SelectEditorTool(TEditorTool tool) {
   EraseFeedback();
   if (!IsViewTool(tool)) {
     // Only the view tools leave a run alone; the others end it properly.
@@ -493,7 +493,7 @@ void TZELKEditor::SelectEditorTool(TEditorTool tool) {
   }
 }
 
-void TZELKEditor::ChooseInsertKind(int kind) {
+void TEditor::ChooseInsertKind(int kind) {
   if (!EditingAllowed() || form_.BeginBusy()) return;
   Guarded(form_, TTraceSite::ZELKEditorChooseInsertKind, [&] {
     form_.ResetEditorState();
@@ -519,7 +519,7 @@ void TZELKEditor::ChooseInsertKind(int kind) {
   form_.EndBusy();
 }
 
-void TZELKEditor::ChooseBusWidth(int width) {
+void TEditor::ChooseBusWidth(int width) {
   if (!EditingAllowed() || form_.BeginBusy()) return;
   Guarded(form_, TTraceSite::ZELKEditorChooseBusWidth, [&] {
     form_.ResetEditorState();
@@ -544,10 +544,10 @@ void TZELKEditor::ChooseBusWidth(int width) {
   form_.EndBusy();
 }
 
-void TZELKEditor::RunNewBusWizard() {
+void TEditor::RunNewBusWizard() {
   MarkEditorTool(TEditorTool::Bus);
   TCircuitDatabase& db = Db();
-  TBusNewExpertDlg wizard(&form_, form_.Settings().UseAcousticMessage);
+  TBusNewExpertDialog wizard(&form_, form_.Settings().UseAcousticMessage);
   wizard.Start(db.NewBusFormat, form_.Settings().NewBusShowTips);
   wizard.adjustSize();
   if (QToolButton* button = form_.ComponentGroupButton("CmpBusses"); button && button->isVisible()) {
@@ -572,7 +572,7 @@ void TZELKEditor::RunNewBusWizard() {
   SetEditorMode(TEditorMode::BusFirst);
 }
 
-void TZELKEditor::StartTextBoxArrow(TDigitComp* textBox) {
+void TEditor::StartTextBoxArrow(TDigitComp* textBox) {
   if (!textBox || textBox->Kind != kindTextBox) return;
   form_.ResetEditorState();
   arrows_.Start(*textBox);

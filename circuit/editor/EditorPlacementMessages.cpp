@@ -85,7 +85,7 @@ bool CodeHasText(TPlacementOperation operation, uint8_t code) {
 
 }  // namespace
 
-std::string TZELKEditor::PlacementText(TPlacementOperation operation, TPlacementCode placementCode) {
+std::string TEditor::PlacementText(TPlacementOperation operation, TPlacementCode placementCode) {
   // The texts are tables by number.
   const uint8_t code = PlacementCodeNumber(placementCode);
   if (!CodeHasText(operation, code)) return {};
@@ -108,17 +108,17 @@ std::string TZELKEditor::PlacementText(TPlacementOperation operation, TPlacement
   return kRefusalTexts[code];
 }
 
-std::string TZELKEditor::ExceptionText(TPlacementOperation operation) {
+std::string TEditor::ExceptionText(TPlacementOperation operation) {
   if (operation > TPlacementOperation::Move) return {};
   return std::string("Exception error during ") + kOperationWords[static_cast<size_t>(operation)] + "!";
 }
 
-std::string TZELKEditor::FallbackText(TPlacementOperation operation) {
+std::string TEditor::FallbackText(TPlacementOperation operation) {
   if (operation > TPlacementOperation::Move) return {};
   return std::string("Unknown error during ") + kOperationWords[static_cast<size_t>(operation)] + "!";
 }
 
-void TZELKEditor::ReportEditorError(const std::string& text) {
+void TEditor::ReportEditorError(const std::string& text) {
   if (form_.Settings().UseAcousticMessage) form_.Host().Beep();
   if (form_.Settings().ErrorDialog) {
     form_.Host().MessageBox(text, "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONERROR);
@@ -127,8 +127,8 @@ void TZELKEditor::ReportEditorError(const std::string& text) {
   }
 }
 
-void TZELKEditor::ReportPlacementResult(TPlacementOperation operation, const TPlacementResult& result,
-                                        const TPixelRect& area) {
+void TEditor::ReportPlacementResult(TPlacementOperation operation, const TPlacementResult& result,
+                                    const TPixelRect& area) {
   const TPlacementCode code = result.Code;
   const auto [first, second, third] = result.Offenders;
   if (code == TPlacementCode::Done) return;

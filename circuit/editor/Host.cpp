@@ -4,9 +4,9 @@
 
 namespace zelk::ui {
 
-const zelk::TProgramOptions& TZELKHost::Options() const {
-  const TProgramOptions& o = settings_;
-  zelk::TProgramOptions& d = databaseView_;
+const zelk::TDatabaseSettings& THost::Options() const {
+  const TSettings& o = settings_;
+  zelk::TDatabaseSettings& d = databaseView_;
   d.UseAcousticMessage = o.UseAcousticMessage;
   d.UndoAfterSave = o.UndoAfterSave;
   d.DefaultClockTableIndex = o.DefaultClockTableIndex;

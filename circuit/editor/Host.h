@@ -14,17 +14,17 @@ using platform::SteadyTickCount;
 using platform::TMessageBoxHandler;
 using platform::TTickClock;
 
-struct TProgramOptions;
+struct TSettings;
 
-class TZELKHost : public platform::TQtHost<TCircuitHost> {
+class THost : public platform::TQtHost<TCircuitHost> {
  public:
   // Settings: the program's, read whenever the database asks.
-  explicit TZELKHost(TProgramOptions& settings, TTickClock clock = {}, TMessageBoxHandler boxes = {})
+  explicit THost(TSettings& settings, TTickClock clock = {}, TMessageBoxHandler boxes = {})
       : TQtHost(std::move(clock), std::move(boxes), "Digital Circuit Simulator"), settings_(settings) {}
 
   // The database's view of the program's settings, taken from the settings
   // record each time it is asked for.
-  const zelk::TProgramOptions& Options() const override;
+  const zelk::TDatabaseSettings& Options() const override;
 
   // The window of a new board (BoardWindow.cpp).
   std::unique_ptr<TVEX8Computer> CreateBoardWindow() override;
@@ -35,8 +35,8 @@ class TZELKHost : public platform::TQtHost<TCircuitHost> {
   }
 
  private:
-  TProgramOptions& settings_;
-  mutable zelk::TProgramOptions databaseView_;
+  TSettings& settings_;
+  mutable zelk::TDatabaseSettings databaseView_;
 };
 
 }  // namespace zelk::ui

@@ -24,7 +24,7 @@ class QWidget;
 
 namespace zelk::ui {
 
-class TZELKMainForm;
+class TMainWindow;
 
 // In a namespace of its own, so that its operators do not hide Qt's from the
 // code of zelk::ui (Qt::CTRL | Qt::Key_N).
@@ -55,7 +55,7 @@ struct TPicture {
   std::optional<TToolPicture> Own;
 };
 
-using TActionHandler = std::function<void(TZELKMainForm&)>;
+using TActionHandler = std::function<void(TMainWindow&)>;
 
 constexpr QKeyCombination kNoKey{};
 

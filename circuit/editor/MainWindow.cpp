@@ -77,7 +77,7 @@ TCircuitDocument* CurrentDocument() { return currentDocument; }
 
 // --- Creation --------------------------------------------------------------------------------
 
-TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
+TMainWindow::TMainWindow(TStartOptions options, QWidget* parent)
     : QMainWindow(parent),
       options_(std::move(options)),
       settings_(options_.Settings),
@@ -201,7 +201,7 @@ TZELKMainForm::TZELKMainForm(TZELKStartOptions options, QWidget* parent)
   QCoreApplication::postEvent(this, new QEvent(kOpenCommandLineEvent));
 }
 
-TZELKMainForm::~TZELKMainForm() {
+TMainWindow::~TMainWindow() {
   // FormDestroy: the document leaves its global first, so that events raised
   // while it is freed find no document.
   timerStatusBar_->stop();
@@ -225,7 +225,7 @@ TZELKMainForm::~TZELKMainForm() {
   ipcHost_.reset();
 }
 
-void TZELKMainForm::CreateActivateMolvoIPC() {
+void TMainWindow::CreateActivateMolvoIPC() {
   const std::string error = suite::CreateActivateToolEndpoint(
       {.Window = this,
        .Prefix = "zelk.",
@@ -239,7 +239,7 @@ void TZELKMainForm::CreateActivateMolvoIPC() {
     host_.ShowException(platform::WithTrace(TraceText(TTraceSite::ZELKMainFormCreateActivateMolvoIPC), error));
 }
 
-void TZELKMainForm::BuildLayout() {
+void TMainWindow::BuildLayout() {
   // 1000 x 720 in the middle of the screen, or what of it fits there.
   QRect inner(QPoint(0, 0), QSize(1000, 720));
   if (QScreen* screen = QGuiApplication::primaryScreen()) inner.moveCenter(screen->availableGeometry().center());
@@ -310,7 +310,7 @@ void TZELKMainForm::BuildLayout() {
   insertToolBarBreak(toolBarComponents_);
 }
 
-void TZELKMainForm::BindInBracket(QAction* action, std::function<void()> work) {
+void TMainWindow::BindInBracket(QAction* action, std::function<void()> work) {
   connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
     if (BeginBusy()) return;
     try {
@@ -322,7 +322,7 @@ void TZELKMainForm::BindInBracket(QAction* action, std::function<void()> work) {
   });
 }
 
-void TZELKMainForm::WireDocumentEvents() {
+void TMainWindow::WireDocumentEvents() {
   TCircuitDatabase& db = Database();
   db.Events().OnRepaintRect = [this](TCircuitDatabase&, TGridRect& rect) {
     if (!editor_ || !editor_->InvalidateRect(rect)) InvalidateGridRect(rect);
@@ -341,7 +341,7 @@ void TZELKMainForm::WireDocumentEvents() {
       [this](TSimulator&, const TSimMessage& message, TMessageTally& tally) { OnSimulatorMessage(message, tally); });
 }
 
-void TZELKMainForm::ApplyCaptionsFromSettings() {
+void TMainWindow::ApplyCaptionsFromSettings() {
   if (QAction* a = Action("ViewEditorGrid"))
     a->setText(settings_.DrawingGrid ? QStringLiteral("Hide Drawing Grid") : QStringLiteral("Show Drawing Grid"));
   if (QAction* a = Action("ViewOldStyleLib"))
@@ -357,27 +357,27 @@ void TZELKMainForm::ApplyCaptionsFromSettings() {
   if (QAction* a = Action("OptionStatusBar")) a->setChecked(settings_.StatusBar_Visible);
 }
 
-TCircuitDatabase& TZELKMainForm::Database() const { return circuitDocument_->Database(); }
-TDrawingEngine& TZELKMainForm::Engine() const { return circuitDocument_->Engine(); }
-TSimulator& TZELKMainForm::Simulator() const { return circuitDocument_->Simulator(); }
+TCircuitDatabase& TMainWindow::Database() const { return circuitDocument_->Database(); }
+TDrawingEngine& TMainWindow::Engine() const { return circuitDocument_->Engine(); }
+TSimulator& TMainWindow::Simulator() const { return circuitDocument_->Simulator(); }
 
-bool TZELKMainForm::EditingAllowed() const {
+bool TMainWindow::EditingAllowed() const {
   return circuitDocument_ && !circuitDocument_->IsRunning() && circuitDocument_->GetRunMode() != TRunMode::Timing;
 }
 
 // --- Busy bracket, status, editor reset ------------------------------------------------------
 
-bool TZELKMainForm::BeginBusy() { return busy_.Begin(ipcTool_.get()); }
+bool TMainWindow::BeginBusy() { return busy_.Begin(ipcTool_.get()); }
 
 // A forced close that came while a command ran closes now that the command
 // has let go of the document.
-void TZELKMainForm::EndBusy() { busy_.End(ipcTool_.get()); }
+void TMainWindow::EndBusy() { busy_.End(ipcTool_.get()); }
 
-void TZELKMainForm::NotifyDialogPending() {
+void TMainWindow::NotifyDialogPending() {
   if (ipcTool_) ipcTool_->SendAnswer(2);
 }
 
-void TZELKMainForm::ShowStatusMessage(const std::string& text) {
+void TMainWindow::ShowStatusMessage(const std::string& text) {
   statusPanel0_->setText(QString::fromStdString(text));
   if (!text.empty()) {
     statusBar()->setToolTip(QString::fromStdString(text));
@@ -386,36 +386,36 @@ void TZELKMainForm::ShowStatusMessage(const std::string& text) {
   }
 }
 
-std::string TZELKMainForm::StatusMessage() const { return statusPanel0_->text().toStdString(); }
+std::string TMainWindow::StatusMessage() const { return statusPanel0_->text().toStdString(); }
 
-void TZELKMainForm::SetStatusPanel1(const std::string& text) { statusPanel1_->setText(QString::fromStdString(text)); }
+void TMainWindow::SetStatusPanel1(const std::string& text) { statusPanel1_->setText(QString::fromStdString(text)); }
 
-std::string TZELKMainForm::StatusPanel1() const { return statusPanel1_->text().toStdString(); }
+std::string TMainWindow::StatusPanel1() const { return statusPanel1_->text().toStdString(); }
 
-void TZELKMainForm::ShowPaperName() {
+void TMainWindow::ShowPaperName() {
   if (settings_.ShowCoord) SetStatusPanel1(PaperName());
 }
 
-void TZELKMainForm::OnStatusTimer() {
+void TMainWindow::OnStatusTimer() {
   timerStatusBar_->stop();
   timerStatusBar_->setInterval(std::max(1, settings_.MessageWaitTime));
   statusPanel0_->clear();
 }
 
-void TZELKMainForm::ResetEditorState() {
+void TMainWindow::ResetEditorState() {
   if (Running()) return;
   if (editor_) editor_->ResetEditorState();
   ShowPaperName();
   if (circuitDocument_) Database().PendingFSM().Free();
 }
 
-std::string TZELKMainForm::SelectionCountText(int count) {
+std::string TMainWindow::SelectionCountText(int count) {
   if (count <= 0) return "No object selected";
   if (count == 1) return "1 object selected";
   return std::to_string(count) + " objects selected";
 }
 
-void TZELKMainForm::StartHighlightTimer(THighlightTimer kind) {
+void TMainWindow::StartHighlightTimer(THighlightTimer kind) {
   highlightTimer_->stop();
   highlightKind_ = kind;
   highlightTimer_->setInterval(kind == THighlightTimer::Long ? settings_.HighlightLongTime
@@ -423,16 +423,16 @@ void TZELKMainForm::StartHighlightTimer(THighlightTimer kind) {
   highlightTimer_->start();
 }
 
-void TZELKMainForm::OnHighlightTimer() {
+void TMainWindow::OnHighlightTimer() {
   highlightTimer_->stop();
   if (editor_) editor_->HighlightTimerFired(highlightKind_);
 }
 
-void TZELKMainForm::ReportFailure(const char* operation, const std::exception& e) {
+void TMainWindow::ReportFailure(const char* operation, const std::exception& e) {
   host_.ShowException(platform::WithTrace(std::string("TZELKMainForm.") + operation, e.what()));
 }
 
-void TZELKMainForm::WatchPointer(bool on) {
+void TMainWindow::WatchPointer(bool on) {
   if (on == timerMouseOnEditor_->isActive()) return;
   if (on)
     timerMouseOnEditor_->start();
@@ -440,12 +440,12 @@ void TZELKMainForm::WatchPointer(bool on) {
     timerMouseOnEditor_->stop();
 }
 
-int TZELKMainForm::Box(const std::string& text, const std::string& caption, unsigned flags) {
+int TMainWindow::Box(const std::string& text, const std::string& caption, unsigned flags) {
   return host_.MessageBox(text, caption, flags);
 }
 
-bool TZELKMainForm::RunFileDialog(std::string& name, const std::string& folder, const std::string& filter,
-                                  TFileDialogKind kind) {
+bool TMainWindow::RunFileDialog(std::string& name, const std::string& folder, const std::string& filter,
+                                TFileDialogKind kind) {
   if (options_.FileDialog) return options_.FileDialog(name, folder, filter, kind);
   QFileDialog dialog(this);
   dialog.setNameFilters(QString::fromStdString(filter).split(QStringLiteral(";;")));
@@ -465,7 +465,7 @@ bool TZELKMainForm::RunFileDialog(std::string& name, const std::string& folder, 
 
 // --- Document events -------------------------------------------------------------------------
 
-void TZELKMainForm::OnModifiedChanged(TDocumentBase&, bool modified) {
+void TMainWindow::OnModifiedChanged(TDocumentBase&, bool modified) {
   if (QAction* a = Action("FileSave")) a->setEnabled(modified && !Database().IsEmpty());
   if (QAction* a = Action("FilePrint")) a->setEnabled(!Database().IsEmpty());
   UpdateBoardActions();
@@ -473,21 +473,21 @@ void TZELKMainForm::OnModifiedChanged(TDocumentBase&, bool modified) {
   if (!closing_ && modified && checkMessages_->isVisible()) checkMessages_->hide();
 }
 
-void TZELKMainForm::OnSelectionChanged(int count) {
+void TMainWindow::OnSelectionChanged(int count) {
   if (editor_) editor_->SelectionChanged(count);
   // The debug viewer follows the editor's selection.
-  if (TFrmDebug* viewer = TFrmDebug::Of(*this))
+  if (TNetlistDebugWindow* viewer = TNetlistDebugWindow::Of(*this))
     viewer->ShowSelected(count > 0 ? Database().GetSingleSelected() : nullptr);
 }
 
-void TZELKMainForm::OnDatabaseExtentChanged() {
+void TMainWindow::OnDatabaseExtentChanged() {
   SetupScrollArea(Pitch());
   RepaintCanvas();
 }
 
 // --- Window events ---------------------------------------------------------------------------
 
-void TZELKMainForm::showEvent(QShowEvent* event) {
+void TMainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!placed_) {
     placed_ = true;
@@ -497,14 +497,14 @@ void TZELKMainForm::showEvent(QShowEvent* event) {
   if (editor_) editor_->UpdateUndoAction();
 }
 
-void TZELKMainForm::resizeEvent(QResizeEvent* event) {
+void TMainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (!circuitDocument_) return;
   if (editor_) editor_->EraseFeedback();
   ResetEditorState();
 }
 
-void TZELKMainForm::keyPressEvent(QKeyEvent* event) {
+void TMainWindow::keyPressEvent(QKeyEvent* event) {
   if (editor_ && editor_->KeyDown(event->key(), event->modifiers())) {
     event->accept();
     return;
@@ -512,7 +512,7 @@ void TZELKMainForm::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-bool TZELKMainForm::eventFilter(QObject* watched, QEvent* event) {
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Esc and the page keys pressed on the speed bar are the window's.
   if (watched == clockAnimBar_ && event->type() == QEvent::KeyPress && editor_) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -534,7 +534,7 @@ bool TZELKMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TZELKMainForm::wheelEvent(QWheelEvent* event) {
+void TMainWindow::wheelEvent(QWheelEvent* event) {
   const QPoint pos = circuitCanvas_->mapFromGlobal(event->globalPosition().toPoint());
   if (editor_ && editor_->MouseWheel(event->angleDelta().y(), event->modifiers(), pos)) {
     event->accept();
@@ -543,16 +543,16 @@ void TZELKMainForm::wheelEvent(QWheelEvent* event) {
   QMainWindow::wheelEvent(event);
 }
 
-void TZELKMainForm::dragEnterEvent(QDragEnterEvent* event) {
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void TZELKMainForm::dropEvent(QDropEvent* event) {
+void TMainWindow::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   FilesDropped(event->mimeData()->urls());
 }
 
-void TZELKMainForm::FilesDropped(const QList<QUrl>& urls) {
+void TMainWindow::FilesDropped(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
   // Only the first file, only a circuit file, only a name of reasonable length.
   const QString path = urls.front().toLocalFile();
@@ -564,7 +564,7 @@ void TZELKMainForm::FilesDropped(const QList<QUrl>& urls) {
   EndBusy();
 }
 
-void TZELKMainForm::customEvent(QEvent* event) {
+void TMainWindow::customEvent(QEvent* event) {
   if (event->type() != kOpenCommandLineEvent) {
     QMainWindow::customEvent(event);
     return;
@@ -584,9 +584,9 @@ void TZELKMainForm::customEvent(QEvent* event) {
 
 // --- Close -----------------------------------------------------------------------------------
 
-bool TZELKMainForm::EndOpenModalDialogs() { return platform::TBusyBracket::EndOpenModalDialogs(); }
+bool TMainWindow::EndOpenModalDialogs() { return platform::TBusyBracket::EndOpenModalDialogs(); }
 
-bool TZELKMainForm::FormCloseQuery() {
+bool TMainWindow::FormCloseQuery() {
   bool canClose = false;
   const bool busy = BeginBusy();
   if (!busy) {
@@ -617,10 +617,10 @@ bool TZELKMainForm::FormCloseQuery() {
   return canClose;
 }
 
-void TZELKMainForm::FormClose() {
+void TMainWindow::FormClose() {
   // The debug viewer keeps its place, split, tab and orders in the settings
   // saved below.
-  if (TFrmDebug* viewer = TFrmDebug::Of(*this)) viewer->close();
+  if (TNetlistDebugWindow* viewer = TNetlistDebugWindow::Of(*this)) viewer->close();
   animationMessages_->clear();
   suite::GetFormPlacement(this, settings_.MainForm_Left, settings_.MainForm_Top, settings_.MainForm_Width,
                           settings_.MainForm_Height, settings_.MainFormMaximized);
@@ -641,7 +641,7 @@ void TZELKMainForm::FormClose() {
   }
 }
 
-void TZELKMainForm::closeEvent(QCloseEvent* event) {
+void TMainWindow::closeEvent(QCloseEvent* event) {
   if (closing_ || !FormCloseQuery()) {
     if (!closing_) {
       event->ignore();
@@ -657,7 +657,7 @@ void TZELKMainForm::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------
 // Tool bars, about box and documents of the suite
 
-void TZELKMainForm::InitializeToolBars() {
+void TMainWindow::InitializeToolBars() {
   CopyToolBarRects(true);
   toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateToolBarActions(); };
   toolBarHandler_.Initialize(
@@ -687,7 +687,7 @@ void TZELKMainForm::InitializeToolBars() {
   });
 }
 
-void TZELKMainForm::UpdateToolBarActions() {
+void TMainWindow::UpdateToolBarActions() {
   const bool base = toolBarBase_->isVisibleTo(this);
   const bool comp = toolBarComponents_->isVisibleTo(this);
   if (QAction* a = Action("OptionToolBarBase")) a->setChecked(base);
@@ -702,27 +702,27 @@ void TZELKMainForm::UpdateToolBarActions() {
   }
 }
 
-void TZELKMainForm::SaveToolBars() {
+void TMainWindow::SaveToolBars() {
   toolBarHandler_.SaveState();
   CopyToolBarRects(false);
 }
 
-void TZELKMainForm::CopyToolBarRects(bool fromSettings) {
-  TProgramOptions& o = settings_;
+void TMainWindow::CopyToolBarRects(bool fromSettings) {
+  TSettings& o = settings_;
   suite::CopyBarRect(fromSettings, toolBarBaseRect_, o.ToolBarBase_Left, o.ToolBarBase_Top, o.ToolBarBase_Right,
                      o.ToolBarBase_Bottom);
   suite::CopyBarRect(fromSettings, toolBarCompRect_, o.ToolBarComp_Left, o.ToolBarComp_Top, o.ToolBarComp_Right,
                      o.ToolBarComp_Bottom);
 }
 
-void TZELKMainForm::ShowAboutBox() {
+void TMainWindow::ShowAboutBox() {
   circuitDocument_->SetRunState(TRunState::Stopped);
   SetRunning(false);
   NotifyDialogPending();
   suite::ShowAboutBox(ZELKAboutInfo(), this);
 }
 
-void TZELKMainForm::ShowSuiteDocument(const QString& resourceName, const QString& caption) {
+void TMainWindow::ShowSuiteDocument(const QString& resourceName, const QString& caption) {
   if (options_.DocumentViewer) {
     options_.DocumentViewer(resourceName, caption);
     return;

@@ -1,5 +1,5 @@
 #pragma once
-// The main window of the circuit simulator, TZELKMainForm: start-up and
+// The main window of the circuit simulator, TMainWindow: start-up and
 // shutdown, the busy bracket, status messages, the page and its scrolling,
 // the zoom levels, the renderer behind the screen, printouts and pictures.
 // It owns the circuit file's life cycle (TCircuitDocuments) and the run
@@ -51,7 +51,7 @@ class QMenu;
 
 namespace suite {
 class TIPCTool;
-class TQtIPCHost;
+class TChannelHost;
 class TQtForm;
 }  // namespace suite
 
@@ -66,8 +66,8 @@ struct TFSMConflict;
 
 namespace zelk::ui {
 
-class TZELKMainForm;
-class TTimingDiagramForm;
+class TMainWindow;
+class TTimingWindow;
 
 // The posted message that opens the command-line file once the event loop
 // runs (window message 2225).
@@ -79,7 +79,7 @@ TCircuitDocument* CurrentDocument();
 
 // How the main window starts.  The program passes its arguments; tests
 // replace the clock, the boxes, the dialogs and the keyboard state.
-struct TZELKStartOptions {
+struct TStartOptions {
   // Arguments after the program's name.
   std::vector<std::string> Arguments;
   // Connect to the suite (the IPC tool).  Without it the program runs alone
@@ -89,7 +89,7 @@ struct TZELKStartOptions {
   bool UseSettingsStore = true;
   // The user's choices the window starts from; the settings store, when
   // used, replaces them.
-  TProgramOptions Settings;
+  TSettings Settings;
   TTickClock Clock;
   TMessageBoxHandler MessageBox;
   // The file dialogs: Name holds the proposed name on entry and the chosen
@@ -153,7 +153,7 @@ const std::vector<TComponentActionInfo>& ComponentActionTable();
 // through the main window and hands the mouse to the editor.
 class TCircuitCanvas : public QWidget {
  public:
-  explicit TCircuitCanvas(TZELKMainForm& form, QWidget* parent = nullptr);
+  explicit TCircuitCanvas(TMainWindow& form, QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -164,28 +164,28 @@ class TCircuitCanvas : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  TZELKMainForm& form_;
+  TMainWindow& form_;
   QImage buffer_;
 };
 
-class TZELKMainForm : public QMainWindow {
+class TMainWindow : public QMainWindow {
  public:
   // Runs the whole creation (FormCreate).
-  explicit TZELKMainForm(TZELKStartOptions options = {}, QWidget* parent = nullptr);
+  explicit TMainWindow(TStartOptions options = {}, QWidget* parent = nullptr);
   // FormDestroy: the document container leaves its global first, then the
   // suite connection and the tool bars go.
-  ~TZELKMainForm() override;
+  ~TMainWindow() override;
 
   // --- Document and services ----------------------------------------------
   TCircuitDocument& CircuitDocument() const { return *circuitDocument_; }
   TCircuitDatabase& Database() const;
   TDrawingEngine& Engine() const;
   TSimulator& Simulator() const;
-  TZELKHost& Host() { return host_; }
+  THost& Host() { return host_; }
   // The user's choices: the window owns them and hands them to its editor,
   // dialogs and windows.
-  TProgramOptions& Settings() { return settings_; }
-  const TProgramOptions& Settings() const { return settings_; }
+  TSettings& Settings() { return settings_; }
+  const TSettings& Settings() const { return settings_; }
   suite::TIPCTool* IpcTool() const { return ipcTool_.get(); }
   suite::TToolBarHandler& ToolBarHandler() { return toolBarHandler_; }
   QToolBar* ToolBarBase() const { return toolBarBase_; }
@@ -265,7 +265,7 @@ class TZELKMainForm : public QMainWindow {
   // initialisation failed (already reported).
   bool OpenTimingWindow();
   // The timing window, or nullptr.
-  TTimingDiagramForm* TimingWindow() const { return timingWindow_.get(); }
+  TTimingWindow* TimingWindow() const { return timingWindow_.get(); }
 
   // --- Page and scrolling ---------------------------------------------------
   // Page fields for the pitch; the paint box takes the page's size (the
@@ -516,10 +516,10 @@ class TZELKMainForm : public QMainWindow {
   // The clock's speed bar (shown on the standard tool bar) and the message lists' clicks.
   void BuildSimulationControls();
 
-  TZELKStartOptions options_;
-  TProgramOptions settings_;
-  TZELKHost host_;
-  std::unique_ptr<suite::TQtIPCHost> ipcHost_;
+  TStartOptions options_;
+  TSettings settings_;
+  THost host_;
+  std::unique_ptr<suite::TChannelHost> ipcHost_;
   std::unique_ptr<suite::TIPCTool> ipcTool_;
   std::unique_ptr<suite::TQtForm> placeForm_;
   std::unique_ptr<TCircuitDocument> circuitDocument_;
@@ -532,7 +532,7 @@ class TZELKMainForm : public QMainWindow {
   std::unique_ptr<TSimulationControl::THost> simulationHost_;
   std::unique_ptr<TSimulationControl> simulation_;
   std::unique_ptr<TEditorController> editor_;
-  std::unique_ptr<TTimingDiagramForm> timingWindow_;
+  std::unique_ptr<TTimingWindow> timingWindow_;
 
   // Fields of the window in the order the document names them.
   bool closing_ = false;

@@ -29,7 +29,7 @@ namespace zelk::ui {
 
 namespace {
 
-using TW = TZELKMainForm;
+using TW = TMainWindow;
 using TF = TActionFlag;
 
 // Orientation actions by the template's orientation (0 right, 1 up, 2 left, 3 down).
@@ -439,7 +439,7 @@ void TMainActionTable::BuildToolBars(TW& f) {
                          family);
 }
 
-void TZELKMainForm::BuildActions() {
+void TMainWindow::BuildActions() {
   using TTable = TMainActionTable;
   for (const auto& rows :
        {TTable::FileRows(), TTable::EditViewRows(), TTable::ToolRows(), TTable::SimulationRows(), TTable::OptionRows()})

@@ -155,7 +155,7 @@ bool KeywordMatches(const std::string& text, const std::string& keyword) {
 
 }  // namespace
 
-void TZELKMainForm::OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result) {
+void TMainWindow::OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result) {
   try {
     if (suite::Failed(result)) {
       std::string message;

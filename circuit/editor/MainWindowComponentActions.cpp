@@ -244,7 +244,7 @@ const std::vector<TComponentActionInfo>& ComponentActionTable() {
   return table;
 }
 
-void TZELKMainForm::BuildComponentActions() {
+void TMainWindow::BuildComponentActions() {
   std::map<std::string, QMenu*, std::less<>> groupMenus;
   // Groups first: their menus collect the members.
   for (const TComponentActionInfo& info : ComponentActionTable()) {
@@ -275,7 +275,7 @@ void TZELKMainForm::BuildComponentActions() {
     connect(a, &QAction::triggered, this, [this, item] {
       // A run locks the circuit: nothing is prepared until it stops.
       if (!EditingAllowed()) return;
-      TZELKEditor* editor = TZELKEditor::Of(*this);
+      TEditor* editor = TEditor::Of(*this);
       switch (item.Operation) {
         case TOp::InsertKind:
           if (editor) editor->ChooseInsertKind(item.Value);
@@ -302,13 +302,13 @@ void TZELKMainForm::BuildComponentActions() {
   }
 }
 
-void TZELKMainForm::AddComponentGroups(QMenu* menu, TComponentLibrary library) {
+void TMainWindow::AddComponentGroups(QMenu* menu, TComponentLibrary library) {
   for (const TComponentActionInfo& info : ComponentActionTable())
     if (info.Operation == TOp::Group && !*info.Group && LibraryOf(info.Name) == library)
       menu->addAction(Action(info.Name));
 }
 
-void TZELKMainForm::AddComponentGroupButtons(QToolBar* bar) {
+void TMainWindow::AddComponentGroupButtons(QToolBar* bar) {
   // A button per group whose press opens its drop-down.
   for (const TComponentActionInfo& info : ComponentActionTable()) {
     if (info.Operation != TOp::Group) continue;
@@ -324,7 +324,7 @@ void TZELKMainForm::AddComponentGroupButtons(QToolBar* bar) {
   }
 }
 
-void TZELKMainForm::RenderComponentIcons() {
+void TMainWindow::RenderComponentIcons() {
   // Each symbol drawn by an engine of its own into squares of the sizes a
   // tool bar or a menu asks for (twice those on dense screens), each at the
   // largest pitch that fits; a group shows the symbol of its first member.
@@ -365,7 +365,7 @@ void TZELKMainForm::RenderComponentIcons() {
   db.SetupNewObjectDefault(kindAnd2);
 }
 
-void TZELKMainForm::HideActionEntries(const std::string& name) {
+void TMainWindow::HideActionEntries(const std::string& name) {
   QAction* a = Action(name);
   if (!a) return;
   // Hiding the action itself would disable it for good in Qt.
@@ -374,12 +374,12 @@ void TZELKMainForm::HideActionEntries(const std::string& name) {
   if (auto it = groupButtonActions_.find(name); it != groupButtonActions_.end()) it->second->setVisible(false);
 }
 
-QToolButton* TZELKMainForm::ComponentGroupButton(std::string_view group) const {
+QToolButton* TMainWindow::ComponentGroupButton(std::string_view group) const {
   auto it = groupButtons_.find(group);
   return it == groupButtons_.end() ? nullptr : it->second;
 }
 
-void TZELKMainForm::UpdateComponentActions(bool editable) {
+void TMainWindow::UpdateComponentActions(bool editable) {
   for (QAction* a : componentActions_) a->setEnabled(editable);
   // Loading a board's program edits the circuit.
   if (QAction* a = Action("SimVEX8LoadFlashROM")) a->setEnabled(editable);
@@ -387,7 +387,7 @@ void TZELKMainForm::UpdateComponentActions(bool editable) {
 
 // --- State machines --------------------------------------------------------------------------
 
-bool TZELKMainForm::ChooseFSMFile(std::string& fileName) {
+bool TMainWindow::ChooseFSMFile(std::string& fileName) {
   // An injected file dialog answers alone; the program's own shows the
   // symbol of the selected file beside the list.
   if (options_.FileDialog)
@@ -397,11 +397,11 @@ bool TZELKMainForm::ChooseFSMFile(std::string& fileName) {
   return dialog.Execute(fileName, settings_.LastPathUsed);
 }
 
-void TZELKMainForm::ChooseFSMComponent() {
+void TMainWindow::ChooseFSMComponent() {
   if (BeginBusy()) return;
   try {
     ResetEditorState();
-    TZELKEditor* editor = TZELKEditor::Of(*this);
+    TEditor* editor = TEditor::Of(*this);
     if (editor) {
       editor->ClearSelectionFrame();
       editor->MarkEditorTool(TEditorTool::None);
@@ -453,7 +453,7 @@ std::string DateText(double date, bool time) {
 
 }  // namespace
 
-void TZELKMainForm::OnFSMNameConflict(const TFSMConflict& conflict) {
+void TMainWindow::OnFSMNameConflict(const TFSMConflict& conflict) {
   const bool pasting = conflict.Pasting;
   const std::string& name = conflict.Name;
   const double date1 = conflict.NewDate, date2 = conflict.OldDate;
@@ -472,7 +472,7 @@ void TZELKMainForm::OnFSMNameConflict(const TFSMConflict& conflict) {
       programTitle_, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
-void TZELKMainForm::OnFSMLoadError(TFSMFileCode code, const std::string& name) {
+void TMainWindow::OnFSMLoadError(TFSMFileCode code, const std::string& name) {
   host_.Beep();
   std::string text;
   switch (code) {
@@ -497,7 +497,7 @@ void TZELKMainForm::OnFSMLoadError(TFSMFileCode code, const std::string& name) {
   Box(text, programTitle_, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
-void TZELKMainForm::ShowFSMExpert() {
+void TMainWindow::ShowFSMExpert() {
   if (BeginBusy()) return;
   QDialog dialog(this);
   dialog.setObjectName(QStringLiteral("FSMExpertDlg"));
@@ -519,7 +519,7 @@ void TZELKMainForm::ShowFSMExpert() {
 
 // --- Other design tools --------------------------------------------------------------------------
 
-std::string TZELKMainForm::ToolInstanceName(const std::string& key) {
+std::string TMainWindow::ToolInstanceName(const std::string& key) {
   // Two launches within one tick must not share a name: the stamp only
   // ever grows.
   uint32_t stamp = host_.TickCount();
@@ -531,7 +531,7 @@ std::string TZELKMainForm::ToolInstanceName(const std::string& key) {
   return key + (alone ? "Alone_" : "User_") + Hex8(stamp) + "_" + own;
 }
 
-bool TZELKMainForm::LaunchTool(TLaunchedTool tool) {
+bool TMainWindow::LaunchTool(TLaunchedTool tool) {
   const bool vorp = tool == TLaunchedTool::VORP;
   const std::string key = vorp ? "vorp." : "gant.";
   const QString folder = options_.ToolsFolder.empty() ? QCoreApplication::applicationDirPath()
@@ -552,7 +552,7 @@ bool TZELKMainForm::LaunchTool(TLaunchedTool tool) {
   return true;
 }
 
-void TZELKMainForm::SwitchTool(TToolSwitch target) {
+void TMainWindow::SwitchTool(TToolSwitch target) {
   if (!ipcTool_ || ipcTool_->RunsAlone() || BeginBusy()) return;
   try {
     switch (target) {

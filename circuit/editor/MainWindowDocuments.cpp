@@ -27,9 +27,9 @@ std::string NamePartOf(const std::string& entry) {
 
 }  // namespace
 
-class TZELKMainForm::TDocumentsHost final : public TCircuitDocuments::THost {
+class TMainWindow::TDocumentsHost final : public TCircuitDocuments::THost {
  public:
-  explicit TDocumentsHost(TZELKMainForm& form) : form_(form) {}
+  explicit TDocumentsHost(TMainWindow& form) : form_(form) {}
 
   void EndRun() override { form_.simulation_->EndRun(); }
   void ShowStoppedControls() override { form_.UpdateSimulationControls(TRunState::Stopped); }
@@ -63,17 +63,17 @@ class TZELKMainForm::TDocumentsHost final : public TCircuitDocuments::THost {
   }
 
  private:
-  TZELKMainForm& form_;
+  TMainWindow& form_;
 };
 
-void TZELKMainForm::CreateDocuments(const TRecentFileList& recent) {
+void TMainWindow::CreateDocuments(const TRecentFileList& recent) {
   documentsHost_ = std::make_unique<TDocumentsHost>(*this);
   documents_ = std::make_unique<TCircuitDocuments>(*circuitDocument_, settings_, *documentsHost_);
   documents_->RecentFiles() = recent;
   UpdateRecentMenu();
 }
 
-void TZELKMainForm::ResetViewForDocument() {
+void TMainWindow::ResetViewForDocument() {
   const int32_t zoom = std::clamp(circuitDocument_->GetZoom(), kMinZoom, kMaxZoom);
   circuitDocument_->SetZoom(zoom);
   SetupScrollArea(zoom);
@@ -88,21 +88,21 @@ void TZELKMainForm::ResetViewForDocument() {
   RepaintCanvas();
 }
 
-void TZELKMainForm::NewCircuit() { documents_->New(); }
+void TMainWindow::NewCircuit() { documents_->New(); }
 
-void TZELKMainForm::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
+void TMainWindow::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
   documents_->Open(name, request);
 }
 
-bool TZELKMainForm::LoadCircuitFile(const std::string& localPath, suite::TLoadRequest request) {
+bool TMainWindow::LoadCircuitFile(const std::string& localPath, suite::TLoadRequest request) {
   return documents_->Load(localPath, request);
 }
 
-bool TZELKMainForm::AskSaveModified() { return documents_->AskSaveModified(); }
+bool TMainWindow::AskSaveModified() { return documents_->AskSaveModified(); }
 
-bool TZELKMainForm::SaveCircuit(TSaveKind kind) { return documents_->Save(kind); }
+bool TMainWindow::SaveCircuit(TSaveKind kind) { return documents_->Save(kind); }
 
-void TZELKMainForm::UpdateCaption(const std::string& name, suite::TTitleNotice notice) {
+void TMainWindow::UpdateCaption(const std::string& name, suite::TTitleNotice notice) {
   const std::string caption = programTitle_ + " - [" + (name.empty() ? std::string("Unnamed") : name) + "]";
   setWindowTitle(QString::fromStdString(caption));
   if (ipcTool_) {
@@ -114,13 +114,13 @@ void TZELKMainForm::UpdateCaption(const std::string& name, suite::TTitleNotice n
   }
 }
 
-void TZELKMainForm::AddRecentFile(const std::string& name, bool marked) { documents_->AddRecentFile(name, marked); }
+void TMainWindow::AddRecentFile(const std::string& name, bool marked) { documents_->AddRecentFile(name, marked); }
 
-void TZELKMainForm::GetRecentFile(int index, bool& marked, std::string& name) const {
+void TMainWindow::GetRecentFile(int index, bool& marked, std::string& name) const {
   documents_->GetRecentFile(index, marked, name);
 }
 
-void TZELKMainForm::UpdateRecentMenu() {
+void TMainWindow::UpdateRecentMenu() {
   bool any = false;
   for (int n = 1; n <= 8; ++n) {
     QAction* a = Action("FileMostRecent" + std::to_string(n));
@@ -142,8 +142,8 @@ void TZELKMainForm::UpdateRecentMenu() {
   if (QAction* none = Action("NoRecentFile")) none->setVisible(!any);
 }
 
-bool TZELKMainForm::CloseTimingWindow() {
-  TTimingDiagramForm* form = TimingWindow();
+bool TMainWindow::CloseTimingWindow() {
+  TTimingWindow* form = TimingWindow();
   if (!form) return true;
   if (!form->FormCloseQuery()) return false;
   // Closed for good before the caller goes on (its save question, a new

@@ -28,7 +28,7 @@ namespace zelk::ui {
 
 namespace {
 
-TZELKEditor* BoardEditor(TEditorController& controller) { return dynamic_cast<TZELKEditor*>(&controller); }
+TEditor* BoardEditor(TEditorController& controller) { return dynamic_cast<TEditor*>(&controller); }
 
 bool IsBoard(const TDigitComp* c) { return c && c->Kind == kindVEX8; }
 
@@ -37,8 +37,8 @@ QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w-
 // Where a board's debugger windows do not go: the main window's title bar,
 // menu and tool bars; and, where there is other room, the circuit as it is
 // drawn in the visible part of the page.
-TZELKBoardWindow::TKeepClear KeepClearOf(const TZELKMainForm& form) {
-  TZELKBoardWindow::TKeepClear clear;
+TBoardWindow::TKeepClear KeepClearOf(const TMainWindow& form) {
+  TBoardWindow::TKeepClear clear;
   if (!form.isVisible() || form.isMinimized()) return clear;
   const QRect frame = form.frameGeometry();
   clear.Bars.emplace_back(frame.left(), frame.top(), frame.width(), form.geometry().top() - frame.top());
@@ -86,18 +86,18 @@ class TBoardTexts : public TBoardTextSource {
 
 }  // namespace
 
-void TZELKMainForm::WireBoardEvents() {
+void TMainWindow::WireBoardEvents() {
   static const TBoardTexts texts;
   Engine().SetBoardTextSource(&texts);
-  TZELKBoardWindow::KeepClear = [self = QPointer<TZELKMainForm>(this)] {
-    return self ? KeepClearOf(*self) : TZELKBoardWindow::TKeepClear{};
+  TBoardWindow::KeepClear = [self = QPointer<TMainWindow>(this)] {
+    return self ? KeepClearOf(*self) : TBoardWindow::TKeepClear{};
   };
   Database().Events().OnBoardStep = [this](TCircuitDatabase&, int64_t id) { OnVEX8BoardClick(id); };
   // Loading a board's program edits the circuit.
   if (QAction* a = Action("SimVEX8LoadFlashROM")) a->setEnabled(EditingAllowed());
 }
 
-void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
+void TMainWindow::OnVEX8BoardClick(int64_t id) {
   if (GetSimulationKind() != TRunMode::Animation || !circuitDocument_->IsRunning() || id <= 0 ||
       !IsBoard(Database().FindObjectByID(id)))
     return;
@@ -105,7 +105,7 @@ void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
   const TToggleResult r = Simulator().ToggleMicroClock(settings_.ClockAnimated, factor, id);
   switch (r.Outcome) {
     case TToggleOutcome::Settled:
-      if (auto* editor = TZELKEditor::Of(*this)) editor->InvalidateChangedDevices();
+      if (auto* editor = TEditor::Of(*this)) editor->InvalidateChangedDevices();
       ShowStatusMessage("");
       break;
     case TToggleOutcome::Stopped:
@@ -118,13 +118,13 @@ void TZELKMainForm::OnVEX8BoardClick(int64_t id) {
   }
 }
 
-TDigitComp* TZELKMainForm::ClickedBoard() const {
+TDigitComp* TMainWindow::ClickedBoard() const {
   TCircuitDatabase& db = Database();
-  if (const TZELKContextMenu* menu = TZELKContextMenu::Of(*this); menu && menu->ActiveTarget() != 0) {
+  if (const TContextMenu* menu = TContextMenu::Of(*this); menu && menu->ActiveTarget() != 0) {
     TDigitComp* c = db.FindObjectByID(menu->ActiveTarget());
     if (IsBoard(c)) return c;
   }
-  if (TZELKEditor* editor = BoardEditor(*editor_)) {
+  if (TEditor* editor = BoardEditor(*editor_)) {
     TDigitComp* c = editor->LastPressed();
     if (IsBoard(c)) return c;
   }
@@ -132,12 +132,12 @@ TDigitComp* TZELKMainForm::ClickedBoard() const {
   return IsBoard(single) ? single : nullptr;
 }
 
-void TZELKMainForm::ShowVEX8BoardWindow(vex8::TBoardWindowKind kind, TDigitComp* component) {
+void TMainWindow::ShowVEX8BoardWindow(vex8::TBoardWindowKind kind, TDigitComp* component) {
   if (!IsBoard(component)) return;
   if (TVEX8Computer* window = BoardWindowOf(*component)) window->ShowWindow(kind);
 }
 
-void TZELKMainForm::ShowVEX8WindowAtClick(vex8::TBoardWindowKind kind) {
+void TMainWindow::ShowVEX8WindowAtClick(vex8::TBoardWindowKind kind) {
   TDigitComp* board = ClickedBoard();
   if (!board) {
     ShowStatusMessage("No VEX8 board selected!");
@@ -145,12 +145,12 @@ void TZELKMainForm::ShowVEX8WindowAtClick(vex8::TBoardWindowKind kind) {
   }
   ResetEditorState();
   editor_->EraseFeedback();
-  if (TZELKEditor* editor = BoardEditor(*editor_)) editor->SelectSingleObject(board);
+  if (TEditor* editor = BoardEditor(*editor_)) editor->SelectSingleObject(board);
   ShowVEX8BoardWindow(kind, board);
   editor_->DrawFeedback();
 }
 
-void TZELKMainForm::UpdateBoardActions() {
+void TMainWindow::UpdateBoardActions() {
   TCircuitDatabase& db = Database();
   bool board = false;
   for (int i = 0; i < db.ItemCount() && !board; ++i) board = IsBoard(db.ItemAt(i));
@@ -159,7 +159,7 @@ void TZELKMainForm::UpdateBoardActions() {
     if (QAction* a = Action(name)) a->setEnabled(board);
 }
 
-void TZELKMainForm::LoadVEX8FlashRom() {
+void TMainWindow::LoadVEX8FlashRom() {
   // A program is part of the circuit: never replaced under a running
   // simulation or while the timing diagram holds it.
   if (!EditingAllowed()) {
@@ -172,7 +172,7 @@ void TZELKMainForm::LoadVEX8FlashRom() {
     return;
   }
   TCircuitDatabase& db = Database();
-  TZELKEditor* editor = BoardEditor(*editor_);
+  TEditor* editor = BoardEditor(*editor_);
   ResetEditorState();
   editor_->EraseFeedback();
   if (editor) editor->SelectSingleObject(board);
@@ -235,10 +235,10 @@ void TZELKMainForm::LoadVEX8FlashRom() {
   editor_->DrawFeedback();
 }
 
-QWidget* TZELKMainForm::VEX8BoardGuide() const { return boardGuide_.data(); }
+QWidget* TMainWindow::VEX8BoardGuide() const { return boardGuide_.data(); }
 
-void TZELKMainForm::ShowVEX8BoardGuide() {
-  if (!boardGuide_) boardGuide_ = new TVEX8ArchitectureForm(settings_, this);
+void TMainWindow::ShowVEX8BoardGuide() {
+  if (!boardGuide_) boardGuide_ = new TBoardGuide(settings_, this);
   boardGuide_->show();
   boardGuide_->raise();
   boardGuide_->activateWindow();

@@ -90,8 +90,8 @@ bool ImageFitsMemory(int64_t width, int64_t height) {
 
 }  // namespace
 
-void TZELKMainForm::RenderCircuit(QPainter& canvas, const TPaintView& view, const TRenderOptions& options,
-                                  const QRect* cull) {
+void TMainWindow::RenderCircuit(QPainter& canvas, const TPaintView& view, const TRenderOptions& options,
+                                const QRect* cull) {
   TDrawingEngine& engine = Engine();
   TCircuitDatabase& db = Database();
   engine.SetupPaint(canvas, view, colourSet_,
@@ -131,7 +131,7 @@ void TZELKMainForm::RenderCircuit(QPainter& canvas, const TPaintView& view, cons
 
 // --- Printing --------------------------------------------------------------------------------
 
-bool TZELKMainForm::PrintNow() {
+bool TMainWindow::PrintNow() {
   TCircuitDatabase& db = Database();
   if (db.IsEmpty()) {
     ShowStatusMessage("Circuit database is void!");
@@ -166,7 +166,7 @@ bool TZELKMainForm::PrintNow() {
   }
 }
 
-bool TZELKMainForm::PrintOn(QPrinter& printer, TRenderScope scope) {
+bool TMainWindow::PrintOn(QPrinter& printer, TRenderScope scope) {
   TCircuitDatabase& db = Database();
   TGridRect extent;
   if (!db.GetBoundingRect(scope == TRenderScope::Selection ? TObjectScope::Selection : TObjectScope::All, extent)) {
@@ -207,7 +207,7 @@ bool TZELKMainForm::PrintOn(QPrinter& printer, TRenderScope scope) {
 
 // --- Pictures --------------------------------------------------------------------------------
 
-void TZELKMainForm::GetImageBounds(TGridRect& bounds, int32_t scale, TPixelRect& pixelRect) const {
+void TMainWindow::GetImageBounds(TGridRect& bounds, int32_t scale, TPixelRect& pixelRect) const {
   bounds = {};
   // The margin goes round the names beside the symbols too.
   Engine().DrawnBoundingRect(Database(), TObjectScope::All, scale, bounds);
@@ -215,14 +215,14 @@ void TZELKMainForm::GetImageBounds(TGridRect& bounds, int32_t scale, TPixelRect&
                bounds.Bottom * scale + 3 * scale};
 }
 
-void TZELKMainForm::RenderImage(QImage& image, bool mono, const TPixelRect& pixelRect, int32_t scale) {
+void TMainWindow::RenderImage(QImage& image, bool mono, const TPixelRect& pixelRect, int32_t scale) {
   TMonochromeScope scope(colourSet_, mono);
   image.fill(ToQtColour(colourSet_[ColourSlot(TCircuitColourIndex::PageBackground)]));
   QPainter painter(&image);
   RenderCircuit(painter, {scale, {pixelRect.Left, pixelRect.Top}}, {.Style3D = settings_.OldLibStyle});
 }
 
-QImage TZELKMainForm::RenderToBitmap(TRenderScope scope, TGridRect& rect) {
+QImage TMainWindow::RenderToBitmap(TRenderScope scope, TGridRect& rect) {
   TCircuitDatabase& db = Database();
   if (!Engine().DrawnBoundingRect(db, scope == TRenderScope::Selection ? TObjectScope::Selection : TObjectScope::All,
                                   Pitch(), rect))
@@ -243,18 +243,18 @@ QImage TZELKMainForm::RenderToBitmap(TRenderScope scope, TGridRect& rect) {
   return image;
 }
 
-void TZELKMainForm::GetDrawingBounds(int32_t scale, TGridRect& unitRect, TPixelRect& rect, int32_t margin) const {
+void TMainWindow::GetDrawingBounds(int32_t scale, TGridRect& unitRect, TPixelRect& rect, int32_t margin) const {
   unitRect = {};
   Database().GetBoundingRect(TObjectScope::All, unitRect);
   rect = {std::max(0, (unitRect.Left - margin) * scale), std::max(0, (unitRect.Top - margin) * scale),
           (unitRect.Right + margin) * scale, (unitRect.Bottom + margin) * scale};
 }
 
-void TZELKMainForm::PaintCircuitOn(QPainter& canvas, int32_t scale, const TPixelRect& rect) {
+void TMainWindow::PaintCircuitOn(QPainter& canvas, int32_t scale, const TPixelRect& rect) {
   RenderCircuit(canvas, {scale, {rect.Left, rect.Top}}, {.Style3D = settings_.OldLibStyle});
 }
 
-bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale, bool mono) {
+bool TMainWindow::SaveCircuitImage(const std::string& fileName, int32_t scale, bool mono) {
   if (Database().IsEmpty()) {
     ShowStatusMessage("Circuit database is void!");
     return false;
@@ -295,14 +295,14 @@ bool TZELKMainForm::SaveCircuitImage(const std::string& fileName, int32_t scale,
   return false;
 }
 
-void TZELKMainForm::SaveImage(TImageSave how) {
+void TMainWindow::SaveImage(TImageSave how) {
   TCircuitDatabase& db = Database();
   if (db.IsEmpty()) {
     ShowStatusMessage("Circuit database is void!");
     return;
   }
   const std::string stem = db.FullFileName().empty() ? std::string("Unnamed") : StemOf(db.FullFileName());
-  TSaveImageDlg dialog(settings_, this);
+  TSaveImageDialog dialog(settings_, this);
   dialog.PictureTitle = "Fig_" + stem;
   dialog.OnExtent = [this](TGridRect& drawing, int32_t zoom, TPixelRect& picture) {
     GetImageBounds(drawing, zoom, picture);
@@ -325,7 +325,7 @@ void TZELKMainForm::SaveImage(TImageSave how) {
 
 // --- Paper and VHDL entries ------------------------------------------------------------------
 
-void TZELKMainForm::PaperSetup() {
+void TMainWindow::PaperSetup() {
   try {
     if (circuitDocument_->IsRunning()) StopSimulation();
     SetRunning(false);
@@ -338,7 +338,7 @@ void TZELKMainForm::PaperSetup() {
     if (options_.PaperDialog) {
       confirmed = options_.PaperDialog(index);
     } else {
-      TPaperSetupDlg dialog(this);
+      TPaperSetupDialog dialog(this);
       TGridRect bounds{};
       if (!db.IsEmpty()) db.GetBoundingRect(TObjectScope::All, bounds);
       dialog.SetDrawing(bounds, kPageMargin, kPageMargin);
@@ -359,7 +359,7 @@ void TZELKMainForm::PaperSetup() {
   }
 }
 
-bool TZELKMainForm::CheckVHDLExport() {
+bool TMainWindow::CheckVHDLExport() {
   TCircuitDatabase& db = Database();
   if (db.IsEmpty()) {
     ShowStatusMessage("Circuit database is void!");
@@ -373,7 +373,7 @@ bool TZELKMainForm::CheckVHDLExport() {
   return AskSaveModified();
 }
 
-void TZELKMainForm::ExportToVHDL() {
+void TMainWindow::ExportToVHDL() {
   try {
 #ifdef ZELK_HAVE_VHDL
     if (CheckVHDLExport()) RunVHDLExportDialog(this, Database(), Host(), settings_);
@@ -385,7 +385,7 @@ void TZELKMainForm::ExportToVHDL() {
   }
 }
 
-void TZELKMainForm::TestOnFPGA() {
+void TMainWindow::TestOnFPGA() {
   try {
 #ifdef ZELK_HAVE_VHDL
     if (CheckVHDLExport())

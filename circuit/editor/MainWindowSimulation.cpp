@@ -21,9 +21,9 @@
 
 namespace zelk::ui {
 
-class TZELKMainForm::TSimulationHost final : public TSimulationControl::THost {
+class TMainWindow::TSimulationHost final : public TSimulationControl::THost {
  public:
-  explicit TSimulationHost(TZELKMainForm& form) : form_(form) {}
+  explicit TSimulationHost(TMainWindow& form) : form_(form) {}
 
   void ShowControls(const TSimulationControlStates& states) override { form_.ShowSimulationControls(states); }
   void ShowKind(TRunMode kind) override {
@@ -53,16 +53,16 @@ class TZELKMainForm::TSimulationHost final : public TSimulationControl::THost {
   }
   void ResetEditor() override { form_.ResetEditorState(); }
   void ClearSelectionFrame() override {
-    if (auto* editor = TZELKEditor::Of(form_)) editor->ClearSelectionFrame();
+    if (auto* editor = TEditor::Of(form_)) editor->ClearSelectionFrame();
   }
   void ClearSelectionAndRepaint() override {
-    if (auto* editor = TZELKEditor::Of(form_)) editor->ClearSelectionAndRepaint();
+    if (auto* editor = TEditor::Of(form_)) editor->ClearSelectionAndRepaint();
   }
   void SelectMode() override {
-    if (auto* editor = TZELKEditor::Of(form_)) editor->SetEditorMode(TEditorMode::Select);
+    if (auto* editor = TEditor::Of(form_)) editor->SetEditorMode(TEditorMode::Select);
   }
   void ShowChangedDevices() override {
-    if (auto* editor = TZELKEditor::Of(form_)) editor->InvalidateChangedDevices();
+    if (auto* editor = TEditor::Of(form_)) editor->InvalidateChangedDevices();
   }
   void Repaint() override { form_.RepaintCanvas(); }
   void ShowStatus(const std::string& text) override { form_.ShowStatusMessage(text); }
@@ -79,17 +79,17 @@ class TZELKMainForm::TSimulationHost final : public TSimulationControl::THost {
   }
 
  private:
-  TZELKMainForm& form_;
+  TMainWindow& form_;
 };
 
-void TZELKMainForm::CreateSimulationControl() {
+void TMainWindow::CreateSimulationControl() {
   simulationHost_ = std::make_unique<TSimulationHost>(*this);
   simulation_ = std::make_unique<TSimulationControl>(*circuitDocument_, settings_, programTitle_, *simulationHost_);
 }
 
 // --- The speed bar and the message lists ----------------------------------------------------------
 
-void TZELKMainForm::BuildSimulationControls() {
+void TMainWindow::BuildSimulationControls() {
   // The speed bar in its panel, for the standard tool bar.
   panelClockSpeed_ = new QWidget(this);
   panelClockSpeed_->setObjectName(QStringLiteral("PanelClockSpeed"));
@@ -115,32 +115,32 @@ void TZELKMainForm::BuildSimulationControls() {
 
 // --- Kind, compile, start, stop ----------------------------------------------------------------
 
-TRunMode TZELKMainForm::GetSimulationKind() const { return circuitDocument_->GetRunMode(); }
+TRunMode TMainWindow::GetSimulationKind() const { return circuitDocument_->GetRunMode(); }
 
-void TZELKMainForm::SetuUpSimulationKind(TRunMode kind) { simulation_->ChooseKind(kind); }
+void TMainWindow::SetuUpSimulationKind(TRunMode kind) { simulation_->ChooseKind(kind); }
 
-void TZELKMainForm::SetSimulationKind(TRunMode kind) { simulation_->SetKind(kind); }
+void TMainWindow::SetSimulationKind(TRunMode kind) { simulation_->SetKind(kind); }
 
-bool TZELKMainForm::CompileNeeded() const { return simulation_->CompileNeeded(); }
+bool TMainWindow::CompileNeeded() const { return simulation_->CompileNeeded(); }
 
-void TZELKMainForm::SetCompileNeeded(bool needed) { simulation_->SetCompileNeeded(needed); }
+void TMainWindow::SetCompileNeeded(bool needed) { simulation_->SetCompileNeeded(needed); }
 
-void TZELKMainForm::CompileCircuit() { simulation_->Compile(); }
+void TMainWindow::CompileCircuit() { simulation_->Compile(); }
 
-void TZELKMainForm::StartSimulation() { simulation_->Start(); }
+void TMainWindow::StartSimulation() { simulation_->Start(); }
 
-void TZELKMainForm::StopSimulation() { simulation_->Stop(); }
+void TMainWindow::StopSimulation() { simulation_->Stop(); }
 
 // The document may still report while the window is being freed.
-void TZELKMainForm::OnSimulationStateChanged(TRunState state) {
+void TMainWindow::OnSimulationStateChanged(TRunState state) {
   if (simulation_) simulation_->OnStateChanged(state);
 }
 
-void TZELKMainForm::UpdateSimulationControls(TRunState state) {
+void TMainWindow::UpdateSimulationControls(TRunState state) {
   if (simulation_) simulation_->UpdateControls(state);
 }
 
-void TZELKMainForm::ShowSimulationControls(const TSimulationControlStates& states) {
+void TMainWindow::ShowSimulationControls(const TSimulationControlStates& states) {
   UpdateComponentActions(states.Editable);
   for (const char* name : {"ToolPointer", "ToolRubberDelete", "ToolPropertiesSel", "CircuitErrorCheck"})
     if (QAction* a = Action(name)) a->setEnabled(states.Editable);
@@ -183,28 +183,28 @@ void TZELKMainForm::ShowSimulationControls(const TSimulationControlStates& state
 
 // --- Clock -------------------------------------------------------------------------------------------
 
-void TZELKMainForm::ToggleClockAnimation() { simulation_->ToggleClockAnimation(); }
+void TMainWindow::ToggleClockAnimation() { simulation_->ToggleClockAnimation(); }
 
-void TZELKMainForm::CycleClockMultiplier() {
+void TMainWindow::CycleClockMultiplier() {
   simulation_->CycleClockMultiplier();
   OnClockSpeedChanged();
 }
 
-void TZELKMainForm::OnClockSpeedChanged() { simulation_->SpeedChanged(clockAnimBar_->value()); }
+void TMainWindow::OnClockSpeedChanged() { simulation_->SpeedChanged(clockAnimBar_->value()); }
 
-void TZELKMainForm::StartClockTimer() { simulation_->StartClock(); }
+void TMainWindow::StartClockTimer() { simulation_->StartClock(); }
 
-void TZELKMainForm::StopClockTimer() { simulation_->StopClock(); }
+void TMainWindow::StopClockTimer() { simulation_->StopClock(); }
 
-void TZELKMainForm::ClockTick() { simulation_->Tick(); }
+void TMainWindow::ClockTick() { simulation_->Tick(); }
 
 // --- Messages ------------------------------------------------------------------------------------------
 
-void TZELKMainForm::OnSimulatorMessage(const TSimMessage& message, TMessageTally& tally) {
+void TMainWindow::OnSimulatorMessage(const TSimMessage& message, TMessageTally& tally) {
   simulation_->OnMessage(message, tally);
 }
 
-void TZELKMainForm::AddAnimationMessage(const std::string& text, int32_t node, int64_t objectID) {
+void TMainWindow::AddAnimationMessage(const std::string& text, int32_t node, int64_t objectID) {
   addingMessage_ = true;
   if (!messageListShown_) ShowMessageList(true);
   ++messageCount_;
@@ -216,21 +216,21 @@ void TZELKMainForm::AddAnimationMessage(const std::string& text, int32_t node, i
   ShowStatusMessage(std::to_string(animationMessages_->count()) + " warning(s) reported");
 }
 
-void TZELKMainForm::ClearAnimationMessages() {
+void TMainWindow::ClearAnimationMessages() {
   if (messageListShown_) ShowMessageList(false);
   messageTargets_.clear();
   animationMessages_->clear();
   messageCount_ = 0;
 }
 
-void TZELKMainForm::AnimationMessagesClick(int row) {
+void TMainWindow::AnimationMessagesClick(int row) {
   if (!messageListShown_ || addingMessage_ || row < 0 || row >= static_cast<int>(messageTargets_.size())) return;
   const TMessageTarget& t = messageTargets_[static_cast<size_t>(row)];
   HighlightMessageObject(t.Node, t.ObjectID);
 }
 
-void TZELKMainForm::HighlightMessageObject(int32_t node, int64_t objectID) {
-  auto* editor = TZELKEditor::Of(*this);
+void TMainWindow::HighlightMessageObject(int32_t node, int64_t objectID) {
+  auto* editor = TEditor::Of(*this);
   if (editor) editor->ClearSelectionFrame();
   if (circuitDocument_->SelectObjectByID(node, objectID) && editor) {
     editor->FrameSelection();
@@ -239,7 +239,7 @@ void TZELKMainForm::HighlightMessageObject(int32_t node, int64_t objectID) {
   }
 }
 
-void TZELKMainForm::OnCheckMessage(const std::string& text, int32_t number) {
+void TMainWindow::OnCheckMessage(const std::string& text, int32_t number) {
   checkCount_ = number;
   if (number < 1) return;
   const QString line = QStringLiteral("(%1) :> %2").arg(number).arg(QString::fromStdString(text));
@@ -258,7 +258,7 @@ void TZELKMainForm::OnCheckMessage(const std::string& text, int32_t number) {
   checkMessages_->item(number - 1)->setText(line);
 }
 
-int TZELKMainForm::ExecuteErrorCheck(TCheckReport report) {
+int TMainWindow::ExecuteErrorCheck(TCheckReport report) {
   try {
     checkMessages_->clear();
     checkCount_ = 0;
@@ -293,7 +293,7 @@ int TZELKMainForm::ExecuteErrorCheck(TCheckReport report) {
   }
 }
 
-void TZELKMainForm::DoCircuitErrorCheck() {
+void TMainWindow::DoCircuitErrorCheck() {
   try {
     // A check ends a run the proper way.
     simulation_->EndRun();
@@ -309,9 +309,9 @@ void TZELKMainForm::DoCircuitErrorCheck() {
   }
 }
 
-void TZELKMainForm::CheckMessagesClick(int row) {
+void TMainWindow::CheckMessagesClick(int row) {
   if (!checkListShown_ || row < 0) return;
-  auto* editor = TZELKEditor::Of(*this);
+  auto* editor = TEditor::Of(*this);
   if (editor) editor->ClearSelectionFrame();
   int32_t errors = 0, warnings = 0;
   GlobalErrorCheck(Database(), errors, warnings, row);
@@ -323,7 +323,7 @@ void TZELKMainForm::CheckMessagesClick(int row) {
   if (editor_) editor_->UpdateUndoAction();
 }
 
-void TZELKMainForm::ShowCheckList(bool visible) {
+void TMainWindow::ShowCheckList(bool visible) {
   checkListShown_ = visible;
   if (QAction* a = Action("CircuitErrorCheck")) a->setChecked(visible);
   checkMessages_->setVisible(visible);
@@ -335,20 +335,20 @@ void TZELKMainForm::ShowCheckList(bool visible) {
   panelMessages_->setVisible(checkListShown_ || messageListShown_);
 }
 
-void TZELKMainForm::ShowMessageList(bool visible) {
+void TMainWindow::ShowMessageList(bool visible) {
   messageListShown_ = visible;
   animationMessages_->setVisible(visible);
   if (visible) LayoutMessageGrids();
   panelMessages_->setVisible(checkListShown_ || messageListShown_);
 }
 
-void TZELKMainForm::LayoutMessageGrids() {
+void TMainWindow::LayoutMessageGrids() {
   for (QListWidget* grid : {checkMessages_, animationMessages_}) {
     const int row = std::abs(grid->fontMetrics().height()) * 15 / 10;
     grid->setFixedHeight(3 * row + 4);
   }
 }
 
-void TZELKMainForm::ReportSimulationStop(TStopState code) { simulation_->ReportStop(code); }
+void TMainWindow::ReportSimulationStop(TStopState code) { simulation_->ReportStop(code); }
 
 }  // namespace zelk::ui

@@ -52,12 +52,12 @@ class TTimingPropertiesDialog final : public TTrackPropertiesDialog {
   }
 
  private:
-  TCompPropertiesDLG dialog_;
+  TPropertiesDialog dialog_;
 };
 
 class TMainTimingHost final : public TTimingWindowHost {
  public:
-  TMainTimingHost(TZELKMainForm& main, std::function<void(TTimingDiagramForm&)> closed)
+  TMainTimingHost(TMainWindow& main, std::function<void(TTimingWindow&)> closed)
       : main_(main), closed_(std::move(closed)) {}
 
   TCircuitDocument& CircuitDocument() override { return main_.CircuitDocument(); }
@@ -81,17 +81,17 @@ class TMainTimingHost final : public TTimingWindowHost {
   std::unique_ptr<TTrackPropertiesDialog> NewPropertiesDialog(QWidget* parent) override {
     return std::make_unique<TTimingPropertiesDialog>(parent);
   }
-  void TimingWindowClosed(TTimingDiagramForm& window) override { closed_(window); }
+  void TimingWindowClosed(TTimingWindow& window) override { closed_(window); }
 
  private:
-  TZELKMainForm& main_;
-  std::function<void(TTimingDiagramForm&)> closed_;
+  TMainWindow& main_;
+  std::function<void(TTimingWindow&)> closed_;
 };
 
 }  // namespace
 
-bool TZELKMainForm::OpenTimingWindow() {
-  if (TTimingDiagramForm* open = TimingWindow()) {
+bool TMainWindow::OpenTimingWindow() {
+  if (TTimingWindow* open = TimingWindow()) {
     if (open->CreationFailed()) return false;
     open->showNormal();
     open->raise();
@@ -100,10 +100,10 @@ bool TZELKMainForm::OpenTimingWindow() {
   }
   // A closed window is deleted by whoever closed it; the main window only
   // lets go of it.
-  auto host = std::make_unique<TMainTimingHost>(*this, [this](TTimingDiagramForm& window) {
+  auto host = std::make_unique<TMainTimingHost>(*this, [this](TTimingWindow& window) {
     if (timingWindow_.get() == &window) (void)timingWindow_.release();
   });
-  auto* form = new TTimingDiagramForm(std::move(host), settings_);
+  auto* form = new TTimingWindow(std::move(host), settings_);
   timingWindow_.reset(form);
   try {
     form->FormShow();

@@ -17,7 +17,7 @@ namespace zelk::ui {
 
 // --- Paint box -------------------------------------------------------------------------------
 
-TCircuitCanvas::TCircuitCanvas(TZELKMainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+TCircuitCanvas::TCircuitCanvas(TMainWindow& form, QWidget* parent) : QWidget(parent), form_(form) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
@@ -77,14 +77,14 @@ void TCircuitCanvas::leaveEvent(QEvent* event) {
 
 // --- Page and scrolling ----------------------------------------------------------------------
 
-int32_t TZELKMainForm::Pitch() const {
+int32_t TMainWindow::Pitch() const {
   const int32_t z = circuitDocument_ ? circuitDocument_->GetZoom() : 5;
   return std::clamp(z, kMinZoom, kMaxZoom);
 }
 
-std::string TZELKMainForm::PaperName() const { return PaperRow(Database().GetPaperFormat()).Name; }
+std::string TMainWindow::PaperName() const { return PaperRow(Database().GetPaperFormat()).Name; }
 
-void TZELKMainForm::SetupScrollArea(int32_t pitch) {
+void TMainWindow::SetupScrollArea(int32_t pitch) {
   pitch = std::clamp(pitch, kMinZoom, kMaxZoom);
   const int paper = Database().GetPaperFormat();
   paperSize_ = PaperSizeUnits(paper);
@@ -97,27 +97,25 @@ void TZELKMainForm::SetupScrollArea(int32_t pitch) {
   paintBoxHolder_->resize(page.width() + 2 * kPaintBoxInset, page.height() + 2 * kPaintBoxInset);
 }
 
-void TZELKMainForm::ScrollToOrigin() {
+void TMainWindow::ScrollToOrigin() {
   SetHorzScrollPosition(0);
   SetVertScrollPosition(0);
 }
 
-int TZELKMainForm::HorzScrollPosition() const { return circuitScrollBox_->horizontalScrollBar()->value(); }
-int TZELKMainForm::VertScrollPosition() const { return circuitScrollBox_->verticalScrollBar()->value(); }
-void TZELKMainForm::SetHorzScrollPosition(int position) {
-  circuitScrollBox_->horizontalScrollBar()->setValue(position);
-}
-void TZELKMainForm::SetVertScrollPosition(int position) { circuitScrollBox_->verticalScrollBar()->setValue(position); }
+int TMainWindow::HorzScrollPosition() const { return circuitScrollBox_->horizontalScrollBar()->value(); }
+int TMainWindow::VertScrollPosition() const { return circuitScrollBox_->verticalScrollBar()->value(); }
+void TMainWindow::SetHorzScrollPosition(int position) { circuitScrollBox_->horizontalScrollBar()->setValue(position); }
+void TMainWindow::SetVertScrollPosition(int position) { circuitScrollBox_->verticalScrollBar()->setValue(position); }
 
-QSize TZELKMainForm::ScrollBoxClientSize() const { return circuitScrollBox_->viewport()->size(); }
+QSize TMainWindow::ScrollBoxClientSize() const { return circuitScrollBox_->viewport()->size(); }
 
-TPixelPoint TZELKMainForm::GridToPixel(TGridPoint p) const {
+TPixelPoint TMainWindow::GridToPixel(TGridPoint p) const {
   return TDrawingEngine::GridToScreen(p, Pitch(), drawingOrigin_);
 }
 
-void TZELKMainForm::RepaintCanvas() { circuitCanvas_->update(); }
+void TMainWindow::RepaintCanvas() { circuitCanvas_->update(); }
 
-void TZELKMainForm::InvalidateGridRect(const TGridRect& rect) {
+void TMainWindow::InvalidateGridRect(const TGridRect& rect) {
   if (rect.Right == -2 && rect.Bottom == -2) {
     RepaintCanvas();
     return;
@@ -130,7 +128,7 @@ void TZELKMainForm::InvalidateGridRect(const TGridRect& rect) {
   circuitCanvas_->update(QRect(QPoint(a.X - margin, a.Y - margin), QPoint(b.X + margin, b.Y + margin)));
 }
 
-void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed) {
+void TMainWindow::PaintPageBackground(QPainter& painter, const QRect& exposed) {
   const int w = circuitCanvas_->width();
   const int h = circuitCanvas_->height();
   painter.save();
@@ -175,7 +173,7 @@ void TZELKMainForm::PaintPageBackground(QPainter& painter, const QRect& exposed)
   painter.restore();
 }
 
-void TZELKMainForm::PaintEditor(QPainter& painter, const QRect& exposed) {
+void TMainWindow::PaintEditor(QPainter& painter, const QRect& exposed) {
   PaintPageBackground(painter, exposed);
   RenderCircuit(painter, {Pitch(), drawingOrigin_},
                 {.Style3D = settings_.OldLibStyle,
@@ -188,19 +186,19 @@ void TZELKMainForm::PaintEditor(QPainter& painter, const QRect& exposed) {
 
 // --- Zoom ------------------------------------------------------------------------------------
 
-void TZELKMainForm::ZoomIn() {
+void TMainWindow::ZoomIn() {
   const int32_t z = Pitch();
   ChangeZoom(z < kMaxZoom ? z + 1 : z);
 }
 
-void TZELKMainForm::ZoomOut() {
+void TMainWindow::ZoomOut() {
   const int32_t z = Pitch();
   ChangeZoom(z > kMinZoom ? z - 1 : z);
 }
 
-void TZELKMainForm::SetZoomLevel(int level) { ChangeZoom(level >= kMinZoom && level <= kMaxZoom ? level : Pitch()); }
+void TMainWindow::SetZoomLevel(int level) { ChangeZoom(level >= kMinZoom && level <= kMaxZoom ? level : Pitch()); }
 
-void TZELKMainForm::ChangeZoom(int32_t n) {
+void TMainWindow::ChangeZoom(int32_t n) {
   try {
     if (editor_) editor_->EraseFeedback();
     const int32_t z = Pitch();
@@ -244,7 +242,7 @@ void TZELKMainForm::ChangeZoom(int32_t n) {
   }
 }
 
-void TZELKMainForm::SetViewAll() {
+void TMainWindow::SetViewAll() {
   try {
     if (editor_) editor_->EraseFeedback();
     TGridRect d;
@@ -266,7 +264,7 @@ void TZELKMainForm::SetViewAll() {
   }
 }
 
-void TZELKMainForm::UpdateZoomActions() {
+void TMainWindow::UpdateZoomActions() {
   const int32_t z = Pitch();
   for (int n = kMinZoom; n <= kMaxZoom; ++n)
     if (QAction* a = Action("ViewZoom" + std::to_string(n))) a->setChecked(n == z);

@@ -134,7 +134,7 @@ QTableWidget* NewGrid(const char* name) {
 // such a row, red one pixel inside around the cell holding the point.
 class TPointOutline : public QStyledItemDelegate {
  public:
-  TPointOutline(const TFrmDebug& viewer, QObject* parent) : QStyledItemDelegate(parent), viewer_(viewer) {}
+  TPointOutline(const TNetlistDebugWindow& viewer, QObject* parent) : QStyledItemDelegate(parent), viewer_(viewer) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
     if (!viewer_.RowOutlined(index.row())) return;
@@ -151,23 +151,24 @@ class TPointOutline : public QStyledItemDelegate {
   }
 
  private:
-  const TFrmDebug& viewer_;
+  const TNetlistDebugWindow& viewer_;
 };
 
 }  // namespace
 
-std::string TFrmDebug::FullID(int64_t id) { return Hex(static_cast<uint64_t>(id) & 0xFFFFFFFFFFFFull, 12); }
+std::string TNetlistDebugWindow::FullID(int64_t id) { return Hex(static_cast<uint64_t>(id) & 0xFFFFFFFFFFFFull, 12); }
 
-std::string TFrmDebug::ShortID(int64_t id) {
+std::string TNetlistDebugWindow::ShortID(int64_t id) {
   const uint64_t u = static_cast<uint64_t>(id);
   return Hex((u >> 36) & 0xFFFFFF, 4) + "-" + Hex((u >> 20) & 0xFFFF, 2);
 }
 
-std::string TFrmDebug::MemberID(int64_t id) {
+std::string TNetlistDebugWindow::MemberID(int64_t id) {
   return ShortID(id) + "-" + Hex((static_cast<uint64_t>(id) >> 12) & 0xFF, 2);
 }
 
-TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::WindowStaysOnTopHint), form_(form) {
+TNetlistDebugWindow::TNetlistDebugWindow(TMainWindow& form)
+    : QWidget(&form, Qt::Tool | Qt::WindowStaysOnTopHint), form_(form) {
   setObjectName(QString::fromLatin1(kObjectName));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Netlist Debug"));
@@ -248,22 +249,22 @@ TFrmDebug::TFrmDebug(TZELKMainForm& form) : QWidget(&form, Qt::Tool | Qt::Window
   FillDatabaseGrid();
 }
 
-TFrmDebug::~TFrmDebug() = default;
+TNetlistDebugWindow::~TNetlistDebugWindow() = default;
 
-TFrmDebug* TFrmDebug::Of(const TZELKMainForm& form) {
-  return form.findChild<TFrmDebug*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+TNetlistDebugWindow* TNetlistDebugWindow::Of(const TMainWindow& form) {
+  return form.findChild<TNetlistDebugWindow*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
 }
 
-TFrmDebug* TFrmDebug::Open(TZELKMainForm& form) {
-  TFrmDebug* viewer = Of(form);
-  if (!viewer) viewer = new TFrmDebug(form);
+TNetlistDebugWindow* TNetlistDebugWindow::Open(TMainWindow& form) {
+  TNetlistDebugWindow* viewer = Of(form);
+  if (!viewer) viewer = new TNetlistDebugWindow(form);
   form.ResetEditorState();
   viewer->show();
   viewer->raise();
   return viewer;
 }
 
-void TFrmDebug::closeEvent(QCloseEvent* event) {
+void TNetlistDebugWindow::closeEvent(QCloseEvent* event) {
   const QRect g = geometry();
   form_.Settings().DebugForm_Left = g.x();
   form_.Settings().DebugForm_Top = g.y();
@@ -278,7 +279,7 @@ void TFrmDebug::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-void TFrmDebug::showEvent(QShowEvent* event) {
+void TNetlistDebugWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The saved height of the database grid, once the splitter has its size.
   if (splitApplied_) return;
@@ -290,19 +291,19 @@ void TFrmDebug::showEvent(QShowEvent* event) {
                         std::max(total - form_.Settings().DebugForm_VSplit, 1)});
 }
 
-bool TFrmDebug::event(QEvent* event) {
+bool TNetlistDebugWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) Activated();
   return QWidget::event(event);
 }
 
-void TFrmDebug::Activated() {
+void TNetlistDebugWindow::Activated() {
   // The circuit may have changed while another window was active.
   form_.ResetEditorState();
   FillLowerGrid();
   FillDatabaseGrid();
 }
 
-bool TFrmDebug::eventFilter(QObject* watched, QEvent* event) {
+bool TNetlistDebugWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == DatabaseGrid->viewport() && event->type() == QEvent::MouseButtonRelease) {
     const QModelIndex index = DatabaseGrid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     DatabaseCellReleased(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1);
@@ -310,7 +311,7 @@ bool TFrmDebug::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TFrmDebug::DatabaseCellReleased(int row, int column) {
+void TNetlistDebugWindow::DatabaseCellReleased(int row, int column) {
   const QTableWidgetItem* item = (column == 3 || column == 4) && row >= 0 ? DatabaseGrid->item(row, column) : nullptr;
   // An empty cell names no point.
   if (item && !item->text().isEmpty()) {
@@ -323,29 +324,29 @@ void TFrmDebug::DatabaseCellReleased(int row, int column) {
   DatabaseGrid->viewport()->update();
 }
 
-bool TFrmDebug::CellMatches(int row, int column) const {
+bool TNetlistDebugWindow::CellMatches(int row, int column) const {
   if (chosenColumn_ < 0 || (column != 3 && column != 4)) return false;
   const QTableWidgetItem* item = DatabaseGrid->item(row, column);
   return item && item->text().compare(chosenText_, Qt::CaseInsensitive) == 0;
 }
 
-bool TFrmDebug::RowOutlined(int row) const { return CellMatches(row, 3) || CellMatches(row, 4); }
+bool TNetlistDebugWindow::RowOutlined(int row) const { return CellMatches(row, 3) || CellMatches(row, 4); }
 
-void TFrmDebug::SetEventOrder(TEventOrder order) {
+void TNetlistDebugWindow::SetEventOrder(TEventOrder order) {
   eventOrder_ = order;
   OrderByTime->setChecked(order == TEventOrder::ByTime);
   OrderByComp->setChecked(order == TEventOrder::ByComponent);
   if (Tabs->currentIndex() == 3) FillLowerGrid();
 }
 
-void TFrmDebug::SetDatabaseOrder(TDatabaseOrder order) {
+void TNetlistDebugWindow::SetDatabaseOrder(TDatabaseOrder order) {
   databaseOrder_ = order;
   OrderNone->setChecked(order == TDatabaseOrder::None);
   OrderByType->setChecked(order == TDatabaseOrder::ByType);
   FillDatabaseGrid();
 }
 
-void TFrmDebug::AddObjectRow(const TDigitComp& o) {
+void TNetlistDebugWindow::AddObjectRow(const TDigitComp& o) {
   TCircuitDatabase& db = form_.Database();
   std::vector<std::string> cells(21);
   cells[0] = FullID(o.ID);
@@ -388,7 +389,7 @@ void TFrmDebug::AddObjectRow(const TDigitComp& o) {
   if (o.ID == lastSelected_) DatabaseGrid->setCurrentCell(row, 0);
 }
 
-void TFrmDebug::FillDatabaseGrid() {
+void TNetlistDebugWindow::FillDatabaseGrid() {
   std::vector<std::pair<const char*, int>> columns = {{"ID Hex", 95}, {"Num-Comp", 70}, {"Comp", 225},
                                                       {"PRif1", 90},  {"PRif2", 90},    {"NList IDs", 120}};
   static const char* const kPins[] = {"ID@Pin0", "ID@Pin1", "ID@Pin2", "ID@Pin3", "ID@Pin4", "ID@Pin5",
@@ -414,7 +415,7 @@ void TFrmDebug::FillDatabaseGrid() {
   SummaryLabel->setText(Q(Summary()));
 }
 
-std::string TFrmDebug::Summary() const {
+std::string TNetlistDebugWindow::Summary() const {
   int wires = 0, wireNodes = 0, buses = 0, busNodes = 0, taps = 0, splits = 0, gates = 0, flipFlops = 0, others = 0;
   TCircuitDatabase& db = form_.Database();
   for (int i = 0; i < db.ItemCount(); ++i) {
@@ -456,7 +457,7 @@ std::string TFrmDebug::Summary() const {
          "),  FlipFlops(" + n(flipFlops) + "),  Others(" + n(others) + "),  Total(" + n(total) + ")";
 }
 
-void TFrmDebug::FillLowerGrid() {
+void TNetlistDebugWindow::FillLowerGrid() {
   switch (Tabs->currentIndex()) {
     case 0:
       FillNetlist(TNetlistView::Internal);
@@ -478,7 +479,7 @@ void TFrmDebug::FillLowerGrid() {
   Tabs->setTabText(2, Q("&Segment Sets List (" + std::to_string(db.Netlist().SegmentSets().size()) + ")"));
 }
 
-void TFrmDebug::FillEvents() {
+void TNetlistDebugWindow::FillEvents() {
   SetHeaders(LowerGrid, {{" ID (Hex)", 80},
                          {" IO", 30},
                          {" kID", 40},
@@ -518,7 +519,7 @@ void TFrmDebug::FillEvents() {
   if (cut) LowerGrid->setItem(kMaxEventRows, 0, new QTableWidgetItem(QStringLiteral("...")));
 }
 
-void TFrmDebug::FillNetlist(TNetlistView view) {
+void TNetlistDebugWindow::FillNetlist(TNetlistView view) {
   SetHeaders(LowerGrid, {{"Nid", 70},
                          {"Ind", 28},
                          {"ID", 95},
@@ -568,7 +569,7 @@ void TFrmDebug::FillNetlist(TNetlistView view) {
   }
 }
 
-void TFrmDebug::FillSegmentSets() {
+void TNetlistDebugWindow::FillSegmentSets() {
   std::vector<std::pair<const char*, int>> columns = {{"n.", 30}, {"Ind", 30}, {"", 80}, {"", 80}, {"", 70}};
   for (int i = 5; i < 16; ++i) columns.push_back({"", 60});
   SetHeaders(LowerGrid, columns);
@@ -630,10 +631,10 @@ void TFrmDebug::FillSegmentSets() {
   }
 }
 
-void TFrmDebug::SelectByID(int64_t id) {
+void TNetlistDebugWindow::SelectByID(int64_t id) {
   // Looked up now: the row may name an object an edit has freed since.
   TDigitComp* object = id != 0 ? form_.Database().FindObjectByID(id) : nullptr;
-  TZELKEditor* editor = TZELKEditor::Of(form_);
+  TEditor* editor = TEditor::Of(form_);
   if (!object || !editor) return;
   ownSelection_ = true;
   editor->SelectSingleObject(object);
@@ -641,13 +642,13 @@ void TFrmDebug::SelectByID(int64_t id) {
   lastSelected_ = object->ID;
 }
 
-void TFrmDebug::DatabaseCellPressed(int row, int column) {
+void TNetlistDebugWindow::DatabaseCellPressed(int row, int column) {
   if (column <= 0 || row < 0 || row >= DatabaseGrid->rowCount()) return;
   const QTableWidgetItem* item = DatabaseGrid->item(row, 0);
   if (item) SelectByID(item->data(kIDRole).toLongLong());
 }
 
-void TFrmDebug::LowerCellClicked(int row, int) {
+void TNetlistDebugWindow::LowerCellClicked(int row, int) {
   const QTableWidgetItem* item = row >= 0 ? LowerGrid->item(row, 0) : nullptr;
   if (!item) return;
   const int64_t id = item->data(kIDRole).toLongLong();
@@ -661,7 +662,7 @@ void TFrmDebug::LowerCellClicked(int row, int) {
         (c1 && c1->text().startsWith(QLatin1Char('*'))) || (c2 && c2->text() == QLatin1String(kSetIDText));
     if (wholeSet && segment) {
       if (form_.Database().SelectSegmentSet(segment->P1, segment, true)) {
-        if (TZELKEditor* editor = TZELKEditor::Of(form_)) {
+        if (TEditor* editor = TEditor::Of(form_)) {
           ownSelection_ = true;
           editor->FrameSelection();
           editor->InvalidateHighlight();
@@ -678,7 +679,7 @@ void TFrmDebug::LowerCellClicked(int row, int) {
   FillDatabaseGrid();
 }
 
-void TFrmDebug::ShowSelected(TDigitComp* component) {
+void TNetlistDebugWindow::ShowSelected(TDigitComp* component) {
   if (ownSelection_) return;
   lastSelected_ = component ? component->ID : 0;
   if (component) {
@@ -687,14 +688,14 @@ void TFrmDebug::ShowSelected(TDigitComp* component) {
   }
 }
 
-void InstallNetlistDebug(TZELKMainForm& form) {
+void InstallNetlistDebug(TMainWindow& form) {
   QAction* a = form.Action("CircuitNetListDebug");
   if (!a) return;
   a->setEnabled(true);
   QObject::connect(a, &QAction::triggered, &form, [&form] {
     if (form.BeginBusy()) return;
     try {
-      TFrmDebug::Open(form);
+      TNetlistDebugWindow::Open(form);
     } catch (const std::exception& e) {
       form.ReportFailure("NetListDebug", e);
     }

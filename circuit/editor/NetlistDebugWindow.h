@@ -1,5 +1,5 @@
 #pragma once
-// "Netlist Debug": TFrmDebug, a stay-on-top tool window listing the circuit
+// "Netlist Debug": TNetlistDebugWindow, a stay-on-top tool window listing the circuit
 // database's objects and, below them, one of four internal lists (internal
 // netlist, logical netlist, segment sets, timing events).  It follows the
 // editor's selection, and clicks in it select objects or nets in the editor.
@@ -25,15 +25,15 @@ struct TDigitComp;
 
 namespace zelk::ui {
 
-class TZELKMainForm;
+class TMainWindow;
 
-class TFrmDebug : public QWidget {
+class TNetlistDebugWindow : public QWidget {
  public:
-  explicit TFrmDebug(TZELKMainForm& form);
-  ~TFrmDebug() override;
+  explicit TNetlistDebugWindow(TMainWindow& form);
+  ~TNetlistDebugWindow() override;
   // The viewer of a main window, none when it is closed.
-  static TFrmDebug* Of(const TZELKMainForm& form);
-  static TFrmDebug* Open(TZELKMainForm& form);
+  static TNetlistDebugWindow* Of(const TMainWindow& form);
+  static TNetlistDebugWindow* Open(TMainWindow& form);
 
   void FillDatabaseGrid();
   void FillLowerGrid();
@@ -96,7 +96,7 @@ class TFrmDebug : public QWidget {
   void FillEvents();
   void Activated();
 
-  TZELKMainForm& form_;
+  TMainWindow& form_;
   int64_t lastSelected_ = 0;
   bool ownSelection_ = false;
   TDatabaseOrder databaseOrder_ = TDatabaseOrder::ByType;
@@ -107,6 +107,6 @@ class TFrmDebug : public QWidget {
 };
 
 // Creates the Netlist Debug command of a main window.
-void InstallNetlistDebug(TZELKMainForm& form);
+void InstallNetlistDebug(TMainWindow& form);
 
 }  // namespace zelk::ui

@@ -100,7 +100,7 @@ int TPaperPanel::GetPaper() const {
 
 // --- Paper setup --------------------------------------------------------------------------------
 
-TPaperSetupDlg::TPaperSetupDlg(QWidget* parent) : QDialog(parent) {
+TPaperSetupDialog::TPaperSetupDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Paper Setup"));
   auto* column = new QVBoxLayout(this);
   Panel = new TPaperPanel;
@@ -108,13 +108,13 @@ TPaperSetupDlg::TPaperSetupDlg(QWidget* parent) : QDialog(parent) {
   column->addLayout(OkCancel(this, false));
 }
 
-void TPaperSetupDlg::SetDrawing(const TGridRect& bounds, int32_t horizontalMargin, int32_t verticalMargin) {
+void TPaperSetupDialog::SetDrawing(const TGridRect& bounds, int32_t horizontalMargin, int32_t verticalMargin) {
   bounds_ = bounds;
   marginX_ = horizontalMargin;
   marginY_ = verticalMargin;
 }
 
-bool TPaperSetupDlg::DrawingFits() const {
+bool TPaperSetupDialog::DrawingFits() const {
   const bool empty = bounds_.Left == 0 && bounds_.Top == 0 && bounds_.Right == 0 && bounds_.Bottom == 0;
   if (empty) return true;
   const TPaperRow& row = PaperRow(GetPaper());
@@ -123,7 +123,7 @@ bool TPaperSetupDlg::DrawingFits() const {
   return bounds_.Left >= 0 && bounds_.Right <= w && bounds_.Top >= 0 && bounds_.Bottom <= h;
 }
 
-void TPaperSetupDlg::done(int result) {
+void TPaperSetupDialog::done(int result) {
   if (result == QDialog::Accepted && !DrawingFits()) {
     if (OnRefused) OnRefused("Paper size too little to contain all the drawing!\rPlease choose another size.");
     return;  // stays open
@@ -133,7 +133,7 @@ void TPaperSetupDlg::done(int result) {
 
 // --- Configuration ------------------------------------------------------------------------------
 
-TConfigSetupDlg::TConfigSetupDlg(QWidget* parent) : QDialog(parent) {
+TConfigSetupDialog::TConfigSetupDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Configuration"));
   auto* column = new QVBoxLayout(this);
   column->addWidget(new QLabel(QStringLiteral("File/New default paper format:")));
@@ -142,13 +142,13 @@ TConfigSetupDlg::TConfigSetupDlg(QWidget* parent) : QDialog(parent) {
   column->addLayout(OkCancel(this, true));
 }
 
-void TConfigSetupDlg::LoadSetting(int32_t code) {
+void TConfigSetupDialog::LoadSetting(int32_t code) {
   Panel->SetPaper(2);
   for (int i = 0; i < 6; ++i)
     if (kPaperCodes[i] == code) Panel->SetPaper(i);
 }
 
-int32_t TConfigSetupDlg::ChosenCode() const { return kPaperCodes[Panel->GetPaper()]; }
+int32_t TConfigSetupDialog::ChosenCode() const { return kPaperCodes[Panel->GetPaper()]; }
 
 // --- State-machine preview ----------------------------------------------------------------------
 

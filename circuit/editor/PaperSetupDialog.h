@@ -1,7 +1,7 @@
 #pragma once
-// The paper dialogs and the state-machine open dialog: TPaperSetupDlg
+// The paper dialogs and the state-machine open dialog: TPaperSetupDialog
 // ("Paper Setup") chooses the circuit's paper and refuses one too small for
-// the drawing; TConfigSetupDlg ("Configuration") chooses the paper of new
+// the drawing; TConfigSetupDialog ("Configuration") chooses the paper of new
 // circuits; TOpenPreviewDialog opens a .fsm file and TPreviewFrame shows the
 // symbol of the block that file would give.
 
@@ -43,9 +43,9 @@ class TPaperPanel : public QWidget {
   void UpdateSheet();
 };
 
-class TPaperSetupDlg : public QDialog {
+class TPaperSetupDialog : public QDialog {
  public:
-  explicit TPaperSetupDlg(QWidget* parent = nullptr);
+  explicit TPaperSetupDialog(QWidget* parent = nullptr);
   // The drawing's bounds (all 0: empty) and the margins, in grid units.
   void SetDrawing(const TGridRect& bounds, int32_t horizontalMargin, int32_t verticalMargin);
   void SetPaper(int index) { Panel->SetPaper(index); }
@@ -63,9 +63,9 @@ class TPaperSetupDlg : public QDialog {
   int32_t marginY_ = 0;
 };
 
-class TConfigSetupDlg : public QDialog {
+class TConfigSetupDialog : public QDialog {
  public:
-  explicit TConfigSetupDlg(QWidget* parent = nullptr);
+  explicit TConfigSetupDialog(QWidget* parent = nullptr);
   // Shows the setting's code (A4 vertical when no format has it); OK writes it back.
   void LoadSetting(int32_t code);
   int32_t ChosenCode() const;

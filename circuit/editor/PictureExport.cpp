@@ -144,7 +144,7 @@ QByteArray EncodeBmp(const QImage& image, int32_t ppm) {
 
 // --- Preview --------------------------------------------------------------------------------
 
-TImagePreviewDlg::TImagePreviewDlg(TProgramOptions& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+TImagePreviewDialog::TImagePreviewDialog(TSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
   setWindowTitle(QStringLiteral("Image Preview"));
   setObjectName(QStringLiteral("ImagePreviewDlg"));
   setMinimumSize(200, 200);
@@ -179,14 +179,14 @@ TImagePreviewDlg::TImagePreviewDlg(TProgramOptions& settings, QWidget* parent) :
   }
 }
 
-void TImagePreviewDlg::showEvent(QShowEvent* event) {
+void TImagePreviewDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (settings_.ImageDlg_Maximized && !isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
   // The scroll ranges exist once the layout has run.
   QTimer::singleShot(0, this, [this] { ShowPicture(); });
 }
 
-void TImagePreviewDlg::hideEvent(QHideEvent* event) {
+void TImagePreviewDialog::hideEvent(QHideEvent* event) {
   // The frame's corner and the client's size, as move() and resize() take them.
   const bool maximized = isMaximized();
   const QRect normal = normalGeometry();
@@ -200,18 +200,18 @@ void TImagePreviewDlg::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
-void TImagePreviewDlg::SetImage(const QImage& image) {
+void TImagePreviewDialog::SetImage(const QImage& image) {
   image_ = image;
   fullSize_ = true;
   remembered_ = false;
   ShowPicture();
 }
 
-QPoint TImagePreviewDlg::ScrollPosition() const {
+QPoint TImagePreviewDialog::ScrollPosition() const {
   return {scroll_->horizontalScrollBar()->value(), scroll_->verticalScrollBar()->value()};
 }
 
-void TImagePreviewDlg::Toggle() {
+void TImagePreviewDialog::Toggle() {
   if (fullSize_) {
     position_ = ScrollPosition();
     remembered_ = true;
@@ -220,7 +220,7 @@ void TImagePreviewDlg::Toggle() {
   ShowPicture();
 }
 
-void TImagePreviewDlg::ZoomAt(QPoint at) {
+void TImagePreviewDialog::ZoomAt(QPoint at) {
   if (fullSize_) return;
   const QSize client = scroll_->viewport()->size();
   if (client.width() > 0 && client.height() > 0) {
@@ -232,7 +232,7 @@ void TImagePreviewDlg::ZoomAt(QPoint at) {
   Toggle();
 }
 
-bool TImagePreviewDlg::eventFilter(QObject* watched, QEvent* event) {
+bool TImagePreviewDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == picture_ && event->type() == QEvent::MouseButtonRelease) {
     const auto* e = static_cast<QMouseEvent*>(event);
     if (fullSize_) {
@@ -245,7 +245,7 @@ bool TImagePreviewDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TImagePreviewDlg::ApplyScroll() {
+void TImagePreviewDialog::ApplyScroll() {
   QScrollBar* h = scroll_->horizontalScrollBar();
   QScrollBar* v = scroll_->verticalScrollBar();
   if (remembered_) {
@@ -258,7 +258,7 @@ void TImagePreviewDlg::ApplyScroll() {
   }
 }
 
-void TImagePreviewDlg::ShowPicture() {
+void TImagePreviewDialog::ShowPicture() {
   if (fullSize_) {
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -286,7 +286,7 @@ void TImagePreviewDlg::ShowPicture() {
 
 // --- Save dialog ----------------------------------------------------------------------------
 
-TSaveImageDlg::TSaveImageDlg(TProgramOptions& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+TSaveImageDialog::TSaveImageDialog(TSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
   setWindowTitle(QStringLiteral("Save Circuit Image"));
   auto* column = new QVBoxLayout(this);
   Pages = new QTabWidget;
@@ -361,9 +361,9 @@ TSaveImageDlg::TSaveImageDlg(TProgramOptions& settings, QWidget* parent) : QDial
   for (QCheckBox* c : {WebMono, PrintMono}) connect(c, &QCheckBox::toggled, this, update);
 }
 
-bool TSaveImageDlg::PrintQuality() const { return Pages->currentIndex() == 1; }
+bool TSaveImageDialog::PrintQuality() const { return Pages->currentIndex() == 1; }
 
-void TSaveImageDlg::LoadSettings() {
+void TSaveImageDialog::LoadSettings() {
   ready_ = false;
   auto index = [](int32_t v, int count) { return v >= 0 && v < count ? static_cast<int>(v) : 0; };
   Pages->setCurrentIndex(settings_.ImageDlg_Quality ? 1 : 0);
@@ -377,7 +377,7 @@ void TSaveImageDlg::LoadSettings() {
   UpdateSizes();
 }
 
-void TSaveImageDlg::SaveSettings() {
+void TSaveImageDialog::SaveSettings() {
   settings_.ImageDlg_Quality = PrintQuality();
   settings_.ImageDlg_ZoomWeb = WebZoomList->currentIndex();
   settings_.ImageDlg_Zoom = PrintZoomList->currentIndex();
@@ -386,7 +386,7 @@ void TSaveImageDlg::SaveSettings() {
   settings_.ImageDlg_Mono = WebMono->isChecked();
 }
 
-void TSaveImageDlg::UpdateSizes() {
+void TSaveImageDialog::UpdateSizes() {
   if (!ready_) return;
   if (PrintQuality()) {
     mono_ = PrintMono->isChecked();
@@ -415,7 +415,7 @@ void TSaveImageDlg::UpdateSizes() {
   WebResolution->setText(QString::asprintf(" %d pixel/inch (%d pixel/cm)", 96, 37));
 }
 
-QImage TSaveImageDlg::Render(std::string& error) {
+QImage TSaveImageDialog::Render(std::string& error) {
   if (!PictureFits(width_, height_)) {
     error = "The image is too large (" + std::to_string(width_) + " x " + std::to_string(height_) +
             " pixels).\rChoose a smaller zoom.";
@@ -431,7 +431,7 @@ QImage TSaveImageDlg::Render(std::string& error) {
   return image;
 }
 
-bool TSaveImageDlg::SaveImageWithName(const std::string& name) {
+bool TSaveImageDialog::SaveImageWithName(const std::string& name) {
   const std::string ext = std::filesystem::path(name).extension().string();
   std::string lower = ext;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -467,7 +467,7 @@ bool TSaveImageDlg::SaveImageWithName(const std::string& name) {
   return true;
 }
 
-void TSaveImageDlg::SaveFile() {
+void TSaveImageDialog::SaveFile() {
   // With no folder remembered (or one since removed) the dialog starts in
   // the user's documents, never in the working folder or the root.
   std::string folder = settings_.LastImagePathUsed;
@@ -479,7 +479,7 @@ void TSaveImageDlg::SaveFile() {
   if (SaveImageWithName(name)) accept();
 }
 
-void TSaveImageDlg::PreviewImage() {
+void TSaveImageDialog::PreviewImage() {
   std::string error;
   const QImage image = Render(error);
   if (image.isNull()) {
@@ -488,12 +488,12 @@ void TSaveImageDlg::PreviewImage() {
             platform::MB_OK | platform::MB_ICONERROR);
     return;
   }
-  TImagePreviewDlg preview(settings_, this);
+  TImagePreviewDialog preview(settings_, this);
   preview.SetImage(image);
   preview.exec();
 }
 
-void TSaveImageDlg::ShowPrintPreview() {
+void TSaveImageDialog::ShowPrintPreview() {
   LoadSettings();
   Pages->setCurrentIndex(1);
   UpdateSizes();

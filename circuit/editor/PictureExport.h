@@ -1,9 +1,9 @@
 #pragma once
-// "Save Circuit Image": TSaveImageDlg chooses web or print quality, zoom,
+// "Save Circuit Image": TSaveImageDialog chooses web or print quality, zoom,
 // print resolution and monochrome, shows the resulting size, previews and
 // writes the picture as PNG or BMP with its physical resolution in the file
 // (PNG: a pHYs chunk before the first IDAT; BMP: the two pixels-per-metre
-// fields at file offsets 38 and 42).  TImagePreviewDlg shows the picture.
+// fields at file offsets 38 and 42).  TImagePreviewDialog shows the picture.
 
 #include <QDialog>
 #include <QImage>
@@ -24,7 +24,7 @@ class QTabWidget;
 
 namespace zelk::ui {
 
-struct TProgramOptions;
+struct TSettings;
 
 // Grid pitches offered (x 2 .. x 80) and print resolutions (dpi).
 extern const std::array<int32_t, 40> kImageZoomTable;
@@ -43,10 +43,10 @@ QByteArray EncodeBmp(const QImage& image, int32_t pixelsPerMetre);
 // Pictures larger than this (pixels a side, or bytes in all) are refused.
 bool PictureFits(int64_t width, int64_t height);
 
-class TImagePreviewDlg : public QDialog {
+class TImagePreviewDialog : public QDialog {
  public:
   // Opens where it was last closed (the settings), else centred on Parent.
-  explicit TImagePreviewDlg(TProgramOptions& settings, QWidget* parent = nullptr);
+  explicit TImagePreviewDialog(TSettings& settings, QWidget* parent = nullptr);
   void SetImage(const QImage& image);
   bool FullSize() const { return fullSize_; }
   // Full size <-> shrunk into the window (the button, or a release on the picture).
@@ -66,7 +66,7 @@ class TImagePreviewDlg : public QDialog {
  private:
   void ShowPicture();
   void ApplyScroll();
-  TProgramOptions& settings_;
+  TSettings& settings_;
   QScrollArea* scroll_ = nullptr;
   QLabel* picture_ = nullptr;
   QImage image_;
@@ -76,10 +76,10 @@ class TImagePreviewDlg : public QDialog {
   QPoint position_;
 };
 
-class TSaveImageDlg : public QDialog {
+class TSaveImageDialog : public QDialog {
  public:
   // Settings: the program's, where the choices and the last folder are kept.
-  explicit TSaveImageDlg(TProgramOptions& settings, QWidget* parent = nullptr);
+  explicit TSaveImageDialog(TSettings& settings, QWidget* parent = nullptr);
 
   // The drawing's bounds (grid units) and the picture rectangle (pixels,
   // margins included) at a pitch.
@@ -136,7 +136,7 @@ class TSaveImageDlg : public QDialog {
 
  private:
   void SaveSettings();
-  TProgramOptions& settings_;
+  TSettings& settings_;
   bool ready_ = false;
   bool mono_ = false;
   int32_t zoom_ = 2;

@@ -84,7 +84,7 @@ QListWidget* NewCheckList(const char* name) {
 
 }  // namespace
 
-TCompPropertiesDLG::TCompPropertiesDLG(QWidget* parent) : QDialog(parent) {
+TPropertiesDialog::TPropertiesDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Object Properties"));
   setWindowFlag(Qt::Tool);
   auto* outer = new QHBoxLayout(this);
@@ -191,41 +191,41 @@ TCompPropertiesDLG::TCompPropertiesDLG(QWidget* parent) : QDialog(parent) {
   connect(LevelListBox, &QComboBox::currentIndexChanged, this, [this] { UpdateExplanation(); });
 }
 
-std::string TCompPropertiesDLG::DisplayName(const std::string& label) {
+std::string TPropertiesDialog::DisplayName(const std::string& label) {
   return label.empty() || label == "!" ? std::string("unnamed") : label;
 }
 
-void TCompPropertiesDLG::FillLowHighList(QComboBox* list, int32_t value) {
+void TPropertiesDialog::FillLowHighList(QComboBox* list, int32_t value) {
   list->clear();
   list->addItems({QStringLiteral("Low"), QStringLiteral("High")});
   list->setCurrentIndex(value != 0 ? 1 : 0);
 }
 
-void TCompPropertiesDLG::FillHex4List(QComboBox* list, int32_t value) {
+void TPropertiesDialog::FillHex4List(QComboBox* list, int32_t value) {
   list->clear();
   for (int i = 0; i < 16; ++i) list->addItem(QString::asprintf("%Xh", i));
   list->setCurrentIndex(value >= 0 && value <= 15 ? value : 0);
 }
 
-void TCompPropertiesDLG::FillHex8List(QComboBox* list, int32_t value) {
+void TPropertiesDialog::FillHex8List(QComboBox* list, int32_t value) {
   list->clear();
   for (int i = 0; i < 256; ++i) list->addItem(QString::asprintf("%02Xh", i));
   list->setCurrentIndex(value >= 0 && value <= 255 ? value : 0);
 }
 
-void TCompPropertiesDLG::ShowPanels(std::initializer_list<TPanel> shown) {
+void TPropertiesDialog::ShowPanels(std::initializer_list<TPanel> shown) {
   for (int i = 0; i < pnCount; ++i)
     panels_[static_cast<size_t>(i)]->setVisible(std::find(shown.begin(), shown.end(), i) != shown.end());
 }
 
-void TCompPropertiesDLG::Finish() {
+void TPropertiesDialog::Finish() {
   setToolTip(Q(hint_));
   adjustSize();
   WidenForTitle(this);
   KeepOnScreen(this);
 }
 
-void TCompPropertiesDLG::DisableEditing() {
+void TPropertiesDialog::DisableEditing() {
   EditLabel->setEnabled(false);
   PeriodsListBox->setEnabled(false);
   LevelListBox->setEnabled(false);
@@ -233,8 +233,8 @@ void TCompPropertiesDLG::DisableEditing() {
   CheckListBoxOutputs->setEnabled(false);
 }
 
-void TCompPropertiesDLG::SetReadOnlyTexts(bool readOnly, const std::string& readOnlyText, const std::string& hint,
-                                          const std::string& status) {
+void TPropertiesDialog::SetReadOnlyTexts(bool readOnly, const std::string& readOnlyText, const std::string& hint,
+                                         const std::string& status) {
   if (readOnly) {
     DisableEditing();
     hint_ = status_ = readOnlyText;
@@ -245,7 +245,7 @@ void TCompPropertiesDLG::SetReadOnlyTexts(bool readOnly, const std::string& read
   if (StatusSink) StatusSink(status_);
 }
 
-void TCompPropertiesDLG::UpdateExplanation() {
+void TPropertiesDialog::UpdateExplanation() {
   // The released level is the opposite of the pressed one.
   if (!panels_[pnExplanation]->isHidden())
     ValueLabel->setText(LevelListBox->currentIndex() == 0 ? QStringLiteral("High") : QStringLiteral("Low"));
@@ -253,7 +253,7 @@ void TCompPropertiesDLG::UpdateExplanation() {
 
 // --- Main window setups ---------------------------------------------------------------------
 
-void TCompPropertiesDLG::EditClock(const std::string& label, int32_t periodIndex, int32_t value) {
+void TPropertiesDialog::EditClock(const std::string& label, int32_t periodIndex, int32_t value) {
   setWindowTitle(Q(MainTitle("Clock")));
   EditLabel->setText(Q(label));
   EditLabel->setToolTip(QString::fromLatin1(kLabelHint));
@@ -268,7 +268,7 @@ void TCompPropertiesDLG::EditClock(const std::string& label, int32_t periodIndex
   Finish();
 }
 
-void TCompPropertiesDLG::EditSwitchInput(const std::string& label, int32_t value) {
+void TPropertiesDialog::EditSwitchInput(const std::string& label, int32_t value) {
   setWindowTitle(Q(MainTitle("Switch Input")));
   EditLabel->setText(Q(label));
   EditLabel->setToolTip(QString::fromLatin1(kLabelHint));
@@ -280,7 +280,7 @@ void TCompPropertiesDLG::EditSwitchInput(const std::string& label, int32_t value
   Finish();
 }
 
-void TCompPropertiesDLG::EditPushButton(const std::string& label, int32_t value) {
+void TPropertiesDialog::EditPushButton(const std::string& label, int32_t value) {
   setWindowTitle(Q(MainTitle("Push-Button")));
   EditLabel->setText(Q(label));
   EditLabel->setToolTip(QString::fromLatin1(kLabelHint));
@@ -294,7 +294,7 @@ void TCompPropertiesDLG::EditPushButton(const std::string& label, int32_t value)
   Finish();
 }
 
-void TCompPropertiesDLG::EditDipSwitch(const std::string& label, int kind, int32_t value) {
+void TPropertiesDialog::EditDipSwitch(const std::string& label, int kind, int32_t value) {
   setWindowTitle(Q(MainTitle(DipCaption(kind))));
   EditLabel->setText(Q(label));
   EditLabel->setToolTip(QString::fromLatin1(kLabelHint));
@@ -310,7 +310,7 @@ void TCompPropertiesDLG::EditDipSwitch(const std::string& label, int kind, int32
   Finish();
 }
 
-void TCompPropertiesDLG::EditLabelOnly(const std::string& kindCaption, const std::string& label) {
+void TPropertiesDialog::EditLabelOnly(const std::string& kindCaption, const std::string& label) {
   setWindowTitle(Q(MainTitle(kindCaption)));
   labelCaption_->setText(QStringLiteral("Label"));
   EditLabel->setText(Q(label));
@@ -320,7 +320,7 @@ void TCompPropertiesDLG::EditLabelOnly(const std::string& kindCaption, const std
   Finish();
 }
 
-void TCompPropertiesDLG::ShowFileInfo(TPanel panel, const TComponentFileInfo& file) {
+void TPropertiesDialog::ShowFileInfo(TPanel panel, const TComponentFileInfo& file) {
   const int f = panel == pnFSMFile ? 0 : 1;
   fileName_[f]->setText(Q(file.Name));
   fileSize_[f]->setText(QStringLiteral(" ") + QString::number(file.Size));
@@ -329,7 +329,7 @@ void TCompPropertiesDLG::ShowFileInfo(TPanel panel, const TComponentFileInfo& fi
   fileTime_[f]->setText(QStringLiteral(" ") + QLocale().toString(when.time(), QLocale::LongFormat));
 }
 
-void TCompPropertiesDLG::EditFSM(const std::string& label, const TComponentFileInfo& file) {
+void TPropertiesDialog::EditFSM(const std::string& label, const TComponentFileInfo& file) {
   setWindowTitle(Q(MainTitle("FSM")));
   EditLabel->setText(Q(label));
   EditLabel->setToolTip(QString::fromLatin1(kLabelHint));
@@ -339,8 +339,8 @@ void TCompPropertiesDLG::EditFSM(const std::string& label, const TComponentFileI
   Finish();
 }
 
-void TCompPropertiesDLG::EditVEX8Board(TDigitComp* component, const std::string& label, bool programLoaded,
-                                       const TComponentFileInfo& file) {
+void TPropertiesDialog::EditVEX8Board(TDigitComp* component, const std::string& label, bool programLoaded,
+                                      const TComponentFileInfo& file) {
   setWindowTitle(Q(MainTitle("VEX8 Microcomputer")));
   VEX8Component = component;
   programLoaded_ = programLoaded;
@@ -360,28 +360,28 @@ void TCompPropertiesDLG::EditVEX8Board(TDigitComp* component, const std::string&
   Finish();
 }
 
-void TCompPropertiesDLG::GetClockResult(std::string& label, int32_t& periodIndex, int32_t& value) const {
+void TPropertiesDialog::GetClockResult(std::string& label, int32_t& periodIndex, int32_t& value) const {
   label = GetLabel();
   periodIndex = PeriodsListBox->currentIndex();
   value = LevelListBox->currentIndex();
 }
 
-void TCompPropertiesDLG::GetValueResult(std::string& label, int32_t& value) const {
+void TPropertiesDialog::GetValueResult(std::string& label, int32_t& value) const {
   label = GetLabel();
   value = LevelListBox->currentIndex();
 }
 
-void TCompPropertiesDLG::GetPressedResult(std::string& label, int32_t& value) const {
+void TPropertiesDialog::GetPressedResult(std::string& label, int32_t& value) const {
   label = GetLabel();
   // The stored value is the level while released.
   value = LevelListBox->currentIndex() == 0 ? 1 : 0;
 }
 
-std::string TCompPropertiesDLG::GetLabel() const { return EditLabel->text().toStdString(); }
+std::string TPropertiesDialog::GetLabel() const { return EditLabel->text().toStdString(); }
 
 // --- Timing window setups -------------------------------------------------------------------
 
-void TCompPropertiesDLG::SetupClock(const std::string& label, int32_t periodIndex, bool readOnly, int32_t value) {
+void TPropertiesDialog::SetupClock(const std::string& label, int32_t periodIndex, bool readOnly, int32_t value) {
   setWindowTitle(Q(MainTitle("Clock")));
   EditLabel->setText(Q(label));
   PeriodsListBox->setCurrentIndex(IsClockRateIndex(periodIndex) ? periodIndex : 70);
@@ -395,7 +395,7 @@ void TCompPropertiesDLG::SetupClock(const std::string& label, int32_t periodInde
   Finish();
 }
 
-void TCompPropertiesDLG::SetupSwitchInput(const std::string& label, int32_t value, bool readOnly) {
+void TPropertiesDialog::SetupSwitchInput(const std::string& label, int32_t value, bool readOnly) {
   setWindowTitle(Q(MainTitle("Switch Input")));
   EditLabel->setText(Q(label));
   levelCaption_->setText(QStringLiteral("Initial Value:"));
@@ -407,7 +407,7 @@ void TCompPropertiesDLG::SetupSwitchInput(const std::string& label, int32_t valu
   Finish();
 }
 
-void TCompPropertiesDLG::SetupPushButton(const std::string& label, int32_t value, bool readOnly) {
+void TPropertiesDialog::SetupPushButton(const std::string& label, int32_t value, bool readOnly) {
   setWindowTitle(Q(MainTitle("Push-Button")));
   EditLabel->setText(Q(label));
   levelCaption_->setText(QStringLiteral("Value When Pressed:"));
@@ -421,7 +421,7 @@ void TCompPropertiesDLG::SetupPushButton(const std::string& label, int32_t value
   Finish();
 }
 
-void TCompPropertiesDLG::SetupDipSwitch(const std::string& label, int kind, bool readOnly, int32_t value) {
+void TPropertiesDialog::SetupDipSwitch(const std::string& label, int kind, bool readOnly, int32_t value) {
   setWindowTitle(Q(MainTitle(DipCaption(kind))));
   EditLabel->setText(Q(label));
   levelCaption_->setText(QStringLiteral("Initial Value:"));
@@ -437,8 +437,8 @@ void TCompPropertiesDLG::SetupDipSwitch(const std::string& label, int kind, bool
   Finish();
 }
 
-void TCompPropertiesDLG::FillTracedList(QListWidget* list, const std::vector<std::string>& names,
-                                        const std::vector<int>& bits, uint64_t traced) {
+void TPropertiesDialog::FillTracedList(QListWidget* list, const std::vector<std::string>& names,
+                                       const std::vector<int>& bits, uint64_t traced) {
   list->clear();
   for (size_t i = 0; i < names.size(); ++i) {
     auto* item = new QListWidgetItem(Q(names[i]), list);
@@ -447,13 +447,13 @@ void TCompPropertiesDLG::FillTracedList(QListWidget* list, const std::vector<std
   }
 }
 
-void TCompPropertiesDLG::SetTracedRows(int rows) {
+void TPropertiesDialog::SetTracedRows(int rows) {
   tracedRows_ = rows;
   const int rowHeight = std::max(CheckListBoxInputs->fontMetrics().height() + 2, 12);
   for (QListWidget* list : {CheckListBoxInputs, CheckListBoxOutputs}) list->setFixedHeight(rows * rowHeight + 6);
 }
 
-void TCompPropertiesDLG::SetupVEX8Board(const std::string& label, bool readOnly, uint64_t traced) {
+void TPropertiesDialog::SetupVEX8Board(const std::string& label, bool readOnly, uint64_t traced) {
   setWindowTitle(Q(" VEX8 Microcomputer: \"" + DisplayName(label) + "\""));
   EditLabel->setText(Q(label));
   inputBits_ = kBoardInputBits;
@@ -470,7 +470,7 @@ void TCompPropertiesDLG::SetupVEX8Board(const std::string& label, bool readOnly,
   Finish();
 }
 
-void TCompPropertiesDLG::SetupFSM(const TFSMTraceSetup& setup) {
+void TPropertiesDialog::SetupFSM(const TFSMTraceSetup& setup) {
   const std::vector<std::string>& inputNames = setup.InputNames;
   const std::vector<std::string>& outputNames = setup.OutputNames;
   setWindowTitle(Q(" FSM: \"" + DisplayName(setup.Label) + "\""));
@@ -503,25 +503,24 @@ void TCompPropertiesDLG::SetupFSM(const TFSMTraceSetup& setup) {
   Finish();
 }
 
-bool TCompPropertiesDLG::ClockChanged(int32_t& periodIndex, int32_t& value, int32_t oldPeriodIndex,
-                                      int32_t oldValue) const {
+bool TPropertiesDialog::ClockChanged(int32_t& periodIndex, int32_t& value, int32_t oldPeriodIndex,
+                                     int32_t oldValue) const {
   periodIndex = PeriodsListBox->currentIndex();
   value = LevelListBox->currentIndex();
   return periodIndex != oldPeriodIndex || value != oldValue;
 }
 
-bool TCompPropertiesDLG::InitialValueChanged(int32_t& value, int32_t oldValue) const {
+bool TPropertiesDialog::InitialValueChanged(int32_t& value, int32_t oldValue) const {
   value = LevelListBox->currentIndex();
   return value != oldValue;
 }
 
-bool TCompPropertiesDLG::PressedValueChanged(int32_t& value, int32_t oldValue) const {
+bool TPropertiesDialog::PressedValueChanged(int32_t& value, int32_t oldValue) const {
   value = LevelListBox->currentIndex() == 0 ? 1 : 0;
   return value != oldValue;
 }
 
-uint64_t TCompPropertiesDLG::CollectTraced(const std::vector<int>& inputBits,
-                                           const std::vector<int>& outputBits) const {
+uint64_t TPropertiesDialog::CollectTraced(const std::vector<int>& inputBits, const std::vector<int>& outputBits) const {
   uint64_t set = kTracedSetMarker;
   auto take = [&set](QListWidget* list, const std::vector<int>& bits) {
     for (int i = 0; i < list->count() && i < static_cast<int>(bits.size()); ++i)
@@ -532,12 +531,12 @@ uint64_t TCompPropertiesDLG::CollectTraced(const std::vector<int>& inputBits,
   return set;
 }
 
-bool TCompPropertiesDLG::GetVEX8TracedSignals(uint64_t& traced, uint64_t oldTraced) const {
+bool TPropertiesDialog::GetVEX8TracedSignals(uint64_t& traced, uint64_t oldTraced) const {
   traced = CollectTraced(kBoardInputBits, kBoardOutputBits);
   return traced != oldTraced;
 }
 
-bool TCompPropertiesDLG::GetFSMTracedSignals(uint64_t& traced, uint64_t oldTraced) const {
+bool TPropertiesDialog::GetFSMTracedSignals(uint64_t& traced, uint64_t oldTraced) const {
   traced = CollectTraced(inputBits_, outputBits_);
   return traced != oldTraced;
 }

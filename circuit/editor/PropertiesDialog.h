@@ -1,5 +1,5 @@
 #pragma once
-// TCompPropertiesDLG, the component properties dialog: the label of every
+// TPropertiesDialog, the component properties dialog: the label of every
 // component that has one, the clock period and start level of a clock, the
 // start value of switches, push-buttons and dip-switch arrays, and the
 // signals of a state-machine block or a microcomputer board that the timing
@@ -43,9 +43,9 @@ struct TComponentFileInfo {
   double DateTime = 0;  // days since 30 December 1899 (the file date of the database)
 };
 
-class TCompPropertiesDLG : public QDialog {
+class TPropertiesDialog : public QDialog {
  public:
-  explicit TCompPropertiesDLG(QWidget* parent = nullptr);
+  explicit TPropertiesDialog(QWidget* parent = nullptr);
 
   // --- Main window ---------------------------------------------------------------
   void EditClock(const std::string& label, int32_t periodIndex, int32_t value);

@@ -42,7 +42,7 @@ std::string ClockFrequencyText(int32_t speed, int32_t multiplier) {
   return "Actual (highest) animation clock frequency: " + number.toStdString() + " Hz";
 }
 
-void ClampClockSettings(TProgramOptions& options) {
+void ClampClockSettings(TSettings& options) {
   options.ClockAnimationSpeed = ClampSpeed(options.ClockAnimationSpeed);
   options.ClockSpeedMultiplier = ValidMultiplier(options.ClockSpeedMultiplier);
 }
@@ -61,7 +61,7 @@ TSimulationControlStates SimulationControlStatesFor(TRunState shown, TRunState r
   return s;
 }
 
-TSimulationControl::TSimulationControl(TCircuitDocument& document, TProgramOptions& settings, const std::string& title,
+TSimulationControl::TSimulationControl(TCircuitDocument& document, TSettings& settings, const std::string& title,
                                        THost& host)
     : document_(document), settings_(settings), title_(title), host_(host) {
   clock_.setInterval(20);

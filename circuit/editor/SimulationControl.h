@@ -27,7 +27,7 @@ class TSimulator;
 
 namespace zelk::ui {
 
-struct TProgramOptions;
+struct TSettings;
 
 // The clock's speed factor for a speed-bar position and a multiplier, and
 // its text; the position is taken within 1..50 and the multiplier as 1, 10
@@ -35,7 +35,7 @@ struct TProgramOptions;
 int32_t ClockSpeedFactor(int32_t speed, int32_t multiplier);
 std::string ClockFrequencyText(int32_t speed, int32_t multiplier);
 // Stored speed and multiplier brought into their ranges.
-void ClampClockSettings(TProgramOptions& options);
+void ClampClockSettings(TSettings& options);
 // 1, 10 or 100: others read as 1.
 int32_t ValidClockMultiplier(int32_t multiplier);
 
@@ -104,7 +104,7 @@ class TSimulationControl {
   };
 
   // Title: the caption of the boxes.
-  TSimulationControl(TCircuitDocument& document, TProgramOptions& settings, const std::string& title, THost& host);
+  TSimulationControl(TCircuitDocument& document, TSettings& settings, const std::string& title, THost& host);
 
   // 0 interactive animation, 1 timing diagram.
   TRunMode Kind() const;
@@ -152,7 +152,7 @@ class TSimulationControl {
   TSimulator& Simulator() const;
 
   TCircuitDocument& document_;
-  TProgramOptions& settings_;
+  TSettings& settings_;
   const std::string& title_;
   THost& host_;
   QTimer clock_;

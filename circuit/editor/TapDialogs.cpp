@@ -40,7 +40,7 @@ std::string Trim(const std::string& s) {
 
 // --- Tap dialog -------------------------------------------------------------------------------
 
-TTapPropDlg::TTapPropDlg(QWidget* parent) : QDialog(parent) {
+TTapPropertiesDialog::TTapPropertiesDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" Tap Properties"));
   auto* column = new QVBoxLayout(this);
   auto* tapped = new QGroupBox(QStringLiteral(" Tapped Wire: "));
@@ -96,11 +96,11 @@ TTapPropDlg::TTapPropDlg(QWidget* parent) : QDialog(parent) {
   });
 }
 
-std::string TTapPropDlg::AliasOfRow(int row) const {
+std::string TTapPropertiesDialog::AliasOfRow(int row) const {
   return row >= 0 && row < static_cast<int>(rowAliases_.size()) ? rowAliases_[static_cast<size_t>(row)] : std::string();
 }
 
-void TTapPropDlg::Setup(const TBusTapInfo& tap, TTapSequence sequence) {
+void TTapPropertiesDialog::Setup(const TBusTapInfo& tap, TTapSequence sequence) {
   const bool nextWireMode = sequence == TTapSequence::Continue;
   const int32_t wireIndex = tap.WireIndex, lowestIndex = tap.LowestIndex, width = tap.Width;
   const TBusAliasesArray& aliases = tap.Aliases;
@@ -155,7 +155,7 @@ void TTapPropDlg::Setup(const TBusTapInfo& tap, TTapSequence sequence) {
   adjustSize();
 }
 
-void TTapPropDlg::ItemChosen(int row) {
+void TTapPropertiesDialog::ItemChosen(int row) {
   if (row < 0) return;
   const std::string alias = AliasOfRow(row);
   label_ = alias.empty() ? WireList->item(row)->text().toStdString() : alias;
@@ -164,14 +164,14 @@ void TTapPropDlg::ItemChosen(int row) {
   UpdateNextWire();
 }
 
-std::string TTapPropDlg::PreviewText(const std::string& label, bool& negated) {
+std::string TTapPropertiesDialog::PreviewText(const std::string& label, bool& negated) {
   std::string text = Trim(label);
   negated = !text.empty() && text[0] == '!';
   if (negated) text.erase(0, 1);
   return text;
 }
 
-void TTapPropDlg::ShowPreview() {
+void TTapPropertiesDialog::ShowPreview() {
   bool negated = false;
   const std::string text = PreviewText(label_, negated);
   QFont f = Preview->font();
@@ -186,7 +186,7 @@ void TTapPropDlg::ShowPreview() {
   }
 }
 
-void TTapPropDlg::UpdateNextWire() {
+void TTapPropertiesDialog::UpdateNextWire() {
   if (!nextWireMode_) return;
   const int k = WireList->currentRow();
   const bool atStart = k < 1;
@@ -202,14 +202,14 @@ void TTapPropDlg::UpdateNextWire() {
   DecrementChoice->setChecked(!increment);
 }
 
-void TTapPropDlg::GetResult(int32_t& wireIndex, int32_t& direction) const {
+void TTapPropertiesDialog::GetResult(int32_t& wireIndex, int32_t& direction) const {
   wireIndex = std::max(0, WireList->currentRow()) + lowest_;
   direction = IncrementChoice->isChecked() ? 1 : -1;
 }
 
 // --- Tap-group dialog -------------------------------------------------------------------------
 
-TTapSelectionDlg::TTapSelectionDlg(QWidget* parent) : QDialog(parent) {
+TTapSelectionDialog::TTapSelectionDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Tap Indexes"));
   auto* column = new QVBoxLayout(this);
   IncrementButton = new QPushButton(QStringLiteral("Increment"));
@@ -236,19 +236,19 @@ TTapSelectionDlg::TTapSelectionDlg(QWidget* parent) : QDialog(parent) {
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TTapSelectionDlg::Step(int step) {
+void TTapSelectionDialog::Step(int step) {
   bool down = false, up = false;
   if (OnStep) OnStep(*this, step, down, up);
   DecrementButton->setEnabled(down);
   IncrementButton->setEnabled(up);
 }
 
-void TTapSelectionDlg::showEvent(QShowEvent* event) {
+void TTapSelectionDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   Step(0);
 }
 
-void TTapSelectionDlg::keyPressEvent(QKeyEvent* event) {
+void TTapSelectionDialog::keyPressEvent(QKeyEvent* event) {
   if (event->text() == QStringLiteral("+")) {
     if (IncrementButton->isEnabled()) IncrementButton->click();
     return;
@@ -262,7 +262,7 @@ void TTapSelectionDlg::keyPressEvent(QKeyEvent* event) {
 
 // --- Split dialog -----------------------------------------------------------------------------
 
-TSplitPropertiesDlg::TSplitPropertiesDlg(QWidget* parent) : QDialog(parent) {
+TSplitPropertiesDialog::TSplitPropertiesDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral(" Split Properties"));
   auto* column = new QVBoxLayout(this);
   auto* form = new QFormLayout;
@@ -296,7 +296,7 @@ TSplitPropertiesDlg::TSplitPropertiesDlg(QWidget* parent) : QDialog(parent) {
   resize(291, 436);
 }
 
-void TSplitPropertiesDlg::SetData(const TSplitWiringInfo& split) {
+void TSplitPropertiesDialog::SetData(const TSplitWiringInfo& split) {
   const std::string& busName = split.BusName;
   const std::string& prefix = split.ShortName;
   const std::array<int32_t, 3>& lowestIndexes = split.LowestIndexes;

@@ -1,9 +1,9 @@
 #pragma once
-// The tap and split dialogs: TTapPropDlg chooses the bus line of one tap
+// The tap and split dialogs: TTapPropertiesDialog chooses the bus line of one tap
 // (and, after an insertion in auto-increment mode, whether the next tap
-// takes the following or the preceding line); TTapSelectionDlg shifts the
+// takes the following or the preceding line); TTapSelectionDialog shifts the
 // lines of all selected taps, live, through a step callback;
-// TSplitPropertiesDlg shows which lines pass to which sub-bus.
+// TSplitPropertiesDialog shows which lines pass to which sub-bus.
 
 #include <QDialog>
 #include <array>
@@ -24,9 +24,9 @@ class QTableWidget;
 
 namespace zelk::ui {
 
-class TTapPropDlg : public QDialog {
+class TTapPropertiesDialog : public QDialog {
  public:
-  explicit TTapPropDlg(QWidget* parent = nullptr);
+  explicit TTapPropertiesDialog(QWidget* parent = nullptr);
   // The tap as the database describes it; width below 1: on no bus.
   void Setup(const TBusTapInfo& tap, TTapSequence sequence);
   void GetResult(int32_t& wireIndex, int32_t& direction) const;
@@ -62,11 +62,11 @@ class TTapPropDlg : public QDialog {
   bool error_ = false;
 };
 
-class TTapSelectionDlg : public QDialog {
+class TTapSelectionDialog : public QDialog {
  public:
-  explicit TTapSelectionDlg(QWidget* parent = nullptr);
+  explicit TTapSelectionDialog(QWidget* parent = nullptr);
   // Step -1, 0 or +1; answers whether a further step down and up is possible.
-  std::function<void(TTapSelectionDlg& dialog, int step, bool& canDecrement, bool& canIncrement)> OnStep;
+  std::function<void(TTapSelectionDialog& dialog, int step, bool& canDecrement, bool& canIncrement)> OnStep;
   void Step(int step);
   QPushButton* IncrementButton = nullptr;
   QPushButton* DecrementButton = nullptr;
@@ -78,9 +78,9 @@ class TTapSelectionDlg : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
-class TSplitPropertiesDlg : public QDialog {
+class TSplitPropertiesDialog : public QDialog {
  public:
-  explicit TSplitPropertiesDlg(QWidget* parent = nullptr);
+  explicit TSplitPropertiesDialog(QWidget* parent = nullptr);
   // Index 0 the full bus A, 1 sub-bus B, 2 sub-bus C; width 0: not connected.
   void SetData(const TSplitWiringInfo& split);
   QTableWidget* Grid = nullptr;

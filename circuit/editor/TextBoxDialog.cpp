@@ -52,7 +52,7 @@ uint32_t TextBoxMenuColour(int c, int r) {
   }
 }
 
-TTextEditorDlg::TTextEditorDlg(QWidget* parent) : QDialog(parent) {
+TTextBoxDialog::TTextBoxDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Text Box"));
   auto* column = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
@@ -150,7 +150,7 @@ TTextEditorDlg::TTextEditorDlg(QWidget* parent) : QDialog(parent) {
     });
 }
 
-void TTextEditorDlg::SetData(const TTextBoxData& data, uint32_t pageColour) {
+void TTextBoxDialog::SetData(const TTextBoxData& data, uint32_t pageColour) {
   data_.Text = data.Text;
   data_.Bordered = data.Bordered;
   data_.Opaque = data.Opaque;
@@ -197,7 +197,7 @@ void TTextEditorDlg::SetData(const TTextBoxData& data, uint32_t pageColour) {
   ApplyLayout();
 }
 
-void TTextEditorDlg::ChooseColour(int target, uint32_t colour) {
+void TTextBoxDialog::ChooseColour(int target, uint32_t colour) {
   switch (target) {
     case 0:
       data_.FontColor = colour;
@@ -217,7 +217,7 @@ void TTextEditorDlg::ChooseColour(int target, uint32_t colour) {
   ApplyBackground();
 }
 
-void TTextEditorDlg::ApplyFont() {
+void TTextBoxDialog::ApplyFont() {
   QFont f(QString::fromLatin1(kFonts[std::max(0, FontList->currentIndex())]));
   f.setPixelSize(kSizes[std::max(0, SizeList->currentIndex())] * 20 / 16);
   f.setBold(BoldButton->isChecked());
@@ -228,20 +228,20 @@ void TTextEditorDlg::ApplyFont() {
   Memo->setPalette(p);
 }
 
-void TTextEditorDlg::ApplyBackground() {
+void TTextBoxDialog::ApplyBackground() {
   QPalette p = Memo->palette();
   p.setColor(QPalette::Base, ToColor(OpaqueButton->isChecked() ? data_.BackgroundColor : page_));
   Memo->setPalette(p);
 }
 
-void TTextEditorDlg::ApplyLayout() {
+void TTextBoxDialog::ApplyLayout() {
   // The preview shows the margin at twice its size.
   const int m = 2 * std::max(0, MarginList->currentIndex());
   Memo->document()->setDocumentMargin(4 + m);
   Memo->setFrameShape(BorderButton->isChecked() ? QFrame::Box : QFrame::NoFrame);
 }
 
-void TTextEditorDlg::GetData(TTextBoxData& data) const {
+void TTextBoxDialog::GetData(TTextBoxData& data) const {
   const int64_t arrowTarget = data.ArrowTarget;
   const int32_t arrowProperties = data.ArrowProperties;
   data.Text = Memo->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString();

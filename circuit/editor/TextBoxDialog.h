@@ -1,5 +1,5 @@
 #pragma once
-// TTextEditorDlg, the text box editor: text, font, alignment, margin,
+// TTextBoxDialog, the text box editor: text, font, alignment, margin,
 // border, opaque background and shadow with their colours, and a live
 // preview.  The arrow of the box passes through unchanged.
 
@@ -24,9 +24,9 @@ inline constexpr int kTextBoxFontCount = 4;
 inline constexpr int kTextBoxSizeCount = 14;
 inline constexpr int kTextBoxMaxMargin = 20;
 
-class TTextEditorDlg : public QDialog {
+class TTextBoxDialog : public QDialog {
  public:
-  explicit TTextEditorDlg(QWidget* parent = nullptr);
+  explicit TTextBoxDialog(QWidget* parent = nullptr);
   // Indexes read from a file outside their lists show the first entry.
   void SetData(const TTextBoxData& data, uint32_t pageColour);
   void GetData(TTextBoxData& data) const;

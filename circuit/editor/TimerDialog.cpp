@@ -24,7 +24,7 @@ constexpr int kReferenceClockRow = 60;  // 100 ns
 
 }  // namespace
 
-int64_t TIntTimerDlg::RequestedTime(int row) {
+int64_t TTimerDialog::RequestedTime(int row) {
   if (row < 1 || row > kRequestedRows) return 0;
   if (row == kRequestedRows) return 10000000;
   int64_t decade = 100;
@@ -32,12 +32,12 @@ int64_t TIntTimerDlg::RequestedTime(int row) {
   return decade * ((row - 1) % 9 + 1);
 }
 
-int64_t TIntTimerDlg::ComputeInterval(int64_t requested, int clockRow) {
+int64_t TTimerDialog::ComputeInterval(int64_t requested, int clockRow) {
   if (!IsClockRateIndex(clockRow)) return 0;
   return requested * ClockRates[kReferenceClockRow].Period / ClockRates[static_cast<size_t>(clockRow)].Period;
 }
 
-TIntTimerDlg::TIntTimerDlg(QWidget* parent) : QDialog(parent) {
+TTimerDialog::TTimerDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Interrupt Timer"));
   auto* column = new QVBoxLayout(this);
   auto* form = new QFormLayout;
@@ -104,7 +104,7 @@ TIntTimerDlg::TIntTimerDlg(QWidget* parent) : QDialog(parent) {
   OKButton->setEnabled(false);
 }
 
-bool TIntTimerDlg::eventFilter(QObject* watched, QEvent* event) {
+bool TTimerDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched != EditInterval || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   // Digits and the editing and navigation keys pass; everything else
   // (letters, signs, shortcuts) is swallowed.  Whatever else reaches the
@@ -135,7 +135,7 @@ bool TIntTimerDlg::eventFilter(QObject* watched, QEvent* event) {
   return !digit;
 }
 
-void TIntTimerDlg::SetData(const std::string& label, const TSlotRecord& record) {
+void TTimerDialog::SetData(const std::string& label, const TSlotRecord& record) {
   EditLabel->setText(QString::fromStdString(label));
   const int32_t period = record.Slots.size() > kSlotPeriod ? record.Slots[kSlotPeriod] : 0;
   EditInterval->setText(QString::number(period));
@@ -143,13 +143,13 @@ void TIntTimerDlg::SetData(const std::string& label, const TSlotRecord& record) 
   KeepOnScreen(this);
 }
 
-void TIntTimerDlg::GetData(std::string& label, TSlotRecord& record) const {
+void TTimerDialog::GetData(std::string& label, TSlotRecord& record) const {
   if (interval_ >= kMinIntTimerPeriod && interval_ <= kMaxIntTimerPeriod && record.Slots.size() > kSlotPeriod)
     record.Slots[kSlotPeriod] = static_cast<int32_t>(interval_);
   label = EditLabel->text().toStdString();
 }
 
-void TIntTimerDlg::IntervalEdited() {
+void TTimerDialog::IntervalEdited() {
   if (settingText_) return;
   QFont f = EditInterval->font();
   f.setBold(false);
@@ -164,7 +164,7 @@ void TIntTimerDlg::IntervalEdited() {
   }
 }
 
-void TIntTimerDlg::ExpertChanged() {
+void TTimerDialog::ExpertChanged() {
   const int row = RequestedList->currentIndex();
   if (row < 1) return;
   const int64_t interval = ComputeInterval(RequestedTime(row), ClockList->currentIndex());
@@ -188,7 +188,7 @@ void TIntTimerDlg::ExpertChanged() {
   settingText_ = false;
 }
 
-void TIntTimerDlg::ToggleExpert() {
+void TTimerDialog::ToggleExpert() {
   const bool show = !ExpertPanel->isVisible();
   ExpertPanel->setVisible(show);
   ExpertButton->setText(show ? QStringLiteral("Hide Expert") : QStringLiteral("Show Expert"));

@@ -1,5 +1,5 @@
 #pragma once
-// TIntTimerDlg, the interrupt timer dialog: the timer's label and its
+// TTimerDialog, the interrupt timer dialog: the timer's label and its
 // interval in clock cycles, with an expert panel that computes the interval
 // from a wanted time and the clock period the circuit will run with.
 
@@ -19,9 +19,9 @@ class TSlotRecord;
 
 namespace zelk::ui {
 
-class TIntTimerDlg : public QDialog {
+class TTimerDialog : public QDialog {
  public:
-  explicit TIntTimerDlg(QWidget* parent = nullptr);
+  explicit TTimerDialog(QWidget* parent = nullptr);
 
   void SetData(const std::string& label, const TSlotRecord& record);
   // The record's interval (slot 7) is set only when the dialog holds a valid one.

@@ -224,7 +224,7 @@ QIcon CaptionPicture(const QString& caption) {
   });
 }
 
-void GiveToolBarPictures(TZELKMainForm& form) {
+void GiveToolBarPictures(TMainWindow& form) {
   const std::pair<const char*, TToolPicture> own[] = {
       {"CmpWire", TToolPicture::Wire},
       {"CmpTextBox", TToolPicture::TextBox},
@@ -247,7 +247,7 @@ void GiveToolBarPictures(TZELKMainForm& form) {
   suite::ShowPicturesOnly(form.ToolBarComponents());
 }
 
-void UpdateClockMultiplierPicture(TZELKMainForm& form) {
+void UpdateClockMultiplierPicture(TMainWindow& form) {
   QAction* a = form.Action("SimClockMultiplier");
   if (!a) return;
   const int32_t m = form.Settings().ClockSpeedMultiplier;

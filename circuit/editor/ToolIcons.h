@@ -30,14 +30,14 @@ QIcon ClockMultiplierPicture(int multiplier);
 // name in a component outline.
 QIcon CaptionPicture(const QString& caption);
 
-class TZELKMainForm;
+class TMainWindow;
 
 // The pictures of the component actions that the drawing engine gives none
 // or the wrong one (the window's own actions bring theirs from its table);
 // the bars show only pictures.
-void GiveToolBarPictures(TZELKMainForm& form);
+void GiveToolBarPictures(TMainWindow& form);
 
 // The clock multiplier's picture and status tip after its caption changed.
-void UpdateClockMultiplierPicture(TZELKMainForm& form);
+void UpdateClockMultiplierPicture(TMainWindow& form);
 
 }  // namespace zelk::ui

@@ -19,10 +19,10 @@ int main(int argc, char* argv[]) {
   zelk::InstallFontSubstitutions();
   suite::InstallQtScreenSize();
 
-  zelk::ui::TZELKStartOptions options;
+  zelk::ui::TStartOptions options;
   options.Splash = true;
   for (int i = 1; i < argc; ++i) options.Arguments.emplace_back(argv[i]);
-  auto form = std::make_unique<zelk::ui::TZELKMainForm>(std::move(options));
+  auto form = std::make_unique<zelk::ui::TMainWindow>(std::move(options));
   form->show();
   const int code = QApplication::exec();
   form.reset();

@@ -13,7 +13,7 @@ namespace zelk::ui {
 
 namespace {
 
-using TOptionsRecord = TProgramOptions;
+using TOptionsRecord = TSettings;
 
 constexpr TSettingValue VS(const char* name, std::string TOptionsRecord::*field) {
   return {name, TSettingValue::kString, field, nullptr, nullptr};
@@ -191,7 +191,7 @@ QString SettingsGroup(const std::string& userKey, const char* subKey) {
   return platform::SettingsGroup(userKey, "m-Zlk", subKey);
 }
 
-void ReadProgramSettings(const std::string& userKey, TProgramOptions& s) {
+void ReadProgramSettings(const std::string& userKey, TSettings& s) {
   try {
     std::unique_ptr<QSettings> store = OpenSettingsStore();
     const QString group = SettingsGroup(userKey, "Setting");
@@ -219,7 +219,7 @@ void ReadProgramSettings(const std::string& userKey, TProgramOptions& s) {
   }
 }
 
-void SaveProgramSettings(const std::string& userKey, const TProgramOptions& s) {
+void SaveProgramSettings(const std::string& userKey, const TSettings& s) {
   try {
     std::unique_ptr<QSettings> store = OpenSettingsStore();
     store->beginGroup(SettingsGroup(userKey, "Setting"));

@@ -25,7 +25,7 @@
 
 namespace zelk::ui {
 
-struct TProgramOptions {
+struct TSettings {
   bool ShowSplash = true;  // not saved
   int32_t UsageLevel = 0;
   int32_t DefaultZoomLevel = 5;
@@ -194,9 +194,9 @@ struct TSettingValue {
   enum TKind : uint8_t { kString, kBoolean, kInteger };
   const char* Name;
   TKind Kind;
-  std::string TProgramOptions::*Text = nullptr;
-  bool TProgramOptions::*Flag = nullptr;
-  int32_t TProgramOptions::*Number = nullptr;
+  std::string TSettings::*Text = nullptr;
+  bool TSettings::*Flag = nullptr;
+  int32_t TSettings::*Number = nullptr;
 };
 
 // The saved values in the order in which they are read and written.
@@ -214,8 +214,8 @@ QString SettingsGroup(const std::string& userKey, const char* subKey);
 
 // Failures that escape the per-value guards are raised with the operation's
 // trace text in front (ETracedError).
-void ReadProgramSettings(const std::string& userKey, TProgramOptions& settings);
-void SaveProgramSettings(const std::string& userKey, const TProgramOptions& settings);
+void ReadProgramSettings(const std::string& userKey, TSettings& settings);
+void SaveProgramSettings(const std::string& userKey, const TSettings& settings);
 void ReadRecentFileList(const std::string& userKey, TRecentFileList& recent);
 void SaveRecentFileList(const std::string& userKey, const TRecentFileList& recent);
 

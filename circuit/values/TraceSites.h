@@ -79,7 +79,7 @@ enum class TTraceSite : uint16_t {
   CircuitDatabaseUndoLoadVEX8FlashRom,
   // TDocumentBase
   DocumentBaseAddItem,
-  // TZELKEditor
+  // TEditor
   ZELKEditorCircuitMouseDownEvent,
   ZELKEditorCircuitMouseMoveEvent,
   ZELKEditorCircuitMouseUpEvent,
@@ -87,10 +87,10 @@ enum class TTraceSite : uint16_t {
   ZELKEditorEventTimerMouseOnEditor,
   ZELKEditorChooseInsertKind,
   ZELKEditorChooseBusWidth,
-  // TZELKMainForm
+  // TMainWindow
   ZELKMainFormCreateActivateMolvoIPC,
   ZELKMainFormSaveCircuit,
-  // TSaveImageDlg
+  // TSaveImageDialog
   SaveImageDlgSaveImageWithName,
   SaveImageDlgPreviewImage,
   // the settings store (free functions of zelk::ui)
@@ -175,7 +175,7 @@ enum class TTraceSite : uint16_t {
   TransitionsUndoMoveInputTransition,
   TransitionsRedoMoveInputTransition,
   TransitionsLoadInputSequences,
-  // TTimingDiagramForm
+  // TTimingWindow
   TimingDiagramFormInitTimingDiagram,
   TimingDiagramFormStartSimulation,
   TimingDiagramFormExecutePropertiesDialog,
@@ -187,9 +187,9 @@ enum class TTraceSite : uint16_t {
   VHDLExportConvertSchematicToVHDL,
   VHDLExportSaveVHDLFiles,
   VHDLExportSaveAndReport,
-  // TExportToVHDLDlg
+  // TExportDialog
   ExportToVHDLDlgInitializeConversion,
-  // TTestOnFPGAExpertDlg
+  // TFPGAExpertDialog
   TestOnFPGAExpertDlgInitializeExpert,
   TestOnFPGAExpertDlgButtonGenerateClick,
 };

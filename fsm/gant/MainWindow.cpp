@@ -89,9 +89,9 @@ std::string NameWithoutFolder(const std::string& name) { return fs::path(name).f
 }  // namespace
 
 // The model's host: message boxes and the exception dialog go through the hooks.
-class TSimMSF::THost : public platform::THostServices {
+class TMainWindow::THost : public platform::THostServices {
  public:
-  explicit THost(TSimMSF& form) : form_(form) {}
+  explicit THost(TMainWindow& form) : form_(form) {}
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
     return form_.Box(text, flags, caption);
   }
@@ -101,10 +101,10 @@ class TSimMSF::THost : public platform::THostServices {
   void ProcessMessages() override {}
 
  private:
-  TSimMSF& form_;
+  TMainWindow& form_;
 };
 
-TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(std::make_unique<THost>(*this)) {
+TMainWindow::TMainWindow(TStartOptions options) : start_(std::move(options)), host_(std::make_unique<THost>(*this)) {
   suite::InitDocumentResources();
   mdi_ = new QMdiArea(this);
   // Every window of the program shows its icon.
@@ -188,7 +188,7 @@ TSimMSF::TSimMSF(TGantStartOptions options) : start_(std::move(options)), host_(
   });
 }
 
-TSimMSF::~TSimMSF() {
+TMainWindow::~TMainWindow() {
   if (chartWindow_) {
     chartWindow_->removeEventFilter(this);
     delete chartWindow_.data();
@@ -202,7 +202,7 @@ TSimMSF::~TSimMSF() {
   ipcHost_.reset();
 }
 
-void TSimMSF::CreateActivateMolvoIPC() {
+void TMainWindow::CreateActivateMolvoIPC() {
   const std::string error = suite::CreateActivateToolEndpoint(
       {.Window = this,
        .Prefix = "gant.",
@@ -217,7 +217,7 @@ void TSimMSF::CreateActivateMolvoIPC() {
 
 // --- Small services --------------------------------------------------------------------------
 
-int TSimMSF::Box(const std::string& text, unsigned flags, const std::string& caption) {
+int TMainWindow::Box(const std::string& text, unsigned flags, const std::string& caption) {
   const std::string title = caption.empty() ? std::string(kCaption) : caption;
   if (start_.Hooks.MessageBox) return start_.Hooks.MessageBox(text, title, flags);
   QMessageBox box(this);
@@ -251,7 +251,7 @@ int TSimMSF::Box(const std::string& text, unsigned flags, const std::string& cap
   }
 }
 
-std::string TSimMSF::FileDialog(bool save, const std::string& name) {
+std::string TMainWindow::FileDialog(bool save, const std::string& name) {
   if (start_.Hooks.FileDialog) return start_.Hooks.FileDialog(save, kFilter, options_.LastPathUsed, name);
   const QString filter = QStringLiteral("Finite State Machine File (*.fsm);;All Files (*)");
   const QString start = QString::fromStdString((fs::path(options_.LastPathUsed) / name).string());
@@ -262,27 +262,29 @@ std::string TSimMSF::FileDialog(bool save, const std::string& name) {
   return result;
 }
 
-void TSimMSF::ReportException(const std::string& trace, const std::exception& e) {
+void TMainWindow::ReportException(const std::string& trace, const std::exception& e) {
   Box(platform::WithTrace(trace, e.what()), platform::MB_OK | platform::MB_ICONERROR);
 }
 
-QString TSimMSF::StatusText(int panel) const { return panel >= 0 && panel < 3 ? status_[panel]->text() : QString(); }
+QString TMainWindow::StatusText(int panel) const {
+  return panel >= 0 && panel < 3 ? status_[panel]->text() : QString();
+}
 
-bool TSimMSF::BeginBusy() { return ipcTool_ ? ipcTool_->BeginBusy() : localBusy_.exchange(true); }
+bool TMainWindow::BeginBusy() { return ipcTool_ ? ipcTool_->BeginBusy() : localBusy_.exchange(true); }
 
-void TSimMSF::EndBusy() {
+void TMainWindow::EndBusy() {
   if (ipcTool_)
     ipcTool_->EndBusy();
   else
     localBusy_.store(false);
 }
 
-QAction* TSimMSF::Action(const std::string& name) const {
+QAction* TMainWindow::Action(const std::string& name) const {
   auto it = actions_.find(name);
   return it == actions_.end() ? nullptr : it->second;
 }
 
-QAction* TSimMSF::MakeAction(const suite::TActionRow& row) {
+QAction* TMainWindow::MakeAction(const suite::TActionRow& row) {
   auto* a = new QAction(row.Caption, this);
   a->setObjectName(row.Id);
   if (!row.Shortcut.isEmpty()) a->setShortcut(row.Shortcut);
@@ -308,7 +310,7 @@ QAction* TSimMSF::MakeAction(const suite::TActionRow& row) {
 
 // The menus in the order the user sees them; what runs outside the busy
 // bracket is marked unguarded.
-std::vector<suite::TActionRow> TSimMSF::MenuTable() {
+std::vector<suite::TActionRow> TMainWindow::MenuTable() {
   using suite::afCheckable;
   using suite::afDisabled;
   using suite::afKeyOnly;
@@ -323,8 +325,8 @@ std::vector<suite::TActionRow> TSimMSF::MenuTable() {
        Qt::CTRL | Qt::Key_O,
        "document-open",
        [this] { OpenDownLoadFile(std::string(), {.AskName = true, .NotifyTitle = true}); }},
-      {"FileSave", "&Save", {}, Qt::CTRL | Qt::Key_S, "document-save", [this] { Save(TSaveName::Current); }},
-      {"FileSaveAs", "Save &As...", {}, {}, "document-save-as", [this] { Save(TSaveName::Ask); }},
+      {"FileSave", "&Save", {}, Qt::CTRL | Qt::Key_S, "document-save", [this] { Save(TSaveKind::Save); }},
+      {"FileSaveAs", "Save &As...", {}, {}, "document-save-as", [this] { Save(TSaveKind::SaveAs); }},
       {"FileClose", "&Close", {}, {}, nullptr, [this] { CloseChart(); }},
       SeparatorRow(),
       {"FileExportVHDL", "Export VHDL", {}, {}, nullptr, [this] { ExportVHDL(); }},
@@ -569,7 +571,7 @@ std::vector<suite::TActionRow> TSimMSF::MenuTable() {
 
 // The chart's own tools and commands are drawn; the rows name the desktop's
 // pictures of the general ones.
-void TSimMSF::SetPictures() {
+void TMainWindow::SetPictures() {
   auto pen = [](const QRectF& box) { return QPen(QColor(20, 20, 20), std::max<qreal>(1.0, box.width() / 14.0)); };
   Action("ToolState")->setIcon(suite::DrawnIcon([pen](QPainter& p, const QRectF& box) {
     p.setPen(pen(box));
@@ -653,7 +655,7 @@ void TSimMSF::SetPictures() {
   }));
 }
 
-void TSimMSF::BuildMenus() {
+void TMainWindow::BuildMenus() {
   suite::BuildMenus(this, menuBar(), MenuTable(), [this](const suite::TActionRow& row) { return MakeAction(row); });
   SetPictures();
 
@@ -675,7 +677,7 @@ void TSimMSF::BuildMenus() {
   }
 }
 
-void TSimMSF::UpdateChartActions(bool chart) {
+void TMainWindow::UpdateChartActions(bool chart) {
   for (const char* n :
        {"FileClose", "FileSaveAs", "FilePrint", "FilePaperSetup", "EditInOutState", "ViewProperties", "FileExportVHDL",
         "EditSelectAll", "EditCopyBitMap", "ToolState", "ToolDecision", "ToolCondOutput", "ToolLine", "ToolSelection",
@@ -685,7 +687,7 @@ void TSimMSF::UpdateChartActions(bool chart) {
   Action("FileSave")->setEnabled(chart && modified_);
 }
 
-void TSimMSF::RebuildRecentActions() {
+void TMainWindow::RebuildRecentActions() {
   for (int n = 0; n < 8; ++n) {
     QAction* a = Action("FileMostRecent" + std::to_string(n + 1));
     bool noOwn = false;
@@ -703,21 +705,21 @@ void TSimMSF::RebuildRecentActions() {
 
 // --- Title and state -------------------------------------------------------------------------
 
-void TSimMSF::SetTitle(const std::string& fileName, suite::TTitleNotice notice) {
+void TMainWindow::SetTitle(const std::string& fileName, suite::TTitleNotice notice) {
   const std::string shown = fileName.empty() ? std::string("Unnamed") : NameWithoutFolder(fileName);
   const std::string title = baseTitle_ + " - [" + shown + "]";
   setWindowTitle(QString::fromStdString(title));
   if (ipcTool_) ipcTool_->SetTitle(title, notice);
 }
 
-void TSimMSF::SetModified(bool modified) {
+void TMainWindow::SetModified(bool modified) {
   if (modified == modified_) return;
   modified_ = modified;
   status_[1]->setText(modified ? QStringLiteral("Modified") : QString());
   Action("FileSave")->setEnabled(modified && chartWindow_);
 }
 
-void TSimMSF::SelectTool(TTool tool) {
+void TMainWindow::SelectTool(TTool tool) {
   const char* name = tool == ToolState        ? "ToolState"
                      : tool == ToolDecision   ? "ToolDecision"
                      : tool == ToolCondOutput ? "ToolCondOutput"
@@ -727,10 +729,10 @@ void TSimMSF::SelectTool(TTool tool) {
   if (view_) view_->SetTool(tool == ToolNone ? ToolNone : tool);
 }
 
-void TSimMSF::ShowPropertyWindow(bool show) {
+void TMainWindow::ShowPropertyWindow(bool show) {
   if (!view_) return;
   if (!properties_) {
-    properties_ = new TWinProperty(options_, this);
+    properties_ = new TPropertiesWindow(options_, this);
     properties_->Modified = [this] { SetModified(true); };
     properties_->Closed = [this] { Action("ViewProperties")->setEnabled(chartWindow_ != nullptr); };
     properties_->SetChart(view_, &model_.Signals);
@@ -747,7 +749,7 @@ void TSimMSF::ShowPropertyWindow(bool show) {
 
 // --- Child windows ---------------------------------------------------------------------------
 
-void TSimMSF::ArrangeChildren(TArrange how) {
+void TMainWindow::ArrangeChildren(TArrange how) {
   if (!mdi_->currentSubWindow()) return;
   QList<QMdiSubWindow*> open, icons;
   for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder)) {
@@ -797,7 +799,7 @@ void TSimMSF::ArrangeChildren(TArrange how) {
 // (the front window last), and as large as the area leaves it after these
 // steps: never below the window's minimum size, so that a window keeps its
 // controls usable (and its size, saved on close, is fit to use next time).
-void TSimMSF::CascadeChildren(const QRect& area) {
+void TMainWindow::CascadeChildren(const QRect& area) {
   QList<QMdiSubWindow*> open;
   for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::StackingOrder))
     if (w->isVisible() && !w->isMinimized()) open.append(w);
@@ -824,7 +826,7 @@ void TSimMSF::CascadeChildren(const QRect& area) {
 
 // Where the block property window is or will be, in the child area's
 // coordinates.
-QRect TSimMSF::PropertiesPlace() const {
+QRect TMainWindow::PropertiesPlace() const {
   QRect global;
   if (properties_ && properties_->isVisible()) {
     global = properties_->frameGeometry();
@@ -840,7 +842,7 @@ QRect TSimMSF::PropertiesPlace() const {
 }
 
 // A child window's saved rectangle, fitted into the child area.
-QRect TSimMSF::FitChildPlace(QRect r) const {
+QRect TMainWindow::FitChildPlace(QRect r) const {
   if (QLayout* l = layout()) l->activate();
   const QRect area = mdi_->viewport()->rect();
   if (area.width() < 50 || area.height() < 50) return r;
@@ -855,7 +857,7 @@ QRect TSimMSF::FitChildPlace(QRect r) const {
 
 // --- Chart window ----------------------------------------------------------------------------
 
-void TSimMSF::CreateChartWindow() {
+void TMainWindow::CreateChartWindow() {
   auto* scroll = new QScrollArea;
   scroll->setBackgroundRole(QPalette::Dark);
   view_ = new TChartView(model_.Chart, options_);
@@ -892,7 +894,7 @@ void TSimMSF::CreateChartWindow() {
   SelectTool(ToolSelect);
 }
 
-void TSimMSF::DestroyChartWindow() {
+void TMainWindow::DestroyChartWindow() {
   if (!chartWindow_) return;
   KeepPlacement(chartWindow_, options_.AsmEdit_Left, options_.AsmEdit_Top, options_.AsmEdit_Width,
                 options_.AsmEdit_Height, options_.AsmEdit_Maximized);
@@ -916,7 +918,7 @@ void TSimMSF::DestroyChartWindow() {
   SetTitle(std::string(), suite::TTitleNotice::TellBrowser);
 }
 
-bool TSimMSF::eventFilter(QObject* watched, QEvent* event) {
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == simWindow_ && event->type() == QEvent::Close) {
     // The timing window's close box: its question, then it goes at once.
     event->ignore();
@@ -936,7 +938,7 @@ bool TSimMSF::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-bool TSimMSF::CloseChart() {
+bool TMainWindow::CloseChart() {
   if (!chartWindow_) return true;
   if (!CloseSimulation()) return false;
   if (!AskToSave()) return false;
@@ -944,14 +946,14 @@ bool TSimMSF::CloseChart() {
   return true;
 }
 
-bool TSimMSF::AskToSave() {
+bool TMainWindow::AskToSave() {
   if (!modified_) return true;
   if (ipcTool_) ipcTool_->SendAnswer(suite::caPromptShown);
   const int answer =
       Box("Current file has been modified: would you save it?", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
   bool result = false;
   if (answer == platform::IDYES)
-    result = Save(TSaveName::Current);
+    result = Save(TSaveKind::Save);
   else if (answer == platform::IDNO)
     result = true;
   if (!result && ipcTool_) ipcTool_->SendAnswer(suite::caCloseRefused);
@@ -960,7 +962,7 @@ bool TSimMSF::AskToSave() {
 
 // --- Files -----------------------------------------------------------------------------------
 
-void TSimMSF::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
+void TMainWindow::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
   std::string localName;
   bool temporary = false;
   try {
@@ -984,7 +986,7 @@ void TSimMSF::OpenDownLoadFile(const std::string& name, suite::TOpenRequest requ
   if (temporary && !localName.empty()) suite::RemoveTemporaryDownload(localName);
 }
 
-bool TSimMSF::LoadWithMessages(const std::string& fileName, suite::TLoadRequest request) {
+bool TMainWindow::LoadWithMessages(const std::string& fileName, suite::TLoadRequest request) {
   if (!CloseChart()) return false;
   // What is no chart file at all (a folder, a FIFO, a device, a file far
   // larger than any chart) is refused at once, saying why; the stamp is
@@ -1040,9 +1042,9 @@ bool TSimMSF::LoadWithMessages(const std::string& fileName, suite::TLoadRequest 
   return true;
 }
 
-bool TSimMSF::Save(TSaveName saveName) {
+bool TMainWindow::Save(TSaveKind saveName) {
   std::string name = fileName_;
-  if (noOwnName_ || saveName == TSaveName::Ask || name.empty()) {
+  if (noOwnName_ || saveName == TSaveKind::SaveAs || name.empty()) {
     name = FileDialog(true, fileName_.empty() ? std::string("Unnamed") : NameWithoutFolder(fileName_));
     if (name.empty()) return false;
   }
@@ -1062,7 +1064,7 @@ bool TSimMSF::Save(TSaveName saveName) {
       case suite::TChangedFileAnswer::Overwrite:
         break;
       case suite::TChangedFileAnswer::SaveAs:
-        return Save(TSaveName::Ask);
+        return Save(TSaveKind::SaveAs);
       case suite::TChangedFileAnswer::Cancel:
         return false;
     }
@@ -1078,7 +1080,7 @@ bool TSimMSF::Save(TSaveName saveName) {
   return true;
 }
 
-bool TSimMSF::WriteFile(const std::string& fileName) {
+bool TMainWindow::WriteFile(const std::string& fileName) {
   SelectTool(ToolSelect);
   try {
     bool resetAssigned = false;
@@ -1099,10 +1101,10 @@ bool TSimMSF::WriteFile(const std::string& fileName) {
   }
 }
 
-void TSimMSF::FileNew() {
+void TMainWindow::FileNew() {
   if (!CloseChart()) return;
   noOwnName_ = false;
-  TMSF_IN_OUT dialog(
+  TInOutDialog dialog(
       options_, [this](const std::string& text, unsigned flags) { return Box(text, flags); }, this);
   dialog.SetTargets(&model_.Signals, nullptr);
   SetTitle(std::string(), suite::TTitleNotice::TellBrowser);
@@ -1118,9 +1120,9 @@ void TSimMSF::FileNew() {
   ShowPropertyWindow(true);
 }
 
-void TSimMSF::EditInOut() {
+void TMainWindow::EditInOut() {
   if (!view_) return;
-  TMSF_IN_OUT dialog(
+  TInOutDialog dialog(
       options_, [this](const std::string& text, unsigned flags) { return Box(text, flags); }, this);
   dialog.LoadFrom(model_.Signals, NameWithoutFolder(fileName_));
   dialog.SetTargets(&model_.Signals, &model_.Chart);
@@ -1135,9 +1137,9 @@ void TSimMSF::EditInOut() {
   SetModified(true);
 }
 
-void TSimMSF::PaperSetup() {
+void TMainWindow::PaperSetup() {
   if (!view_) return;
-  TPaperSetupDlg dialog(this);
+  TPaperSetupDialog dialog(this);
   dialog.Initialise(view_->PaperIndex());
   if (dialog.exec() != QDialog::Accepted) return;
   const int before = view_->PaperIndex();
@@ -1148,7 +1150,7 @@ void TSimMSF::PaperSetup() {
 
 // --- Checks, VHDL, print, clipboard ----------------------------------------------------------
 
-bool TSimMSF::CheckBeforeUse(const std::string& prefix) {
+bool TMainWindow::CheckBeforeUse(const std::string& prefix) {
   if (!view_ || model_.Chart.Objects().empty()) return false;
   SelectTool(ToolSelect);
   TChartCheck c = model_.Chart.CheckChart();
@@ -1167,7 +1169,7 @@ bool TSimMSF::CheckBeforeUse(const std::string& prefix) {
   return model_.PrepareTable(*host_);
 }
 
-void TSimMSF::ExportVHDL() {
+void TMainWindow::ExportVHDL() {
   if (!CheckBeforeUse("VHDL code can not be generated:\r\n")) return;
   const std::string entity = fileName_.empty() ? std::string("Unnamed") : fs::path(fileName_).stem().string();
   const std::string folder = fileName_.empty() ? options_.LastPathUsed : fs::path(fileName_).parent_path().string();
@@ -1178,7 +1180,7 @@ void TSimMSF::ExportVHDL() {
     hooks.SaveDialog = [this](const std::string& filter, const std::string& dir, const std::string& name) {
       return start_.Hooks.FileDialog(true, filter, dir, name);
     };
-  auto* window = new TFormVHDLCode(model_.Chart, std::move(hooks), this);
+  auto* window = new TVHDLCodeWindow(model_.Chart, std::move(hooks), this);
   vhdlWindow_ = window;
   if (options_.VHDL_Width > 0 && options_.VHDL_Height > 0)
     suite::PlaceOnScreen(window, QRect(options_.VHDL_Left, options_.VHDL_Top, std::max(450, options_.VHDL_Width),
@@ -1188,10 +1190,10 @@ void TSimMSF::ExportVHDL() {
   delete window;
 }
 
-void TSimMSF::ShowDebugWindow() {
+void TMainWindow::ShowDebugWindow() {
   if (!view_) return;
   delete debugWindow_.data();
-  debugWindow_ = new TFSMDebugWindow(model_.Chart, this);
+  debugWindow_ = new TDebugWindow(model_.Chart, this);
   debugWindow_->setWindowFlag(Qt::Window, true);
   debugWindow_->setAttribute(Qt::WA_DeleteOnClose, true);
   suite::PlaceOnScreen(debugWindow_, debugWindow_->geometry());
@@ -1199,13 +1201,13 @@ void TSimMSF::ShowDebugWindow() {
   SelectTool(ToolSelect);
 }
 
-QWidget* TSimMSF::Splash() const { return splash_; }
+QWidget* TMainWindow::Splash() const { return splash_; }
 
-TSimTempForm* TSimMSF::Simulation() const {
-  return simWindow_ ? static_cast<TSimTempForm*>(simWindow_->widget()) : nullptr;
+TTimingSimulationWindow* TMainWindow::Simulation() const {
+  return simWindow_ ? static_cast<TTimingSimulationWindow*>(simWindow_->widget()) : nullptr;
 }
 
-bool TSimMSF::StartSimulation() {
+bool TMainWindow::StartSimulation() {
   if (simWindow_) {
     mdi_->setActiveSubWindow(simWindow_);
     return true;
@@ -1231,8 +1233,8 @@ bool TSimMSF::StartSimulation() {
                   options_.AsmGrid_Maximized);
   };
   auto table = std::make_shared<TAsmGridModel>(model_.Table, model_.Signals);
-  auto* form = new TSimTempForm(std::make_unique<TSimTempModel>(model_.Table, model_.Chart), std::move(table), view_,
-                                std::move(env));
+  auto* form = new TTimingSimulationWindow(std::make_unique<TSimTempModel>(model_.Table, model_.Chart),
+                                           std::move(table), view_, std::move(env));
   // Hidden first: the timing window may take its place.
   if (properties_) properties_->HideBySystem();
   simWindow_ = mdi_->addSubWindow(form);
@@ -1257,9 +1259,9 @@ bool TSimMSF::StartSimulation() {
   return true;
 }
 
-bool TSimMSF::CloseSimulation() {
+bool TMainWindow::CloseSimulation() {
   if (!simWindow_) return true;
-  TSimTempForm* form = Simulation();
+  TTimingSimulationWindow* form = Simulation();
   if (!form->CloseQuery()) return false;
   form->Shutdown();
   KeepPlacement(simWindow_, options_.Timing_Left, options_.Timing_Top, options_.Timing_Width, options_.Timing_Height,
@@ -1275,7 +1277,7 @@ bool TSimMSF::CloseSimulation() {
   return true;
 }
 
-void TSimMSF::SetSimulationState() {
+void TMainWindow::SetSimulationState() {
   const bool simulating = simWindow_ != nullptr;
   const bool chart = chartWindow_ != nullptr;
   for (const char* n : {"ToolState", "ToolDecision", "ToolCondOutput", "ToolLine", "ToolSelection", "SimStart",
@@ -1289,7 +1291,7 @@ void TSimMSF::SetSimulationState() {
   }
 }
 
-bool TSimMSF::PrintChart() {
+bool TMainWindow::PrintChart() {
   if (!view_) return false;
   try {
     QPrinter printer(QPrinter::HighResolution);
@@ -1335,7 +1337,7 @@ bool TSimMSF::PrintChart() {
   }
 }
 
-bool TSimMSF::CopyImage() {
+bool TMainWindow::CopyImage() {
   if (simWindow_ && mdi_->activeSubWindow() == simWindow_) return Simulation()->CopyTimingBitmapOnClipBoard();
   if (!view_) return false;
   std::string error;
@@ -1351,7 +1353,7 @@ bool TSimMSF::CopyImage() {
 
 // --- Suite commands --------------------------------------------------------------------------
 
-void TSimMSF::OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result) {
+void TMainWindow::OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result) {
   try {
     if (suite::Failed(result)) {
       std::string message;
@@ -1426,7 +1428,7 @@ void TSimMSF::OnMolvoExecCommand(const std::string& text, suite::TCommandResult&
 
 // --- Window events ---------------------------------------------------------------------------
 
-void TSimMSF::closeEvent(QCloseEvent* e) {
+void TMainWindow::closeEvent(QCloseEvent* e) {
   const bool forced = start_.Hooks.ForceCloseKeys
                           ? start_.Hooks.ForceCloseKeys()
                           : (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ==
@@ -1450,24 +1452,24 @@ void TSimMSF::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
-void TSimMSF::changeEvent(QEvent* e) {
+void TMainWindow::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && !isActiveWindow() && !QApplication::activeWindow() && view_ &&
       !view_->Dragging())
     SelectTool(ToolSelect);
   QMainWindow::changeEvent(e);
 }
 
-void TSimMSF::dragEnterEvent(QDragEnterEvent* e) {
+void TMainWindow::dragEnterEvent(QDragEnterEvent* e) {
   if (e->mimeData()->hasUrls()) e->acceptProposedAction();
 }
 
-void TSimMSF::dropEvent(QDropEvent* e) {
+void TMainWindow::dropEvent(QDropEvent* e) {
   const QList<QUrl> urls = e->mimeData()->urls();
   if (!urls.isEmpty()) DropFile(urls.front().toLocalFile().left(260).toStdString());
   e->acceptProposedAction();
 }
 
-void TSimMSF::DropFile(const std::string& fileName) {
+void TMainWindow::DropFile(const std::string& fileName) {
   if (QFileInfo(QString::fromStdString(fileName)).suffix().compare(QStringLiteral("fsm"), Qt::CaseInsensitive) != 0)
     return;
   if (BeginBusy()) return;
@@ -1481,9 +1483,9 @@ int RunGantWindows(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("m-Gnt"));
   if (!suite::RuntimeFolderUsable()) return 1;
   suite::InstallQtScreenSize();
-  TGantStartOptions options;
+  TStartOptions options;
   for (int i = 1; i < argc; ++i) options.Arguments.emplace_back(argv[i]);
-  auto form = std::make_unique<TSimMSF>(std::move(options));
+  auto form = std::make_unique<TMainWindow>(std::move(options));
   form->show();
   const int code = QApplication::exec();
   form.reset();

@@ -1,5 +1,5 @@
 #pragma once
-// TSimMSF, GANT's main window: a multiple-document frame holding at most one
+// TMainWindow, GANT's main window: a multiple-document frame holding at most one
 // chart window, the block property window, the settings and recent files,
 // the file commands (open, load, save with the ".~fsm" backup, New), the
 // checks before VHDL, printing, the clipboard picture and the suite tool.
@@ -33,20 +33,20 @@ class QScrollArea;
 
 namespace suite {
 struct TActionRow;
-class TAboutBoxForm;
+class TAboutBox;
 class TIPCTool;
-class TQtIPCHost;
+class TChannelHost;
 class TFormRef;
 }  // namespace suite
 
 namespace gant::ui {
 
-class TMSF_IN_OUT;
-class TSimTempForm;
+class TInOutDialog;
+class TTimingSimulationWindow;
 class TTickSource;
 
 // What the window asks of the outside; tests answer these themselves.
-struct TGantHooks {
+struct TMainWindowHooks {
   // A message box: the answer (IDOK, IDYES, ...).
   std::function<int(const std::string& text, const std::string& caption, unsigned flags)> MessageBox;
   // A file dialog: the chosen name, empty when cancelled.
@@ -62,24 +62,24 @@ struct TGantHooks {
   std::function<std::unique_ptr<TTickSource>()> TickSource;
 };
 
-struct TGantStartOptions {
+struct TStartOptions {
   std::vector<std::string> Arguments;  // after the program name
   bool UseSuite = true;                // create the suite endpoint
   bool ShowSplash = true;              // the splash when no other instance is open
-  TGantHooks Hooks;
+  TMainWindowHooks Hooks;
 };
 
-class TSimMSF : public QMainWindow {
+class TMainWindow : public QMainWindow {
  public:
-  explicit TSimMSF(TGantStartOptions options);
-  ~TSimMSF() override;
+  explicit TMainWindow(TStartOptions options);
+  ~TMainWindow() override;
 
   QAction* Action(const std::string& name) const;
   TMachineModel& Model() { return model_; }
   TChartView* ChartView() const { return view_; }
   QMdiSubWindow* ChartWindow() const { return chartWindow_; }
-  TWinProperty* Properties() const { return properties_; }
-  TGantOptions& Options() { return options_; }
+  TPropertiesWindow* Properties() const { return properties_; }
+  TSettings& Options() { return options_; }
   const TRecentFiles& RecentFiles() const { return recent_; }
   bool Modified() const { return modified_; }
   bool NoOwnName() const { return noOwnName_; }
@@ -91,8 +91,8 @@ class TSimMSF : public QMainWindow {
   bool LoadWithMessages(const std::string& fileName, suite::TLoadRequest request);
   // Save under the file's own name, or under a name the user gives (always
   // for a file without a name of its own).
-  enum class TSaveName : uint8_t { Current, Ask };
-  bool Save(TSaveName saveName);
+  enum class TSaveKind : uint8_t { Current, Ask };
+  bool Save(TSaveKind saveName);
   bool WriteFile(const std::string& fileName);
   bool CloseChart();
   bool AskToSave();
@@ -113,12 +113,12 @@ class TSimMSF : public QMainWindow {
   // The timing simulation: started after the checks, closed with its question.
   bool StartSimulation();
   bool CloseSimulation();
-  TSimTempForm* Simulation() const;
+  TTimingSimulationWindow* Simulation() const;
   QMdiSubWindow* SimulationWindow() const { return simWindow_; }
   void SetSimulationState();
   // The VHDL code window of the current chart (modal); Show false builds it only.
-  TFormVHDLCode* VHDLWindow() const { return vhdlWindow_; }
-  TFSMDebugWindow* DebugWindow() const { return debugWindow_; }
+  TVHDLCodeWindow* VHDLWindow() const { return vhdlWindow_; }
+  TDebugWindow* DebugWindow() const { return debugWindow_; }
   // The start-up splash while it is shown.
   QWidget* Splash() const;
 
@@ -162,8 +162,8 @@ class TSimMSF : public QMainWindow {
   std::string FileDialog(bool save, const std::string& name);
   void ReportException(const std::string& trace, const std::exception& e);
 
-  TGantStartOptions start_;
-  TGantOptions options_;
+  TStartOptions start_;
+  TSettings options_;
   TRecentFiles recent_{};
   std::string userKey_ = "DefaultUser";
   std::unique_ptr<THost> host_;
@@ -172,10 +172,10 @@ class TSimMSF : public QMainWindow {
   QMdiArea* mdi_ = nullptr;
   QPointer<QMdiSubWindow> chartWindow_;
   TChartView* view_ = nullptr;
-  QPointer<TWinProperty> properties_;
+  QPointer<TPropertiesWindow> properties_;
   QPointer<QMdiSubWindow> simWindow_;
-  QPointer<TFormVHDLCode> vhdlWindow_;
-  QPointer<TFSMDebugWindow> debugWindow_;
+  QPointer<TVHDLCodeWindow> vhdlWindow_;
+  QPointer<TDebugWindow> debugWindow_;
   QPointer<QWidget> splash_;
   QLabel* status_[3] = {nullptr, nullptr, nullptr};
   std::string baseTitle_ = "Finite State Machine Simulator";
@@ -185,7 +185,7 @@ class TSimMSF : public QMainWindow {
   bool noOwnName_ = false;
   bool modified_ = false;
   bool chartClosing_ = false;
-  std::unique_ptr<suite::TQtIPCHost> ipcHost_;
+  std::unique_ptr<suite::TChannelHost> ipcHost_;
   std::unique_ptr<suite::TIPCTool> ipcTool_;
   std::unique_ptr<suite::TFormRef> placeForm_;
   std::atomic<bool> localBusy_{false};

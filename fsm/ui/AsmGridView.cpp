@@ -32,7 +32,7 @@ QVariant TAsmGridItemModel::headerData(int section, Qt::Orientation orientation,
   return QString::fromStdString(grid_->Cell(section, 0));
 }
 
-TAsmGrid::TAsmGrid(std::shared_ptr<const TAsmGridModel> grid, QWidget* parent)
+TAsmGridView::TAsmGridView(std::shared_ptr<const TAsmGridModel> grid, QWidget* parent)
     : QWidget(parent), grid_(std::move(grid)) {
   setObjectName(QStringLiteral("AsmGrid"));
   setWindowTitle(QStringLiteral("ASM Table"));
@@ -52,11 +52,13 @@ TAsmGrid::TAsmGrid(std::shared_ptr<const TAsmGridModel> grid, QWidget* parent)
   lay->addWidget(view_);
 }
 
-void TAsmGrid::closeEvent(QCloseEvent* e) {
+void TAsmGridView::closeEvent(QCloseEvent* e) {
   if (Closing) Closing(parentWidget() ? *parentWidget() : *this);
   QWidget::closeEvent(e);
 }
 
-QSize TAsmGrid::PreferredSize() const { return QSize(grid_->WindowWidth(), std::min(grid_->GridHeight() + 40, 600)); }
+QSize TAsmGridView::PreferredSize() const {
+  return QSize(grid_->WindowWidth(), std::min(grid_->GridHeight() + 40, 600));
+}
 
 }  // namespace gant::ui

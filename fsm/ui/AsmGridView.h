@@ -1,5 +1,5 @@
 #pragma once
-// TAsmGrid, the "ASM Table" window: the state table as a grid, read on demand
+// TAsmGridView, the "ASM Table" window: the state table as a grid, read on demand
 // from a snapshot (TAsmGridModel), so 16,384 rows cost no more to open than
 // the rows on screen.
 
@@ -29,9 +29,9 @@ class TAsmGridItemModel : public QAbstractTableModel {
   std::shared_ptr<const TAsmGridModel> grid_;
 };
 
-class TAsmGrid : public QWidget {
+class TAsmGridView : public QWidget {
  public:
-  explicit TAsmGrid(std::shared_ptr<const TAsmGridModel> grid, QWidget* parent = nullptr);
+  explicit TAsmGridView(std::shared_ptr<const TAsmGridModel> grid, QWidget* parent = nullptr);
   QTableView* Grid() const { return view_; }
   const TAsmGridModel& Model() const { return *grid_; }
   // The size the window asks for (its width by the column count).

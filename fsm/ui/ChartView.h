@@ -55,7 +55,7 @@ struct TChartEvents {
 
 class TChartView : public QWidget {
  public:
-  TChartView(TMSFDesigner& chart, TGantOptions& options, QWidget* parent = nullptr);
+  TChartView(TMSFDesigner& chart, TSettings& options, QWidget* parent = nullptr);
 
   TMSFDesigner& Chart() { return chart_; }
   TChartEvents Events;
@@ -149,7 +149,7 @@ class TChartView : public QWidget {
   void RestoreSelectionFrame();
 
   TMSFDesigner& chart_;
-  TGantOptions& options_;
+  TSettings& options_;
   std::array<QColor, 16> colours_;
   TTool tool_ = ToolSelect;
   int zoom_ = 4;

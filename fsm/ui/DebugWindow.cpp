@@ -9,7 +9,7 @@
 
 namespace gant::ui {
 
-std::string TFSMDebugWindow::KindName(unsigned kind, bool condOutput) {
+std::string TDebugWindow::KindName(unsigned kind, bool condOutput) {
   static const char* const names[] = {"rettangolo", "romboD01", "romboD10", "romboS01",
                                       "romboS10",   "romboC01", "romboC10", "linea"};
   if (kind == BoxKind && condOutput) return "UscitaCond";
@@ -18,7 +18,7 @@ std::string TFSMDebugWindow::KindName(unsigned kind, bool condOutput) {
   return "unknown kind " + std::to_string(kind);
 }
 
-std::string TFSMDebugWindow::DirectionName(unsigned direction) {
+std::string TDebugWindow::DirectionName(unsigned direction) {
   static const char* const names[] = {"lineaXL", "lineaXR", "lineaYU", "lineaYD"};
   return direction < 4 ? names[direction] : "";
 }
@@ -45,23 +45,23 @@ std::string LinkLine(const TLinkRecord& l, char from, char to, bool branch) {
 
 }  // namespace
 
-std::string TFSMDebugWindow::ObjectLine(const TObjRecord& o, const char* gap) {
+std::string TDebugWindow::ObjectLine(const TObjRecord& o, const char* gap) {
   return "ID" + N(o.ID) + gap + KindName(o.Kind, o.IsCondOutput != 0) + " " + DirectionName(o.Direction) +
          Pair(o.P1(), o.P2());
 }
 
-std::string TFSMDebugWindow::ConnectionLine(const TObjRecord& o) {
+std::string TDebugWindow::ConnectionLine(const TObjRecord& o) {
   std::string line = "ID" + N(o.ID) + "  " + KindName(o.Kind, o.IsCondOutput != 0) + " " + Pair(o.Entry, o.Exit0);
   if (o.IsDecision()) line += "  [" + N(o.Exit1.X) + "  " + N(o.Exit1.Y) + "]";
   return line;
 }
 
-std::string TFSMDebugWindow::LineListLine(const TObjRecord& o) {
+std::string TDebugWindow::LineListLine(const TObjRecord& o) {
   return "ID=" + N(o.ID) + ", " + DirectionName(o.Direction) + ", [(" + N(o.LineStart.X) + "," + N(o.LineStart.Y) +
          "),(" + N(o.LineEnd.X) + "," + N(o.LineEnd.Y) + ")]";
 }
 
-TFSMDebugWindow::TFSMDebugWindow(const TMSFDesigner& chart, QWidget* parent) : QWidget(parent) {
+TDebugWindow::TDebugWindow(const TMSFDesigner& chart, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FSMDebugWindow"));
   setWindowTitle(QStringLiteral("m-GNT Debug Window"));
   setGeometry(17, 58, 943, 643);

@@ -1,5 +1,5 @@
 #pragma once
-// TFSMDebugWindow, "m-GNT Debug Window": a developer's snapshot of the chart
+// TDebugWindow, "m-GNT Debug Window": a developer's snapshot of the chart
 // model's lists (objects, selection, the analysis lists) as text.
 
 #include <QWidget>
@@ -15,9 +15,9 @@ struct TObjRecord;
 
 namespace gant::ui {
 
-class TFSMDebugWindow : public QWidget {
+class TDebugWindow : public QWidget {
  public:
-  explicit TFSMDebugWindow(const TMSFDesigner& chart, QWidget* parent = nullptr);
+  explicit TDebugWindow(const TMSFDesigner& chart, QWidget* parent = nullptr);
   QPlainTextEdit* Memo(int n) const { return memos_[n - 1]; }
   QLabel* CountLabel(int n) const { return counts_[n - 1]; }
 

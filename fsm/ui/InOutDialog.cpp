@@ -68,7 +68,7 @@ class TRegisterBox : public QWidget {
 
 }  // namespace
 
-TMSF_IN_OUT::TMSF_IN_OUT(TGantOptions& options, TBox box, QWidget* parent)
+TInOutDialog::TInOutDialog(TSettings& options, TBox box, QWidget* parent)
     : QDialog(parent), options_(options), box_(std::move(box)) {
   setWindowTitle(QStringLiteral("IN-OUT"));
   setMinimumSize(350, 270);
@@ -163,7 +163,7 @@ TMSF_IN_OUT::TMSF_IN_OUT(TGantOptions& options, TBox box, QWidget* parent)
   Redraw();
 }
 
-void TMSF_IN_OUT::LoadFrom(const TSignalLists& signals, const std::string& fileName) {
+void TInOutDialog::LoadFrom(const TSignalLists& signals, const std::string& fileName) {
   fileName_ = fileName;
   Pages[0].Names.clear();
   Pages[1].Names.clear();
@@ -178,7 +178,7 @@ void TMSF_IN_OUT::LoadFrom(const TSignalLists& signals, const std::string& fileN
   Redraw();
 }
 
-void TMSF_IN_OUT::Sync(int page) {
+void TInOutDialog::Sync(int page) {
   TPage& pg = Pages[page];
   const int row = pg.List->currentRow();
   pg.List->clear();
@@ -194,12 +194,12 @@ void TMSF_IN_OUT::Sync(int page) {
   }
 }
 
-void TMSF_IN_OUT::Redraw() {
+void TInOutDialog::Redraw() {
   const QPixmap symbol = QPixmap::fromImage(BlockSymbol());
   for (int page = 0; page < 2; ++page) Pages[page].Picture->setPixmap(symbol);
 }
 
-void TMSF_IN_OUT::AddOrRename(int page) {
+void TInOutDialog::AddOrRename(int page) {
   TPage& pg = Pages[page];
   const std::string text = pg.Edit->text().trimmed().toUpper().toStdString();
   const bool renaming = pg.RenamePosition >= 0 && pg.RenamePosition < static_cast<int>(pg.Names.size());
@@ -231,7 +231,7 @@ void TMSF_IN_OUT::AddOrRename(int page) {
   Redraw();
 }
 
-void TMSF_IN_OUT::StartRename(int page) {
+void TInOutDialog::StartRename(int page) {
   TPage& pg = Pages[page];
   const int row = pg.List->currentRow();
   if (row < 0 || row >= static_cast<int>(pg.Names.size())) return;
@@ -243,7 +243,7 @@ void TMSF_IN_OUT::StartRename(int page) {
   pg.Edit->selectAll();
 }
 
-void TMSF_IN_OUT::DeleteSelected(int page) {
+void TInOutDialog::DeleteSelected(int page) {
   TPage& pg = Pages[page];
   const int row = pg.List->currentRow();
   if (row < 0 || row >= static_cast<int>(pg.Names.size())) return;
@@ -257,7 +257,7 @@ void TMSF_IN_OUT::DeleteSelected(int page) {
   Redraw();
 }
 
-void TMSF_IN_OUT::MoveSelected(int page, int delta) {
+void TInOutDialog::MoveSelected(int page, int delta) {
   TPage& pg = Pages[page];
   const int row = pg.List->currentRow();
   const int to = row + delta;
@@ -274,7 +274,7 @@ void TMSF_IN_OUT::MoveSelected(int page, int delta) {
   Redraw();
 }
 
-void TMSF_IN_OUT::Accept() {
+void TInOutDialog::Accept() {
   options_.InOut_TabIndex = PageControl->currentIndex();
   const auto& in = Pages[0].Names;
   const auto& out = Pages[1].Names;
@@ -326,7 +326,7 @@ void TMSF_IN_OUT::Accept() {
   accept();
 }
 
-QImage TMSF_IN_OUT::BlockSymbol() const {
+QImage TInOutDialog::BlockSymbol() const {
   QImage image(250, 194, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter p(&image);

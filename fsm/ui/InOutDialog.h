@@ -26,12 +26,12 @@ class TMSFDesigner;
 
 namespace gant::ui {
 
-class TMSF_IN_OUT : public QDialog {
+class TInOutDialog : public QDialog {
  public:
   // Box(text, flags) shows a message box (tests record it).
   using TBox = std::function<int(const std::string& text, unsigned flags)>;
 
-  TMSF_IN_OUT(TGantOptions& options, TBox box, QWidget* parent);
+  TInOutDialog(TSettings& options, TBox box, QWidget* parent);
 
   // Fills the lists from the signal lists (Define In / Out); a new chart
   // keeps the defaults "IN", "OUT" and "X".
@@ -74,7 +74,7 @@ class TMSF_IN_OUT : public QDialog {
   void Sync(int page);
   void Redraw();
 
-  TGantOptions& options_;
+  TSettings& options_;
   TBox box_;
   std::string fileName_;
   TSignalLists* signals_ = nullptr;

@@ -24,7 +24,7 @@ QPixmap Sheet(int w, int h) {
 
 }  // namespace
 
-TPaperSetupDlg::TPaperSetupDlg(QWidget* parent) : QDialog(parent) {
+TPaperSetupDialog::TPaperSetupDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Paper Setup"));
   auto* g = new QGridLayout(this);
   Sizes = new QComboBox;
@@ -55,7 +55,7 @@ TPaperSetupDlg::TPaperSetupDlg(QWidget* parent) : QDialog(parent) {
   SetLandscape(false);
 }
 
-void TPaperSetupDlg::SetLandscape(bool on) {
+void TPaperSetupDialog::SetLandscape(bool on) {
   landscape_ = on;
   Horizontal->setChecked(on);
   Vertical->setChecked(!on);
@@ -63,7 +63,7 @@ void TPaperSetupDlg::SetLandscape(bool on) {
   lying_->setVisible(on);
 }
 
-void TPaperSetupDlg::Initialise(int index) {
+void TPaperSetupDialog::Initialise(int index) {
   if (index >= 0 && index <= 5) {
     Sizes->setCurrentIndex(index / 2);
     SetLandscape(index % 2 == 1);
@@ -73,7 +73,7 @@ void TPaperSetupDlg::Initialise(int index) {
   }
 }
 
-int TPaperSetupDlg::Result() const {
+int TPaperSetupDialog::Result() const {
   const int item = Sizes->currentIndex();
   if (item < 0) return 2;
   return item * 2 + (landscape_ ? 1 : 0);

@@ -11,9 +11,9 @@ class QPushButton;
 
 namespace gant::ui {
 
-class TPaperSetupDlg : public QDialog {
+class TPaperSetupDialog : public QDialog {
  public:
-  explicit TPaperSetupDlg(QWidget* parent);
+  explicit TPaperSetupDialog(QWidget* parent);
 
   void Initialise(int index);
   int Result() const;

@@ -80,7 +80,8 @@ QIcon KindPicture(int k) {
 
 // Fixed places as on the form: the client area stays 304 x 132 whatever
 // group is shown, so the window never grows over the main window's edge.
-TWinProperty::TWinProperty(TGantOptions& options, QWidget* parent) : QWidget(parent, Qt::Tool), options_(options) {
+TPropertiesWindow::TPropertiesWindow(TSettings& options, QWidget* parent)
+    : QWidget(parent, Qt::Tool), options_(options) {
   // A tool window of the main window: above GANT's charts, which live in the
   // main window, yet below GANT's dialogs and every other program's windows.
   setWindowTitle(QStringLiteral("Properties"));
@@ -189,22 +190,22 @@ TWinProperty::TWinProperty(TGantOptions& options, QWidget* parent) : QWidget(par
   ShowGroup(NothingGroup);
 }
 
-void TWinProperty::SetChart(TChartView* view, TSignalLists* lists) {
+void TPropertiesWindow::SetChart(TChartView* view, TSignalLists* lists) {
   view_ = view;
   signals_ = lists;
   Reload();
 }
 
-TObjRecord* TWinProperty::Selected() const {
+TObjRecord* TPropertiesWindow::Selected() const {
   if (!view_ || view_->Chart().Selection.size() != 1) return nullptr;
   return view_->Chart().Selection.front();
 }
 
-void TWinProperty::ShowGroup(QGroupBox* group) {
+void TPropertiesWindow::ShowGroup(QGroupBox* group) {
   for (QGroupBox* box : {StateGroup, ConditionGroup, CondOutputGroup, NothingGroup}) box->setVisible(box == group);
 }
 
-void TWinProperty::Reload() {
+void TPropertiesWindow::Reload() {
   ShowGroup(NothingGroup);
   const size_t s = signals_ ? std::min<size_t>(signals_->StateVars.size(), 8) : 0;
   codePanel_->setFixedWidth(static_cast<int>(14 + 16 * s));
@@ -227,7 +228,7 @@ void TWinProperty::Reload() {
   Refresh();
 }
 
-void TWinProperty::Refresh() {
+void TPropertiesWindow::Refresh() {
   if (!view_) return;
   TObjRecord* o = Selected();
   if (!o || o->IsLine() || o->Kind > LineKind) {
@@ -273,7 +274,7 @@ void TWinProperty::Refresh() {
   }
 }
 
-void TWinProperty::Changed(TEditScope scope) {
+void TPropertiesWindow::Changed(TEditScope scope) {
   if (Modified) Modified();
   if (!view_) return;
   if (scope == TEditScope::Connections) view_->Chart().AnalyzeChart();
@@ -281,7 +282,7 @@ void TWinProperty::Changed(TEditScope scope) {
   view_->UpdateSelectionFrame();
 }
 
-void TWinProperty::CodeClicked(int n) {
+void TPropertiesWindow::CodeClicked(int n) {
   TObjRecord* o = Selected();
   if (!o || !o->IsState() || !signals_) return;
   const int s = static_cast<int>(std::min<size_t>(signals_->StateVars.size(), 8));
@@ -293,7 +294,7 @@ void TWinProperty::CodeClicked(int n) {
   Changed(TEditScope::Properties);
 }
 
-void TWinProperty::OutputsChecked(QListWidget* list) {
+void TPropertiesWindow::OutputsChecked(QListWidget* list) {
   TObjRecord* o = Selected();
   if (!o || !o->IsBox()) return;
   o->Outputs.fill(std::string());
@@ -302,7 +303,7 @@ void TWinProperty::OutputsChecked(QListWidget* list) {
   Changed(TEditScope::Properties);
 }
 
-void TWinProperty::InputChecked(QListWidgetItem* item) {
+void TPropertiesWindow::InputChecked(QListWidgetItem* item) {
   TObjRecord* o = Selected();
   if (!o || !o->IsDecision()) return;
   {
@@ -314,19 +315,19 @@ void TWinProperty::InputChecked(QListWidgetItem* item) {
   Changed(TEditScope::Properties);
 }
 
-void TWinProperty::HideBySystem() {
+void TPropertiesWindow::HideBySystem() {
   shownByUser_ = false;
   close();
 }
 
-void TWinProperty::showEvent(QShowEvent* e) {
+void TPropertiesWindow::showEvent(QShowEvent* e) {
   shownByUser_ = true;
   QWidget::showEvent(e);
   // Kept on the screen, frame included.
   suite::KeepOnScreen(this);
 }
 
-void TWinProperty::closeEvent(QCloseEvent* e) {
+void TPropertiesWindow::closeEvent(QCloseEvent* e) {
   // Its inner place, as every window's (suite::SavedPlaceOf).
   const QRect place = suite::SavedPlaceOf(this);
   options_.Prop_Left = place.left();

@@ -28,9 +28,9 @@ namespace gant::ui {
 
 class TChartView;
 
-class TWinProperty : public QWidget {
+class TPropertiesWindow : public QWidget {
  public:
-  TWinProperty(TGantOptions& options, QWidget* parent);
+  TPropertiesWindow(TSettings& options, QWidget* parent);
 
   void SetChart(TChartView* view, TSignalLists* lists);
   std::function<void()> Modified;
@@ -69,7 +69,7 @@ class TWinProperty : public QWidget {
   void OutputsChecked(QListWidget* list);
   void InputChecked(QListWidgetItem* item);
 
-  TGantOptions& options_;
+  TSettings& options_;
   TChartView* view_ = nullptr;
   TSignalLists* signals_ = nullptr;
   QFrame* codePanel_ = nullptr;

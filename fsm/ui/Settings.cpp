@@ -42,7 +42,7 @@ void ReadBool(QSettings& s, const char* name, bool& field) {
 }
 
 template <class F>
-void Each(F&& f, TGantOptions& o) {
+void Each(F&& f, TSettings& o) {
   f("ShowDrawGrid", o.ShowDrawGrid);
   f("PaperFormat", o.PaperFormat);
   f("Margin", o.Margin);
@@ -88,14 +88,14 @@ QColor Rgb(unsigned rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
 }  // namespace
 
-TGantOptions::TGantOptions() {
+TSettings::TSettings() {
   const QColor workSpace = qApp ? QApplication::palette().color(QPalette::Dark) : QColor(0x80, 0x80, 0x80);
   Colours = {Rgb(0xFFFFFF), workSpace,     Rgb(0x008080), Rgb(0x000080), Rgb(0x000000), Rgb(0x008080),
              Rgb(0x008000), Rgb(0x000000), Rgb(0x000000), Rgb(0xFF0000), Rgb(0xFF0000), Rgb(0xFF0000),
              Rgb(0x0000FF), Rgb(0x0000FF), Rgb(0x0000FF), Rgb(0x0000FF)};
 }
 
-void TGantOptions::Clamp() {
+void TSettings::Clamp() {
   ZoomRatio = std::clamp(ZoomRatio, 1, 9);
   Margin = std::clamp(Margin, 0, 50);
   InOut_TabIndex = std::clamp(InOut_TabIndex, 0, 2);
@@ -110,7 +110,7 @@ std::unique_ptr<QSettings> OpenSettingsStore() {
                                      QStringLiteral("Molvo"));
 }
 
-void ReadOptions(const std::string& userKey, TGantOptions& o, const std::function<void(const std::string&)>& report) {
+void ReadOptions(const std::string& userKey, TSettings& o, const std::function<void(const std::string&)>& report) {
   try {
     auto s = OpenSettingsStore();
     s->beginGroup(Group(userKey, "Setting"));
@@ -135,13 +135,13 @@ void ReadOptions(const std::string& userKey, TGantOptions& o, const std::functio
   o.Clamp();
 }
 
-void SaveOptions(const std::string& userKey, const TGantOptions& options,
+void SaveOptions(const std::string& userKey, const TSettings& options,
                  const std::function<void(const std::string&)>& report) {
   try {
     auto s = OpenSettingsStore();
     s->beginGroup(Group(userKey, "Setting"));
     s->setValue("LastPathUsed", QString::fromStdString(options.LastPathUsed));
-    TGantOptions copy = options;
+    TSettings copy = options;
     Each(
         [&s](const char* name, auto& field) {
           if constexpr (std::is_same_v<std::decay_t<decltype(field)>, bool>) {

@@ -16,7 +16,7 @@ class QSettings;
 
 namespace gant::ui {
 
-struct TGantOptions {
+struct TSettings {
   std::string LastPathUsed;
   bool ShowDrawGrid = true;
   int32_t PaperFormat = 1;
@@ -38,7 +38,7 @@ struct TGantOptions {
   bool Prop_Visible = true;
   int32_t VHDL_Left = -1, VHDL_Top = -1, VHDL_Width = -1, VHDL_Height = -1;
 
-  TGantOptions();
+  TSettings();
   // Brings read values into their working ranges: zoom 1..9, margin 0..50,
   // dialog page 0..2, a known paper code.
   void Clamp();
@@ -53,9 +53,8 @@ void SetSettingsFactory(TSettingsFactory factory);
 std::unique_ptr<QSettings> OpenSettingsStore();
 
 // Errors outside the per-value guards are handed to Report.
-void ReadOptions(const std::string& userKey, TGantOptions& options,
-                 const std::function<void(const std::string&)>& report);
-void SaveOptions(const std::string& userKey, const TGantOptions& options,
+void ReadOptions(const std::string& userKey, TSettings& options, const std::function<void(const std::string&)>& report);
+void SaveOptions(const std::string& userKey, const TSettings& options,
                  const std::function<void(const std::string&)>& report);
 void ReadRecentFiles(const std::string& userKey, TRecentFiles& recent,
                      const std::function<void(const std::string&)>& report);

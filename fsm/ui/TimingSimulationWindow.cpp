@@ -121,7 +121,7 @@ std::unique_ptr<TTickSource> MakeQtTickSource() { return std::make_unique<TQtTic
 // The paint box: black, the diagram, and the value marks of a probed column.
 class TSimTempPaintBox : public QWidget {
  public:
-  explicit TSimTempPaintBox(TSimTempForm& form) : QWidget(&form), form_(form) {
+  explicit TSimTempPaintBox(TTimingSimulationWindow& form) : QWidget(&form), form_(form) {
     setObjectName(QStringLiteral("TempPaintBox"));
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
@@ -135,11 +135,12 @@ class TSimTempPaintBox : public QWidget {
   void resizeEvent(QResizeEvent*) override { form_.visibleColumns_ = std::max(1, width() / 40); }
 
  private:
-  TSimTempForm& form_;
+  TTimingSimulationWindow& form_;
 };
 
-TSimTempForm::TSimTempForm(std::unique_ptr<TSimTempModel> model, std::shared_ptr<const TAsmGridModel> table,
-                           TChartView* chart, TSimTempEnv env, QWidget* parent)
+TTimingSimulationWindow::TTimingSimulationWindow(std::unique_ptr<TSimTempModel> model,
+                                                 std::shared_ptr<const TAsmGridModel> table, TChartView* chart,
+                                                 TSimTempEnv env, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), tableModel_(std::move(table)), chart_(chart), env_(std::move(env)) {
   if (!env_.Ticks) env_.Ticks = MakeQtTickSource();
   setObjectName(QStringLiteral("SimTempForm"));
@@ -156,7 +157,7 @@ TSimTempForm::TSimTempForm(std::unique_ptr<TSimTempModel> model, std::shared_ptr
   UpdateOutputsShown();
 }
 
-TSimTempForm::~TSimTempForm() {
+TTimingSimulationWindow::~TTimingSimulationWindow() {
   // The owner may be on its way out too: nothing is reported back from here.
   if (env_.Ticks) env_.Ticks->Stop();
   if (tableWindow_)
@@ -165,13 +166,15 @@ TSimTempForm::~TSimTempForm() {
     delete tableTop_.data();
 }
 
-QWidget* TSimTempForm::PaintBox() const { return box_; }
+QWidget* TTimingSimulationWindow::PaintBox() const { return box_; }
 
-TAsmGrid* TSimTempForm::Table() const { return tableTop_ ? static_cast<TAsmGrid*>(tableTop_.data()) : nullptr; }
+TAsmGridView* TTimingSimulationWindow::Table() const {
+  return tableTop_ ? static_cast<TAsmGridView*>(tableTop_.data()) : nullptr;
+}
 
-int TSimTempForm::FirstColumnShown() const { return hscroll_->value(); }
+int TTimingSimulationWindow::FirstColumnShown() const { return hscroll_->value(); }
 
-void TSimTempForm::BuildControls() {
+void TTimingSimulationWindow::BuildControls() {
   const int I = model_->Inputs(), O = model_->Outputs();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -286,7 +289,7 @@ void TSimTempForm::BuildControls() {
   outer->addLayout(bottom);
 }
 
-void TSimTempForm::UpdateOutputsShown() {
+void TTimingSimulationWindow::UpdateOutputsShown() {
   const auto& values = model_->OutputValues();
   for (size_t k = 0; k < outputs_.size(); ++k) {
     const std::string& name = model_->OutputNames()[k];
@@ -297,12 +300,12 @@ void TSimTempForm::UpdateOutputsShown() {
   statePanel_->setText(QStringLiteral("STATE\n") + QString::fromStdString(model_->StateName()));
 }
 
-void TSimTempForm::Redraw() {
+void TTimingSimulationWindow::Redraw() {
   probeColumn_ = -1;
   box_->update();
 }
 
-void TSimTempForm::PaintDiagram(QPainter& p, int width) {
+void TTimingSimulationWindow::PaintDiagram(QPainter& p, int width) {
   p.fillRect(0, 0, width, box_->height(), Qt::black);
   painter_.DX = 0;
   painter_.Draw(p, *model_, hscroll_->value(), firstRowShown_, width, TPaintTarget::PaintBox);
@@ -314,18 +317,18 @@ void TSimTempForm::PaintDiagram(QPainter& p, int width) {
   }
 }
 
-void TSimTempForm::RenderDiagram(QImage& target) {
+void TTimingSimulationWindow::RenderDiagram(QImage& target) {
   QPainter p(&target);
   PaintDiagram(p, target.width());
 }
 
-void TSimTempForm::Probe(int x) {
+void TTimingSimulationWindow::Probe(int x) {
   probeColumn_ = x / 40;
   box_->update();
 }
 
 // Scrolls so the newest column is shown; Grow lets the range grow by one.
-void TSimTempForm::ClockClick() {
+void TTimingSimulationWindow::ClockClick() {
   touched_ = true;
   restart_->setEnabled(true);
   model_->Clock();
@@ -339,7 +342,7 @@ void TSimTempForm::ClockClick() {
   Redraw();
 }
 
-void TSimTempForm::InputToggle(int k) {
+void TTimingSimulationWindow::InputToggle(int k) {
   if (k < 0 || k >= model_->Inputs()) return;
   touched_ = true;
   model_->ToggleInput(k);
@@ -349,7 +352,7 @@ void TSimTempForm::InputToggle(int k) {
   Redraw();
 }
 
-void TSimTempForm::AutoClockClick() {
+void TTimingSimulationWindow::AutoClockClick() {
   if (env_.Ticks->Active()) {
     env_.Ticks->Stop();
     if (chart_) chart_->ClearSelection();
@@ -361,9 +364,11 @@ void TSimTempForm::AutoClockClick() {
   }
 }
 
-void TSimTempForm::SpeedChange(int position) { env_.Ticks->SetPeriod(1100 - 100 * std::clamp(position, 0, 10)); }
+void TTimingSimulationWindow::SpeedChange(int position) {
+  env_.Ticks->SetPeriod(1100 - 100 * std::clamp(position, 0, 10));
+}
 
-void TSimTempForm::RestartClick() {
+void TTimingSimulationWindow::RestartClick() {
   if (touched_ && env_.Box("Timing Simulation will be restarted.\r\nAre you sure?",
                            platform::MB_YESNOCANCEL | platform::MB_ICONINFORMATION) != platform::IDYES)
     return;
@@ -380,14 +385,14 @@ void TSimTempForm::RestartClick() {
   Redraw();
 }
 
-void TSimTempForm::ShowTableClick() {
+void TTimingSimulationWindow::ShowTableClick() {
   if (tableWindow_) {
     tableWindow_->show();
     tableWindow_->raise();
     if (env_.Area) env_.Area->setActiveSubWindow(tableWindow_);
     return;
   }
-  auto* grid = new TAsmGrid(tableModel_);
+  auto* grid = new TAsmGridView(tableModel_);
   tableTop_ = grid;
   grid->Closing = env_.KeepTablePlace;
   QWidget* frame = grid;
@@ -411,7 +416,7 @@ void TSimTempForm::ShowTableClick() {
   }
 }
 
-QImage TSimTempForm::TimingPicture() {
+QImage TTimingSimulationWindow::TimingPicture() {
   const int I = model_->Inputs(), O = model_->Outputs();
   const int used = model_->UsedColumns();
   const int cols = std::min(used, visibleColumns_);
@@ -444,7 +449,7 @@ QImage TSimTempForm::TimingPicture() {
   return image;
 }
 
-bool TSimTempForm::CopyTimingBitmapOnClipBoard() {
+bool TTimingSimulationWindow::CopyTimingBitmapOnClipBoard() {
   const QImage image = TimingPicture();
   if (image.isNull()) {
     env_.Box("TSimTempForm.CopyTimingBitmapOnClipBoard\r\nThe diagram does not fit into a picture.",
@@ -455,7 +460,7 @@ bool TSimTempForm::CopyTimingBitmapOnClipBoard() {
   return true;
 }
 
-bool TSimTempForm::CloseQuery() {
+bool TTimingSimulationWindow::CloseQuery() {
   if (closeConfirmed_) return true;
   if (!touched_) return true;
   raise();
@@ -467,7 +472,7 @@ bool TSimTempForm::CloseQuery() {
   return yes;
 }
 
-void TSimTempForm::Shutdown() {
+void TTimingSimulationWindow::Shutdown() {
   // The clock first: no tick may reach a window on its way out.
   if (env_.Ticks) env_.Ticks->Stop();
   if (tableTop_ && env_.KeepTablePlace) env_.KeepTablePlace(tableWindow_ ? *tableWindow_.data() : *tableTop_.data());
@@ -477,7 +482,7 @@ void TSimTempForm::Shutdown() {
     delete tableTop_.data();
 }
 
-void TSimTempForm::VScrolled(int value) {
+void TTimingSimulationWindow::VScrolled(int value) {
   const int delta = 35 * (firstRowShown_ - value);
   for (QWidget* w : left_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     w->move(w->x(), w->y() + delta);
@@ -485,7 +490,7 @@ void TSimTempForm::VScrolled(int value) {
   Redraw();
 }
 
-void TSimTempForm::resizeEvent(QResizeEvent* e) {
+void TTimingSimulationWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   // Columns newly hidden by a narrower box: keep the newest one in view.
   const int used = model_->UsedColumns();

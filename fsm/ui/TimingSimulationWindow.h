@@ -1,5 +1,5 @@
 #pragma once
-// TSimTempForm, the "Timing Diagram" window: the user runs the machine of the
+// TTimingSimulationWindow, the "Timing Diagram" window: the user runs the machine of the
 // chart by hand (input buttons, CLOCK, the automatic clock, restart) and
 // watches the waveforms; the chart highlights the current state.  The state
 // logic is TSimTempModel; this window draws it and drives it.
@@ -30,7 +30,7 @@ class TAsmGridModel;
 namespace gant::ui {
 
 class TChartView;
-class TAsmGrid;
+class TAsmGridView;
 
 // The automatic clock's timer; tests put a hand-driven one in its place.
 class TTickSource {
@@ -59,11 +59,11 @@ struct TSimTempEnv {
 
 class TSimTempPaintBox;
 
-class TSimTempForm : public QWidget {
+class TTimingSimulationWindow : public QWidget {
  public:
-  TSimTempForm(std::unique_ptr<TSimTempModel> model, std::shared_ptr<const TAsmGridModel> table, TChartView* chart,
-               TSimTempEnv env, QWidget* parent = nullptr);
-  ~TSimTempForm() override;
+  TTimingSimulationWindow(std::unique_ptr<TSimTempModel> model, std::shared_ptr<const TAsmGridModel> table,
+                          TChartView* chart, TSimTempEnv env, QWidget* parent = nullptr);
+  ~TTimingSimulationWindow() override;
 
   TSimTempModel& Model() { return *model_; }
   TTimingChartPainter& Painter() { return painter_; }
@@ -85,7 +85,7 @@ class TSimTempForm : public QWidget {
   QScrollBar* VScroll() const { return vscroll_; }
   QWidget* PaintBox() const;
   QMdiSubWindow* TableWindow() const { return tableWindow_; }
-  TAsmGrid* Table() const;
+  TAsmGridView* Table() const;
 
   void ClockClick();
   void InputToggle(int k);

@@ -21,7 +21,7 @@ namespace gant::ui {
 
 namespace fs = std::filesystem;
 
-TFormVHDLCode::TFormVHDLCode(const TMSFDesigner& chart, TVHDLWindowHooks hooks, QWidget* parent)
+TVHDLCodeWindow::TVHDLCodeWindow(const TMSFDesigner& chart, TVHDLWindowHooks hooks, QWidget* parent)
     : QDialog(parent), chart_(chart), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("FormCodiceVHDL"));
   setWindowTitle(QStringLiteral("VHDL Code"));
@@ -57,8 +57,8 @@ TFormVHDLCode::TFormVHDLCode(const TMSFDesigner& chart, TVHDLWindowHooks hooks, 
   resize(640, 480);
 }
 
-void TFormVHDLCode::ShowVHDL(const std::string& fileName, const std::string& folder, const std::string& entity,
-                             const TSignalLists& lists, bool show) {
+void TVHDLCodeWindow::ShowVHDL(const std::string& fileName, const std::string& folder, const std::string& entity,
+                               const TSignalLists& lists, bool show) {
   (void)fileName;
   folder_ = folder;
   entity_ = entity;
@@ -87,9 +87,9 @@ void TFormVHDLCode::ShowVHDL(const std::string& fileName, const std::string& fol
   if (show) exec();
 }
 
-void TFormVHDLCode::CopyClick() { QGuiApplication::clipboard()->setText(memo_->toPlainText()); }
+void TVHDLCodeWindow::CopyClick() { QGuiApplication::clipboard()->setText(memo_->toPlainText()); }
 
-bool TFormVHDLCode::SaveClick() {
+bool TVHDLCodeWindow::SaveClick() {
   const std::string filter = "VHDL files (*.vhd)|*.vhd";
   std::string target;
   if (hooks_.SaveDialog) {

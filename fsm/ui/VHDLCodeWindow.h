@@ -1,5 +1,5 @@
 #pragma once
-// TFormVHDLCode, the "VHDL Code" window: the chart's behavioural VHDL in a
+// TVHDLCodeWindow, the "VHDL Code" window: the chart's behavioural VHDL in a
 // read-only memo, with Copy (the whole text to the clipboard) and Save (a
 // .vhd file with exactly the bytes the conversion service answers).
 
@@ -26,9 +26,9 @@ struct TVHDLWindowHooks {
   std::function<std::string()> DateTimeText;
 };
 
-class TFormVHDLCode : public QDialog {
+class TVHDLCodeWindow : public QDialog {
  public:
-  TFormVHDLCode(const TMSFDesigner& chart, TVHDLWindowHooks hooks, QWidget* parent = nullptr);
+  TVHDLCodeWindow(const TMSFDesigner& chart, TVHDLWindowHooks hooks, QWidget* parent = nullptr);
 
   // Builds the text into the memo (a failure's message goes there and to the
   // message box); Show runs the window modally.

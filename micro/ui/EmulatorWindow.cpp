@@ -424,7 +424,7 @@ void TProgressWindow::ReleaseInput() {
 
 // --- Controller ------------------------------------------------------------------------------
 
-TVEX8Emulator::TVEX8Emulator(TEmulatorOptions options, QWidget* parent)
+TEmulatorWindow::TEmulatorWindow(TEmulatorOptions options, QWidget* parent)
     : QWidget(parent),
       options_(std::move(options)),
       host_(options_.Clock, options_.MessageBox, "VEX8 Micro-Computer Emulator"),
@@ -434,9 +434,9 @@ TVEX8Emulator::TVEX8Emulator(TEmulatorOptions options, QWidget* parent)
   BuildUi();
 }
 
-TVEX8Emulator::~TVEX8Emulator() { Finalize(); }
+TEmulatorWindow::~TEmulatorWindow() { Finalize(); }
 
-QAction* TVEX8Emulator::Action(const char* name) const {
+QAction* TEmulatorWindow::Action(const char* name) const {
   const auto it = actions_.find(name);
   return it == actions_.end() ? nullptr : it->second;
 }
@@ -464,7 +464,7 @@ struct TKeyRow {
 
 }  // namespace
 
-void TVEX8Emulator::BuildUi() {
+void TEmulatorWindow::BuildUi() {
   setObjectName(QStringLiteral("VEX8Emulator"));
   auto* layout = new QVBoxLayout(this);
   // No side margins: the page's frame is enough, and the width goes to the views.
@@ -478,7 +478,7 @@ void TVEX8Emulator::BuildUi() {
   BuildTimers();
 }
 
-void TVEX8Emulator::BuildToolBar() {
+void TEmulatorWindow::BuildToolBar() {
   toolBar_ = new QToolBar(QStringLiteral("m-Vrp: Debugger Toolbar"), this);
   toolBar_->setObjectName(QStringLiteral("DebuggerToolbar"));
   const TBarActionRow actions[] = {
@@ -594,7 +594,7 @@ void TVEX8Emulator::BuildToolBar() {
   }
 }
 
-void TVEX8Emulator::BuildKeys() {
+void TEmulatorWindow::BuildKeys() {
   // Ctrl+F2 resets the board, F2 flips the interrupt request.
   const TKeyRow keys[] = {
       {"ResetKey", QKeySequence(QStringLiteral("Ctrl+F2")),
@@ -618,7 +618,7 @@ void TVEX8Emulator::BuildKeys() {
   for (const char* name : {"Step", "Animate", "Pause", "ResetKey", "IntKey"}) ownKeys_[name] = Action(name)->shortcut();
 }
 
-void TVEX8Emulator::BuildViews(QVBoxLayout* layout) {
+void TEmulatorWindow::BuildViews(QVBoxLayout* layout) {
   codeModel_ = std::make_unique<TObjCodeModel>(*cpu_, *assembler_);
   memoryModel_ = std::make_unique<TMemoryModel>(*cpu_);
   symbolModel_ = std::make_unique<TSymbolModel>(*assembler_);
@@ -717,7 +717,7 @@ void TVEX8Emulator::BuildViews(QVBoxLayout* layout) {
   sourceView_->OnGutterClick = [this](int32_t line) { ToggleBreakpointAtLine(line); };
 }
 
-void TVEX8Emulator::BuildTimers() {
+void TEmulatorWindow::BuildTimers() {
   stepTimer_ = new QTimer(this);
   stepTimer_->setSingleShot(true);
   stepTimer_->setInterval(100);
@@ -734,7 +734,7 @@ void TVEX8Emulator::BuildTimers() {
   });
 }
 
-void TVEX8Emulator::Initialize(THosting hosting, uint64_t hostId) {
+void TEmulatorWindow::Initialize(THosting hosting, uint64_t hostId) {
   hosting_ = hosting;
   hostId_ = hostId;
   assembled_ = assembledOnce_ = false;
@@ -761,7 +761,7 @@ void TVEX8Emulator::Initialize(THosting hosting, uint64_t hostId) {
   UpdateButtons();
 }
 
-void TVEX8Emulator::Finalize() {
+void TEmulatorWindow::Finalize() {
   if (finalized_) return;
   finalized_ = true;
   // The timers go first: a tick after this point would reach a freed model.
@@ -780,12 +780,12 @@ void TVEX8Emulator::Finalize() {
   assembler_.reset();
 }
 
-void TVEX8Emulator::ResetDebugger() {
+void TEmulatorWindow::ResetDebugger() {
   cpu_->InitState();
   Action("Over")->setChecked(cpu_->StepOverMode);
 }
 
-void TVEX8Emulator::ClearMachine() {
+void TEmulatorWindow::ClearMachine() {
   cpu_->ResetCounters();
   cpu_->ForceUndefined();
   cpu_->FillPowerUpPattern();
@@ -796,7 +796,7 @@ void TVEX8Emulator::ClearMachine() {
   intButton_->setChecked(false);
 }
 
-void TVEX8Emulator::ClearProgram() {
+void TEmulatorWindow::ClearProgram() {
   ClearMachine();
   cpu_->ClearInstructionList();
   assembler_->ClearSymbolTable();
@@ -809,7 +809,7 @@ void TVEX8Emulator::ClearProgram() {
   UpdateButtons();
 }
 
-bool TVEX8Emulator::Assemble(const TAsmSource& input, TAsmResult& result) {
+bool TEmulatorWindow::Assemble(const TAsmSource& input, TAsmResult& result) {
   const std::vector<std::string>& source = input.Lines;
   std::vector<std::string>* const gutter = input.Gutter;
   const int32_t& instructionCount = result.InstructionCount;
@@ -841,37 +841,37 @@ bool TVEX8Emulator::Assemble(const TAsmSource& input, TAsmResult& result) {
 
 // --- Run control -----------------------------------------------------------------------------
 
-void TVEX8Emulator::Step() {
+void TEmulatorWindow::Step() {
   cpu_->StartStep();
   stepTimer_->start(1);
   UpdateButtons();
 }
 
-void TVEX8Emulator::Animate() {
+void TEmulatorWindow::Animate() {
   cpu_->StartAnimate();
   stepTimer_->start(1);
   UpdateButtons();
 }
 
-void TVEX8Emulator::Run() {
+void TEmulatorWindow::Run() {
   cpu_->StartRun();
   stepTimer_->start(1);
   UpdateButtons();
 }
 
-void TVEX8Emulator::Pause() {
+void TEmulatorWindow::Pause() {
   cpu_->Pause();
   UpdateButtons();
 }
 
-void TVEX8Emulator::ToggleStepOverMode() {
+void TEmulatorWindow::ToggleStepOverMode() {
   cpu_->StepOverMode = !cpu_->StepOverMode;
   UpdateButtons();
 }
 
-bool TVEX8Emulator::IsStopped() const { return cpu_->GetRunMode() == TCpuRunMode::Stopped; }
+bool TEmulatorWindow::IsStopped() const { return cpu_->GetRunMode() == TCpuRunMode::Stopped; }
 
-void TVEX8Emulator::ResetDown() {
+void TEmulatorWindow::ResetDown() {
   stepTimer_->stop();
   cpu_->SetResetLine(kLevelLow, hosting_);
   RefreshViews(TViewRefresh::ResetHeld);
@@ -882,7 +882,7 @@ void TVEX8Emulator::ResetDown() {
   ClearInfo();
 }
 
-void TVEX8Emulator::ResetUp(TResetPress press) {
+void TEmulatorWindow::ResetUp(TResetPress press) {
   cpu_->SetResetLine(kLevelHigh, hosting_);
   cpu_->SetIntLine(intButton_->isChecked() ? kLevelLow : kLevelHigh);
   counters_[0]->setText(QStringLiteral("0"));
@@ -894,42 +894,42 @@ void TVEX8Emulator::ResetUp(TResetPress press) {
   if (cpu_->GetRunMode() == TCpuRunMode::Run || cpu_->GetRunMode() == TCpuRunMode::Animate) stepTimer_->start();
 }
 
-void TVEX8Emulator::ResetBoard() {
+void TEmulatorWindow::ResetBoard() {
   resetButton_->setDown(true);
   ResetDown();
   ResetUp(TResetPress::Long);
   resetButton_->setDown(false);
 }
 
-void TVEX8Emulator::ResetPulse() {
+void TEmulatorWindow::ResetPulse() {
   ResetDown();
   ResetUp(TResetPress::Short);
 }
 
-void TVEX8Emulator::ToggleIntButton() { intButton_->toggle(); }
+void TEmulatorWindow::ToggleIntButton() { intButton_->toggle(); }
 
-void TVEX8Emulator::ClearPartialCounter() {
+void TEmulatorWindow::ClearPartialCounter() {
   if (!assembled_) return;
   cpu_->ClearPartialCycles();
   counters_[1]->setText(QStringLiteral("0"));
 }
 
-void TVEX8Emulator::SetAnimationSpeed(int position) {
+void TEmulatorWindow::SetAnimationSpeed(int position) {
   if (position < 1 || position > 100) position = 4;
   speedBar_->setValue(position);
   cpu_->AnimationInterval = AnimationInterval(position);
 }
 
-int TVEX8Emulator::GetAnimationSpeed() const { return speedBar_->value(); }
+int TEmulatorWindow::GetAnimationSpeed() const { return speedBar_->value(); }
 
-int TVEX8Emulator::AnimationInterval(int position) {
+int TEmulatorWindow::AnimationInterval(int position) {
   const double p = std::clamp(position, 1, 100);
   // Rounding half to even, as the division of the original.
   const double steps = std::nearbyint(p * p / 100.0 + p / 3.0 + 1.0);
   return static_cast<int>(1000 / static_cast<int>(steps));
 }
 
-void TVEX8Emulator::StepTimerWork() {
+void TEmulatorWindow::StepTimerWork() {
   if (!cpu_) return;
   stepTimer_->stop();
   resetButton_->setDown(false);
@@ -1025,7 +1025,7 @@ void TVEX8Emulator::StepTimerWork() {
   }
 }
 
-void TVEX8Emulator::ShowCounters() {
+void TEmulatorWindow::ShowCounters() {
   std::string total, partial, last;
   cpu_->ShowCounters(total, partial, last);
   counters_[0]->setText(QString::fromStdString(total));
@@ -1035,13 +1035,13 @@ void TVEX8Emulator::ShowCounters() {
 
 // --- Views -----------------------------------------------------------------------------------
 
-std::array<int32_t, kRegisterCount> TVEX8Emulator::RegisterValues() const {
+std::array<int32_t, kRegisterCount> TEmulatorWindow::RegisterValues() const {
   std::array<int32_t, kRegisterCount> values{};
   for (int i = 0; i < kRegisterCount; ++i) values[static_cast<size_t>(i)] = cpu_->GetRegister(i);
   return values;
 }
 
-void TVEX8Emulator::RefreshViews(TViewRefresh kind) {
+void TEmulatorWindow::RefreshViews(TViewRefresh kind) {
   if (!cpu_) return;
   const bool hexAddresses = GetIOAddressHex();
   if (Hosted()) {
@@ -1092,7 +1092,7 @@ void TVEX8Emulator::RefreshViews(TViewRefresh kind) {
   }
 }
 
-void TVEX8Emulator::UpdateButtons() {
+void TEmulatorWindow::UpdateButtons() {
   if (Hosted() || !cpu_) return;
   if (assembled_) {
     const TCpuRunMode mode = cpu_->GetRunMode();
@@ -1124,45 +1124,45 @@ void TVEX8Emulator::UpdateButtons() {
   if (OnButtonsChanged) OnButtonsChanged(assembled_);
 }
 
-void TVEX8Emulator::ApplyRegisterHexView() {
+void TEmulatorWindow::ApplyRegisterHexView() {
   const bool hex = RegisterHex();
   ports_->SetHexView(hex);
   registers_->SetEditLengths(hex);
 }
 
-void TVEX8Emulator::RefreshPortsAndRegisters() {
+void TEmulatorWindow::RefreshPortsAndRegisters() {
   ports_->UpdatePorts(cpu_->GetPorts(), TFrameRedraw::All, GetIOAddressHex());
   registers_->FillPCList(cpu_->GetRowCount());
   registers_->UpdateRegisters(RegisterValues(), TFrameRedraw::All);
 }
 
-void TVEX8Emulator::RedrawObjectCode(bool extended) {
+void TEmulatorWindow::RedrawObjectCode(bool extended) {
   codeView_->RedrawCode(extended, cpu_->GetRowCount(), cpu_->GetCurrentRowIndex(), cpu_->GetRegister(rPC));
   // The instruction column follows the program: the divider follows it.
   FitMemoryColumns();
 }
 
-void TVEX8Emulator::SetCodeViewExtended(bool value, bool& flag) {
+void TEmulatorWindow::SetCodeViewExtended(bool value, bool& flag) {
   if (flag == value) return;
   flag = value;
   RedrawObjectCode(value);
 }
 
-void TVEX8Emulator::RefreshMemoryView() { memoryModel_->RefreshAll(); }
-void TVEX8Emulator::GoToMemoryAddress(int32_t address) { memoryView_->GoToAddress(address); }
-void TVEX8Emulator::ViewStackArea() { memoryView_->ShowStack(cpu_->GetRegister(rSP)); }
+void TEmulatorWindow::RefreshMemoryView() { memoryModel_->RefreshAll(); }
+void TEmulatorWindow::GoToMemoryAddress(int32_t address) { memoryView_->GoToAddress(address); }
+void TEmulatorWindow::ViewStackArea() { memoryView_->ShowStack(cpu_->GetRegister(rSP)); }
 
-void TVEX8Emulator::resizeEvent(QResizeEvent* event) {
+void TEmulatorWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FitMemoryColumns();
 }
 
-void TVEX8Emulator::showEvent(QShowEvent* event) {
+void TEmulatorWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FitMemoryColumns();
 }
 
-void TVEX8Emulator::FitMemoryColumns() {
+void TEmulatorWindow::FitMemoryColumns() {
   // Until the user moves the divider: the object code shows its columns up
   // to the instruction, the memory all its columns, and what is left goes to
   // the object code's comments.  Where the page is too narrow for both, the
@@ -1180,7 +1180,7 @@ void TVEX8Emulator::FitMemoryColumns() {
   split_->setSizes({memory, total - memory});
 }
 
-void TVEX8Emulator::FitToolBar() {
+void TEmulatorWindow::FitToolBar() {
   // The bar's row with every caption beside its value; the bar takes the
   // page's width whatever its content, so the choice cannot swing back.
   int wide = toolBar_->sizeHint().width();
@@ -1190,7 +1190,7 @@ void TVEX8Emulator::FitToolBar() {
   for (TCaptionedValue* c : captioned_) c->SetStacked(stack);
 }
 
-void TVEX8Emulator::FillOverflowMenu(QMenu* menu) {
+void TEmulatorWindow::FillOverflowMenu(QMenu* menu) {
   menu->clear();
   for (QAction* a : toolBar_->actions()) {
     QWidget* w = toolBar_->widgetForAction(a);
@@ -1229,7 +1229,7 @@ void TVEX8Emulator::FillOverflowMenu(QMenu* menu) {
   }
 }
 
-void TVEX8Emulator::RegisterEdited(int index, int32_t value) {
+void TEmulatorWindow::RegisterEdited(int index, int32_t value) {
   const int32_t oldPC = cpu_->GetRegister(rPC);
   cpu_->SetRegister(index, value);
   // The model keeps every word inside its width: a value it stored
@@ -1242,7 +1242,7 @@ void TVEX8Emulator::RegisterEdited(int index, int32_t value) {
   }
 }
 
-void TVEX8Emulator::CreateFloatingWindows() {
+void TEmulatorWindow::CreateFloatingWindows() {
   if (floating_[0]) return;
   struct TWindow {
     const char* Caption;
@@ -1290,19 +1290,19 @@ void TVEX8Emulator::CreateFloatingWindows() {
       });
 }
 
-void TVEX8Emulator::ShowAnimStepButton(bool show) {
+void TEmulatorWindow::ShowAnimStepButton(bool show) {
   if (floating_[2]) floating_[2]->AnimStepButton()->setVisible(show);
 }
 
-void TVEX8Emulator::ShowTimingStepButton(bool show) {
+void TEmulatorWindow::ShowTimingStepButton(bool show) {
   if (floating_[2]) floating_[2]->TimingStepButton()->setVisible(show);
 }
 
-TFloatingWindow* TVEX8Emulator::FloatingWindow(int window) const {
+TFloatingWindow* TEmulatorWindow::FloatingWindow(int window) const {
   return window >= 0 && window < 6 ? floating_[static_cast<size_t>(window)] : nullptr;
 }
 
-void TVEX8Emulator::ShowFloatingWindow(TBoardWindowKind kind) {
+void TEmulatorWindow::ShowFloatingWindow(TBoardWindowKind kind) {
   if (!floating_[0]) return;
   TFloatingWindow* w = floating_[static_cast<size_t>(FloatingWindowOfKind(kind))];
   w->ShowFrame();
@@ -1310,18 +1310,18 @@ void TVEX8Emulator::ShowFloatingWindow(TBoardWindowKind kind) {
   if (kind == TBoardWindowKind::MemoryAtRam) GoToMemoryAddress(kRamStart);
 }
 
-void TVEX8Emulator::SetSourceText(const QString& text) {
+void TEmulatorWindow::SetSourceText(const QString& text) {
   sourceView_->setPlainText(text);
   sourceView_->SetTabStops();
 }
 
-void TVEX8Emulator::ShowCodeNotAssembled(bool visible) {
+void TEmulatorWindow::ShowCodeNotAssembled(bool visible) {
   for (TFloatingWindow* w : floating_)
     if (w) w->ShowCodeNotAssembled(visible);
 }
 
-void TVEX8Emulator::LoadSource(int32_t lines, const std::string& fileName, bool assembled, int64_t size,
-                               const QDateTime& modified) {
+void TEmulatorWindow::LoadSource(int32_t lines, const std::string& fileName, bool assembled, int64_t size,
+                                 const QDateTime& modified) {
   TInfoPanel* p = sourceInfo_;
   if (!fileName.empty()) {
     p->Value(0)->setText(QString::number(lines));
@@ -1340,25 +1340,25 @@ void TVEX8Emulator::LoadSource(int32_t lines, const std::string& fileName, bool 
   }
 }
 
-void TVEX8Emulator::LoadSymbolTable(int32_t sourceLines, int32_t instructions, int32_t symbols) {
+void TEmulatorWindow::LoadSymbolTable(int32_t sourceLines, int32_t instructions, int32_t symbols) {
   symbolInfo_->Value(0)->setText(QString::number(sourceLines));
   symbolInfo_->Value(1)->setText(instructions <= 0 ? QStringLiteral(" -") : QString::number(instructions));
   symbolInfo_->Value(2)->setText(instructions <= 0 ? QStringLiteral(" -") : QString::number(symbols));
 }
 
-void TVEX8Emulator::UseOwnShortcuts(bool use) {
+void TEmulatorWindow::UseOwnShortcuts(bool use) {
   for (const auto& [name, keys] : ownKeys_)
     if (QAction* a = Action(name.c_str())) a->setShortcut(use ? keys : QKeySequence());
 }
 
-bool TVEX8Emulator::eventFilter(QObject* watched, QEvent* event) {
+bool TEmulatorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == toolBar_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) FitToolBar();
   if (infoList_ && watched == infoList_->viewport() && event->type() == QEvent::ToolTip)
     return InfoHintEvent(static_cast<QHelpEvent*>(event));
   return QWidget::eventFilter(watched, event);
 }
 
-bool TVEX8Emulator::InfoHintEvent(QHelpEvent* event) {
+bool TEmulatorWindow::InfoHintEvent(QHelpEvent* event) {
   QListWidgetItem* item = infoList_->itemAt(event->pos());
   QString hint;
   if (item) {
@@ -1394,21 +1394,21 @@ bool TVEX8Emulator::InfoHintEvent(QHelpEvent* event) {
 
 // --- Ports -----------------------------------------------------------------------------------
 
-const TVEX8Ports& TVEX8Emulator::GetPorts() const { return cpu_->GetPorts(); }
+const TVEX8Ports& TEmulatorWindow::GetPorts() const { return cpu_->GetPorts(); }
 
-bool TVEX8Emulator::ApplyPortAddresses(const TVEX8Ports& ports) {
+bool TEmulatorWindow::ApplyPortAddresses(const TVEX8Ports& ports) {
   const bool changed = cpu_->SetPortAddresses(ports);
   ports_->ShowPortAddresses(cpu_->GetPorts(), GetIOAddressHex());
   return changed;
 }
 
-bool TVEX8Emulator::GetIOAddressHex() const { return GetViewIOAddressHex ? GetViewIOAddressHex() : true; }
+bool TEmulatorWindow::GetIOAddressHex() const { return GetViewIOAddressHex ? GetViewIOAddressHex() : true; }
 
-void TVEX8Emulator::SetIOAddressHex(bool hex) {
+void TEmulatorWindow::SetIOAddressHex(bool hex) {
   if (SetViewIOAddressHex) SetViewIOAddressHex(hex);
 }
 
-bool TVEX8Emulator::ShowPortsAddressDialog(bool& changed) {
+bool TEmulatorWindow::ShowPortsAddressDialog(bool& changed) {
   TPortsAddress dialog(
       cpu_->GetPorts(), GetIOAddressHex(),
       [this](const TVEX8Ports& ports, bool hex) {
@@ -1424,7 +1424,7 @@ bool TVEX8Emulator::ShowPortsAddressDialog(bool& changed) {
 
 // --- Program ---------------------------------------------------------------------------------
 
-void TVEX8Emulator::ForcePC() {
+void TEmulatorWindow::ForcePC() {
   if (!IsStopped()) return;
   const TInstructionListRow* row = codeView_->SelectedInstruction();
   if (!row) return;
@@ -1433,7 +1433,7 @@ void TVEX8Emulator::ForcePC() {
   if (cpu_->GetRegister(rPC) != old) RefreshViews(TViewRefresh::Changed);
 }
 
-bool TVEX8Emulator::ToggleBreakPoint(bool& state, int32_t& sourceLine) {
+bool TEmulatorWindow::ToggleBreakPoint(bool& state, int32_t& sourceLine) {
   const TObjCodeView::TSelection s = codeView_->Selection();
   const TInstructionListRow* row = codeView_->SelectedInstruction();
   if (!row) return false;
@@ -1444,20 +1444,20 @@ bool TVEX8Emulator::ToggleBreakPoint(bool& state, int32_t& sourceLine) {
   return true;
 }
 
-void TVEX8Emulator::ToggleBreakpointAtLine(int32_t line) {
+void TEmulatorWindow::ToggleBreakpointAtLine(int32_t line) {
   cpu_->ToggleBreakpointAtLine(line);
   codeModel_->RefreshAll();
   sourceView_->SetBreakpointLines(BreakpointLines());
 }
 
-std::set<int32_t> TVEX8Emulator::BreakpointLines() const {
+std::set<int32_t> TEmulatorWindow::BreakpointLines() const {
   std::set<int32_t> lines;
   for (int32_t i = 0; i < cpu_->GetRowCount(); ++i)
     if (const TInstructionListRow* row = cpu_->GetRow(i); row && row->Breakpoint) lines.insert(row->SourceLine);
   return lines;
 }
 
-bool TVEX8Emulator::GetProgramCounts(int32_t& instructions, int32_t& symbols) const {
+bool TEmulatorWindow::GetProgramCounts(int32_t& instructions, int32_t& symbols) const {
   instructions = symbols = 0;
   if (!assembled_) return false;
   instructions = cpu_->GetRowCount();
@@ -1467,15 +1467,15 @@ bool TVEX8Emulator::GetProgramCounts(int32_t& instructions, int32_t& symbols) co
   return true;
 }
 
-void TVEX8Emulator::SetProgressCallback(TVEX8Assembler::TProgressEvent callback) {
+void TEmulatorWindow::SetProgressCallback(TVEX8Assembler::TProgressEvent callback) {
   assembler_->OnProgress = std::move(callback);
 }
 
-void TVEX8Emulator::WriteIOSettingBlock(std::vector<std::string>& lines) const {
+void TEmulatorWindow::WriteIOSettingBlock(std::vector<std::string>& lines) const {
   vex8::WriteIOSettingBlock(*cpu_, lines);
 }
 
-bool TVEX8Emulator::ReadIOSettingBlock(std::vector<std::string>& lines) {
+bool TEmulatorWindow::ReadIOSettingBlock(std::vector<std::string>& lines) {
   const bool found = vex8::ReadIOSettingBlock(kIOSettingMarker, lines, *cpu_);
   ports_->ShowPortAddresses(cpu_->GetPorts(), GetIOAddressHex());
   return found;
@@ -1483,7 +1483,7 @@ bool TVEX8Emulator::ReadIOSettingBlock(std::vector<std::string>& lines) {
 
 // --- Information list ------------------------------------------------------------------------
 
-QString TVEX8Emulator::EventHint(int32_t flags) {
+QString TEmulatorWindow::EventHint(int32_t flags) {
   const char* text = nullptr;
   switch (flags) {
     case 0x100:
@@ -1531,7 +1531,7 @@ QString TVEX8Emulator::EventHint(int32_t flags) {
   return QString::fromLatin1(text);
 }
 
-void TVEX8Emulator::ListCpuEvent(int32_t flags, const std::string& text) {
+void TEmulatorWindow::ListCpuEvent(int32_t flags, const std::string& text) {
   FlashInfo();
   auto* item = new QListWidgetItem(QString::fromStdString(text), infoList_);
   item->setData(Qt::UserRole, flags);
@@ -1540,7 +1540,7 @@ void TVEX8Emulator::ListCpuEvent(int32_t flags, const std::string& text) {
   infoList_->setCurrentItem(item);
 }
 
-void TVEX8Emulator::FlashInfo() {
+void TEmulatorWindow::FlashInfo() {
   if (!markerTimer_->isActive()) {
     blink_ = 7;
     marker_->show();
@@ -1551,7 +1551,7 @@ void TVEX8Emulator::FlashInfo() {
   }
 }
 
-void TVEX8Emulator::ClearInfo() {
+void TEmulatorWindow::ClearInfo() {
   blink_ = 0;
   marker_->hide();
   markerTimer_->stop();
@@ -1559,9 +1559,9 @@ void TVEX8Emulator::ClearInfo() {
   infoHover_ = -1;
 }
 
-bool TVEX8Emulator::HasInfo() const { return infoList_->count() > 0; }
+bool TEmulatorWindow::HasInfo() const { return infoList_->count() > 0; }
 
-void TVEX8Emulator::CopyInfoToClipboard() const {
+void TEmulatorWindow::CopyInfoToClipboard() const {
   QString text;
   for (int i = 0; i < infoList_->count(); ++i) text += infoList_->item(i)->text() + QStringLiteral("\r\n");
   QGuiApplication::clipboard()->setText(text);

@@ -1,5 +1,5 @@
 #pragma once
-// TVEX8Emulator: the VEX8 debugger.  It owns the processor model and the
+// TEmulatorWindow: the VEX8 debugger.  It owns the processor model and the
 // assembler, carries the debug tool bar (Step, Animate, Run, Pause, Over,
 // speed, cycle counters, Reset, Int), the information list, and the register,
 // port, memory and object-code views; its step timer drives the clock engine
@@ -45,7 +45,7 @@
 
 namespace vex8::ui {
 
-class TVEX8Emulator;
+class TEmulatorWindow;
 
 // The symbol table of the last assembly.
 class TSymbolModel : public QAbstractTableModel {
@@ -223,10 +223,10 @@ struct TEmulatorOptions {
   platform::TMessageBoxHandler MessageBox;  // Qt message boxes when empty
 };
 
-class TVEX8Emulator : public QWidget {
+class TEmulatorWindow : public QWidget {
  public:
-  explicit TVEX8Emulator(TEmulatorOptions options = {}, QWidget* parent = nullptr);
-  ~TVEX8Emulator() override;
+  explicit TEmulatorWindow(TEmulatorOptions options = {}, QWidget* parent = nullptr);
+  ~TEmulatorWindow() override;
 
   // Owner callbacks (each skipped when unassigned).
   std::function<void(bool assembled)> OnButtonsChanged;

@@ -22,7 +22,7 @@ class TSourceGutter : public QWidget {
 };
 
 TSourceEditor::TSourceEditor(QWidget* parent)
-    : QPlainTextEdit(parent), gutter_(new TSourceGutter(*this)), highlighter_(new TVEX8SourceHighlighter(document())) {
+    : QPlainTextEdit(parent), gutter_(new TSourceGutter(*this)), highlighter_(new TSourceHighlighter(document())) {
   QFont f(QStringLiteral("Courier New"));
   f.setStyleHint(QFont::Monospace);
   setFont(f);

@@ -43,7 +43,7 @@ class TSourceEditor : public QPlainTextEdit {
   std::vector<std::string> Lines() const;
   int GutterWidth() const;
   QWidget* Gutter() const { return gutter_; }
-  TVEX8SourceHighlighter* Highlighter() const { return highlighter_; }
+  TSourceHighlighter* Highlighter() const { return highlighter_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -56,7 +56,7 @@ class TSourceEditor : public QPlainTextEdit {
   void GutterPressed(QMouseEvent* event);
 
   QWidget* gutter_;
-  TVEX8SourceHighlighter* highlighter_;
+  TSourceHighlighter* highlighter_;
   std::vector<std::string> marks_;
   std::set<int32_t> breakpoints_;
 };

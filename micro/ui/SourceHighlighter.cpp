@@ -68,15 +68,15 @@ std::vector<TSourceSpan> ColourSpans(const QString& line) {
   return spans;
 }
 
-TVEX8SourceHighlighter::TVEX8SourceHighlighter(QTextDocument* document, TSourceColours colours)
+TSourceHighlighter::TSourceHighlighter(QTextDocument* document, TSourceColours colours)
     : QSyntaxHighlighter(document), colours_(colours) {}
 
-void TVEX8SourceHighlighter::SetColours(const TSourceColours& colours) {
+void TSourceHighlighter::SetColours(const TSourceColours& colours) {
   colours_ = colours;
   rehighlight();
 }
 
-void TVEX8SourceHighlighter::highlightBlock(const QString& text) {
+void TSourceHighlighter::highlightBlock(const QString& text) {
   if (!colours_.Enabled) return;
   QTextCharFormat base;
   base.setForeground(colours_.Instruction);

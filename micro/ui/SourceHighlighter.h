@@ -34,9 +34,9 @@ struct TSourceSpan {
 // end of the line.
 std::vector<TSourceSpan> ColourSpans(const QString& line);
 
-class TVEX8SourceHighlighter : public QSyntaxHighlighter {
+class TSourceHighlighter : public QSyntaxHighlighter {
  public:
-  explicit TVEX8SourceHighlighter(QTextDocument* document, TSourceColours colours = {});
+  explicit TSourceHighlighter(QTextDocument* document, TSourceColours colours = {});
 
   void SetColours(const TSourceColours& colours);
   const TSourceColours& Colours() const { return colours_; }

@@ -315,7 +315,7 @@ void TMultiLineTabs::resizeEvent(QResizeEvent* event) {
   for (size_t i = 0; i < places.size(); ++i) tabs_[i]->setGeometry(places[i]);
 }
 
-TVEX8GuideForm::TVEX8GuideForm(TVEX8Options& options, QWidget* owner) : QWidget(owner, Qt::Window), options_(options) {
+TGuideWindow::TGuideWindow(TVEX8Options& options, QWidget* owner) : QWidget(owner, Qt::Window), options_(options) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("VEX8 Short Guide"));
   setMinimumSize(600, 300);
@@ -349,7 +349,7 @@ TVEX8GuideForm::TVEX8GuideForm(TVEX8Options& options, QWidget* owner) : QWidget(
   tabs_->OnCurrentChanged = [this](int t) { ShowTab(t); };
 }
 
-void TVEX8GuideForm::ShowTab(int tab) {
+void TGuideWindow::ShowTab(int tab) {
   if (tab < 0 || tab >= kGuideTabCount) return;
   const QString path = QString::fromStdString(options_.AsmGuide_Path) + QLatin1String(kTabs[tab].Page);
   address_ = path.isEmpty() ? QStringLiteral("About:blank") : path;
@@ -359,7 +359,7 @@ void TVEX8GuideForm::ShowTab(int tab) {
     browser_->setHtml(QString::fromStdString(GuidePageHtml(tab)));
 }
 
-void TVEX8GuideForm::closeEvent(QCloseEvent* event) {
+void TGuideWindow::closeEvent(QCloseEvent* event) {
   const QRect place = normalGeometry();
   options_.AsmGuide_Left = place.left();
   options_.AsmGuide_Top = place.top();

@@ -58,9 +58,9 @@ class TMultiLineTabs : public QWidget {
   int current_ = -1;
 };
 
-class TVEX8GuideForm : public QWidget {
+class TGuideWindow : public QWidget {
  public:
-  TVEX8GuideForm(TVEX8Options& options, QWidget* owner);
+  TGuideWindow(TVEX8Options& options, QWidget* owner);
   TMultiLineTabs* Tabs() const { return tabs_; }
   QTextBrowser* Browser() const { return browser_; }
   // The address shown last ("About:blank" for none).

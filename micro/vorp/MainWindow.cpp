@@ -127,7 +127,7 @@ void TBoardPage::paintEvent(QPaintEvent*) {
 
 // --- Creation ----------------------------------------------------------------------------------
 
-TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
+TMainWindow::TMainWindow(TStartOptions options, QWidget* parent)
     : QMainWindow(parent), start_(std::move(options)), host_(start_.Clock, start_.MessageBox, kProgramTitle) {
   host_.SetWindow(this);
   suite::InitDocumentResources();
@@ -226,16 +226,16 @@ TVORPMainForm::TVORPMainForm(TVORPStartOptions options, QWidget* parent)
   QTimer::singleShot(0, this, [this] { OpenCommandLineFile(); });
 }
 
-TVORPMainForm::~TVORPMainForm() {
+TMainWindow::~TMainWindow() {
   if (guide_) delete guide_.data();
   if (symbolWindow_) delete symbolWindow_.data();
   if (ipcTool_) ipcTool_->Deactivate();
   ipcTool_.reset();
 }
 
-void TVORPMainForm::CreateActivateMolvoIPC() {
+void TMainWindow::CreateActivateMolvoIPC() {
   try {
-    ipcHost_ = std::make_unique<suite::TQtIPCHost>(this);
+    ipcHost_ = std::make_unique<suite::TChannelHost>(this);
     ipcTool_ = std::make_unique<suite::TIPCTool>("vorp.", *ipcHost_, start_.Arguments);
     ipcTool_->OnExecCommand = [this](suite::TIPCTool&, const std::string& text, suite::TCommandResult& result) {
       OnMolvoExecCommand(text, result);
@@ -254,12 +254,12 @@ void TVORPMainForm::CreateActivateMolvoIPC() {
   }
 }
 
-QAction* TVORPMainForm::Action(const std::string& name) const {
+QAction* TMainWindow::Action(const std::string& name) const {
   auto it = actions_.find(name);
   return it == actions_.end() ? nullptr : it->second;
 }
 
-QAction* TVORPMainForm::MakeAction(const suite::TActionRow& row) {
+QAction* TMainWindow::MakeAction(const suite::TActionRow& row) {
   auto* a = new QAction(row.Caption, this);
   a->setObjectName(row.Id);
   if (!row.Shortcut.isEmpty()) a->setShortcut(row.Shortcut);
@@ -279,22 +279,22 @@ QAction* TVORPMainForm::MakeAction(const suite::TActionRow& row) {
   return a;
 }
 
-bool TVORPMainForm::BeginBusy() { return busy_.Begin(ipcTool_.get()); }
-void TVORPMainForm::EndBusy() { busy_.End(ipcTool_.get()); }
+bool TMainWindow::BeginBusy() { return busy_.Begin(ipcTool_.get()); }
+void TMainWindow::EndBusy() { busy_.End(ipcTool_.get()); }
 
-void TVORPMainForm::NotifyDialogPending() {
+void TMainWindow::NotifyDialogPending() {
   if (ipcTool_) ipcTool_->SendAnswer(2);
 }
 
-int TVORPMainForm::Box(const std::string& text, unsigned flags) { return host_.MessageBox(text, kProgramTitle, flags); }
+int TMainWindow::Box(const std::string& text, unsigned flags) { return host_.MessageBox(text, kProgramTitle, flags); }
 
-void TVORPMainForm::ReportFailure(const std::string& trace, const std::string& message) {
+void TMainWindow::ReportFailure(const std::string& trace, const std::string& message) {
   host_.ShowException(trace + "\r\n" + message);
 }
 
 // The menus in the order the user sees them; what runs whatever else is
 // running is marked unguarded.
-std::vector<suite::TActionRow> TVORPMainForm::MenuTable() {
+std::vector<suite::TActionRow> TMainWindow::MenuTable() {
   using suite::afCheckable;
   using suite::afDisabled;
   using suite::afHidden;
@@ -488,7 +488,7 @@ std::vector<suite::TActionRow> TVORPMainForm::MenuTable() {
           MenuRow(QStringLiteral("&Help"), QStringLiteral("MenuHelp"), 0, std::move(help))};
 }
 
-void TVORPMainForm::BuildMenus() {
+void TMainWindow::BuildMenus() {
   const QMap<QString, QMenu*> menus =
       suite::BuildMenus(this, menuBar(), MenuTable(), [this](const suite::TActionRow& row) { return MakeAction(row); });
   recentMenu_ = menus.value(QStringLiteral("&File"));
@@ -499,7 +499,7 @@ void TVORPMainForm::BuildMenus() {
           [this] { Action("ViewSymbolTable")->setChecked(!symbolWindow_.isNull()); });
 }
 
-void TVORPMainForm::BuildPages() {
+void TMainWindow::BuildPages() {
   pages_ = new QTabWidget(this);
   pages_->setObjectName(QStringLiteral("PageControlAll"));
   setCentralWidget(pages_);
@@ -560,7 +560,7 @@ void TVORPMainForm::BuildPages() {
   vex8::ui::TEmulatorOptions eo;
   eo.Clock = start_.Clock;
   eo.MessageBox = start_.MessageBox;
-  emulator_ = new vex8::ui::TVEX8Emulator(eo);
+  emulator_ = new vex8::ui::TEmulatorWindow(eo);
   emulator_->setMinimumSize(630, 480);
   pages_->addTab(emulator_, QStringLiteral("Debugger"));
 
@@ -582,7 +582,7 @@ void TVORPMainForm::BuildPages() {
   });
 }
 
-void TVORPMainForm::BuildStatusBar() {
+void TMainWindow::BuildStatusBar() {
   const int widths[6] = {120, 60, 40, 40, 40, 50};
   for (int i = 0; i < 6; ++i) {
     auto* l = new QLabel(this);
@@ -602,7 +602,7 @@ void TVORPMainForm::BuildStatusBar() {
   UpdateLockPanels();
 }
 
-void TVORPMainForm::UpdateLockPanels() {
+void TMainWindow::UpdateLockPanels() {
   const unsigned locks = start_.LockKeys ? start_.LockKeys() : WindowSystemLockKeys();
   const bool insert = editor_ && !editor_->overwriteMode();
   const bool black[3] = {(locks & 1u) != 0, insert, (locks & 2u) != 0};
@@ -613,12 +613,12 @@ void TVORPMainForm::UpdateLockPanels() {
   }
 }
 
-QMenu* TVORPMainForm::Popup(const std::string& name) const {
+QMenu* TMainWindow::Popup(const std::string& name) const {
   const auto it = popups_.find(name);
   return it == popups_.end() ? nullptr : it->second;
 }
 
-void TVORPMainForm::BuildPopups() {
+void TMainWindow::BuildPopups() {
   // The editor's popup menu.
   editor_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -714,20 +714,20 @@ void TVORPMainForm::BuildPopups() {
   });
 }
 
-void TVORPMainForm::ShowNamedDocument(const char* resource, const char* caption) {
+void TMainWindow::ShowNamedDocument(const char* resource, const char* caption) {
   NotifyDialogPending();
   suite::ShowDocument(this, QLatin1String(resource), QLatin1String(caption),
                       [this](const QString& error) { host_.ShowException(error.toStdString()); });
 }
 
-void TVORPMainForm::ShowAbout() {
+void TMainWindow::ShowAbout() {
   NotifyDialogPending();
   suite::ShowAboutBox(AboutInfo(), this);
 }
 
 // --- Showing and closing ----------------------------------------------------------------------
 
-void TVORPMainForm::showEvent(QShowEvent* event) {
+void TMainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   // Closed for good, its machine freed: an activation arriving late must
   // not bring the window back.
@@ -755,7 +755,7 @@ void TVORPMainForm::showEvent(QShowEvent* event) {
   if (currentPage_ == kEditorPage) editor_->setFocus();
 }
 
-void TVORPMainForm::closeEvent(QCloseEvent* event) {
+void TMainWindow::closeEvent(QCloseEvent* event) {
   if (emulator_->Finalized()) {  // closed before: nothing left to ask or save
     event->accept();
     return;
@@ -808,7 +808,7 @@ void TVORPMainForm::closeEvent(QCloseEvent* event) {
 
 // --- Pages ------------------------------------------------------------------------------------
 
-bool TVORPMainForm::PageChanging(int from) {
+bool TMainWindow::PageChanging(int from) {
   if (from == kBoardPage && switchesChanged_) {
     if (!TVEX8Cpu::PortAddressesDistinct(boardPorts_)) {
       Box("I/O address duplicated!\r\nYou must set different addresses for the I/O Ports", MB_OK | MB_ICONWARNING);
@@ -828,12 +828,12 @@ bool TVORPMainForm::PageChanging(int from) {
   return true;
 }
 
-bool TVORPMainForm::SetPage(int index) {
+bool TMainWindow::SetPage(int index) {
   if (pages_->currentIndex() != index) pages_->setCurrentIndex(index);
   return pages_->currentIndex() == index;
 }
 
-void TVORPMainForm::PageChanged(int index) {
+void TMainWindow::PageChanged(int index) {
   const bool editorPage = index == kEditorPage;
   const char* fileItems[] = {"FileNew", "FileOpen", "FileSave", "FileSaveAs", "FileClose", "FilePrint"};
   for (const char* n : fileItems) Action(n)->setEnabled(editorPage);
@@ -857,7 +857,7 @@ void TVORPMainForm::PageChanged(int index) {
   if (index == kBoardPage) switchesChanged_ = false;
 }
 
-void TVORPMainForm::UpdateEmulationMenu(bool assembled) {
+void TMainWindow::UpdateEmulationMenu(bool assembled) {
   const bool debugger = currentPage_ == kDebuggerPage;
   emulationMenu_->menuAction()->setEnabled(debugger && assembled);
   auto mirror = [this](const char* mine, const char* theirs) {
@@ -876,7 +876,7 @@ void TVORPMainForm::UpdateEmulationMenu(bool assembled) {
 
 // --- Board -----------------------------------------------------------------------------------
 
-void TVORPMainForm::ClickSwitch(int tag) {
+void TMainWindow::ClickSwitch(int tag) {
   if (tag < 0 || tag > 63) return;
   switchesChanged_ = true;
   boardPorts_[static_cast<size_t>(tag / 8)].Address ^= 1 << (tag % 8);
@@ -884,7 +884,7 @@ void TVORPMainForm::ClickSwitch(int tag) {
   emulator_->PortsView()->ShowPortAddresses(boardPorts_, options_.ViewIOAddressHex);
 }
 
-void TVORPMainForm::SetSwitchesFromRecords(const TVEX8Ports& ports) {
+void TMainWindow::SetSwitchesFromRecords(const TVEX8Ports& ports) {
   boardPorts_ = ports;
   board_->ShowBits(boardPorts_);
   switchesChanged_ = false;
@@ -893,7 +893,7 @@ void TVORPMainForm::SetSwitchesFromRecords(const TVEX8Ports& ports) {
 
 // --- Editor --------------------------------------------------------------------------------------
 
-bool TVORPMainForm::eventFilter(QObject* watched, QEvent* event) {
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     nonFunctionKey_ = !(key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12);
@@ -915,7 +915,7 @@ bool TVORPMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TVORPMainForm::EditorTextChanged() {
+void TMainWindow::EditorTextChanged() {
   if (loading_ || !emulator_->Assembled()) return;
   gutterLines_.clear();
   editor_->SetGutterMarks({});
@@ -925,32 +925,32 @@ void TVORPMainForm::EditorTextChanged() {
   messages_->clear();
 }
 
-void TVORPMainForm::GutterClicked(int32_t line) {
+void TMainWindow::GutterClicked(int32_t line) {
   if (!emulator_->Assembled()) return;
   emulator_->ToggleBreakpointAtLine(line);
   editor_->SetBreakpointLines(emulator_->BreakpointLines());
   editor_->setFocus();
 }
 
-void TVORPMainForm::UpdatePositionPanel() {
+void TMainWindow::UpdatePositionPanel() {
   if (currentPage_ != kEditorPage) return;
   const QTextCursor c = editor_->textCursor();
   panels_[0]->setText(QString::asprintf(" Line: %3d   Col: %3d", c.blockNumber() + 1, c.positionInBlock() + 1));
 }
 
-void TVORPMainForm::SetModified(bool modified) {
+void TMainWindow::SetModified(bool modified) {
   panels_[1]->setText(modified ? QStringLiteral("Modified") : QString());
   if (currentPage_ == kEditorPage) Action("FileSave")->setEnabled(modified);
 }
 
-void TVORPMainForm::SetCaptionFile(const std::string& name, suite::TTitleNotice notice) {
+void TMainWindow::SetCaptionFile(const std::string& name, suite::TTitleNotice notice) {
   const std::string caption =
       std::string(kProgramTitle) + " - [" + (name.empty() ? std::string("Unnamed") : BaseName(name)) + "]";
   setWindowTitle(QString::fromStdString(caption));
   if (ipcTool_) ipcTool_->SetTitle(caption, notice);
 }
 
-void TVORPMainForm::SetEditorText(const std::vector<std::string>& lines) {
+void TMainWindow::SetEditorText(const std::vector<std::string>& lines) {
   QString text;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) text += QLatin1Char('\n');
@@ -962,14 +962,14 @@ void TVORPMainForm::SetEditorText(const std::vector<std::string>& lines) {
   loading_ = false;
 }
 
-void TVORPMainForm::PastePlain() {
+void TMainWindow::PastePlain() {
   // Plain text only; the highlighter colours what arrives, and the clipboard
   // keeps what the user put there.
   const QString text = QGuiApplication::clipboard()->text();
   if (!text.isEmpty()) editor_->insertPlainText(text);
 }
 
-bool TVORPMainForm::FindNext(const QString& text, TFindOptions options) {
+bool TMainWindow::FindNext(const QString& text, TFindOptions options) {
   QTextCursor c = editor_->textCursor();
   const int from = c.hasSelection() ? c.selectionStart() + 1 : c.position();
   QTextDocument::FindFlags flags;
@@ -988,7 +988,7 @@ bool TVORPMainForm::FindNext(const QString& text, TFindOptions options) {
 
 // --- Assemble and run -------------------------------------------------------------------------
 
-bool TVORPMainForm::Assemble() {
+bool TMainWindow::Assemble() {
   gutterLines_.clear();
   editor_->SetGutterMarks({});
   vex8::ui::TProgressWindow progress(this);
@@ -1029,7 +1029,7 @@ bool TVORPMainForm::Assemble() {
   return ok;
 }
 
-void TVORPMainForm::DebugSession() {
+void TMainWindow::DebugSession() {
   if (!emulator_->Assembled()) {
     NotifyDialogPending();
     if (Box("The source code has not been assembled, or it has been modified after the last assemble operation!\r\n"
@@ -1045,7 +1045,7 @@ void TVORPMainForm::DebugSession() {
   SetPage(kDebuggerPage);
 }
 
-void TVORPMainForm::RunEmulation(TRunKind how) {
+void TMainWindow::RunEmulation(TRunKind how) {
   if (!emulator_->Assembled()) {
     NotifyDialogPending();
     if (Box("Source code modified, do you want to assemble it?", MB_YESNOCANCEL | MB_ICONWARNING) != platform::IDYES)
@@ -1073,7 +1073,7 @@ void TVORPMainForm::RunEmulation(TRunKind how) {
 
 // --- View ------------------------------------------------------------------------------------
 
-void TVORPMainForm::SetNumberBase(bool hex) {
+void TMainWindow::SetNumberBase(bool hex) {
   options_.ViewRegisterHex = hex;
   emulator_->ApplyRegisterHexView();
   emulator_->RefreshPortsAndRegisters();
@@ -1083,7 +1083,7 @@ void TVORPMainForm::SetNumberBase(bool hex) {
     if (QAction* a = Action(name)) a->setChecked(!hex);
 }
 
-void TVORPMainForm::SetCodeLayout(bool extended) {
+void TMainWindow::SetCodeLayout(bool extended) {
   emulator_->SetCodeViewExtended(extended, options_.ViewCodeExtended);
   for (const char* name : {"ViewCompact", "PopupCompact"})
     if (QAction* a = Action(name)) a->setChecked(!options_.ViewCodeExtended);
@@ -1091,7 +1091,7 @@ void TVORPMainForm::SetCodeLayout(bool extended) {
     if (QAction* a = Action(name)) a->setChecked(options_.ViewCodeExtended);
 }
 
-void TVORPMainForm::ShowSymbolTable() {
+void TMainWindow::ShowSymbolTable() {
   if (!symbolWindow_) {
     auto* w = new QWidget(this, Qt::Window);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -1124,17 +1124,17 @@ void TVORPMainForm::ShowSymbolTable() {
   Action("ViewSymbolTable")->setChecked(true);
 }
 
-void TVORPMainForm::RefreshSymbolTable() {
+void TMainWindow::RefreshSymbolTable() {
   if (symbolWindow_) symbolWindow_->update();
 }
 
-void TVORPMainForm::ShowGuide() {
-  if (!guide_) guide_ = new TVEX8GuideForm(options_, this);
+void TMainWindow::ShowGuide() {
+  if (!guide_) guide_ = new TGuideWindow(options_, this);
   guide_->show();
   guide_->raise();
   guide_->activateWindow();
 }
 
-TVEX8GuideForm* TVORPMainForm::Guide() const { return guide_.data(); }
+TGuideWindow* TMainWindow::Guide() const { return guide_.data(); }
 
 }  // namespace vex8::vorp

@@ -1,5 +1,5 @@
 #pragma once
-// TVORPMainForm: the emulator program's only main window.  Three pages (the
+// TMainWindow: the emulator program's only main window.  Three pages (the
 // board with its port-address DIP switches, the source editor with its
 // message area, the debugger), the menus, the editor tool bar and the status
 // bar; it runs Assemble and the debug session, the source documents, the
@@ -38,14 +38,14 @@ namespace suite {
 struct TActionRow;
 class TFormRef;
 class TIPCTool;
-class TQtIPCHost;
+class TChannelHost;
 }  // namespace suite
 
 namespace vex8::vorp {
 
-class TVEX8GuideForm;
+class TGuideWindow;
 
-struct TVORPStartOptions {
+struct TStartOptions {
   // Arguments after the program's name.
   std::vector<std::string> Arguments;
   // Connect to the suite; without it the program runs alone with a local
@@ -87,20 +87,20 @@ class TBoardPage : public QWidget {
   std::array<QToolButton*, 64> switches_{};
 };
 
-class TVORPMainForm : public QMainWindow {
+class TMainWindow : public QMainWindow {
  public:
   static constexpr const char* kProgramTitle = "Micro Computer Emulator";
   enum { kBoardPage = 0, kEditorPage = 1, kDebuggerPage = 2 };
 
-  explicit TVORPMainForm(TVORPStartOptions options = {}, QWidget* parent = nullptr);
-  ~TVORPMainForm() override;
+  explicit TMainWindow(TStartOptions options = {}, QWidget* parent = nullptr);
+  ~TMainWindow() override;
 
   // --- Parts, for tests ---
   QAction* Action(const std::string& name) const;
   QTabWidget* Pages() const { return pages_; }
   vex8::ui::TSourceEditor* Editor() const { return editor_; }
   QPlainTextEdit* MessageArea() const { return messages_; }
-  vex8::ui::TVEX8Emulator* Debugger() const { return emulator_; }
+  vex8::ui::TEmulatorWindow* Debugger() const { return emulator_; }
   TBoardPage* Board() const { return board_; }
   QLabel* StatusPanel(int index) const { return panels_[static_cast<size_t>(index)]; }
   const std::vector<std::string>& GutterLines() const { return gutterLines_; }
@@ -109,7 +109,7 @@ class TVORPMainForm : public QMainWindow {
   const platform::TRecentFileList& RecentFiles() const { return recent_; }
   TVEX8Options& Options() { return options_; }
   suite::TIPCTool* IpcTool() const { return ipcTool_.get(); }
-  TVEX8GuideForm* Guide() const;
+  TGuideWindow* Guide() const;
   const TVEX8Ports& BoardPorts() const { return boardPorts_; }
   // The popup menus by name: "Code", "Memory", "Registers", "Ports", "Info".
   QMenu* Popup(const std::string& name) const;
@@ -189,11 +189,11 @@ class TVORPMainForm : public QMainWindow {
   bool ChooseFile(std::string& name, bool save);
   void SetEditorText(const std::vector<std::string>& lines);
 
-  TVORPStartOptions start_;
+  TStartOptions start_;
   TVEX8Options options_;
   platform::TQtHost<> host_;
   platform::TBusyBracket busy_;
-  std::unique_ptr<suite::TQtIPCHost> ipcHost_;
+  std::unique_ptr<suite::TChannelHost> ipcHost_;
   std::unique_ptr<suite::TIPCTool> ipcTool_;
   std::unique_ptr<suite::TFormRef> placeForm_;
   std::map<std::string, QMenu*> popups_;
@@ -205,13 +205,13 @@ class TVORPMainForm : public QMainWindow {
   vex8::ui::TSourceEditor* editor_ = nullptr;
   QPlainTextEdit* messages_ = nullptr;
   QSplitter* splitter_ = nullptr;
-  vex8::ui::TVEX8Emulator* emulator_ = nullptr;
+  vex8::ui::TEmulatorWindow* emulator_ = nullptr;
   std::array<QLabel*, 6> panels_{};
   QMenu* emulationMenu_ = nullptr;
   QMenu* molvoMenu_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QPointer<QWidget> symbolWindow_;
-  QPointer<TVEX8GuideForm> guide_;
+  QPointer<TGuideWindow> guide_;
   QPointer<QWidget> findDialog_;
   std::vector<std::string> gutterLines_;
   std::string fileName_;

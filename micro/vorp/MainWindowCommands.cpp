@@ -44,7 +44,7 @@ bool KeywordMatches(const std::string& text, const std::string& keyword) {
 
 }  // namespace
 
-void TVORPMainForm::OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result) {
+void TMainWindow::OnMolvoExecCommand(const std::string& text, suite::TCommandResult& result) {
   // A command queued behind Exit arrives after the window closed and the
   // machine was freed: there is nothing left to run it on.
   if (emulator_->Finalized()) return;
@@ -99,7 +99,7 @@ void TVORPMainForm::OnMolvoExecCommand(const std::string& text, suite::TCommandR
   }
 }
 
-void TVORPMainForm::OpenNamedFile(const std::string& name) {
+void TMainWindow::OpenNamedFile(const std::string& name) {
   if (BeginBusy()) return;
   // A file handed over by the suite is marked downloaded (Save asks for a
   // name), but it is the suite's file: it is never deleted.

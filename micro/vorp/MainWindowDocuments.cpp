@@ -39,7 +39,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-bool TVORPMainForm::ChooseFile(std::string& name, bool save) {
+bool TMainWindow::ChooseFile(std::string& name, bool save) {
   if (start_.FileDialog) return start_.FileDialog(name, options_.LastPathUsed, save);
   const QString filter = QStringLiteral("VEX8 Micro-Computer Emulator File (*.vx8);;All Files (*)");
   const QString start = QString::fromStdString(options_.LastPathUsed + "/" + name);
@@ -51,7 +51,7 @@ bool TVORPMainForm::ChooseFile(std::string& name, bool save) {
   return true;
 }
 
-bool TVORPMainForm::AskSaveIfModified() {
+bool TMainWindow::AskSaveIfModified() {
   if (!editor_->document()->isModified()) return true;
   const std::string shown = fileName_.empty() ? std::string("Unnamed") : BaseName(fileName_);
   const int answer =
@@ -61,7 +61,7 @@ bool TVORPMainForm::AskSaveIfModified() {
   return true;
 }
 
-void TVORPMainForm::New() {
+void TMainWindow::New() {
   if (!SetPage(kEditorPage)) return;
   if (!AskSaveIfModified()) return;
   loading_ = true;
@@ -86,12 +86,12 @@ void TVORPMainForm::New() {
   if (isVisible() && currentPage_ == kEditorPage) editor_->setFocus();
 }
 
-void TVORPMainForm::CloseDocument() {
+void TMainWindow::CloseDocument() {
   New();
   editor_->setFocus();
 }
 
-bool TVORPMainForm::SaveVX8File(TSaveKind kind) {
+bool TMainWindow::SaveVX8File(TSaveKind kind) {
   if (kind == TSaveKind::SaveAs && !SetPage(kEditorPage)) return true;
   std::string target = fileName_;
   if (downloaded_ || kind == TSaveKind::SaveAs || fileName_.empty()) {
@@ -136,7 +136,7 @@ bool TVORPMainForm::SaveVX8File(TSaveKind kind) {
   }
 }
 
-void TVORPMainForm::PrintSource() {
+void TMainWindow::PrintSource() {
   QPrinter printer(QPrinter::HighResolution);
   const bool ok = start_.PrintDialog ? start_.PrintDialog(printer) : [&] {
     QPrintDialog dialog(&printer, this);
@@ -156,7 +156,7 @@ void TVORPMainForm::PrintSource() {
   if (!printout.Finish(true)) host_.ShowException(platform::WithTrace("TVORPMainForm.PrintSource", printout.Failure()));
 }
 
-void TVORPMainForm::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
+void TMainWindow::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
   std::string local;
   bool temporary = false;
   try {
@@ -178,8 +178,8 @@ void TVORPMainForm::OpenDownLoadFile(const std::string& name, suite::TOpenReques
   if (temporary && !local.empty()) suite::RemoveTemporaryDownload(local);
 }
 
-bool TVORPMainForm::OpenAssemblerFileByName(const std::string& name, const std::string& localFile, bool notifyTitle,
-                                            bool downloaded) {
+bool TMainWindow::OpenAssemblerFileByName(const std::string& name, const std::string& localFile, bool notifyTitle,
+                                          bool downloaded) {
   (void)name;
   if (!emulator_->IsStopped()) emulator_->Pause();
   if (!SetPage(kEditorPage)) return false;
@@ -244,12 +244,12 @@ bool TVORPMainForm::OpenAssemblerFileByName(const std::string& name, const std::
   return loaded;
 }
 
-void TVORPMainForm::AddRecentFile(const std::string& name, bool downloaded) {
+void TMainWindow::AddRecentFile(const std::string& name, bool downloaded) {
   platform::AddRecentFile(recent_, name, downloaded);
   UpdateRecentMenu();
 }
 
-void TVORPMainForm::UpdateRecentMenu() {
+void TMainWindow::UpdateRecentMenu() {
   setUpdatesEnabled(false);
   for (int n = 1; n <= 8; ++n) {
     QAction* a = Action("FileRecent" + std::to_string(n));
@@ -265,7 +265,7 @@ void TVORPMainForm::UpdateRecentMenu() {
   setUpdatesEnabled(true);
 }
 
-void TVORPMainForm::OpenRecentFile(int n) {
+void TMainWindow::OpenRecentFile(int n) {
   if (BeginBusy()) return;
   bool marked = false;
   std::string name;
@@ -274,11 +274,11 @@ void TVORPMainForm::OpenRecentFile(int n) {
   EndBusy();
 }
 
-void TVORPMainForm::dragEnterEvent(QDragEnterEvent* event) {
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void TVORPMainForm::dropEvent(QDropEvent* event) {
+void TMainWindow::dropEvent(QDropEvent* event) {
   QStringList files;
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) files << url.toLocalFile();
@@ -286,7 +286,7 @@ void TVORPMainForm::dropEvent(QDropEvent* event) {
   OpenDroppedFiles(files);
 }
 
-void TVORPMainForm::OpenDroppedFiles(const QStringList& files) {
+void TMainWindow::OpenDroppedFiles(const QStringList& files) {
   if (files.isEmpty()) return;
   // The whole path of the first file counts.
   const std::string file = files.first().toStdString();
@@ -297,7 +297,7 @@ void TVORPMainForm::OpenDroppedFiles(const QStringList& files) {
   EndBusy();
 }
 
-void TVORPMainForm::OpenCommandLineFile() {
+void TMainWindow::OpenCommandLineFile() {
   if (BeginBusy()) return;
   std::string name;
   bool runsAlone = true;

@@ -16,9 +16,9 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("m-Vrp"));
   if (!suite::RuntimeFolderUsable()) return 1;
   suite::InstallQtScreenSize();
-  vex8::vorp::TVORPStartOptions options;
+  vex8::vorp::TStartOptions options;
   for (int i = 1; i < argc; ++i) options.Arguments.emplace_back(argv[i]);
-  auto form = std::make_unique<vex8::vorp::TVORPMainForm>(std::move(options));
+  auto form = std::make_unique<vex8::vorp::TMainWindow>(std::move(options));
   form->show();
   const int code = QApplication::exec();
   form.reset();

@@ -58,7 +58,7 @@ void DrawShadowedText(QPainter& painter, const QRect& rect, int flags, const QSt
 // ---------------------------------------------------------------------------
 // About box
 
-TAboutBoxForm::TAboutBoxForm(const TAboutInfo& info, TMode mode, TMillisecondClock clock, QWidget* parent)
+TAboutBox::TAboutBox(const TAboutInfo& info, TMode mode, TMillisecondClock clock, QWidget* parent)
     : QDialog(parent), info_(info), mode_(mode), clock_(std::move(clock)) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | (mode == Splash ? Qt::WindowStaysOnTopHint : Qt::Widget));
   setFixedSize(590, 365);
@@ -84,11 +84,11 @@ TAboutBoxForm::TAboutBoxForm(const TAboutInfo& info, TMode mode, TMillisecondClo
       Finish();
     }
   });
-  connect(creditsButton_, &QPushButton::clicked, this, &TAboutBoxForm::CreditsClick);
+  connect(creditsButton_, &QPushButton::clicked, this, &TAboutBox::CreditsClick);
   fadeTimer_.setInterval(20);
-  connect(&fadeTimer_, &QTimer::timeout, this, &TAboutBoxForm::FadeTimerTimer);
+  connect(&fadeTimer_, &QTimer::timeout, this, &TAboutBox::FadeTimerTimer);
   closeTimer_.setSingleShot(true);
-  connect(&closeTimer_, &QTimer::timeout, this, &TAboutBoxForm::CloseTimerTimer);
+  connect(&closeTimer_, &QTimer::timeout, this, &TAboutBox::CloseTimerTimer);
   ShowCreditsWindow = [this](QWidget* owner) {
     ShowCredits(owner, info_.Suite, info_.Credits.isEmpty() ? DefaultCreditsText() : info_.Credits);
   };
@@ -105,10 +105,10 @@ TAboutBoxForm::TAboutBoxForm(const TAboutInfo& info, TMode mode, TMillisecondClo
   CentreOnScreen(this);
 }
 
-QString TAboutBoxForm::VersionText() const { return QStringLiteral("Version ") + info_.Version; }
-QString TAboutBoxForm::VersionHintText() const { return info_.VersionHint.arg(info_.Version, info_.Date); }
+QString TAboutBox::VersionText() const { return QStringLiteral("Version ") + info_.Version; }
+QString TAboutBox::VersionHintText() const { return info_.VersionHint.arg(info_.Version, info_.Date); }
 
-void TAboutBoxForm::StartFadeIn() {
+void TAboutBox::StartFadeIn() {
   if (!layered_) {
     setWindowOpacity(1.0);
     return;
@@ -119,7 +119,7 @@ void TAboutBoxForm::StartFadeIn() {
   fadeTimer_.start();
 }
 
-void TAboutBoxForm::StartFadeOut() {
+void TAboutBox::StartFadeOut() {
   closeButton_->setEnabled(false);
   creditsButton_->setEnabled(false);
   fadingIn_ = false;
@@ -128,7 +128,7 @@ void TAboutBoxForm::StartFadeOut() {
   fadeTimer_.start();
 }
 
-void TAboutBoxForm::FadeTimerTimer() {
+void TAboutBox::FadeTimerTimer() {
   const int64_t v = (clock_() - fadeStart_) * 255 / 900;
   if (fadingIn_) {
     if (v >= 256) {
@@ -149,7 +149,7 @@ void TAboutBoxForm::FadeTimerTimer() {
   }
 }
 
-void TAboutBoxForm::Finish() {
+void TAboutBox::Finish() {
   if (mode_ == Splash) {
     close();
   } else {
@@ -157,7 +157,7 @@ void TAboutBoxForm::Finish() {
   }
 }
 
-void TAboutBoxForm::CloseTimerTimer() {
+void TAboutBox::CloseTimerTimer() {
   closeTimer_.stop();
   if (layered_) {
     StartFadeOut();
@@ -166,7 +166,7 @@ void TAboutBoxForm::CloseTimerTimer() {
   }
 }
 
-void TAboutBoxForm::CreditsClick() {
+void TAboutBox::CreditsClick() {
   closeTimer_.stop();
   if (ShowCreditsWindow) ShowCreditsWindow(this);
   if (layered_) {
@@ -176,7 +176,7 @@ void TAboutBoxForm::CreditsClick() {
   }
 }
 
-void TAboutBoxForm::paintEvent(QPaintEvent*) {
+void TAboutBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QLinearGradient background(0, 0, width(), height());
@@ -223,14 +223,14 @@ void TAboutBoxForm::paintEvent(QPaintEvent*) {
 }
 
 void ShowAboutBox(const TAboutInfo& info, QWidget* parent, TMillisecondClock clock) {
-  TAboutBoxForm box(info, TAboutBoxForm::Modal, std::move(clock), parent);
+  TAboutBox box(info, TAboutBox::Modal, std::move(clock), parent);
   box.CloseTimer().start();
   box.StartFadeIn();
   box.exec();
 }
 
-QPointer<TAboutBoxForm> ShowSplashScreen(const TAboutInfo& info, TMillisecondClock clock) {
-  auto* box = new TAboutBoxForm(info, TAboutBoxForm::Splash, std::move(clock));
+QPointer<TAboutBox> ShowSplashScreen(const TAboutInfo& info, TMillisecondClock clock) {
+  auto* box = new TAboutBox(info, TAboutBox::Splash, std::move(clock));
   box->CloseTimer().start();
   box->setWindowOpacity(1.0);
   box->show();
@@ -267,7 +267,7 @@ QString DefaultCreditsText() {
       "==============================================\n");
 }
 
-TCreditsForm::TCreditsForm(const QString& suiteName, const QString& text, TMillisecondClock clock, QWidget* parent)
+TCreditsDialog::TCreditsDialog(const QString& suiteName, const QString& text, TMillisecondClock clock, QWidget* parent)
     : QDialog(parent), clock_(std::move(clock)) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(466, 257);
@@ -295,13 +295,13 @@ TCreditsForm::TCreditsForm(const QString& suiteName, const QString& text, TMilli
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setToolTip(QStringLiteral("Close the Credits Window"));
   ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &TCreditsForm::OkClick);
+  connect(ok, &QPushButton::clicked, this, &TCreditsDialog::OkClick);
   row->addWidget(cancel);
   row->addStretch(1);
   row->addWidget(ok);
   layout->addLayout(row);
   translucent_ = IsLayeredWindowSupported();
-  connect(&timer_, &QTimer::timeout, this, &TCreditsForm::TimerTick);
+  connect(&timer_, &QTimer::timeout, this, &TCreditsDialog::TimerTick);
   if (translucent_) {
     timer_.setInterval(20);
     start_ = clock_();
@@ -312,7 +312,7 @@ TCreditsForm::TCreditsForm(const QString& suiteName, const QString& text, TMilli
   if (parent) move(parent->geometry().center() - QPoint(width() / 2, height() / 2));
 }
 
-void TCreditsForm::TimerTick() {
+void TCreditsDialog::TimerTick() {
   const double opacity = windowOpacity();
   if (translucent_ && opacity < 0.999) {
     const int64_t a = (clock_() - start_) * 255 / 900;
@@ -338,7 +338,7 @@ void TCreditsForm::TimerTick() {
   if (bar->value() == before) step_ = -step_;
 }
 
-void TCreditsForm::TextClick() {
+void TCreditsDialog::TextClick() {
   if (timer_.isActive()) {
     timer_.stop();
   } else {
@@ -346,7 +346,7 @@ void TCreditsForm::TextClick() {
   }
 }
 
-void TCreditsForm::OkClick() {
+void TCreditsDialog::OkClick() {
   if (!translucent_) {
     accept();
     return;
@@ -359,13 +359,13 @@ void TCreditsForm::OkClick() {
   start_ = clock_();
 }
 
-bool TCreditsForm::eventFilter(QObject* watched, QEvent* event) {
+bool TCreditsDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) TextClick();
   return QDialog::eventFilter(watched, event);
 }
 
 void ShowCredits(QWidget* owner, const QString& suiteName, const QString& text) {
-  TCreditsForm credits(suiteName, text, SteadyMilliseconds, owner);
+  TCreditsDialog credits(suiteName, text, SteadyMilliseconds, owner);
   credits.exec();
 }
 
@@ -381,7 +381,7 @@ QString LoadDocumentResource(const QString& resourceName) {
   return QString::fromUtf8(file.readAll());
 }
 
-TMolvoRTFViewerDlg::TMolvoRTFViewerDlg(QWidget* parent) : QDialog(parent) {
+TDocumentViewerDialog::TDocumentViewerDialog(QWidget* parent) : QDialog(parent) {
   setMinimumSize(500, 400);
   resize(640, 520);
   auto* layout = new QVBoxLayout(this);
@@ -401,28 +401,28 @@ TMolvoRTFViewerDlg::TMolvoRTFViewerDlg(QWidget* parent) : QDialog(parent) {
   if (parent) move(parent->geometry().center() - QPoint(width() / 2, height() / 2));
 }
 
-void TMolvoRTFViewerDlg::SetDocument(const QString& resourceName, const QString& caption) {
+void TDocumentViewerDialog::SetDocument(const QString& resourceName, const QString& caption) {
   resource_ = resourceName;
   setWindowTitle(caption);
 }
 
-void TMolvoRTFViewerDlg::Load() {
+void TDocumentViewerDialog::Load() {
   viewer_->setHtml(LoadDocumentResource(resource_));
   loaded_ = true;
 }
 
-void TMolvoRTFViewerDlg::showEvent(QShowEvent* event) {
+void TDocumentViewerDialog::showEvent(QShowEvent* event) {
   viewer_->setFocus();
   QDialog::showEvent(event);
   PlaceButton();
 }
 
-void TMolvoRTFViewerDlg::resizeEvent(QResizeEvent* event) {
+void TDocumentViewerDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   PlaceButton();
 }
 
-void TMolvoRTFViewerDlg::PlaceButton() {
+void TDocumentViewerDialog::PlaceButton() {
   const int top = (panel_->height() - ok_->height()) / 2;
   ok_->move(panel_->width() - ok_->width() - top, top);
 }
@@ -433,7 +433,7 @@ namespace suite {
 
 bool ShowDocument(QWidget* parent, const QString& resourceName, const QString& caption,
                   const std::function<void(const QString&)>& reportError) {
-  TMolvoRTFViewerDlg dialog(parent);
+  TDocumentViewerDialog dialog(parent);
   dialog.SetDocument(resourceName, caption);
   try {
     dialog.Load();

@@ -29,11 +29,11 @@ struct TAboutInfo {
   QString Credits;
 };
 
-class TAboutBoxForm : public QDialog {
+class TAboutBox : public QDialog {
  public:
   enum TMode { Modal, Splash };
-  TAboutBoxForm(const TAboutInfo& info, TMode mode, TMillisecondClock clock = SteadyMilliseconds,
-                QWidget* parent = nullptr);
+  TAboutBox(const TAboutInfo& info, TMode mode, TMillisecondClock clock = SteadyMilliseconds,
+            QWidget* parent = nullptr);
 
   void StartFadeIn();
   void StartFadeOut();
@@ -74,12 +74,12 @@ class TAboutBoxForm : public QDialog {
 // The modal about box: shown, then freed by this call alone.
 void ShowAboutBox(const TAboutInfo& info, QWidget* parent = nullptr, TMillisecondClock clock = SteadyMilliseconds);
 // The splash: shown without waiting; it closes and frees itself after 2 s.
-QPointer<TAboutBoxForm> ShowSplashScreen(const TAboutInfo& info, TMillisecondClock clock = SteadyMilliseconds);
+QPointer<TAboutBox> ShowSplashScreen(const TAboutInfo& info, TMillisecondClock clock = SteadyMilliseconds);
 
-class TCreditsForm : public QDialog {
+class TCreditsDialog : public QDialog {
  public:
-  TCreditsForm(const QString& suiteName, const QString& text, TMillisecondClock clock = SteadyMilliseconds,
-               QWidget* parent = nullptr);
+  TCreditsDialog(const QString& suiteName, const QString& text, TMillisecondClock clock = SteadyMilliseconds,
+                 QWidget* parent = nullptr);
   void TimerTick();
   void TextClick();
   void OkClick();
@@ -106,9 +106,9 @@ QString DefaultCreditsText();
 
 // Read-only viewer of a document the program carries (HTML in the Qt
 // resources, ":/documents/<name>.htm").
-class TMolvoRTFViewerDlg : public QDialog {
+class TDocumentViewerDialog : public QDialog {
  public:
-  explicit TMolvoRTFViewerDlg(QWidget* parent = nullptr);
+  explicit TDocumentViewerDialog(QWidget* parent = nullptr);
   void SetDocument(const QString& resourceName, const QString& caption);
   // Reads the document into the viewer; throws std::runtime_error when the
   // resource is missing.

@@ -88,7 +88,7 @@ void InstallQtScreenSize() {
   });
 }
 
-TQtIPCHost::TQtIPCHost(QWidget* mainWindow, QObject* parent) : QObject(parent) {
+TChannelHost::TChannelHost(QWidget* mainWindow, QObject* parent) : QObject(parent) {
   SetMainWindow(mainWindow);
   InstallQtScreenSize();
   activateWhenExposed_.setInterval(40);
@@ -100,16 +100,16 @@ TQtIPCHost::TQtIPCHost(QWidget* mainWindow, QObject* parent) : QObject(parent) {
   }
 }
 
-TQtIPCHost::~TQtIPCHost() = default;
+TChannelHost::~TChannelHost() = default;
 
-void TQtIPCHost::SetMainWindow(QWidget* mainWindow) {
+void TChannelHost::SetMainWindow(QWidget* mainWindow) {
   if (mainWindow_) mainWindow_->removeEventFilter(this);
   mainWindow_ = mainWindow;
   mainWindowClosed_ = false;
   if (mainWindow_) mainWindow_->installEventFilter(this);
 }
 
-bool TQtIPCHost::eventFilter(QObject* watched, QEvent* event) {
+bool TChannelHost::eventFilter(QObject* watched, QEvent* event) {
   // The window handles its close here, so that an accepted close is seen:
   // a closed window stays closed, whatever arrives after it (an activation
   // or the end of another program's box would show it again over a program
@@ -122,11 +122,11 @@ bool TQtIPCHost::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void TQtIPCHost::Post(std::function<void()> work) {
+void TChannelHost::Post(std::function<void()> work) {
   QCoreApplication::postEvent(this, new TWorkEvent(std::move(work), nullptr));
 }
 
-void TQtIPCHost::RunAndWait(std::function<void()> work, const std::atomic<bool>& abandon) {
+void TChannelHost::RunAndWait(std::function<void()> work, const std::atomic<bool>& abandon) {
   if (QThread::currentThread() == thread()) {
     work();
     return;
@@ -140,9 +140,9 @@ void TQtIPCHost::RunAndWait(std::function<void()> work, const std::atomic<bool>&
   }
 }
 
-void TQtIPCHost::SetActivationWork(std::function<void()> work) { activationWork_ = std::move(work); }
+void TChannelHost::SetActivationWork(std::function<void()> work) { activationWork_ = std::move(work); }
 
-void TQtIPCHost::customEvent(QEvent* event) {
+void TChannelHost::customEvent(QEvent* event) {
   if (event->type() != kMainThreadWorkEvent) return;
   auto* posted = static_cast<TWorkEvent*>(event);
   if (!posted->done) {
@@ -157,7 +157,7 @@ void TQtIPCHost::customEvent(QEvent* event) {
   posted->done->set_value();
 }
 
-void TQtIPCHost::SetHeldMessageBoxes(int32_t count) {
+void TChannelHost::SetHeldMessageBoxes(int32_t count) {
   boxesHeld_ = count;
   if (count == 0) return;
   if (QMessageBox* shown = CurrentSuiteMessageBox()) {
@@ -166,7 +166,7 @@ void TQtIPCHost::SetHeldMessageBoxes(int32_t count) {
   }
 }
 
-void TQtIPCHost::SetToolVisible(bool visible) {
+void TChannelHost::SetToolVisible(bool visible) {
   if (!visible) {
     // A second hide (two boxes in a row) adds to the list: it never forgets
     // the windows the first one hid.  A box of the suite this program shows
@@ -197,20 +197,20 @@ void TQtIPCHost::SetToolVisible(bool visible) {
   hiddenWindows_.clear();
 }
 
-void TQtIPCHost::HideApplicationWindow() {
+void TChannelHost::HideApplicationWindow() {
   if (mainWindow_) mainWindow_->hide();
 }
 
-void TQtIPCHost::ShowApplicationWindow() {
+void TChannelHost::ShowApplicationWindow() {
   if (!mainWindow_ || mainWindowClosed_) return;
   mainWindow_->setAttribute(Qt::WA_ShowWithoutActivating, true);
   mainWindow_->show();
   mainWindow_->setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
-int32_t TQtIPCHost::ShowMessageDialog(const TRemoteMessageBox& box) { return ShowSuiteMessageBox(mainWindow_, box); }
+int32_t TChannelHost::ShowMessageDialog(const TRemoteMessageBox& box) { return ShowSuiteMessageBox(mainWindow_, box); }
 
-bool TQtIPCHost::ActivateWindow(int32_t wnd) {
+bool TChannelHost::ActivateWindow(int32_t wnd) {
   if (wnd == 0) return true;
   // Window systems let a program activate only itself.
   if (wnd != platform::CurrentProcessId()) return false;
@@ -228,14 +228,14 @@ bool TQtIPCHost::ActivateWindow(int32_t wnd) {
   return true;
 }
 
-void TQtIPCHost::RaiseOwnWindow() {
+void TChannelHost::RaiseOwnWindow() {
   if (!mainWindow_) return;
   mainWindow_->raise();
   mainWindow_->activateWindow();
   if (QGuiApplication::platformName() == QStringLiteral("xcb")) RequestX11Activation(mainWindow_->window());
 }
 
-void TQtIPCHost::ActivateOnceExposed() {
+void TChannelHost::ActivateOnceExposed() {
   QWindow* handle = mainWindow_ && !mainWindowClosed_ ? mainWindow_->window()->windowHandle() : nullptr;
   if (handle && handle->isExposed()) {
     activateWhenExposed_.stop();
@@ -245,12 +245,12 @@ void TQtIPCHost::ActivateOnceExposed() {
   }
 }
 
-TFrontState TQtIPCHost::FrontState() {
+TFrontState TChannelHost::FrontState() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return TFrontState::Unknown;
   return QGuiApplication::applicationState() == Qt::ApplicationActive ? TFrontState::InFront : TFrontState::Behind;
 }
 
-int32_t TQtIPCHost::CaptionHeight() {
+int32_t TChannelHost::CaptionHeight() {
   return QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
 }
 

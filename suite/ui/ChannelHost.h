@@ -23,12 +23,12 @@ inline const QEvent::Type kMainThreadWorkEvent = static_cast<QEvent::Type>(QEven
 // The primary screen's size becomes the suite's screen size.
 void InstallQtScreenSize();
 
-class TQtIPCHost : public QObject, public TIPCWindowHost {
+class TChannelHost : public QObject, public TIPCWindowHost {
  public:
   // MainWindow is the program's main window (hidden while a remote box of
   // this program is shown); it may be set later.
-  explicit TQtIPCHost(QWidget* mainWindow = nullptr, QObject* parent = nullptr);
-  ~TQtIPCHost() override;
+  explicit TChannelHost(QWidget* mainWindow = nullptr, QObject* parent = nullptr);
+  ~TChannelHost() override;
 
   void SetMainWindow(QWidget* mainWindow);
   QWidget* MainWindow() const { return mainWindow_; }

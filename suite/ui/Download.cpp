@@ -57,7 +57,7 @@ void SweepAbandonedDownloads(const std::string& temp) {
 
 }  // namespace
 
-TDownloadDlg::TDownloadDlg(QWidget* owner, platform::THostServices* host) : QDialog(owner), host_(host) {
+TDownloadDialog::TDownloadDialog(QWidget* owner, platform::THostServices* host) : QDialog(owner), host_(host) {
   setWindowTitle(QStringLiteral("File Download"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
@@ -87,7 +87,7 @@ TDownloadDlg::TDownloadDlg(QWidget* owner, platform::THostServices* host) : QDia
   setMinimumWidth(420);
 }
 
-TDownloadDlg::~TDownloadDlg() {
+TDownloadDialog::~TDownloadDialog() {
   if (reply_) {
     reply_->disconnect(this);
     reply_->abort();
@@ -95,10 +95,10 @@ TDownloadDlg::~TDownloadDlg() {
   if (!finished_) DropPartialFile();
 }
 
-QString TDownloadDlg::OperationText() const { return operationLine_->text(); }
-QString TDownloadDlg::ProgressText() const { return progressLine_->text(); }
+QString TDownloadDialog::OperationText() const { return operationLine_->text(); }
+QString TDownloadDialog::ProgressText() const { return progressLine_->text(); }
 
-void TDownloadDlg::showEvent(QShowEvent* event) {
+void TDownloadDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (started_) return;
   started_ = true;
@@ -109,7 +109,7 @@ void TDownloadDlg::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { Start(); });
 }
 
-void TDownloadDlg::Start() {
+void TDownloadDialog::Start() {
   const QUrl url(QString::fromStdString(url_), QUrl::TolerantMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != "http" && scheme != "https")) {
@@ -140,7 +140,7 @@ void TDownloadDlg::Start() {
   connect(reply_, &QNetworkReply::finished, this, [this] { Finish(); });
 }
 
-bool TDownloadDlg::WriteAll(const QByteArray& data) {
+bool TDownloadDialog::WriteAll(const QByteArray& data) {
   // Every byte or the system's reason: a short write is no error of its own.
   for (qint64 done = 0; done < data.size();) {
     const ssize_t wrote = ::write(fd_, data.constData() + done, static_cast<size_t>(data.size() - done));
@@ -154,7 +154,7 @@ bool TDownloadDlg::WriteAll(const QByteArray& data) {
   return true;
 }
 
-void TDownloadDlg::Progress(qint64 done, qint64 expected) {
+void TDownloadDialog::Progress(qint64 done, qint64 expected) {
   if (cancelled_) return;
   const qint64 shown = expected < 0 ? 0 : expected;
   if (progressBar_->maximum() != static_cast<int>(shown)) progressBar_->setMaximum(static_cast<int>(shown));
@@ -162,7 +162,7 @@ void TDownloadDlg::Progress(qint64 done, qint64 expected) {
   progressLine_->setText(QStringLiteral("Downloaded: %1 of %2 bytes").arg(done).arg(shown));
 }
 
-void TDownloadDlg::Finish() {
+void TDownloadDialog::Finish() {
   if (!reply_ || finished_ || cancelled_) return;
   const QByteArray rest = reply_->readAll();
   if (!rest.isEmpty()) {
@@ -197,7 +197,7 @@ void TDownloadDlg::Finish() {
   accept();
 }
 
-void TDownloadDlg::Fail(const std::string& message) {
+void TDownloadDialog::Fail(const std::string& message) {
   if (finished_) return;
   finished_ = true;
   if (reply_) {
@@ -216,12 +216,12 @@ void TDownloadDlg::Fail(const std::string& message) {
   QDialog::reject();
 }
 
-void TDownloadDlg::Cancel() {
+void TDownloadDialog::Cancel() {
   cancelled_ = true;
   Fail("cancelled");
 }
 
-void TDownloadDlg::reject() {
+void TDownloadDialog::reject() {
   // Escape and the window's close button cancel like the button does.
   if (!finished_) {
     Cancel();
@@ -230,7 +230,7 @@ void TDownloadDlg::reject() {
   QDialog::reject();
 }
 
-void TDownloadDlg::DropPartialFile() {
+void TDownloadDialog::DropPartialFile() {
   // Only what this dialog wrote itself is removed.
   if (!wroteFile_) return;
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
@@ -287,7 +287,7 @@ bool OpenOrDownloadFile(const std::string& name, std::string& fileName, QWidget*
   isTemporary = true;
   bool ok = false;
   {
-    TDownloadDlg dialog(owner, host);
+    TDownloadDialog dialog(owner, host);
     dialog.SetURL(url);
     dialog.SetFileName(fileName);
     ok = dialog.exec() == QDialog::Accepted && dialog.Succeeded();

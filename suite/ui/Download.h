@@ -18,12 +18,12 @@ class QPushButton;
 
 namespace suite {
 
-class TDownloadDlg : public QDialog {
+class TDownloadDialog : public QDialog {
  public:
   // Errors are shown through Host's exception dialog, or a message box
   // without one.
-  explicit TDownloadDlg(QWidget* owner, platform::THostServices* host = nullptr);
-  ~TDownloadDlg() override;
+  explicit TDownloadDialog(QWidget* owner, platform::THostServices* host = nullptr);
+  ~TDownloadDialog() override;
 
   void SetURL(const std::string& url) { url_ = url; }
   // The target must not exist yet: the dialog never replaces a file.

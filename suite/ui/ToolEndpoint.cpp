@@ -6,11 +6,11 @@
 
 namespace suite {
 
-std::string CreateActivateToolEndpoint(TToolEndpointSetup setup, std::unique_ptr<TQtIPCHost>& host,
+std::string CreateActivateToolEndpoint(TToolEndpointSetup setup, std::unique_ptr<TChannelHost>& host,
                                        std::unique_ptr<TIPCTool>& tool) {
   QWidget* const window = setup.Window;
   try {
-    host = std::make_unique<TQtIPCHost>(window);
+    host = std::make_unique<TChannelHost>(window);
     tool = std::make_unique<TIPCTool>(setup.Prefix, *host, setup.Arguments);
     if (setup.ToolNumber >= 0) tool->SetToolNumber(setup.ToolNumber);
     tool->OnExecCommand = [onCommand = std::move(setup.OnCommand)](TIPCTool&, const std::string& text,

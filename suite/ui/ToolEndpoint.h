@@ -39,7 +39,7 @@ struct TToolEndpointSetup {
 // Creates Host and Tool for the program and registers it.  They go straight
 // into the caller's members, which hold them before the tool is active.
 // Returns the error text when that failed; Tool is then empty.
-std::string CreateActivateToolEndpoint(TToolEndpointSetup setup, std::unique_ptr<TQtIPCHost>& host,
+std::string CreateActivateToolEndpoint(TToolEndpointSetup setup, std::unique_ptr<TChannelHost>& host,
                                        std::unique_ptr<TIPCTool>& tool);
 
 }  // namespace suite

@@ -21,7 +21,7 @@ using namespace browsers;
 namespace {
 
 // Records what the queue asks of the browser; tools are a map.
-class TFakeBrowser : public TMolvoQueueHost {
+class TFakeBrowser : public TCommandQueueHost {
  public:
   bool FindTool(const std::string& instance, int32_t& id) override {
     const auto it = tools.find(LowerAscii(instance));

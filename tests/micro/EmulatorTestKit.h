@@ -34,7 +34,7 @@ struct TBox {
 };
 
 // Waits until the debugger's run stops (timers firing), at most Millis.
-inline bool WaitStopped(vex8::ui::TVEX8Emulator& debugger, int millis = 5000) {
+inline bool WaitStopped(vex8::ui::TEmulatorWindow& debugger, int millis = 5000) {
   for (int waited = 0; waited < millis; waited += 5) {
     if (debugger.IsStopped() && !debugger.StepTimer()->isActive()) return true;
     QTest::qWait(5);

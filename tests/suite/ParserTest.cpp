@@ -11,11 +11,11 @@ const TScreenSize kScreen{1920, 1080};
 }
 
 TEST(MolvoParser, SplitsAtTheFirstBarsAndConsumesKeywords) {
-  TMolvoParser two("  Open(a.pbs) || Place(Main, C50, C50) || Select(3)  ");
+  TLessonCommandParser two("  Open(a.pbs) || Place(Main, C50, C50) || Select(3)  ");
   EXPECT_EQ(two.Command, "Open(a.pbs)");
   EXPECT_EQ(two.SubCommand, "Place(Main, C50, C50) || Select(3)");
 
-  TMolvoParser open("open(x.pbs)");
+  TLessonCommandParser open("open(x.pbs)");
   EXPECT_FALSE(open.CheckCommand("Save"));
   EXPECT_EQ(open.Command, "open(x.pbs)");
   EXPECT_TRUE(open.CheckCommand("Open"));
@@ -25,17 +25,17 @@ TEST(MolvoParser, SplitsAtTheFirstBarsAndConsumesKeywords) {
   EXPECT_EQ(param, "x.pbs");
   EXPECT_EQ(open.Command, "");
 
-  TMolvoParser dlg("OpenDLG");
+  TLessonCommandParser dlg("OpenDLG");
   EXPECT_TRUE(dlg.CheckCommand("Open"));
   EXPECT_EQ(dlg.Command, "DLG");
 
-  TMolvoParser sub("Run || place(Main, L0, T0)");
+  TLessonCommandParser sub("Run || place(Main, L0, T0)");
   EXPECT_TRUE(sub.CheckSubCommand("Place"));
   EXPECT_EQ(sub.SubCommand, "(Main, L0, T0)");
   EXPECT_EQ(sub.Command, "Run");
 
   // The rest after a keyword keeps at most 260 characters.
-  TMolvoParser longText("Open" + std::string(400, 'x'));
+  TLessonCommandParser longText("Open" + std::string(400, 'x'));
   EXPECT_TRUE(longText.CheckCommand("OPEN"));
   EXPECT_EQ(longText.Command.size(), 260u);
 }
@@ -56,7 +56,7 @@ TEST(MolvoParser, GetParameterReadsOneParenthesisedArgument) {
       {"()x", 0, "", "x"},
   };
   for (const TCaseType& c : cases) {
-    TMolvoParser parser("K");
+    TLessonCommandParser parser("K");
     parser.CheckCommand("K");
     parser.Command = c.command;
     std::string param = "old";
@@ -105,7 +105,7 @@ TEST(MolvoParser, ParsePlaceInPercentOfTheScreen) {
       {"()", -1},
   };
   for (const TCaseType& c : cases) {
-    const std::optional<TPlaceCommand> command = TMolvoParser::ParsePlace(c.args, kScreen);
+    const std::optional<TPlaceCommand> command = TLessonCommandParser::ParsePlace(c.args, kScreen);
     EXPECT_EQ(command ? 0 : -1, c.result) << c.args;
     if (c.result != 0 || !command) continue;
     EXPECT_EQ(command->Window, c.window) << c.args;
@@ -121,10 +121,10 @@ TEST(MolvoParser, ApplyPlaceKeepsTheMinimumSizeOnTheScreen) {
   TFakeForm form;
   form.minHeight = 200;
   form.minWidth = 300;
-  TMolvoParser::ApplyPlace(form, {1700, 1000, 400, 300, false}, kScreen);
+  TLessonCommandParser::ApplyPlace(form, {1700, 1000, 400, 300, false}, kScreen);
   EXPECT_EQ(form.calls, (std::vector<std::string>{"normal", "bounds 1620 880 400 300"}));
   form.calls.clear();
-  TMolvoParser::ApplyPlace(form, {10, 10, 400, 300, true}, kScreen);
+  TLessonCommandParser::ApplyPlace(form, {10, 10, 400, 300, true}, kScreen);
   EXPECT_EQ(form.calls, (std::vector<std::string>{"max"}));
 }
 

@@ -38,16 +38,16 @@ using namespace zelk;
 using namespace zelk::ui;
 
 // A window per circuit size, made once, with everything selected.
-TZELKMainForm& DragWindow(int gates) {
-  static std::map<int, TZELKMainForm*> windows;
+TMainWindow& DragWindow(int gates) {
+  static std::map<int, TMainWindow*> windows;
   auto it = windows.find(gates);
   if (it != windows.end()) return *it->second;
   EditorApp();
-  TZELKStartOptions options;
+  TStartOptions options;
   options.ConnectSuite = false;
   options.UseSettingsStore = false;
   options.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDOK; };
-  auto* form = new TZELKMainForm(options);
+  auto* form = new TMainWindow(options);
   form->Database().SetPaperFormat(5);
   zelktest::BuildGeneratedCircuit(form->Database(), gates);
   form->resize(1320, 1000);
@@ -63,8 +63,8 @@ TZELKMainForm& DragWindow(int gates) {
 }
 
 void BM_DragStep(benchmark::State& state) {
-  TZELKMainForm& form = DragWindow(static_cast<int>(state.range(0)));
-  TZELKEditor* editor = TZELKEditor::Of(form);
+  TMainWindow& form = DragWindow(static_cast<int>(state.range(0)));
+  TEditor* editor = TEditor::Of(form);
   if (!editor) {
     state.SkipWithError("no editor");
     return;

@@ -37,14 +37,14 @@ QApplication& App() {
 }
 
 // One window with the generated circuit, made once.
-TZELKMainForm& Window() {
-  static TZELKMainForm* form = [] {
+TMainWindow& Window() {
+  static TMainWindow* form = [] {
     App();
-    TZELKStartOptions options;
+    TStartOptions options;
     options.ConnectSuite = false;
     options.UseSettingsStore = false;
     options.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDOK; };
-    auto* f = new TZELKMainForm(options);
+    auto* f = new TMainWindow(options);
     f->Database().SetPaperFormat(5);
     zelktest::BuildGeneratedCircuit(f->Database(), kGates);
     f->Database().ClearSelection();
@@ -57,7 +57,7 @@ TZELKMainForm& Window() {
 }
 
 // The exposed area: a window's worth around the middle of the drawing.
-QRect MiddleArea(TZELKMainForm& form) {
+QRect MiddleArea(TMainWindow& form) {
   const TGridRect d = [&] {
     TGridRect r;
     form.Database().GetBoundingRect(TObjectScope::All, r);
@@ -70,7 +70,7 @@ QRect MiddleArea(TZELKMainForm& form) {
 // The paint box scrolled to the middle of the drawing repaints what the
 // window shows.
 void BM_CanvasRepaint(benchmark::State& state) {
-  TZELKMainForm& form = Window();
+  TMainWindow& form = Window();
   form.SetZoomLevel(static_cast<int>(state.range(0)));
   const QRect middle = MiddleArea(form);
   form.SetHorzScrollPosition(middle.x());
@@ -85,7 +85,7 @@ void BM_CanvasRepaint(benchmark::State& state) {
 BENCHMARK(BM_CanvasRepaint)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
 
 void BM_PaintEditor(benchmark::State& state) {
-  TZELKMainForm& form = Window();
+  TMainWindow& form = Window();
   form.SetZoomLevel(static_cast<int>(state.range(0)));
   const QRect area = MiddleArea(form);
   QImage image(area.size(), QImage::Format_RGB32);
@@ -99,7 +99,7 @@ BENCHMARK(BM_PaintEditor)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
 
 // The whole drawing at zoom 1 (everything visible: no object culled).
 void BM_PaintEverything(benchmark::State& state) {
-  TZELKMainForm& form = Window();
+  TMainWindow& form = Window();
   form.SetZoomLevel(1);
   TGridRect d;
   form.Database().GetBoundingRect(TObjectScope::All, d);

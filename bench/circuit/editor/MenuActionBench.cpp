@@ -32,14 +32,14 @@ using namespace zelk::ui;
 
 uint32_t benchTick = 1000;
 
-TZELKMainForm* NewWindow() {
+TMainWindow* NewWindow() {
   EditorApp();
-  TZELKStartOptions options;
+  TStartOptions options;
   options.ConnectSuite = false;
   options.UseSettingsStore = false;
   options.Clock = [] { return benchTick; };
   options.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDNO; };
-  auto* form = new TZELKMainForm(options);
+  auto* form = new TMainWindow(options);
   form->resize(1320, 1000);
   form->show();
   for (QTimer* t : form->findChildren<QTimer*>())
@@ -47,9 +47,9 @@ TZELKMainForm* NewWindow() {
   return form;
 }
 
-TZELKMainForm& LargeWindow() {
-  static TZELKMainForm* form = [] {
-    TZELKMainForm* f = NewWindow();
+TMainWindow& LargeWindow() {
+  static TMainWindow* form = [] {
+    TMainWindow* f = NewWindow();
     f->Database().SetPaperFormat(5);
     zelktest::BuildGeneratedCircuit(f->Database(), 1700);
     f->SetZoomLevel(5);
@@ -60,7 +60,7 @@ TZELKMainForm& LargeWindow() {
 }
 
 void BM_ComponentAction(benchmark::State& state) {
-  TZELKMainForm& form = LargeWindow();
+  TMainWindow& form = LargeWindow();
   QAction* gate = form.Action("CmpAND2");
   QAction* pointer = form.Action("ToolPointer");
   for (auto _ : state) {
@@ -73,7 +73,7 @@ void BM_ComponentAction(benchmark::State& state) {
 }
 
 void BM_ErrorCheckCommand(benchmark::State& state) {
-  TZELKMainForm& form = LargeWindow();
+  TMainWindow& form = LargeWindow();
   QAction* check = form.Action("CircuitErrorCheck");
   for (auto _ : state) {
     check->trigger();  // checks and lists (or hides the list it showed)
@@ -87,9 +87,9 @@ void BM_ErrorCheckCommand(benchmark::State& state) {
 
 // 64 counters in a chain, each clocked by the inverted top bit of the one
 // before, a clock of 100 ns, a display on every lowest bit.
-TZELKMainForm& CounterWindow() {
-  static TZELKMainForm* form = [] {
-    TZELKMainForm* f = NewWindow();
+TMainWindow& CounterWindow() {
+  static TMainWindow* form = [] {
+    TMainWindow* f = NewWindow();
     simbuild::TCircuitBuilder b(f->Database());
     TDigitComp* clock = b.Place(kindClock, "Ck");
     clock->ClockRateIndex = 60;
@@ -122,7 +122,7 @@ TZELKMainForm& CounterWindow() {
 }
 
 void BM_AnimationBeat(benchmark::State& state) {
-  TZELKMainForm& form = CounterWindow();
+  TMainWindow& form = CounterWindow();
   form.Settings().ClockAnimated = true;
   form.Settings().ClockAnimationSpeed = static_cast<int32_t>(state.range(0));
   form.Settings().ClockSpeedMultiplier = static_cast<int32_t>(state.range(1));

@@ -24,9 +24,9 @@ QApplication& App() {
   return *app;
 }
 
-std::unique_ptr<vex8::ui::TVEX8Emulator> Debugger(const std::vector<std::string>& program) {
+std::unique_ptr<vex8::ui::TEmulatorWindow> Debugger(const std::vector<std::string>& program) {
   App();
-  auto e = std::make_unique<vex8::ui::TVEX8Emulator>();
+  auto e = std::make_unique<vex8::ui::TEmulatorWindow>();
   e->Initialize(vex8::THosting::StandAlone);
   e->resize(1000, 700);
   e->show();

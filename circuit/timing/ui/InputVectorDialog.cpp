@@ -18,13 +18,13 @@ namespace {
 const char kNone[] = "-- None --";
 }
 
-bool TInputVectorDlg::IsValidNameText(const QString& text) {
+bool TInputVectorDialog::IsValidNameText(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("^[0-9A-Za-z_]{0,20}$"));
   return pattern.match(text).hasMatch();
 }
 
-TInputVectorDlg::TInputVectorDlg(TTransitions& store, std::function<int(const std::string&, unsigned)> ask,
-                                 QWidget* parent)
+TInputVectorDialog::TInputVectorDialog(TTransitions& store, std::function<int(const std::string&, unsigned)> ask,
+                                       QWidget* parent)
     : QDialog(parent), store_(store), ask_(std::move(ask)) {
   setWindowFlag(Qt::Tool);
   setModal(true);
@@ -70,7 +70,7 @@ TInputVectorDlg::TInputVectorDlg(TTransitions& store, std::function<int(const st
   connect(edit_, &QLineEdit::textChanged, this, [this] { UpdateOK(); });
 }
 
-void TInputVectorDlg::Setup(TSequenceCommand command, const std::string& name) {
+void TInputVectorDialog::Setup(TSequenceCommand command, const std::string& name) {
   command_ = command;
   std::vector<TSequenceNameItem> items;
   int selected = -1;
@@ -117,27 +117,27 @@ void TInputVectorDlg::Setup(TSequenceCommand command, const std::string& name) {
   UpdateOK();
 }
 
-std::string TInputVectorDlg::SequenceName() const { return edit_->text().toStdString(); }
+std::string TInputVectorDialog::SequenceName() const { return edit_->text().toStdString(); }
 
-void TInputVectorDlg::ListClick() {
+void TInputVectorDialog::ListClick() {
   const bool stored = list_->count() > 1 || (list_->count() == 1 && list_->item(0)->text() != QLatin1String(kNone));
   if (stored && list_->currentItem()) edit_->setText(list_->currentItem()->text());
   UpdateOK();
 }
 
-void TInputVectorDlg::UpdateOK() {
+void TInputVectorDialog::UpdateOK() {
   const QString text = edit_->text();
   ok_->setEnabled(!text.isEmpty() && IsValidNameText(text) && (command_ == TSequenceCommand::StoreAs || Listed(text)));
 }
 
-bool TInputVectorDlg::Listed(const QString& name) const {
+bool TInputVectorDialog::Listed(const QString& name) const {
   if (list_->count() == 1 && list_->item(0)->text() == QLatin1String(kNone)) return false;
   for (int i = 0; i < list_->count(); ++i)
     if (list_->item(i)->text().compare(name, Qt::CaseInsensitive) == 0) return true;
   return false;
 }
 
-void TInputVectorDlg::done(int result) {
+void TInputVectorDialog::done(int result) {
   if (result == QDialog::Accepted) {
     const QString name = edit_->text();
     // No command without a valid name.

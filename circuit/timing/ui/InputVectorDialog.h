@@ -22,10 +22,11 @@ namespace zelk::ui {
 // The sequence command the dialog asks a name for.
 enum class TSequenceCommand : uint8_t { Load, StoreAs, Delete };
 
-class TInputVectorDlg : public QDialog {
+class TInputVectorDialog : public QDialog {
  public:
   // Ask shows a question box (text, Windows flags) and answers IDYES ...
-  TInputVectorDlg(TTransitions& store, std::function<int(const std::string&, unsigned)> ask, QWidget* parent = nullptr);
+  TInputVectorDialog(TTransitions& store, std::function<int(const std::string&, unsigned)> ask,
+                     QWidget* parent = nullptr);
   void Setup(TSequenceCommand command, const std::string& name);
   TSequenceCommand Command() const { return command_; }
   std::string SequenceName() const;

@@ -63,7 +63,7 @@ namespace {
 // Puts the action table's rows named by Ids on a menu or tool bar, in that
 // order; nullptr stands for a separator.
 template <class TBar>
-void AddRows(TBar* bar, const TTimingDiagramForm& window, std::initializer_list<const char*> ids) {
+void AddRows(TBar* bar, const TTimingWindow& window, std::initializer_list<const char*> ids) {
   for (const char* id : ids) {
     if (id)
       bar->addAction(window.Action(id));
@@ -76,7 +76,7 @@ void AddRows(TBar* bar, const TTimingDiagramForm& window, std::initializer_list<
 
 // --- Creation ----------------------------------------------------------------------------------
 
-TTimingDiagramForm::TTimingDiagramForm(std::unique_ptr<TTimingWindowHost> host, TProgramOptions& options)
+TTimingWindow::TTimingWindow(std::unique_ptr<TTimingWindowHost> host, TSettings& options)
     : QMainWindow(&host->MainWindow(), Qt::Tool),
       host_(std::move(host)),
       options_(options),
@@ -96,7 +96,7 @@ TTimingDiagramForm::TTimingDiagramForm(std::unique_ptr<TTimingWindowHost> host, 
   qApp->installEventFilter(this);
 }
 
-TTimingDiagramForm::~TTimingDiagramForm() {
+TTimingWindow::~TTimingWindow() {
   // A window closed already let go of the document (which may be gone by
   // now); otherwise the widgets that name the model let go of it here.
   if (!closed_) {
@@ -106,16 +106,16 @@ TTimingDiagramForm::~TTimingDiagramForm() {
   }
 }
 
-TTimingDiagram& TTimingDiagramForm::Diagram() const { return circuitDocument_.Diagram(); }
+TTimingDiagram& TTimingWindow::Diagram() const { return circuitDocument_.Diagram(); }
 
-TSimulator& TTimingDiagramForm::Simulator() const { return host_->Simulator(); }
+TSimulator& TTimingWindow::Simulator() const { return host_->Simulator(); }
 
-QAction* TTimingDiagramForm::Action(const std::string& name) const {
+QAction* TTimingWindow::Action(const std::string& name) const {
   auto it = actions_.find(name);
   return it == actions_.end() ? nullptr : it->second;
 }
 
-void TTimingDiagramForm::BuildLayout() {
+void TTimingWindow::BuildLayout() {
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("PanelCentral"));
   auto* outer = new QVBoxLayout(central);
@@ -136,7 +136,7 @@ void TTimingDiagramForm::BuildLayout() {
 }
 
 // The two tool bars, their menu buttons and the menus they open.
-void TTimingDiagramForm::BuildToolBars() {
+void TTimingWindow::BuildToolBars() {
   SetToolBarPictures();
   // The tool-bar handler docks the two bars (one row each) at creation.
   toolBarTiming_ = new QToolBar(QStringLiteral("Timing Diagram Simulation ToolBar"), this);
@@ -211,7 +211,7 @@ void TTimingDiagramForm::BuildToolBars() {
 
 // The track names on the left, with the menus of a name, its edge picture
 // and the step button.
-void TTimingDiagramForm::BuildTrackPanel(QHBoxLayout& client) {
+void TTimingWindow::BuildTrackPanel(QHBoxLayout& client) {
   panelSignals_ = new QWidget(panelClient_);
   panelSignals_->setObjectName(QStringLiteral("PanelSignals"));
   panelSignals_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -276,7 +276,7 @@ void TTimingDiagramForm::BuildTrackPanel(QHBoxLayout& client) {
 }
 
 // The ruler, the diagram and its scroll bars.
-void TTimingDiagramForm::BuildDiagramArea(QHBoxLayout& client) {
+void TTimingWindow::BuildDiagramArea(QHBoxLayout& client) {
   auto* container = new QWidget(panelClient_);
   container->setObjectName(QStringLiteral("PanelContainer"));
   auto* grid = new QGridLayout(container);
@@ -318,7 +318,7 @@ void TTimingDiagramForm::BuildDiagramArea(QHBoxLayout& client) {
 
 // The value cursor's panel on the right: the link column, the header and the
 // grid of values, hidden until the cursor is placed.
-void TTimingDiagramForm::BuildValuePanel(QHBoxLayout& client) {
+void TTimingWindow::BuildValuePanel(QHBoxLayout& client) {
   valuePanel_ = new QWidget(panelClient_);
   valuePanel_->setObjectName(QStringLiteral("ValuePanel"));
   auto* valueRow = new QHBoxLayout(valuePanel_);
@@ -389,7 +389,7 @@ void TTimingDiagramForm::BuildValuePanel(QHBoxLayout& client) {
 }
 
 // The simulation's messages under the diagram and the status bar.
-void TTimingDiagramForm::BuildMessagesAndStatus(QWidget& central, QVBoxLayout& outer) {
+void TTimingWindow::BuildMessagesAndStatus(QWidget& central, QVBoxLayout& outer) {
   timingMessages_ = new QTableWidget(0, 3, &central);
   timingMessages_->setObjectName(QStringLiteral("TimingMessages"));
   timingMessages_->horizontalHeader()->hide();
@@ -419,8 +419,8 @@ void TTimingDiagramForm::BuildMessagesAndStatus(QWidget& central, QVBoxLayout& o
 
 // --- Showing and initialising -------------------------------------------------------------------------
 
-void TTimingDiagramForm::ApplySettingsAtShow() {
-  TProgramOptions& o = options_;
+void TTimingWindow::ApplySettingsAtShow() {
+  TSettings& o = options_;
   // Saved bounds, or the designed size beside the schematic at the main
   // window's right edge; either way fitted, frame and all, to the screen.
   // The saved place is the inner area, as every window's (SavedPlaceOf).
@@ -467,7 +467,7 @@ void TTimingDiagramForm::ApplySettingsAtShow() {
   UpdateOptionActions();
 }
 
-void TTimingDiagramForm::FormShow() {
+void TTimingWindow::FormShow() {
   setUpdatesEnabled(false);
   ApplySettingsAtShow();
   setUpdatesEnabled(true);
@@ -477,7 +477,7 @@ void TTimingDiagramForm::FormShow() {
   InitTimingDiagram(TDiagramInit::Shown);
 }
 
-void TTimingDiagramForm::InitTimingDiagram(TDiagramInit init) {
+void TTimingWindow::InitTimingDiagram(TDiagramInit init) {
   try {
     creationFailed_ = false;
     circuitDocument_.SetRunState(TRunState::Stopped);
@@ -523,7 +523,7 @@ void TTimingDiagramForm::InitTimingDiagram(TDiagramInit init) {
   }
 }
 
-void TTimingDiagramForm::BuildTracks() {
+void TTimingWindow::BuildTracks() {
   TTimingDiagram& d = Diagram();
   TSimulator& sim = Simulator();
   // The widgets let go of the old list before the network is rebuilt.
@@ -540,14 +540,14 @@ void TTimingDiagramForm::BuildTracks() {
   Relayout();
 }
 
-void TTimingDiagramForm::ResetPointerState() {
+void TTimingWindow::ResetPointerState() {
   statusPanels_[2]->setText(Q(Diagram().ScaleText()));
   statusPanels_[1]->clear();
   modes_ = 0;
   SetEditMode(TEditMode::Off);
 }
 
-void TTimingDiagramForm::BindSimulatorEvents() {
+void TTimingWindow::BindSimulatorEvents() {
   TSimulator::TTimingListeners listeners;
   listeners.OnProgress = [this](TSimulator&, int32_t percent) {
     ShowStatusMessage("Simulating... " + std::to_string(percent) + "%");
@@ -575,14 +575,14 @@ void TTimingDiagramForm::BindSimulatorEvents() {
   Simulator().SetTimingListeners(std::move(listeners));
 }
 
-void TTimingDiagramForm::UnbindSimulatorEvents() { Simulator().SetTimingListeners({}); }
+void TTimingWindow::UnbindSimulatorEvents() { Simulator().SetTimingListeners({}); }
 
-void TTimingDiagramForm::AdjustLayout() {
+void TTimingWindow::AdjustLayout() {
   Relayout();
   layoutReady_ = true;
 }
 
-void TTimingDiagramForm::resizeEvent(QResizeEvent* event) {
+void TTimingWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (loading_) return;
   statusPanels_[0]->setMinimumWidth(std::max(0, width() - 346));
@@ -590,7 +590,7 @@ void TTimingDiagramForm::resizeEvent(QResizeEvent* event) {
   Relayout();
 }
 
-void TTimingDiagramForm::Relayout() {
+void TTimingWindow::Relayout() {
   TTimingDiagram& d = Diagram();
   if (d.GetMagnifierShown()) d.FitMagnifierInView();
   d.ComputePanes();
@@ -599,7 +599,7 @@ void TTimingDiagramForm::Relayout() {
   for (TTrackWidget* w : trackPanel_->Widgets()) w->Layout();
 }
 
-void TTimingDiagramForm::UpdateScrollBars() {
+void TTimingWindow::UpdateScrollBars() {
   TTimingDiagram& d = Diagram();
   {
     const QSignalBlocker quiet(scrollBarVert_);
@@ -612,7 +612,7 @@ void TTimingDiagramForm::UpdateScrollBars() {
 
 // --- Painting and status -------------------------------------------------------------------------
 
-void TTimingDiagramForm::RepaintDiagram() {
+void TTimingWindow::RepaintDiagram() {
   canvas_->Invalidate();
   ruler_->update();
   if (trackPanel_) trackPanel_->update();
@@ -624,18 +624,18 @@ void TTimingDiagramForm::RepaintDiagram() {
   UpdateActions();
 }
 
-void TTimingDiagramForm::ShowStatusMessage(const std::string& text) {
+void TTimingWindow::ShowStatusMessage(const std::string& text) {
   const QString t = Q(text);
   if (statusPanels_[0]->text() == t) return;
   statusPanels_[0]->setText(t);
   messageTimer_->start(std::max(500, options_.MessageWaitTime));
 }
 
-std::string TTimingDiagramForm::StatusText(int panel) const {
+std::string TTimingWindow::StatusText(int panel) const {
   return panel >= 0 && panel < 3 ? statusPanels_[panel]->text().toStdString() : std::string();
 }
 
-void TTimingDiagramForm::UpdateActions() {
+void TTimingWindow::UpdateActions() {
   const bool running = circuitDocument_.IsRunning();
   const bool E = modes_ & PointerModeBit(TPointerMode::EndMoving),
              H = modes_ & PointerModeBit(TPointerMode::HomeMoving),
@@ -707,20 +707,20 @@ void TTimingDiagramForm::UpdateActions() {
 
 // --- TDiagramView ---------------------------------------------------------------------------------------
 
-int32_t TTimingDiagramForm::DiagramWidth() const { return canvas_ ? std::max(1, canvas_->width()) : 1000; }
+int32_t TTimingWindow::DiagramWidth() const { return canvas_ ? std::max(1, canvas_->width()) : 1000; }
 
-void TTimingDiagramForm::ScrollBarMoved(int32_t position) {
+void TTimingWindow::ScrollBarMoved(int32_t position) {
   const QSignalBlocker quiet(scrollBarHorz_);
   scrollBarHorz_->setValue(position);
 }
 
-void TTimingDiagramForm::ShowInformation(const std::string& text) {
+void TTimingWindow::ShowInformation(const std::string& text) {
   host_->Services().MessageBox(text, "m-Zlk", platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
-void TTimingDiagramForm::ShowException(const std::string& text) { host_->Services().ShowException(text); }
+void TTimingWindow::ShowException(const std::string& text) { host_->Services().ShowException(text); }
 
-void TTimingDiagramForm::SetViewAction(TViewAction action, bool visible, bool enabled, const std::string& hint) {
+void TTimingWindow::SetViewAction(TViewAction action, bool visible, bool enabled, const std::string& hint) {
   const auto index = static_cast<size_t>(action);
   if (index >= kViewActionCount) return;
   QAction* a = Action(kViewActionNames[index]);
@@ -734,16 +734,16 @@ void TTimingDiagramForm::SetViewAction(TViewAction action, bool visible, bool en
   }
 }
 
-void TTimingDiagramForm::ValuePanelChanged(const std::string& caption, int32_t) { valueHeader_->setText(Q(caption)); }
+void TTimingWindow::ValuePanelChanged(const std::string& caption, int32_t) { valueHeader_->setText(Q(caption)); }
 
-void TTimingDiagramForm::TracksChanged() {
+void TTimingWindow::TracksChanged() {
   if (!trackPanel_) return;
   for (TTrackWidget* w : trackPanel_->Widgets()) w->Layout();
 }
 
 // --- Keys and closing -------------------------------------------------------------------------------------
 
-void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
+void TTimingWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
       if (circuitDocument_.IsRunning()) {
@@ -775,7 +775,7 @@ void TTimingDiagramForm::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-bool TTimingDiagramForm::TrackKey(QKeyEvent* event) {
+bool TTimingWindow::TrackKey(QKeyEvent* event) {
   if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   switch (event->key()) {
     case Qt::Key_Left:
@@ -793,12 +793,12 @@ bool TTimingDiagramForm::TrackKey(QKeyEvent* event) {
   }
 }
 
-void TTimingDiagramForm::wheelEvent(QWheelEvent* event) {
+void TTimingWindow::wheelEvent(QWheelEvent* event) {
   scrollBarVert_->setValue(scrollBarVert_->value() + (event->angleDelta().y() < 0 ? 1 : -1));
   event->accept();
 }
 
-bool TTimingDiagramForm::FormCloseQuery() {
+bool TTimingWindow::FormCloseQuery() {
   CancelPointerMode();
   if (circuitDocument_.IsRunning()) {
     AskStopSimulation();
@@ -824,8 +824,8 @@ bool TTimingDiagramForm::FormCloseQuery() {
       "Current input sequences modified!\r\r     Would you save them, before you close the window?");
 }
 
-void TTimingDiagramForm::SaveSettings() {
-  TProgramOptions& o = options_;
+void TTimingWindow::SaveSettings() {
+  TSettings& o = options_;
   suite::GetFormBounds(this, o.TimingForm_Left, o.TimingForm_Top, o.TimingForm_Width, o.TimingForm_Height);
   o.TimingForm_PSWidth = panelSignals_->width();
   TTimingDiagram& d = Diagram();
@@ -842,8 +842,8 @@ void TTimingDiagramForm::SaveSettings() {
 
 // --- Tool bars ----------------------------------------------------------------------------------------
 
-void TTimingDiagramForm::InitializeToolBars() {
-  TProgramOptions& o = options_;
+void TTimingWindow::InitializeToolBars() {
+  TSettings& o = options_;
   CopyToolBarRects(true);
   toolBarHandler_.OnChange = [this](suite::TToolBarHandler&) { UpdateOptionActions(); };
   // The simulation bar is never lost: it comes back shown with every window.
@@ -880,7 +880,7 @@ void TTimingDiagramForm::InitializeToolBars() {
   });
 }
 
-void TTimingDiagramForm::UpdateOptionActions() {
+void TTimingWindow::UpdateOptionActions() {
   Action("OptionStatusBar")->setChecked(statusBar_->isVisibleTo(this));
   QAction* docking = Action("OptionEnableDocking");
   docking->setChecked(options_.TimingDockingEnabled);
@@ -888,20 +888,20 @@ void TTimingDiagramForm::UpdateOptionActions() {
   Action("OptionDockToolBar")->setVisible(toolBarTiming_->isFloating() || !toolBarTiming_->isVisibleTo(this));
 }
 
-void TTimingDiagramForm::CopyToolBarRects(bool fromSettings) {
-  TProgramOptions& o = options_;
+void TTimingWindow::CopyToolBarRects(bool fromSettings) {
+  TSettings& o = options_;
   suite::CopyBarRect(fromSettings, timingBarRect_, o.ToolBarTiming_Left, o.ToolBarTiming_Top, o.ToolBarTiming_Right,
                      o.ToolBarTiming_Bottom);
   suite::CopyBarRect(fromSettings, viewBarRect_, o.ToolBarView_Left, o.ToolBarView_Top, o.ToolBarView_Right,
                      o.ToolBarView_Bottom);
 }
 
-void TTimingDiagramForm::moveEvent(QMoveEvent* event) {
+void TTimingWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   if (layoutReady_ && !closed_) RepaintDiagram();
 }
 
-void TTimingDiagramForm::FormClose() {
+void TTimingWindow::FormClose() {
   if (closed_) return;
   closed_ = true;
   // The box comes while everything it names still exists.
@@ -922,7 +922,7 @@ void TTimingDiagramForm::FormClose() {
   host_->RepaintCanvas();
 }
 
-void TTimingDiagramForm::closeEvent(QCloseEvent* event) {
+void TTimingWindow::closeEvent(QCloseEvent* event) {
   if (!closed_ && !FormCloseQuery()) {
     event->ignore();
     return;
@@ -934,7 +934,7 @@ void TTimingDiagramForm::closeEvent(QCloseEvent* event) {
 
 // --- Opening -------------------------------------------------------------------------------------------
 
-suite::TFormRef* TimingPlaceForm(TTimingDiagramForm* window, const std::string& name) {
+suite::TFormRef* TimingPlaceForm(TTimingWindow* window, const std::string& name) {
   // One place form at a time: the suite applies it at once.
   static std::unique_ptr<suite::TQtForm> form;
   if (!window || name.size() != 6 || !suite::StartsWithNoCase(name, "Timing")) return nullptr;

@@ -51,7 +51,7 @@ class TSimulator;
 
 namespace zelk::ui {
 
-struct TProgramOptions;
+struct TSettings;
 class TTimingRuler;
 enum class TSequenceCommand : uint8_t;
 
@@ -91,11 +91,11 @@ enum class TTrackFold : uint8_t { Expand, Collapse };
 
 // A tool window that is a main window, so that its two tool bars dock
 // and float through the suite's tool-bar handler.
-class TTimingDiagramForm : public QMainWindow, public TDiagramView {
+class TTimingWindow : public QMainWindow, public TDiagramView {
  public:
   // The window reads and writes its settings in Options.
-  TTimingDiagramForm(std::unique_ptr<TTimingWindowHost> host, TProgramOptions& options);
-  ~TTimingDiagramForm() override;
+  TTimingWindow(std::unique_ptr<TTimingWindowHost> host, TSettings& options);
+  ~TTimingWindow() override;
 
   QAction* Action(const std::string& name) const;
   TTimingDiagram& Diagram() const;
@@ -286,7 +286,7 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
   bool TrackKey(QKeyEvent* event);
 
   std::unique_ptr<TTimingWindowHost> host_;
-  TProgramOptions& options_;
+  TSettings& options_;
   TCircuitDocument& circuitDocument_;
   std::map<std::string, QAction*> actions_;
   QToolBar* toolBarTiming_ = nullptr;
@@ -338,6 +338,6 @@ class TTimingDiagramForm : public QMainWindow, public TDiagramView {
 
 // The window the suite's "Place" command names "Timing" (any case): the
 // open timing window Window, or nullptr.
-suite::TFormRef* TimingPlaceForm(TTimingDiagramForm* window, const std::string& name);
+suite::TFormRef* TimingPlaceForm(TTimingWindow* window, const std::string& name);
 
 }  // namespace zelk::ui

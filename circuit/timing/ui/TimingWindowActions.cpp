@@ -61,7 +61,7 @@ namespace {
 // bring their own bracket, or need none.
 enum class TRun : uint8_t { Guarded, GuardedNoRepaint, Plain, PlainNoRepaint, Direct };
 
-using THandler = void (*)(TTimingDiagramForm&);
+using THandler = void (*)(TTimingWindow&);
 
 struct TActionRow {
   const char* Id;  // the action's object name
@@ -78,8 +78,8 @@ constexpr QKeyCombination kNoKey{};
 
 }  // namespace
 
-QAction* TTimingDiagramForm::Add(const std::string& name, const QString& caption, const QString& hint,
-                                 const QKeySequence& shortcut) {
+QAction* TTimingWindow::Add(const std::string& name, const QString& caption, const QString& hint,
+                            const QKeySequence& shortcut) {
   auto* a = new QAction(caption, this);
   a->setObjectName(Q(name));
   const qsizetype bar = hint.indexOf(QLatin1Char('|'));
@@ -94,7 +94,7 @@ QAction* TTimingDiagramForm::Add(const std::string& name, const QString& caption
   return a;
 }
 
-bool TTimingDiagramForm::RunGuarded(const std::function<void()>& work, bool repaint) {
+bool TTimingWindow::RunGuarded(const std::function<void()>& work, bool repaint) {
   // The main window's busy bracket: a running command (a timing run
   // included) makes this one do nothing.
   if (host_->BeginBusy()) return false;
@@ -108,12 +108,12 @@ bool TTimingDiagramForm::RunGuarded(const std::function<void()>& work, bool repa
   return true;
 }
 
-void TTimingDiagramForm::Guarded(const std::string& name, std::function<void()> work, bool repaint) {
+void TTimingWindow::Guarded(const std::string& name, std::function<void()> work, bool repaint) {
   connect(Action(name), &QAction::triggered, this,
           [this, work = std::move(work), repaint] { RunGuarded(work, repaint); });
 }
 
-void TTimingDiagramForm::Plain(const std::string& name, std::function<void()> work, bool repaint) {
+void TTimingWindow::Plain(const std::string& name, std::function<void()> work, bool repaint) {
   connect(Action(name), &QAction::triggered, this, [this, work = std::move(work), repaint] {
     try {
       work();
@@ -124,8 +124,8 @@ void TTimingDiagramForm::Plain(const std::string& name, std::function<void()> wo
   });
 }
 
-void TTimingDiagramForm::BuildActions() {
-  using TW = TTimingDiagramForm;
+void TTimingWindow::BuildActions() {
+  using TW = TTimingWindow;
   // A step mode: a run by Space (or the start) stops at the next such event
   // on the current track.  Choosing a mode never starts a run.
   static constexpr auto step = [](TW& w, TStepKind kind) {

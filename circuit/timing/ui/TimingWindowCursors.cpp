@@ -56,14 +56,14 @@ using namespace timingwindow;
 
 // --- Pointer modes ------------------------------------------------------------------------------------
 
-bool TTimingDiagramForm::CanEditInputs() const {
+bool TTimingWindow::CanEditInputs() const {
   return !circuitDocument_.IsRunning() &&
          !(modes_ & (PointerModeBit(TPointerMode::EndMoving) | PointerModeBit(TPointerMode::HomeMoving) |
                      PointerModeBit(TPointerMode::ValuePlacing) | PointerModeBit(TPointerMode::MeterI) |
                      PointerModeBit(TPointerMode::MeterII)));
 }
 
-bool TTimingDiagramForm::ConfirmEditAllowed() {
+bool TTimingWindow::ConfirmEditAllowed() {
   const unsigned warn = platform::MB_OK | platform::MB_ICONWARNING;
   if (Diagram().GetMagnifierShown()) {
     Ask("You can not edit an input signal if the Magnifier is active!", warn);
@@ -76,7 +76,7 @@ bool TTimingDiagramForm::ConfirmEditAllowed() {
   return true;
 }
 
-void TTimingDiagramForm::SetEditMode(TEditMode mode) {
+void TTimingWindow::SetEditMode(TEditMode mode) {
   editMode_ = editMode_ == mode ? TEditMode::Off : mode;
   if (canvas_) canvas_->SetPointerOverlay({});
   edgeGrabbed_ = false;
@@ -93,12 +93,12 @@ void TTimingDiagramForm::SetEditMode(TEditMode mode) {
   UpdateActions();
 }
 
-void TTimingDiagramForm::EndTimeMeterPlacement() {
+void TTimingWindow::EndTimeMeterPlacement() {
   if (Diagram().IsTimeMeterIncomplete()) Diagram().SetTimeMeterActive(false);
   modes_ &= static_cast<uint16_t>(~(PointerModeBit(TPointerMode::MeterI) | PointerModeBit(TPointerMode::MeterII)));
 }
 
-void TTimingDiagramForm::CancelPointerMode() {
+void TTimingWindow::CancelPointerMode() {
   // Esc before the value cursor was placed switches the value window off.
   if ((modes_ & PointerModeBit(TPointerMode::ValuePlacing)) && Simulator().ValueCursorTime < 0) {
     HideValueWindow();
@@ -113,7 +113,7 @@ void TTimingDiagramForm::CancelPointerMode() {
   RepaintDiagram();
 }
 
-void TTimingDiagramForm::SetHomeCursorAt(const std::string& text, int64_t time) {
+void TTimingWindow::SetHomeCursorAt(const std::string& text, int64_t time) {
   EndTimeMeterPlacement();
   Simulator().MarkerTime = time;
   Diagram().SetHomeCursorEnabled(true);
@@ -124,7 +124,7 @@ void TTimingDiagramForm::SetHomeCursorAt(const std::string& text, int64_t time) 
   ShowStatusMessage(text);
 }
 
-void TTimingDiagramForm::ToggleEndCursorMove() {
+void TTimingWindow::ToggleEndCursorMove() {
   TTimingDiagram& d = Diagram();
   if (d.IsCursorMoving(TMarkerKind::End)) {
     modes_ &= static_cast<uint16_t>(~PointerModeBit(TPointerMode::EndMoving));
@@ -141,7 +141,7 @@ void TTimingDiagramForm::ToggleEndCursorMove() {
   }
 }
 
-void TTimingDiagramForm::ToggleHomeCursor() {
+void TTimingWindow::ToggleHomeCursor() {
   TTimingDiagram& d = Diagram();
   if (d.IsHomeCursorEnabled()) {
     d.SetHomeCursorEnabled(false);
@@ -157,7 +157,7 @@ void TTimingDiagramForm::ToggleHomeCursor() {
   }
 }
 
-void TTimingDiagramForm::ToggleTimeMeter() {
+void TTimingWindow::ToggleTimeMeter() {
   TTimingDiagram& d = Diagram();
   if (d.IsTimeMeterOn()) {
     d.SetTimeMeterActive(false);
@@ -170,7 +170,7 @@ void TTimingDiagramForm::ToggleTimeMeter() {
   }
 }
 
-void TTimingDiagramForm::ToggleMagnifier() {
+void TTimingWindow::ToggleMagnifier() {
   Diagram().ToggleMagnifier();
   EndTimeMeterPlacement();
   SetEditMode(TEditMode::Off);
@@ -178,11 +178,11 @@ void TTimingDiagramForm::ToggleMagnifier() {
   Relayout();
 }
 
-void TTimingDiagramForm::SetPointerShape(Qt::CursorShape shape) {
+void TTimingWindow::SetPointerShape(Qt::CursorShape shape) {
   if (canvas_) canvas_->setCursor(shape);
 }
 
-bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
+bool TTimingWindow::CanvasPress(QMouseEvent* event) {
   // While a run holds the circuit the pointer does nothing here.
   if (circuitDocument_.IsRunning()) return true;
   if (!Diagram().HasTracks() || event->button() != Qt::LeftButton) return false;
@@ -300,7 +300,7 @@ bool TTimingDiagramForm::CanvasPress(QMouseEvent* event) {
   return false;
 }
 
-bool TTimingDiagramForm::CanvasMove(QMouseEvent* event) {
+bool TTimingWindow::CanvasMove(QMouseEvent* event) {
   if (circuitDocument_.IsRunning()) return false;
   TTimingDiagram& d = Diagram();
   const int x = static_cast<int>(event->position().x()), y = static_cast<int>(event->position().y());
@@ -310,7 +310,7 @@ bool TTimingDiagramForm::CanvasMove(QMouseEvent* event) {
   return false;
 }
 
-void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
+void TTimingWindow::UpdatePointerOverlay(int x, int y, int64_t t) {
   TTimingDiagram& d = Diagram();
   const int h = canvas_->height();
   const TTimingColours& colours = canvas_->Painter().Colours;
@@ -397,7 +397,7 @@ void TTimingDiagramForm::UpdatePointerOverlay(int x, int y, int64_t t) {
   canvas_->SetPointerOverlay(std::move(overlay));
 }
 
-bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
+bool TTimingWindow::eventFilter(QObject* watched, QEvent* event) {
   // The window sees the track keys before its controls do (a focused tool
   // button, grid or scroll bar would take the arrows for itself).
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() && !closed_) {
@@ -458,9 +458,9 @@ bool TTimingDiagramForm::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Value window -------------------------------------------------------------------------------------
 
-bool TTimingDiagramForm::ValueWindowShown() const { return Diagram().IsValueCursorEnabled() != 0; }
+bool TTimingWindow::ValueWindowShown() const { return Diagram().IsValueCursorEnabled() != 0; }
 
-void TTimingDiagramForm::ShowValueWindow() {
+void TTimingWindow::ShowValueWindow() {
   if (ValueWindowShown()) {
     HideValueWindow();
     return;
@@ -476,7 +476,7 @@ void TTimingDiagramForm::ShowValueWindow() {
   FillValueGrid();
 }
 
-void TTimingDiagramForm::HideValueWindow() {
+void TTimingWindow::HideValueWindow() {
   if (!ValueWindowShown()) return;
   valuePanel_->hide();
   Diagram().SetValueCursorActive(false);
@@ -487,18 +487,18 @@ void TTimingDiagramForm::HideValueWindow() {
   RepaintDiagram();
 }
 
-int TTimingDiagramForm::ValueRowHeight() const {
+int TTimingWindow::ValueRowHeight() const {
   // The link column draws rows 16 + line width apart: at least that.
   return std::max(17, valueGrid_->fontMetrics().height() + 4);
 }
 
-void TTimingDiagramForm::PaintValueLink(QPainter& painter) {
+void TTimingWindow::PaintValueLink(QPainter& painter) {
   TTimingDiagram& d = Diagram();
   if (!d.IsValueCursorEnabled()) return;
   canvas_->Painter().PaintValueLink(painter, ValueRowHeight() - 16, valueGrid_->rowCount());
 }
 
-void TTimingDiagramForm::FillValueGrid() {
+void TTimingWindow::FillValueGrid() {
   TTimingDiagram& d = Diagram();
   const int rowHeight = ValueRowHeight();
   d.SetVisibleGridRows(std::max(2, valueGrid_->viewport()->height() / std::max(1, rowHeight)));

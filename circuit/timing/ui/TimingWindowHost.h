@@ -28,7 +28,7 @@ struct TDigitComp;
 
 namespace zelk::ui {
 
-class TTimingDiagramForm;
+class TTimingWindow;
 
 // The component properties dialog, as the window fills it for one track and
 // reads back what the user changed.
@@ -79,7 +79,7 @@ class TTimingWindowHost {
   virtual std::unique_ptr<TTrackPropertiesDialog> NewPropertiesDialog(QWidget* parent) = 0;
   // The window closed for good: its owner lets go of it without deleting it
   // (whoever closed it deletes it).
-  virtual void TimingWindowClosed(TTimingDiagramForm& window) = 0;
+  virtual void TimingWindowClosed(TTimingWindow& window) = 0;
 };
 
 }  // namespace zelk::ui

@@ -55,13 +55,13 @@ using namespace timingwindow;
 
 // --- Simulation -------------------------------------------------------------------------------------
 
-bool TTimingDiagramForm::HasSimulationResults() const { return Simulator().StartTime > 0; }
+bool TTimingWindow::HasSimulationResults() const { return Simulator().StartTime > 0; }
 
-bool TTimingDiagramForm::IsDiagramBlank() const {
+bool TTimingWindow::IsDiagramBlank() const {
   return Simulator().TransitionStore().IsEmpty() && !HasSimulationResults();
 }
 
-void TTimingDiagramForm::Start_Simulation() {
+void TTimingWindow::Start_Simulation() {
   // The run holds the busy bracket from start to end; a run or a command
   // already under way makes this start do nothing.
   if (circuitDocument_.IsRunning()) return;
@@ -104,7 +104,7 @@ void TTimingDiagramForm::Start_Simulation() {
   UpdateActions();
 }
 
-bool TTimingDiagramForm::AskStopSimulation() {
+bool TTimingWindow::AskStopSimulation() {
   if (!circuitDocument_.IsRunning()) return true;
   raise();
   host_->NotifyDialogPending();
@@ -112,7 +112,7 @@ bool TTimingDiagramForm::AskStopSimulation() {
   return false;
 }
 
-bool TTimingDiagramForm::ClearDiagramResults() {
+bool TTimingWindow::ClearDiagramResults() {
   if (!HasSimulationResults()) return false;
   if (Ask(kResultsCleared, kQuestion) != platform::IDYES) return false;
   HideValueWindow();
@@ -123,13 +123,13 @@ bool TTimingDiagramForm::ClearDiagramResults() {
   return true;
 }
 
-int TTimingDiagramForm::Ask(const std::string& text, unsigned flags) {
+int TTimingWindow::Ask(const std::string& text, unsigned flags) {
   return host_->Services().MessageBox(text, "m-Zlk", flags);
 }
 
 // --- Warnings -----------------------------------------------------------------------------------------
 
-void TTimingDiagramForm::AddWarningMessage(int32_t node, const std::string& text, int64_t objectID, int64_t time) {
+void TTimingWindow::AddWarningMessage(int32_t node, const std::string& text, int64_t objectID, int64_t time) {
   addingWarning_ = true;
   if (!warningsEnabled_) SetWarningsEnabled(true);
   ++warningCount_;
@@ -143,13 +143,13 @@ void TTimingDiagramForm::AddWarningMessage(int32_t node, const std::string& text
   addingWarning_ = false;
 }
 
-void TTimingDiagramForm::SetWarningsEnabled(bool enabled) {
+void TTimingWindow::SetWarningsEnabled(bool enabled) {
   warningsEnabled_ = enabled;
   if (!enabled) timingMessages_->hide();
   LayoutWarningGrid(false);
 }
 
-void TTimingDiagramForm::LayoutWarningGrid(bool show) {
+void TTimingWindow::LayoutWarningGrid(bool show) {
   if (show && warningsEnabled_ && timingMessages_->isHidden()) timingMessages_->show();
   const int rowHeight = std::abs(timingMessages_->fontMetrics().height() * 19 / 10);
   timingMessages_->setColumnWidth(0, rowHeight);
@@ -160,14 +160,14 @@ void TTimingDiagramForm::LayoutWarningGrid(bool show) {
   timingMessages_->setFixedHeight(visible * (rowHeight + 2) + 2);
 }
 
-void TTimingDiagramForm::ClearWarningMessages() {
+void TTimingWindow::ClearWarningMessages() {
   if (warningsEnabled_) SetWarningsEnabled(false);
   warnings_.clear();
   timingMessages_->setRowCount(0);
   warningCount_ = 0;
 }
 
-void TTimingDiagramForm::TimingMessagesClick(int row) {
+void TTimingWindow::TimingMessagesClick(int row) {
   if (!warningsEnabled_ || addingWarning_ || row < 0 || row >= static_cast<int>(warnings_.size())) return;
   const TWarning w = warnings_[static_cast<size_t>(row)];
   const QTableWidgetItem* item = timingMessages_->item(row, 2);

@@ -56,14 +56,14 @@ using namespace timingwindow;
 
 // --- Sequences --------------------------------------------------------------------------------------------
 
-void TTimingDiagramForm::ShowSequenceName() {
+void TTimingWindow::ShowSequenceName() {
   const std::string& name = Simulator().TransitionStore().SequenceName();
   labelSequence_->setText(name.empty() ? QString() : Q(" Seq: \"" + name + "\""));
 }
 
-void TTimingDiagramForm::MarkModified() { host_->MarkCircuitModified(); }
+void TTimingWindow::MarkModified() { host_->MarkCircuitModified(); }
 
-bool TTimingDiagramForm::StoreCurrentSequences() {
+bool TTimingWindow::StoreCurrentSequences() {
   TTransitions& store = Simulator().TransitionStore();
   if (store.SequenceName().empty()) return false;
   if (!store.StoreInputSequences()) return false;
@@ -74,14 +74,14 @@ bool TTimingDiagramForm::StoreCurrentSequences() {
   return true;
 }
 
-bool TTimingDiagramForm::AskClearResults(const std::string& text) {
+bool TTimingWindow::AskClearResults(const std::string& text) {
   raise();
   host_->NotifyDialogPending();
   if (!HasSimulationResults()) return true;
   return Ask(text, kQuestion) == platform::IDYES;
 }
 
-bool TTimingDiagramForm::AskSaveSequences(const std::string& text) {
+bool TTimingWindow::AskSaveSequences(const std::string& text) {
   if (!sequencesModified_) return true;
   raise();
   host_->NotifyDialogPending();
@@ -96,7 +96,7 @@ bool TTimingDiagramForm::AskSaveSequences(const std::string& text) {
   }
 }
 
-bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
+bool TTimingWindow::ExecutePropertiesDialog(int track) {
   const TTrackInfo* info = Diagram().Track(track);
   TItemManager* group = info ? Simulator().TransitionStore().Group(info->EntryIndex) : nullptr;
   TObservedSignal* entry = group ? group->ObservedEntry() : nullptr;
@@ -202,7 +202,7 @@ bool TTimingDiagramForm::ExecutePropertiesDialog(int track) {
   }
 }
 
-void TTimingDiagramForm::ExecuteInputSequenceDialog(TSequenceCommand command) {
+void TTimingWindow::ExecuteInputSequenceDialog(TSequenceCommand command) {
   if (circuitDocument_.IsRunning()) return;
   if (command == TSequenceCommand::Load) {
     if (!AskClearResults(kResultsCleared)) return;
@@ -217,7 +217,7 @@ void TTimingDiagramForm::ExecuteInputSequenceDialog(TSequenceCommand command) {
   TTransitions& store = Simulator().TransitionStore();
   std::string name;
   {
-    TInputVectorDlg dialog(
+    TInputVectorDialog dialog(
         store, [this](const std::string& text, unsigned flags) { return Ask(text, flags); }, this);
     dialog.setObjectName(QStringLiteral("InputVectorDlg"));
     dialog.move(vectorButton_->mapToGlobal(QPoint(vectorButton_->width(), 0)));
@@ -255,7 +255,7 @@ void TTimingDiagramForm::ExecuteInputSequenceDialog(TSequenceCommand command) {
   }
 }
 
-void TTimingDiagramForm::ClearDiagram() {
+void TTimingWindow::ClearDiagram() {
   HideValueWindow();
   InitTimingDiagram(TDiagramInit::NewInputs);
   Diagram().ScrollCountTrackList();
@@ -264,7 +264,7 @@ void TTimingDiagramForm::ClearDiagram() {
   host_->RepaintCanvas();
 }
 
-void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
+void TTimingWindow::LoadInputSequence(const std::string& name) {
   HideValueWindow();
   InitTimingDiagram(TDiagramInit::NewInputs);
   Diagram().ScrollCountTrackList();
@@ -292,7 +292,7 @@ void TTimingDiagramForm::LoadInputSequence(const std::string& name) {
   host_->RepaintCanvas();
 }
 
-void TTimingDiagramForm::EditUndoRedo(TEditStep step) {
+void TTimingWindow::EditUndoRedo(TEditStep step) {
   const bool undo = step == TEditStep::Undo;
   TTimingDiagram& d = Diagram();
   if (undo ? d.IsEditUndoListEmpty() : d.IsEditRedoListEmpty()) return;
@@ -303,7 +303,7 @@ void TTimingDiagramForm::EditUndoRedo(TEditStep step) {
     d.Redo();
 }
 
-void TTimingDiagramForm::CopyImage() {
+void TTimingWindow::CopyImage() {
   setUpdatesEnabled(false);
   struct TUnlock {
     QWidget* W;

@@ -55,7 +55,7 @@ using namespace timingwindow;
 
 // --- Track menus -------------------------------------------------------------------------------------
 
-int TTimingDiagramForm::CurrentTrack() const {
+int TTimingWindow::CurrentTrack() const {
   // New and Load rebuild the widgets: the component names the track.
   const TTimingDiagram& d = Diagram();
   for (int i = 0; i < d.TrackCount(); ++i)
@@ -63,13 +63,13 @@ int TTimingDiagramForm::CurrentTrack() const {
   return -1;
 }
 
-void TTimingDiagramForm::SetCurrentTrackAt(int y) {
+void TTimingWindow::SetCurrentTrackAt(int y) {
   // Y in the paint box's coordinates; the track panel's start a ruler
   // height higher.
   SetCurrentTrack(Diagram().TrackAt(y));
 }
 
-void TTimingDiagramForm::SetCurrentTrack(int track) {
+void TTimingWindow::SetCurrentTrack(int track) {
   const TTrackInfo* info = Diagram().Track(track);
   currentTrackID_ = info ? info->ComponentID : -1;
   PrepareNameMenu();
@@ -95,7 +95,7 @@ const char* const kBoardWindowActions[] = {"SignalVEX8ShowRegisters", "SignalVEX
 
 }  // namespace
 
-void TTimingDiagramForm::PrepareNameMenu() {
+void TTimingWindow::PrepareNameMenu() {
   const int track = CurrentTrack();
   const TTrackInfo* info = Diagram().Track(track);
   for (const char* n :
@@ -135,7 +135,7 @@ void TTimingDiagramForm::PrepareNameMenu() {
   Action("SignalVertDeZoomTrack")->setEnabled(info->Zoom > 1);
 }
 
-void TTimingDiagramForm::PrepareStepMenu() {
+void TTimingWindow::PrepareStepMenu() {
   const int track = CurrentTrack();
   const TTrackInfo* info = Diagram().Track(track);
   const std::pair<const char*, TStepKind> steps[] = {{"OneStepUntilPositive", TStepKind::Rise},
@@ -161,7 +161,7 @@ void TTimingDiagramForm::PrepareStepMenu() {
   }
 }
 
-void TTimingDiagramForm::PrepareIconMenu() {
+void TTimingWindow::PrepareIconMenu() {
   TTimingDiagram& d = Diagram();
   const int track = CurrentTrack();
   const TTrackInfo* info = d.Track(track);
@@ -179,7 +179,7 @@ void TTimingDiagramForm::PrepareIconMenu() {
   }
 }
 
-void TTimingDiagramForm::Popup(QMenu* menu, QPoint global) {
+void TTimingWindow::Popup(QMenu* menu, QPoint global) {
   lastMenuPoint_ = global;
   if (OpenMenu) {
     OpenMenu(menu, global);
@@ -188,7 +188,7 @@ void TTimingDiagramForm::Popup(QMenu* menu, QPoint global) {
   menu->popup(global);
 }
 
-bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
+bool TTimingWindow::TrackButtonClicked(int track, TTrackButton button) {
   TTrackControl* control = trackPanel_->Control(track);
   const TTrackInfo* info = Diagram().Track(track);
   if (!control || !info) return true;
@@ -237,7 +237,7 @@ bool TTimingDiagramForm::TrackButtonClicked(int track, TTrackButton button) {
   return true;
 }
 
-void TTimingDiagramForm::ExpandTrack(TTrackFold fold) {
+void TTimingWindow::ExpandTrack(TTrackFold fold) {
   const int track = CurrentTrack();
   const TTrackInfo* info = Diagram().Track(track);
   if (!info || !IsExpandable(info->Kind)) return;
@@ -248,7 +248,7 @@ void TTimingDiagramForm::ExpandTrack(TTrackFold fold) {
   trackOrderModified_ = true;
 }
 
-void TTimingDiagramForm::ScaleTrackVertically(TTrackScale scale) {
+void TTimingWindow::ScaleTrackVertically(TTrackScale scale) {
   const int track = CurrentTrack();
   const TTrackInfo* info = Diagram().Track(track);
   if (!info) return;
@@ -263,7 +263,7 @@ void TTimingDiagramForm::ScaleTrackVertically(TTrackScale scale) {
   trackOrderModified_ = true;
 }
 
-void TTimingDiagramForm::ToggleTrackGrid() {
+void TTimingWindow::ToggleTrackGrid() {
   const int track = CurrentTrack();
   if (!Diagram().Track(track)) return;
   Diagram().ToggleTrackGrid(track);
@@ -271,7 +271,7 @@ void TTimingDiagramForm::ToggleTrackGrid() {
   trackOrderModified_ = true;
 }
 
-void TTimingDiagramForm::SetEdgeLines(TReferenceEdges edges) {
+void TTimingWindow::SetEdgeLines(TReferenceEdges edges) {
   TTimingDiagram& d = Diagram();
   const int track = CurrentTrack();
   const TTrackInfo* info = d.Track(track);
@@ -285,7 +285,7 @@ void TTimingDiagramForm::SetEdgeLines(TReferenceEdges edges) {
   SyncIconButtons();
 }
 
-void TTimingDiagramForm::SyncIconButtons() {
+void TTimingWindow::SyncIconButtons() {
   // The icon of the track with the lines looks pressed, no other.
   const TTimingDiagram& d = Diagram();
   for (int i = 0; i < d.TrackCount(); ++i)
@@ -293,7 +293,7 @@ void TTimingDiagramForm::SyncIconButtons() {
       c->SetTimeReferenceDown(i == d.GetReferenceTrack() && d.GetReferenceMode() != TReferenceEdges::Off);
 }
 
-void TTimingDiagramForm::ShowMicroWindow(vex8::TBoardWindowKind kind) {
+void TTimingWindow::ShowMicroWindow(vex8::TBoardWindowKind kind) {
   const TTrackInfo* info = Diagram().Track(CurrentTrack());
   if (!info || info->Kind != kKindMicro) return;
   TItemManager* group = Simulator().TransitionStore().Group(info->EntryIndex);
@@ -301,7 +301,7 @@ void TTimingDiagramForm::ShowMicroWindow(vex8::TBoardWindowKind kind) {
   if (entry && entry->Component) host_->ShowBoardWindow(kind, entry->Component);
 }
 
-void TTimingDiagramForm::OnTrackStepClick(int track) {
+void TTimingWindow::OnTrackStepClick(int track) {
   if (circuitDocument_.IsRunning()) return;
   TTimingDiagram& d = Diagram();
   SetCurrentTrack(track);
@@ -319,14 +319,14 @@ void TTimingDiagramForm::OnTrackStepClick(int track) {
   Start_Simulation();
 }
 
-void TTimingDiagramForm::ShowValueInObjectCode() {
+void TTimingWindow::ShowValueInObjectCode() {
   const int row = valueGrid_->currentRow();
   if (row < 0 || !Diagram().IsInstructionTrackSelected()) return;
   Diagram().ShowObjectCodeAtRow(row);
   valueGrid_->selectRow(row);
 }
 
-void TTimingDiagramForm::ValueGridRightClick(int row, QPoint global) {
+void TTimingWindow::ValueGridRightClick(int row, QPoint global) {
   // Nothing while the value cursor is being placed.
   if (modes_ & PointerModeBit(TPointerMode::ValuePlacing)) return;
   if (row >= 0) valueGrid_->selectRow(row);
@@ -344,7 +344,7 @@ void TTimingDiagramForm::ValueGridRightClick(int row, QPoint global) {
   Popup(valueMenu_, global);
 }
 
-void TTimingDiagramForm::MoveTrack(int delta) {
+void TTimingWindow::MoveTrack(int delta) {
   TTimingDiagram& d = Diagram();
   const int from = CurrentTrack();
   if (from < 0) return;
@@ -366,7 +366,7 @@ void TTimingDiagramForm::MoveTrack(int delta) {
   RepaintDiagram();
 }
 
-bool TTimingDiagramForm::MoveTrackUnderPointer(int delta) {
+bool TTimingWindow::MoveTrackUnderPointer(int delta) {
   const QPoint p = trackPanel_->mapFromGlobal(QCursor::pos());
   if (!trackPanel_->rect().contains(p)) return false;
   SetCurrentTrackAt(p.y() - kRulerHeight);

@@ -121,7 +121,7 @@ const QColor kBlue(0x00, 0x00, 0xD0), kGreen(0x00, 0x80, 0x00), kTeal(0x00, 0x80
 
 }  // namespace
 
-void TTimingDiagramForm::SetToolBarPictures() {
+void TTimingWindow::SetToolBarPictures() {
   auto set = [this](const char* name, const QIcon& icon) { Action(name)->setIcon(icon); };
   // The diagram's own: sequences, edges, markers, pans and the magnifier.
   set("VectorRoot", Drawn([](QPainter& p) {

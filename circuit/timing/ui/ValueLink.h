@@ -11,7 +11,7 @@ namespace zelk::ui {
 // The link column beside the value grid, painted by the diagram's painter.
 class TValueLink : public QWidget {
  public:
-  TValueLink(TTimingDiagramForm& form, QWidget* parent) : QWidget(parent), form_(form) {}
+  TValueLink(TTimingWindow& form, QWidget* parent) : QWidget(parent), form_(form) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -21,7 +21,7 @@ class TValueLink : public QWidget {
   }
 
  private:
-  TTimingDiagramForm& form_;
+  TTimingWindow& form_;
 };
 
 }  // namespace zelk::ui

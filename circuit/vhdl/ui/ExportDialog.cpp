@@ -191,7 +191,7 @@ TOpenVHDLFolderDialog::TFolderOpener& TOpenVHDLFolderDialog::FolderOpener() {
   return opener;
 }
 
-TOpenVHDLFolderDialog::TOpenVHDLFolderDialog(TProgramOptions& settings, QWidget* parent)
+TOpenVHDLFolderDialog::TOpenVHDLFolderDialog(TSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setWindowTitle(QStringLiteral("Vhdl Conversion Results"));
   setWindowFlag(Qt::Tool);
@@ -278,7 +278,7 @@ void TOpenVHDLFolderDialog::BitBtnOpenFolderClick() {
 
 // --- Export dialog ---------------------------------------------------------------------------
 
-TExportToVHDLDlg::TExportToVHDLDlg(platform::THostServices& host, TProgramOptions& settings, QWidget* parent)
+TExportDialog::TExportDialog(platform::THostServices& host, TSettings& settings, QWidget* parent)
     : QDialog(parent), host_(host), settings_(settings) {
   setWindowFlag(Qt::Tool);
   setSizeGripEnabled(true);
@@ -334,10 +334,10 @@ TExportToVHDLDlg::TExportToVHDLDlg(platform::THostServices& host, TProgramOption
   frame_->SplitterMessage()->setSizes({std::max(height() - 120 - messages, 100), messages});
 }
 
-TExportToVHDLDlg::~TExportToVHDLDlg() = default;
+TExportDialog::~TExportDialog() = default;
 
-bool TExportToVHDLDlg::InitializeConversion(TCircuitDatabase& db, const std::string& path,
-                                            const std::string& converterPath) {
+bool TExportDialog::InitializeConversion(TCircuitDatabase& db, const std::string& path,
+                                         const std::string& converterPath) {
   try {
     namespace fs = std::filesystem;
     const fs::path file(path);
@@ -374,9 +374,8 @@ bool TExportToVHDLDlg::InitializeConversion(TCircuitDatabase& db, const std::str
   }
 }
 
-void TExportToVHDLDlg::ConversionEnded(bool backupsMade, const std::string& circuitFileName,
-                                       const std::string& vhdlFolder, const std::string& topFileName,
-                                       const std::string& projectFolder) {
+void TExportDialog::ConversionEnded(bool backupsMade, const std::string& circuitFileName, const std::string& vhdlFolder,
+                                    const std::string& topFileName, const std::string& projectFolder) {
   frame_->TxRxTimer()->stop();
   close_->setText(QStringLiteral("Close"));
   results_->setEnabled(true);
@@ -385,14 +384,14 @@ void TExportToVHDLDlg::ConversionEnded(bool backupsMade, const std::string& circ
   ButtonOpenFolderClick();
 }
 
-void TExportToVHDLDlg::ButtonOpenFolderClick() {
+void TExportDialog::ButtonOpenFolderClick() {
   TOpenVHDLFolderDialog dialog(settings_, this);
   dialog.ShowResults(ended_.Backups, ended_.CircuitFileName, ended_.VHDLFolder, ended_.TopFileName,
                      ended_.ProjectFolder);
   dialog.exec();
 }
 
-bool TExportToVHDLDlg::event(QEvent* e) {
+bool TExportDialog::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
     status_->showMessage(static_cast<QStatusTipEvent*>(e)->tip());
     return true;
@@ -400,21 +399,20 @@ bool TExportToVHDLDlg::event(QEvent* e) {
   return QDialog::event(e);
 }
 
-void TExportToVHDLDlg::hideEvent(QHideEvent* e) {
+void TExportDialog::hideEvent(QHideEvent* e) {
   const QList<int> sizes = frame_->SplitterMessage()->sizes();
   StoreExportDialogBounds(settings_, this, sizes.size() == 2 ? sizes[1] : -1);
   QDialog::hideEvent(e);
 }
 
-void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
-                         TProgramOptions& settings) {
+void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TSettings& settings) {
   const std::string path = db.FullFileName();
   if (path.empty()) {
     host.MessageBox("The circuit must be saved in a file before its VHDL export!", "Digital Circuit Simulator",
                     platform::MB_OK | platform::MB_ICONWARNING);
     return;
   }
-  TExportToVHDLDlg dialog(host, settings, parent);
+  TExportDialog dialog(host, settings, parent);
   if (dialog.InitializeConversion(db, path)) dialog.exec();
 }
 

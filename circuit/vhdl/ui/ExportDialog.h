@@ -30,7 +30,7 @@ class TVHDLExchangeExport;
 
 namespace zelk::ui {
 
-struct TProgramOptions;
+struct TSettings;
 
 class TExportVHDLFrame : public QWidget {
  public:
@@ -78,7 +78,7 @@ class TOpenVHDLFolderDialog : public QDialog {
   static TFolderOpener& FolderOpener();
 
   // Settings: the program's, where the dialog's place is kept.
-  explicit TOpenVHDLFolderDialog(TProgramOptions& settings, QWidget* parent = nullptr);
+  explicit TOpenVHDLFolderDialog(TSettings& settings, QWidget* parent = nullptr);
   ~TOpenVHDLFolderDialog() override;
 
   void ShowResults(bool backupsMade, const std::string& circuitFileName, const std::string& vhdlFolder,
@@ -93,7 +93,7 @@ class TOpenVHDLFolderDialog : public QDialog {
   QPushButton* BitBtnOpenFolder() const { return openFolder_; }
 
  private:
-  TProgramOptions& settings_;
+  TSettings& settings_;
   QLabel* backupMessage_ = nullptr;
   QLineEdit* project_ = nullptr;
   QLineEdit* projectPath_ = nullptr;
@@ -104,10 +104,10 @@ class TOpenVHDLFolderDialog : public QDialog {
 };
 
 // The plain export dialog: caption "Export VHDL (from "x.pbs")".
-class TExportToVHDLDlg : public QDialog {
+class TExportDialog : public QDialog {
  public:
-  TExportToVHDLDlg(platform::THostServices& host, TProgramOptions& settings, QWidget* parent = nullptr);
-  ~TExportToVHDLDlg() override;
+  TExportDialog(platform::THostServices& host, TSettings& settings, QWidget* parent = nullptr);
+  ~TExportDialog() override;
 
   // Prepares and starts the export of the circuit saved as Path; false
   // (after the exception box) when it cannot start.  ConverterPath empty:
@@ -133,7 +133,7 @@ class TExportToVHDLDlg : public QDialog {
                        const std::string& topFileName, const std::string& projectFolder);
 
   platform::THostServices& host_;
-  TProgramOptions& settings_;
+  TSettings& settings_;
   TExportVHDLFrame* frame_ = nullptr;
   QLineEdit* projectPath_ = nullptr;
   QLineEdit* subFolder_ = nullptr;
@@ -148,13 +148,12 @@ class TExportToVHDLDlg : public QDialog {
 
 // The dialogs' places and the message panel's height, kept in the settings
 // (a unit of their own: the settings and the export model cannot share one).
-void RestoreExportDialogBounds(TProgramOptions& settings, QWidget* dialog, int& messageHeight);
-void StoreExportDialogBounds(TProgramOptions& settings, QWidget* dialog, int messageHeight);
-void RestoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog);
-void StoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog);
+void RestoreExportDialogBounds(TSettings& settings, QWidget* dialog, int& messageHeight);
+void StoreExportDialogBounds(TSettings& settings, QWidget* dialog, int messageHeight);
+void RestoreResultsDialogBounds(TSettings& settings, QWidget* dialog);
+void StoreResultsDialogBounds(TSettings& settings, QWidget* dialog);
 
 // The "Export VHDL" command after its checks: the export dialog, modal.
-void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
-                         TProgramOptions& settings);
+void RunVHDLExportDialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TSettings& settings);
 
 }  // namespace zelk::ui

@@ -9,25 +9,25 @@
 
 namespace zelk::ui {
 
-void RestoreExportDialogBounds(TProgramOptions& settings, QWidget* dialog, int& messageHeight) {
+void RestoreExportDialogBounds(TSettings& settings, QWidget* dialog, int& messageHeight) {
   suite::RestoreFormBoundsPos(dialog, settings.ExpVHDLDlg_Left, settings.ExpVHDLDlg_Top, settings.ExpVHDLDlg_Width,
                               settings.ExpVHDLDlg_Height, suite::TFormPosition::Designed);
   messageHeight = settings.ExpVHDLDlg_MessHeight;
 }
 
-void StoreExportDialogBounds(TProgramOptions& settings, QWidget* dialog, int messageHeight) {
+void StoreExportDialogBounds(TSettings& settings, QWidget* dialog, int messageHeight) {
   suite::GetFormBounds(dialog, settings.ExpVHDLDlg_Left, settings.ExpVHDLDlg_Top, settings.ExpVHDLDlg_Width,
                        settings.ExpVHDLDlg_Height);
   if (messageHeight > 0) settings.ExpVHDLDlg_MessHeight = messageHeight;
 }
 
-void RestoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog) {
+void RestoreResultsDialogBounds(TSettings& settings, QWidget* dialog) {
   suite::RestoreFormBoundsPos(dialog, settings.OpenVhdlFolder_Left, settings.OpenVhdlFolder_Top,
                               settings.OpenVhdlFolder_Width, settings.OpenVhdlFolder_Height,
                               suite::TFormPosition::Designed);
 }
 
-void StoreResultsDialogBounds(TProgramOptions& settings, QWidget* dialog) {
+void StoreResultsDialogBounds(TSettings& settings, QWidget* dialog) {
   suite::GetFormBounds(dialog, settings.OpenVhdlFolder_Left, settings.OpenVhdlFolder_Top, settings.OpenVhdlFolder_Width,
                        settings.OpenVhdlFolder_Height);
 }

@@ -79,7 +79,7 @@ QString& TLaunchCadDialog::CadProgram() {
   return program;
 }
 
-TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, TProgramOptions& settings, QWidget* parent)
+TLaunchCadDialog::TLaunchCadDialog(platform::THostServices& host, TSettings& settings, QWidget* parent)
     : QDialog(parent), host_(host), settings_(settings) {
   setObjectName(QStringLiteral("LaunchCadDialog"));
   setWindowTitle(QStringLiteral("Ready to Test on FPGA"));
@@ -233,14 +233,14 @@ void TLaunchCadDialog::BitBtnOpenFolderClick() {
 namespace {
 
 // The eight saved column widths: Molvo View, then Board View.
-std::array<int32_t*, 8> SummaryWidthSettings(TProgramOptions& o) {
+std::array<int32_t*, 8> SummaryWidthSettings(TSettings& o) {
   return {&o.FPGASummDlg_ByMolvo_C0, &o.FPGASummDlg_ByMolvo_C1, &o.FPGASummDlg_ByMolvo_C2, &o.FPGASummDlg_ByMolvo_C3,
           &o.FPGASummDlg_ByBoard_C0, &o.FPGASummDlg_ByBoard_C1, &o.FPGASummDlg_ByBoard_C2, &o.FPGASummDlg_ByBoard_C3};
 }
 
 }  // namespace
 
-TFPGASummaryForm::TFPGASummaryForm(TProgramOptions& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+TFPGASummaryDialog::TFPGASummaryDialog(TSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
   setObjectName(QStringLiteral("FPGASummaryForm"));
   setWindowTitle(QStringLiteral("FPGA Board: Signal Assignment Summary"));
   setWindowFlag(Qt::Tool);
@@ -326,7 +326,7 @@ TFPGASummaryForm::TFPGASummaryForm(TProgramOptions& settings, QWidget* parent) :
   for (size_t i = 0; i < saved.size(); ++i) widths_[i / 4][i % 4] = std::max(20, *saved[i]);
 }
 
-void TFPGASummaryForm::showEvent(QShowEvent* e) {
+void TFPGASummaryDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (shownOnce_) return;
   shownOnce_ = true;
@@ -334,8 +334,8 @@ void TFPGASummaryForm::showEvent(QShowEvent* e) {
   SetView(SummaryViewFromCode(settings_.FPGASummDlg_PageTab));
 }
 
-void TFPGASummaryForm::SetLists(const std::vector<TInOutReportItem>* circuit,
-                                const std::vector<TInOutReportItem>* board) {
+void TFPGASummaryDialog::SetLists(const std::vector<TInOutReportItem>* circuit,
+                                  const std::vector<TInOutReportItem>* board) {
   circuit_ = circuit;
   board_ = board;
   pendingRow_ = -1;
@@ -351,8 +351,8 @@ void TFPGASummaryForm::SetLists(const std::vector<TInOutReportItem>* circuit,
   Rebuild();
 }
 
-void TFPGASummaryForm::RefreshLists(const std::vector<TInOutReportItem>* circuit,
-                                    const std::vector<TInOutReportItem>* board) {
+void TFPGASummaryDialog::RefreshLists(const std::vector<TInOutReportItem>* circuit,
+                                      const std::vector<TInOutReportItem>* board) {
   circuit_ = circuit;
   board_ = board;
   const int top = grid_->verticalScrollBar()->value(), current = grid_->currentRow();
@@ -362,14 +362,14 @@ void TFPGASummaryForm::RefreshLists(const std::vector<TInOutReportItem>* circuit
   Rebuild();
 }
 
-void TFPGASummaryForm::Remember() {
+void TFPGASummaryDialog::Remember() {
   if (grid_->rowCount() == 0 && grid_->currentRow() < 0) return;
   for (int c = 0; c < 4; ++c) widths_[Slot()][static_cast<size_t>(c)] = grid_->columnWidth(c);
   topRow_[Slot()] = grid_->verticalScrollBar()->value();
   currentRow_[Slot()] = grid_->currentRow();
 }
 
-void TFPGASummaryForm::SetView(TSummaryView view) {
+void TFPGASummaryDialog::SetView(TSummaryView view) {
   Remember();
   view_ = view;
   if (tabs_->currentIndex() != SummaryViewCode(view_)) {
@@ -382,7 +382,7 @@ void TFPGASummaryForm::SetView(TSummaryView view) {
   ApplyIdentify(TSelectionTest::Run);
 }
 
-void TFPGASummaryForm::ApplyIdentify(TSelectionTest test) {
+void TFPGASummaryDialog::ApplyIdentify(TSelectionTest test) {
   if (!Callback) return;
   if (identify_->isEnabled() && identify_->isChecked()) {
     if (test == TSelectionTest::Run) SelectionTest();
@@ -392,7 +392,7 @@ void TFPGASummaryForm::ApplyIdentify(TSelectionTest test) {
   }
 }
 
-void TFPGASummaryForm::Rebuild() {
+void TFPGASummaryDialog::Rebuild() {
   const QStringList headers = view_ == TSummaryView::Circuit
                                   ? QStringList{QStringLiteral("In/Out Name"), QStringLiteral("VHDL Name"),
                                                 QStringLiteral("Board Resource"), QStringLiteral("Aux. Info")}
@@ -408,7 +408,7 @@ void TFPGASummaryForm::Rebuild() {
   grid_->clearSpans();
   grid_->setHorizontalHeaderLabels(headers);
   // A column the user never sized starts no narrower than its heading.
-  static TProgramOptions defaults;
+  static TSettings defaults;
   const auto designed = SummaryWidthSettings(defaults);
   for (int c = 0; c < 4; ++c) {
     int& width = widths_[Slot()][static_cast<size_t>(c)];
@@ -470,7 +470,7 @@ void TFPGASummaryForm::Rebuild() {
   edit_->setEnabled(SelectionTest());
 }
 
-bool TFPGASummaryForm::SelectionTest() {
+bool TFPGASummaryDialog::SelectionTest() {
   signal_ = {};
   device_.reset();
   const int row = grid_->currentRow();
@@ -488,7 +488,7 @@ bool TFPGASummaryForm::SelectionTest() {
   return true;
 }
 
-void TFPGASummaryForm::ShowInOtherView() {
+void TFPGASummaryDialog::ShowInOtherView() {
   const int row = grid_->currentRow();
   const auto* list = List();
   if (!list || row < 0 || row >= static_cast<int>(list->size())) return;
@@ -499,7 +499,7 @@ void TFPGASummaryForm::ShowInOtherView() {
   SetView(view_ == TSummaryView::Circuit ? TSummaryView::Board : TSummaryView::Circuit);
 }
 
-bool TFPGASummaryForm::eventFilter(QObject* watched, QEvent* e) {
+bool TFPGASummaryDialog::eventFilter(QObject* watched, QEvent* e) {
   if (watched == grid_->viewport() &&
       (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
     auto* m = static_cast<QMouseEvent*>(e);
@@ -525,7 +525,7 @@ bool TFPGASummaryForm::eventFilter(QObject* watched, QEvent* e) {
   return QDialog::eventFilter(watched, e);
 }
 
-void TFPGASummaryForm::SaveSettings() {
+void TFPGASummaryDialog::SaveSettings() {
   Remember();
   suite::GetFormBounds(this, settings_.FPGASummDlg_Left, settings_.FPGASummDlg_Top, settings_.FPGASummDlg_Width,
                        settings_.FPGASummDlg_Height);
@@ -535,7 +535,7 @@ void TFPGASummaryForm::SaveSettings() {
   settings_.FPGASummDlg_Identify = identify_->isChecked();
 }
 
-void TFPGASummaryForm::closeEvent(QCloseEvent* e) {
+void TFPGASummaryDialog::closeEvent(QCloseEvent* e) {
   SaveSettings();
   if (Callback) Callback(TSummaryRequest::Closing);
   QDialog::closeEvent(e);

@@ -28,7 +28,7 @@ class QTableWidget;
 
 namespace zelk::ui {
 
-struct TProgramOptions;
+struct TSettings;
 
 // Moves Window, frame included, inside the available screen (shrinking it
 // when it is larger); one without a place yet is centred over its owner.
@@ -70,7 +70,7 @@ class TLaunchCadDialog : public QDialog {
   static QString& CadProgram();
 
   // Settings: the program's, where the dialog's place is kept.
-  TLaunchCadDialog(platform::THostServices& host, TProgramOptions& settings, QWidget* parent = nullptr);
+  TLaunchCadDialog(platform::THostServices& host, TSettings& settings, QWidget* parent = nullptr);
 
   void Setup(const TLaunchCadProject& project);
   void BitBtnLaunchCadClick();
@@ -100,7 +100,7 @@ class TLaunchCadDialog : public QDialog {
  private:
   void LayoutPanels();
   platform::THostServices& host_;
-  TProgramOptions& settings_;
+  TSettings& settings_;
   QWidget *panelProject_ = nullptr, *panelLaunch_ = nullptr;
   QLabel *inMolvo_ = nullptr, *inFpga_ = nullptr;
   QLabel* backupMessage_ = nullptr;
@@ -110,9 +110,9 @@ class TLaunchCadDialog : public QDialog {
   std::string projectFile_, folder_;
 };
 
-class TFPGASummaryForm : public QDialog {
+class TFPGASummaryDialog : public QDialog {
  public:
-  explicit TFPGASummaryForm(TProgramOptions& settings, QWidget* parent = nullptr);
+  explicit TFPGASummaryDialog(TSettings& settings, QWidget* parent = nullptr);
 
   // Takes the lists (owned by the expert) and shows the current view.
   void SetLists(const std::vector<TInOutReportItem>* circuit, const std::vector<TInOutReportItem>* board);
@@ -154,7 +154,7 @@ class TFPGASummaryForm : public QDialog {
   const std::vector<TInOutReportItem>* List() const { return view_ == TSummaryView::Circuit ? circuit_ : board_; }
   // The view's slot in the per-view arrays.
   size_t Slot() const { return static_cast<size_t>(view_); }
-  TProgramOptions& settings_;
+  TSettings& settings_;
   const std::vector<TInOutReportItem>* circuit_ = nullptr;
   const std::vector<TInOutReportItem>* board_ = nullptr;
   TSummaryView view_ = TSummaryView::Circuit;

@@ -284,7 +284,7 @@ class TIoListDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, TProgramOptions& settings, QWidget* parent)
+TFPGAExpertDialog::TFPGAExpertDialog(platform::THostServices& host, TSettings& settings, QWidget* parent)
     : QDialog(parent), host_(host), settings_(settings) {
   setObjectName(QStringLiteral("TestOnFPGAExpertDlg"));
   setWindowTitle(QStringLiteral(" *Test On FPGA *"));
@@ -313,7 +313,7 @@ TTestOnFPGAExpertDlg::TTestOnFPGAExpertDlg(platform::THostServices& host, TProgr
   boardImageHeight_ = settings_.ExpFPGADlg_VertSplit > 0 ? settings_.ExpFPGADlg_VertSplit : -1;
 }
 
-void TTestOnFPGAExpertDlg::hideEvent(QHideEvent* e) {
+void TFPGAExpertDialog::hideEvent(QHideEvent* e) {
   suite::GetFormBounds(this, settings_.ExpFPGADlg_Left, settings_.ExpFPGADlg_Top, settings_.ExpFPGADlg_Width,
                        settings_.ExpFPGADlg_Height);
   const QList<int> messages = export_->SplitterMessage()->sizes();
@@ -325,11 +325,11 @@ void TTestOnFPGAExpertDlg::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
 }
 
-TTestOnFPGAExpertDlg::~TTestOnFPGAExpertDlg() = default;
+TFPGAExpertDialog::~TFPGAExpertDialog() = default;
 
-TVHDLBoardExport& TTestOnFPGAExpertDlg::Model() const { return static_cast<TVHDLBoardExport&>(export_->Model()); }
+TVHDLBoardExport& TFPGAExpertDialog::Model() const { return static_cast<TVHDLBoardExport&>(export_->Model()); }
 
-void TTestOnFPGAExpertDlg::BuildWindow() {
+void TFPGAExpertDialog::BuildWindow() {
   auto* layout = new QVBoxLayout(this);
   auto* top = new QGridLayout();
   top->addWidget(new QLabel(QStringLiteral("FPGA Board / Brand:"), this), 0, 0);
@@ -494,8 +494,8 @@ void TTestOnFPGAExpertDlg::BuildWindow() {
   };
 }
 
-bool TTestOnFPGAExpertDlg::InitializeExpert(TCircuitDatabase& db, const std::string& path,
-                                            const std::string& converterPath) {
+bool TFPGAExpertDialog::InitializeExpert(TCircuitDatabase& db, const std::string& path,
+                                         const std::string& converterPath) {
   try {
     db_ = &db;
     const fs::path file(path);
@@ -531,7 +531,7 @@ bool TTestOnFPGAExpertDlg::InitializeExpert(TCircuitDatabase& db, const std::str
   }
 }
 
-void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
+void TFPGAExpertDialog::SelectBoardItem(int item) {
   pages_->setCurrentIndex(0);
   if (item < 0 || item >= static_cast<int>(FPGABoardChoices.size())) return;
   if (boardCombo_->currentIndex() != item) boardCombo_->setCurrentIndex(item);
@@ -585,7 +585,7 @@ void TTestOnFPGAExpertDlg::SelectBoardItem(int item) {
   if (summary_) ButtonSummaryClick();
 }
 
-void TTestOnFPGAExpertDlg::FillIoList() {
+void TFPGAExpertDialog::FillIoList() {
   const TRefreshing quiet(refreshing_);
   ioList_->clear();
   if (!editor_) return;
@@ -599,7 +599,7 @@ void TTestOnFPGAExpertDlg::FillIoList() {
   }
 }
 
-void TTestOnFPGAExpertDlg::SelectIo(TIoSide tab, int item, int bit) {
+void TFPGAExpertDialog::SelectIo(TIoSide tab, int item, int bit) {
   if (!editor_ || locked_) return;
   const TIoSide oldTab = editor_->Selection().Tab;
   editor_->Select(tab, item, bit, TSelectionOrigin::User);
@@ -611,7 +611,7 @@ void TTestOnFPGAExpertDlg::SelectIo(TIoSide tab, int item, int bit) {
   UpdateControls();
 }
 
-void TTestOnFPGAExpertDlg::ClickSchematic(QPoint g) {
+void TFPGAExpertDialog::ClickSchematic(QPoint g) {
   if (!editor_ || locked_) return;
   for (TIoSide tab : {TIoSide::Inputs, TIoSide::Outputs}) {
     const auto& items = editor_->Items(tab);
@@ -627,7 +627,7 @@ void TTestOnFPGAExpertDlg::ClickSchematic(QPoint g) {
   SelectIo(editor_->Selection().Tab, -1, TFPGABindingEditor::kRemembered);
 }
 
-void TTestOnFPGAExpertDlg::ShowCurrentBinding() {
+void TFPGAExpertDialog::ShowCurrentBinding() {
   if (!editor_) return;
   const TRefreshing quiet(refreshing_);
   const TIoSelection& s = editor_->Selection();
@@ -644,7 +644,7 @@ void TTestOnFPGAExpertDlg::ShowCurrentBinding() {
   schematic_->update();
 }
 
-void TTestOnFPGAExpertDlg::AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group) {
+void TFPGAExpertDialog::AssignmentChanged(TBoardControl control, int32_t extra, int32_t index, TDeviceGroup group) {
   if (!editor_ || locked_) return;
   if (editor_->Change(control, extra, index, group)) {
     generated_ = false;
@@ -655,7 +655,7 @@ void TTestOnFPGAExpertDlg::AssignmentChanged(TBoardControl control, int32_t extr
   UpdateControls();
 }
 
-void TTestOnFPGAExpertDlg::Command(TFrameCommand command) {
+void TFPGAExpertDialog::Command(TFrameCommand command) {
   if (!editor_) return;
   switch (command) {
     case TFrameCommand::ToggleLock:
@@ -675,14 +675,14 @@ void TTestOnFPGAExpertDlg::Command(TFrameCommand command) {
   UpdateControls();
 }
 
-void TTestOnFPGAExpertDlg::AfterBindingChange() {
+void TFPGAExpertDialog::AfterBindingChange() {
   if (summary_) {
     editor_->BuildReportLists(reportCircuit_, reportBoard_);
     summary_->RefreshLists(&reportCircuit_, &reportBoard_);
   }
 }
 
-void TTestOnFPGAExpertDlg::UpdateControls() {
+void TFPGAExpertDialog::UpdateControls() {
   const bool board = boardCombo_->currentIndex() > 0 && frame_ && frame_->Board();
   const bool boardPage = pages_->currentIndex() == 0;
   if (boardPage) {
@@ -717,7 +717,7 @@ void TTestOnFPGAExpertDlg::UpdateControls() {
   if (frame_ && frame_->Board()) frame_->SetLockState(locked_);
 }
 
-void TTestOnFPGAExpertDlg::SetZoom(int zoom) {
+void TFPGAExpertDialog::SetZoom(int zoom) {
   zoom = std::clamp(zoom, 1, 5);
   if (zoom == zoom_) return;
   // The circuit point in the middle stays there, or the marker comes to it.
@@ -734,13 +734,13 @@ void TTestOnFPGAExpertDlg::SetZoom(int zoom) {
   UpdateControls();
 }
 
-QPoint TTestOnFPGAExpertDlg::ExtentOrigin() const {
+QPoint TFPGAExpertDialog::ExtentOrigin() const {
   if (!CircuitBounds) return {0, 0};
   const TGridRect u = CircuitBounds();
   return {std::max(0, (u.Left - 5) * zoom_), std::max(0, (u.Top - 5) * zoom_)};
 }
 
-QRect TTestOnFPGAExpertDlg::MarkerPixels() const {
+QRect TFPGAExpertDialog::MarkerPixels() const {
   TInOutInfoItem* item = editor_ ? editor_->CurrentItem() : nullptr;
   if (!item || !item->Component) return {};
   const TGridRect& b = item->Component->Bounds;
@@ -749,20 +749,20 @@ QRect TTestOnFPGAExpertDlg::MarkerPixels() const {
           (b.Bottom - b.Top + 4) * zoom_};
 }
 
-void TTestOnFPGAExpertDlg::ScrollSchematicTo(QPoint centre) {
+void TFPGAExpertDialog::ScrollSchematicTo(QPoint centre) {
   // QScrollBar keeps the value inside its range.
   schematicArea_->horizontalScrollBar()->setValue(centre.x() - schematicArea_->viewport()->width() / 2);
   schematicArea_->verticalScrollBar()->setValue(centre.y() - schematicArea_->viewport()->height() / 2);
 }
 
-bool TTestOnFPGAExpertDlg::CentreMarker() {
+bool TFPGAExpertDialog::CentreMarker() {
   const QRect marker = MarkerPixels();
   if (marker.isNull()) return false;
   ScrollSchematicTo(marker.center());
   return true;
 }
 
-void TTestOnFPGAExpertDlg::LayoutSchematic() {
+void TFPGAExpertDialog::LayoutSchematic() {
   if (!CircuitBounds) return;
   const TGridRect u = CircuitBounds();
   schematic_->resize(std::max(10, (u.Right - std::max(0, u.Left - 5) + 5) * zoom_),
@@ -770,7 +770,7 @@ void TTestOnFPGAExpertDlg::LayoutSchematic() {
   schematic_->update();
 }
 
-void TTestOnFPGAExpertDlg::ButtonGenerateClick() {
+void TFPGAExpertDialog::ButtonGenerateClick() {
   if (pages_->currentIndex() == 1) {
     // Modify Assignment.
     pages_->setCurrentIndex(0);
@@ -844,7 +844,7 @@ void TTestOnFPGAExpertDlg::ButtonGenerateClick() {
   }
 }
 
-void TTestOnFPGAExpertDlg::ConversionEnded(bool backupsMade) {
+void TFPGAExpertDialog::ConversionEnded(bool backupsMade) {
   if (!generating_) return;
   generating_ = false;
   const TVHDLBoardExport& model = Model();
@@ -859,7 +859,7 @@ void TTestOnFPGAExpertDlg::ConversionEnded(bool backupsMade) {
   ButtonTestOnFPGAClick();
 }
 
-void TTestOnFPGAExpertDlg::ButtonTestOnFPGAClick() {
+void TFPGAExpertDialog::ButtonTestOnFPGAClick() {
   if (!generated_) return;
   TLaunchCadDialog dialog(host_, settings_, this);
   TLaunchCadProject project = launch_;
@@ -872,17 +872,17 @@ void TTestOnFPGAExpertDlg::ButtonTestOnFPGAClick() {
     dialog.exec();
 }
 
-void TTestOnFPGAExpertDlg::BtnOpenFolderClick() {
+void TFPGAExpertDialog::BtnOpenFolderClick() {
   const std::string folder = Model().VHDLFolder;
   if (!folder.empty()) TOpenVHDLFolderDialog::FolderOpener()(Q(folder));
 }
 
-void TTestOnFPGAExpertDlg::ButtonSummaryClick() {
+void TFPGAExpertDialog::ButtonSummaryClick() {
   if (!editor_ || !frame_ || !frame_->Board()) return;
   pages_->setCurrentIndex(0);
   editor_->BuildReportLists(reportCircuit_, reportBoard_);
   if (!summary_) {
-    summary_ = new TFPGASummaryForm(settings_, this);
+    summary_ = new TFPGASummaryDialog(settings_, this);
     summary_->Callback = [this](TSummaryRequest request) { SummaryCallback(request); };
   }
   summary_->SetLists(&reportCircuit_, &reportBoard_);
@@ -890,7 +890,7 @@ void TTestOnFPGAExpertDlg::ButtonSummaryClick() {
   summary_->raise();
 }
 
-void TTestOnFPGAExpertDlg::SummaryCallback(TSummaryRequest request) {
+void TFPGAExpertDialog::SummaryCallback(TSummaryRequest request) {
   if (!summary_) return;
   switch (request) {
     case TSummaryRequest::EditSelected: {
@@ -920,7 +920,7 @@ void TTestOnFPGAExpertDlg::SummaryCallback(TSummaryRequest request) {
   }
 }
 
-bool TTestOnFPGAExpertDlg::AskToKeepChanges() {
+bool TFPGAExpertDialog::AskToKeepChanges() {
   if (generating_) return false;
   const bool boardChanged = frame_ && db_ && frame_->BoardIndex() != db_->FPGABoard;
   const bool bindings = bindingsModified_ || (editor_ && editor_->Modified());
@@ -941,7 +941,7 @@ bool TTestOnFPGAExpertDlg::AskToKeepChanges() {
   return true;
 }
 
-void TTestOnFPGAExpertDlg::reject() {
+void TFPGAExpertDialog::reject() {
   if (closing_) return;
   closing_ = true;
   const bool close = AskToKeepChanges();
@@ -949,13 +949,13 @@ void TTestOnFPGAExpertDlg::reject() {
   if (close) QDialog::reject();
 }
 
-void TTestOnFPGAExpertDlg::closeEvent(QCloseEvent* e) {
+void TFPGAExpertDialog::closeEvent(QCloseEvent* e) {
   e->ignore();
   reject();
 }
 
-void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
-                         TProgramOptions& settings, std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
+void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TSettings& settings,
+                         std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
                          std::function<TGridRect()> bounds) {
   const std::string path = db.FullFileName();
   if (path.empty()) {
@@ -963,7 +963,7 @@ void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostS
                     platform::MB_OK | platform::MB_ICONWARNING);
     return;
   }
-  TTestOnFPGAExpertDlg dialog(host, settings, parent);
+  TFPGAExpertDialog dialog(host, settings, parent);
   dialog.PaintCircuit = std::move(paint);
   dialog.CircuitBounds = std::move(bounds);
   if (dialog.InitializeExpert(db, path)) dialog.exec();

@@ -39,12 +39,12 @@ class TVHDLBoardExport;
 
 namespace zelk::ui {
 
-struct TProgramOptions;
+struct TSettings;
 
 class TExportVHDLFrame;
 class TFPGABoardFrame;
 enum class TFrameCommand : uint8_t;
-class TFPGASummaryForm;
+class TFPGASummaryDialog;
 class TLaunchCadDialog;
 
 // The picture of a circuit I/O kind in the I/O list (-1: none); the next
@@ -52,11 +52,11 @@ class TLaunchCadDialog;
 int IoPictureIndex(uint8_t kind);
 void DrawIoPicture(QPainter& p, QRect r, int picture);
 
-class TTestOnFPGAExpertDlg : public QDialog {
+class TFPGAExpertDialog : public QDialog {
  public:
   // Settings: the program's, where the dialogs' places are kept.
-  TTestOnFPGAExpertDlg(platform::THostServices& host, TProgramOptions& settings, QWidget* parent = nullptr);
-  ~TTestOnFPGAExpertDlg() override;
+  TFPGAExpertDialog(platform::THostServices& host, TSettings& settings, QWidget* parent = nullptr);
+  ~TFPGAExpertDialog() override;
 
   // Prepares the expert for the circuit saved as Path; false after the
   // exception box when it cannot.
@@ -91,7 +91,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
   QSplitter* SplitterIo() const { return split_; }
   TFPGABoardFrame* BoardFrame() const { return frame_; }
   TExportVHDLFrame* ExportFrame() const { return export_; }
-  TFPGASummaryForm* SummaryForm() const { return summary_; }
+  TFPGASummaryDialog* SummaryForm() const { return summary_; }
   QPushButton* ButtonGenerate() const { return generate_; }
   QPushButton* ButtonSummary() const { return summaryButton_; }
   QPushButton* ButtonTestOnFPGA() const { return test_; }
@@ -131,7 +131,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
   bool CentreMarker();
 
   platform::THostServices& host_;
-  TProgramOptions& settings_;
+  TSettings& settings_;
   TCircuitDatabase* db_ = nullptr;
   std::string circuitFolder_, circuitFile_, circuitName_;
   QComboBox* boardCombo_ = nullptr;
@@ -152,7 +152,7 @@ class TTestOnFPGAExpertDlg : public QDialog {
   QPushButton *summaryButton_ = nullptr, *generate_ = nullptr, *test_ = nullptr, *close_ = nullptr;
   TFPGABoardFrame* frame_ = nullptr;
   TExportVHDLFrame* export_ = nullptr;
-  TFPGASummaryForm* summary_ = nullptr;
+  TFPGASummaryDialog* summary_ = nullptr;
   std::unique_ptr<TFPGABindingEditor> editor_;
   std::vector<TInOutReportItem> reportCircuit_, reportBoard_;
   int shownItem_ = -1;

@@ -22,8 +22,8 @@ class TCircuitDatabase;
 }  // namespace zelk
 
 namespace zelk::ui {
-struct TProgramOptions;
-void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host,
-                         TProgramOptions& settings, std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
+struct TSettings;
+void RunTestOnFPGADialog(QWidget* parent, TCircuitDatabase& db, platform::THostServices& host, TSettings& settings,
+                         std::function<void(QPainter&, int32_t, const TPixelRect&)> paint,
                          std::function<TGridRect()> bounds);
 }  // namespace zelk::ui

@@ -9,18 +9,18 @@
 #include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;
-using browsers::TMolvoMainForm;
-using browsers::TWENOMainForm;
+using browsers::TMolvoWindow;
+using browsers::TWenoWindow;
 
 namespace {
 
 struct AssistantFixture : ::testing::Test {
   void SetUp() override {
     App();
-    molvo = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, recorder.Hooks());
+    molvo = std::make_unique<TMolvoWindow>(std::vector<std::string>{}, recorder.Hooks());
     ASSERT_TRUE(molvo->Created());
     TakeQueue(molvo->Queue());
-    weno = new TWENOMainForm({"::::Inst=weno.Lab", (DemoDir() / "topic1.htm").string()}, wenoRecorder.Hooks());
+    weno = new TWenoWindow({"::::Inst=weno.Lab", (DemoDir() / "topic1.htm").string()}, wenoRecorder.Hooks());
     weno->setAttribute(Qt::WA_DeleteOnClose);
     guard = weno;
     weno->show();
@@ -40,9 +40,9 @@ struct AssistantFixture : ::testing::Test {
 
   TPrivateSuite suite;
   TRecorderType recorder, wenoRecorder;
-  std::unique_ptr<TMolvoMainForm> molvo;
-  TWENOMainForm* weno = nullptr;
-  QPointer<TWENOMainForm> guard;
+  std::unique_ptr<TMolvoWindow> molvo;
+  TWenoWindow* weno = nullptr;
+  QPointer<TWenoWindow> guard;
 };
 
 }  // namespace
@@ -104,7 +104,7 @@ TEST(AssistantAlone, StartedAloneItsMolvoMenuIsHiddenAndLinksGoNowhere) {
   App();
   TPrivateSuite suite;
   TRecorderType recorder;
-  TWENOMainForm weno({}, recorder.Hooks());
+  TWenoWindow weno({}, recorder.Hooks());
   ASSERT_NE(weno.Tool(), nullptr);
   EXPECT_TRUE(weno.Tool()->RunsAlone());
   EXPECT_FALSE(weno.MolvoMenu()->menuAction()->isVisible());

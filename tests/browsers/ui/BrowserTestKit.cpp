@@ -58,7 +58,7 @@ bool Load(QWebEngineView* view, const std::string& url) {
   // As the browsers show an address: a local page at its lesson address,
   // never as a "file:" load the page first refuses.
   const QUrl address(QString::fromStdString(url));
-  if (auto* page = dynamic_cast<browsers::TMolvoWebPage*>(view->page())) {
+  if (auto* page = dynamic_cast<browsers::TWebPage*>(view->page())) {
     page->Show(address);
   } else {
     view->load(address);
@@ -72,7 +72,7 @@ bool Load(QWebEngineView* view, const std::string& url) {
 
 void RunScript(QWebEngineView* view, const std::string& script, int settleMs) {
   bool ran = false;
-  auto* page = dynamic_cast<browsers::TMolvoWebPage*>(view->page());
+  auto* page = dynamic_cast<browsers::TWebPage*>(view->page());
   if (page) {
     page->RunAsUser(QString::fromStdString(script), [&](const QVariant&) { ran = true; });
   } else {
@@ -203,7 +203,7 @@ bool WaitForLine(const std::filesystem::path& path, const std::string& line, int
 
 void MolvoWindowTest::SetUp() {
   App();
-  form = std::make_unique<browsers::TMolvoMainForm>(std::vector<std::string>{}, recorder.Hooks());
+  form = std::make_unique<browsers::TMolvoWindow>(std::vector<std::string>{}, recorder.Hooks());
   ASSERT_TRUE(form->Created()) << form->CreateError().toStdString();
   // The window loads its start page on its own; a test's first load must not
   // race it (the later one would abort the other).

@@ -62,7 +62,7 @@ std::filesystem::path ProgramDir();  // where the build puts the programs
 
 // Kills every tool the window's suite started, whatever way a test ends.
 struct TKillTools {
-  browsers::TIPCMolvo* ipc;
+  browsers::TBrowserEndpoint* ipc;
   ~TKillTools();
 };
 
@@ -104,7 +104,7 @@ struct MolvoWindowTest : ::testing::Test {
   void TearDown() override;
   TPrivateSuite suite;
   TRecorderType recorder;
-  std::unique_ptr<browsers::TMolvoMainForm> form;
+  std::unique_ptr<browsers::TMolvoWindow> form;
 };
 
 }  // namespace browsertest

@@ -475,7 +475,7 @@ struct Confinement : ::testing::Test {
       return StubTool().string();
     };
     hooks.ChooseFile = [this](QWidget*, const QString&, const QString&) { return chosen; };
-    form = std::make_unique<browsers::TMolvoMainForm>(std::vector<std::string>{}, hooks);
+    form = std::make_unique<browsers::TMolvoWindow>(std::vector<std::string>{}, hooks);
     ASSERT_TRUE(form->Created()) << form->CreateError().toStdString();
     form->resize(900, 700);
     form->show();
@@ -553,7 +553,7 @@ struct Confinement : ::testing::Test {
   std::filesystem::path home, lesson;
   QString chosen;
   std::vector<std::string> started;
-  std::unique_ptr<browsers::TMolvoMainForm> form;
+  std::unique_ptr<browsers::TMolvoWindow> form;
 };
 
 }  // namespace
@@ -608,7 +608,7 @@ TEST_F(Confinement, AHostileLessonReadsOnlyItsOwnFilesAndSendsNothingOut) {
 TEST_F(Confinement, AHostileLessonInTheAssistantIsConfinedToo) {
   TBrowserHooks hooks = recorder.Hooks();
   hooks.ChooseFile = [this](QWidget*, const QString&, const QString&) { return chosen; };
-  browsers::TWENOMainForm weno({}, hooks);
+  browsers::TWenoWindow weno({}, hooks);
   weno.resize(700, 700);
   weno.show();
   Pump(500);

@@ -18,7 +18,7 @@
 #include "tests/common/DesktopSession.h"
 
 using namespace browsertest;
-using browsers::TMolvoMainForm;
+using browsers::TMolvoWindow;
 using testing_support::TDesktopSession;
 
 namespace {
@@ -119,7 +119,7 @@ TEST(DemoLessonPages, TopLeftLinkOpensTheCircuitBesideThePageAndInView) {
   environment.Set("QT_QPA_PLATFORM", QStringLiteral("xcb"));
   environment.Set("ASAN_OPTIONS", QStringLiteral("detect_leaks=0"));
   TRecorderType recorder;
-  auto form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, RealProgramHooks(recorder));
+  auto form = std::make_unique<TMolvoWindow>(std::vector<std::string>{}, RealProgramHooks(recorder));
   ASSERT_TRUE(form->Created());
   const TKillTools killTools{form->IPC()};
   form->resize(900, 700);

@@ -8,7 +8,7 @@
 #include "tests/browsers/ui/BrowserTestKit.h"
 
 using namespace browsertest;
-using browsers::TMolvoMainForm;
+using browsers::TMolvoWindow;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(DemoLesson, EveryLinkAndTheTourWorkWithTheRealPrograms) {
   }
   TPrivateSuite suite;
   TRecorderType recorder;
-  auto form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, RealProgramHooks(recorder));
+  auto form = std::make_unique<TMolvoWindow>(std::vector<std::string>{}, RealProgramHooks(recorder));
   ASSERT_TRUE(form->Created());
   const TKillTools killTools{form->IPC()};
   form->resize(900, 700);

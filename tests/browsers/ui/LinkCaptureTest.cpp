@@ -6,7 +6,7 @@
 #include "tests/browsers/ui/BrowserTestKit.h"
 
 using namespace browsertest;
-using browsers::TMolvoMainForm;
+using browsers::TMolvoWindow;
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;
-using browsers::TMolvoMainForm;
-using browsers::TWENOMainForm;
+using browsers::TMolvoWindow;
+using browsers::TWenoWindow;
 
 TEST_F(MolvoWindowTest, BackAndForwardFollowTheHistoryAndPrintPrintsThePage) {
   QAction* back = form->Action(QStringLiteral("Browser_BackAction"));
@@ -158,10 +158,10 @@ TEST(FirstStart, BothBrowsersOpenWithTheirFramesOnScreen) {
   App();
   TPrivateSuite suite;
   TRecorderType recorder;
-  TMolvoMainForm molvo({}, recorder.Hooks());
+  TMolvoWindow molvo({}, recorder.Hooks());
   ASSERT_TRUE(molvo.Created());
   molvo.show();
-  TWENOMainForm weno({}, recorder.Hooks());
+  TWenoWindow weno({}, recorder.Hooks());
   weno.show();
   Pump(200);
   EXPECT_TRUE(suite::FrameOnScreen(&molvo)) << "Molvo at " << molvo.geometry().y();
@@ -175,7 +175,7 @@ TEST(AssistantWindow, BackAndForwardButtonsFollowTheHistory) {
   App();
   TPrivateSuite suite;
   TRecorderType recorder;
-  TWENOMainForm weno({(DemoDir() / "topic1.htm").string()}, recorder.Hooks());
+  TWenoWindow weno({(DemoDir() / "topic1.htm").string()}, recorder.Hooks());
   weno.show();
   ASSERT_TRUE(WaitUntil([&] { return CurrentUrl(weno.Browser()) == DemoUrl("topic1.htm"); }, 20000));
   Pump(500);

@@ -34,7 +34,7 @@ TEST(MessageBoxes, ABurstOfFailingLinksShowsOneBoxAtATime) {
   TBrowserHooks hooks = recorder.Hooks();
   hooks.ManualTick = false;  // the queue runs on its own timer, also inside a box
   int depth = 0, deepest = 0, shown = 0, counted = 0;
-  browsers::TMolvoMainForm* window = nullptr;
+  browsers::TMolvoWindow* window = nullptr;
   hooks.ShowBox = [&](const suite::TRemoteMessageBox&) {
     ++shown;
     deepest = std::max(deepest, ++depth);
@@ -43,7 +43,7 @@ TEST(MessageBoxes, ABurstOfFailingLinksShowsOneBoxAtATime) {
     --depth;
     return static_cast<int32_t>(suite::mrOk);
   };
-  auto form = std::make_unique<browsers::TMolvoMainForm>(std::vector<std::string>{}, hooks);
+  auto form = std::make_unique<browsers::TMolvoWindow>(std::vector<std::string>{}, hooks);
   window = form.get();
   ASSERT_TRUE(form->Created());
   // The start page first: its load ending later would end the test's load.
@@ -114,7 +114,7 @@ TEST(MessageBoxes, TwoHidesInARowAreUndoneByOneShow) {
   QWidget second;
   second.show();
   Pump(100);
-  suite::TQtIPCHost host(&window);
+  suite::TChannelHost host(&window);
   host.SetToolVisible(false);
   EXPECT_FALSE(window.isVisible());
   host.SetToolVisible(false);

@@ -119,7 +119,7 @@ TEST(Settings, MainBrowserRestartKeepsItsLayoutAndResetsForeignHomePages) {
   TPrivateSuite suite;
   TRecorderType recorder;
   {
-    TMolvoMainForm form({}, recorder.Hooks());
+    TMolvoWindow form({}, recorder.Hooks());
     ASSERT_TRUE(form.Created());
     EXPECT_EQ(form.Options().CurrentHomePage,
               QCoreApplication::applicationDirPath().toStdString() + "/Molvo_DefaultHomePage.htm");
@@ -132,7 +132,7 @@ TEST(Settings, MainBrowserRestartKeepsItsLayoutAndResetsForeignHomePages) {
     form.close();
   }
   {
-    TMolvoMainForm form({}, recorder.Hooks());
+    TMolvoWindow form({}, recorder.Hooks());
     ASSERT_TRUE(form.Created());
     EXPECT_EQ(form.ToolBars().SideOf(form.BrowserToolBar()), 3);
     EXPECT_FALSE(form.Options().Main_StatusBar_Visible);
@@ -148,7 +148,7 @@ TEST(Settings, MainBrowserRestartKeepsItsLayoutAndResetsForeignHomePages) {
     auto settings = OpenSuiteSettings();
     settings->setValue("Software/Quessel/Molvo/DefaultUser/Molvo/Setting/ExeVersion", "1.70.000");
   }
-  TMolvoMainForm form({"/lesson/intro"}, recorder.Hooks());
+  TMolvoWindow form({"/lesson/intro"}, recorder.Hooks());
   ASSERT_TRUE(form.Created());
   EXPECT_FALSE(form.BrowserToolBar()->isVisibleTo(&form)) << "a hidden bar stays hidden";
   EXPECT_EQ(form.Options().CurrentHomePage,
@@ -213,7 +213,7 @@ TEST(ToolBars, SavedSidesComeBackFloatingBarsDockedHiddenBarsHidden) {
 TEST(AboutBox, FadesOnTheInjectedClockAndClosesAfterFifteenSeconds) {
   App();
   int64_t now = 1000;
-  suite::TAboutBoxForm box(suite::TAboutInfo{}, suite::TAboutBoxForm::Modal, [&] { return now; });
+  suite::TAboutBox box(suite::TAboutInfo{}, suite::TAboutBox::Modal, [&] { return now; });
   EXPECT_EQ(box.CloseTimer().interval(), 15000);
   EXPECT_EQ(box.VersionHintText(), QStringLiteral("Molvo Version: 1.71.030 (Oct. 12, 2012)"));
   box.StartFadeIn();
@@ -242,7 +242,7 @@ TEST(AboutBox, FadesOnTheInjectedClockAndClosesAfterFifteenSeconds) {
 TEST(AboutBox, SplashTakesNoInputFadesAfterTwoSecondsAndFreesItself) {
   App();
   int64_t now = 0;
-  QPointer<suite::TAboutBoxForm> splash = suite::ShowSplashScreen(suite::TAboutInfo{}, [&] { return now; });
+  QPointer<suite::TAboutBox> splash = suite::ShowSplashScreen(suite::TAboutInfo{}, [&] { return now; });
   ASSERT_FALSE(splash.isNull());
   EXPECT_EQ(splash->CloseTimer().interval(), 2000);
   EXPECT_TRUE(splash->CloseTimer().isActive());
@@ -263,7 +263,7 @@ TEST(AboutBox, CreditsScrollBackAtBothEndsAndPauseOnAClick) {
   int64_t now = 0;
   QString text;
   for (int i = 0; i < 60; ++i) text += QStringLiteral("line %1\n").arg(i);
-  suite::TCreditsForm credits(QStringLiteral("Suite"), text, [&] { return now; });
+  suite::TCreditsDialog credits(QStringLiteral("Suite"), text, [&] { return now; });
   credits.show();
   now = 1000;
   credits.TimerTick();
@@ -292,7 +292,7 @@ TEST(DocumentViewer, ShowsTheDocumentsKeepsOkAlignedAndReportsAMissingOne) {
   App();
   suite::InitDocumentResources();
   for (const auto& [name, caption] : {std::pair{"License", "License Agreement"}, {"NoteVersione", "Version Notes"}}) {
-    suite::TMolvoRTFViewerDlg dialog;
+    suite::TDocumentViewerDialog dialog;
     dialog.SetDocument(QString::fromLatin1(name), QString::fromLatin1(caption));
     dialog.Load();
     EXPECT_TRUE(dialog.Viewer()->toPlainText().contains(QStringLiteral("Molvo"))) << name;

@@ -17,8 +17,8 @@
 #include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;
-using browsers::TMolvoMainForm;
-using browsers::TWENOMainForm;
+using browsers::TMolvoWindow;
+using browsers::TWenoWindow;
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(BrowserToolBarsOn1280x800, DISABLED_DefaultWindows) {
   TPrivateSuite suite;
   TRecorderType recorder;
   {
-    TMolvoMainForm molvo({}, recorder.Hooks());
+    TMolvoWindow molvo({}, recorder.Hooks());
     ASSERT_TRUE(molvo.Created()) << molvo.CreateError().toStdString();
     molvo.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&molvo));
@@ -57,7 +57,7 @@ TEST(BrowserToolBarsOn1280x800, DISABLED_DefaultWindows) {
     TakeQueue(molvo.Queue());
     molvo.Queue().StopSequence();
   }
-  TWENOMainForm weno({}, recorder.Hooks());
+  TWenoWindow weno({}, recorder.Hooks());
   weno.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&weno));
   Pump(100);

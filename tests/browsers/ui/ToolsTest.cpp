@@ -13,7 +13,7 @@
 #include "browsers/BrowserEndpoint.h"
 
 using namespace browsertest;
-using browsers::TMolvoMainForm;
+using browsers::TMolvoWindow;
 
 namespace {
 
@@ -23,7 +23,7 @@ struct ToolsFixture : ::testing::Test {
     if (!std::filesystem::exists(StubTool())) GTEST_SKIP() << "stubtool not built";
     // The tools answer the boxes Molvo routes to them without showing them.
     setenv("STUBTOOL_BOX_ANSWER", "1", 1);
-    form = std::make_unique<TMolvoMainForm>(std::vector<std::string>{}, recorder.Hooks());
+    form = std::make_unique<TMolvoWindow>(std::vector<std::string>{}, recorder.Hooks());
     ASSERT_TRUE(form->Created()) << form->CreateError().toStdString();
     TakeQueue(form->Queue());
   }
@@ -61,7 +61,7 @@ struct ToolsFixture : ::testing::Test {
   TPrivateSuite suite;
   testing_support::TTempDir logs;
   TRecorderType recorder;
-  std::unique_ptr<TMolvoMainForm> form;
+  std::unique_ptr<TMolvoWindow> form;
 };
 
 }  // namespace
@@ -183,12 +183,12 @@ TEST_F(ToolsFixture, ToolRequiredToRunGivesItsMessage) {
 TEST(MolvoEndpoint, StopsAtOnceEvenInsideAHandOverAndRefusesASecondBrowser) {
   testing_support::TPrivateRuntimeFolder runtime;
   testing_support::TFakeHost host;
-  auto molvo = std::make_unique<browsers::TIPCMolvo>(host, std::vector<std::string>{});
+  auto molvo = std::make_unique<browsers::TBrowserEndpoint>(host, std::vector<std::string>{});
   molvo->Activate();
   EXPECT_EQ(molvo->Directory().GetMolvoID(), molvo->ProgramID());
   {
     testing_support::TFakeHost other;
-    browsers::TIPCMolvo second(other, {}, molvo->ProgramID() + 1);
+    browsers::TBrowserEndpoint second(other, {}, molvo->ProgramID() + 1);
     EXPECT_THROW(
         {
           try {
@@ -216,7 +216,7 @@ TEST(MolvoEndpoint, StopsAtOnceEvenInsideAHandOverAndRefusesASecondBrowser) {
 TEST(MolvoEndpoint, ToolListTitlesAreUniqueAndLongCommandsAreRefused) {
   testing_support::TPrivateRuntimeFolder runtime;
   testing_support::TFakeHost host;
-  browsers::TIPCMolvo molvo(host, {});
+  browsers::TBrowserEndpoint molvo(host, {});
   molvo.Activate();
   // Records of live processes: this one and its parent.
   const int32_t self = molvo.ProgramID();
@@ -244,7 +244,7 @@ TEST(MolvoEndpoint, ToolListTitlesAreUniqueAndLongCommandsAreRefused) {
 TEST(MolvoEndpoint, OwnActivationNeverWaitsForItsOwnMainThread) {
   testing_support::TPrivateRuntimeFolder runtime;
   testing_support::TFakeHost host;
-  browsers::TIPCMolvo molvo(host, {});
+  browsers::TBrowserEndpoint molvo(host, {});
   int activations = 0;
   molvo.OnToolActivated = [&] { ++activations; };
   molvo.Activate();

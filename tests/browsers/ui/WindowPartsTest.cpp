@@ -15,9 +15,9 @@
 #include "browsers/ui/WenoWindow.h"
 
 using namespace browsertest;
-using browsers::TMolvoMainForm;
+using browsers::TMolvoWindow;
 using browsers::TToolBarAnimate;
-using browsers::TWENOMainForm;
+using browsers::TWenoWindow;
 
 namespace {
 
@@ -191,7 +191,7 @@ TEST(AssistantWindow, AnimationAndViewSourceLikeTheMainBrowser) {
   App();
   TPrivateSuite suite;
   TRecorderType recorder;
-  TWENOMainForm weno({(DemoDir() / "topic1.htm").string()}, recorder.Hooks());
+  TWenoWindow weno({(DemoDir() / "topic1.htm").string()}, recorder.Hooks());
   weno.show();
   weno.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&weno));
@@ -239,7 +239,7 @@ TEST(AssistantWindow, EveryWindowShowsTheProgramsIcon) {
   App();
   TPrivateSuite suite;
   TRecorderType recorder;
-  TWENOMainForm weno({(DemoDir() / "topic1.htm").string()}, recorder.Hooks());
+  TWenoWindow weno({(DemoDir() / "topic1.htm").string()}, recorder.Hooks());
   weno.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&weno));
   EXPECT_EQ(suite::WindowsWithoutProgramIcon(suite::TProgram::Weno), QStringList());

@@ -24,7 +24,7 @@ class TRecordingCircuitHost : public TCircuitHost {
   void Beep() override { ++beeps; }
   void ShowException(const std::string& message) override { exceptions.push_back(message); }
   void SetBusyCursor(bool busy) override { busy ? ++busyOn : ++busyOff; }
-  TProgramOptions& MutableOptions() { return options_; }
+  TDatabaseSettings& MutableOptions() { return options_; }
 
   int beeps = 0;
   int busyOn = 0;

@@ -51,9 +51,7 @@ class Board : public TEditorFixture {
     TEditorFixture::SetUp();
     Settings().ClockAnimated = false;
   }
-  static TZELKBoardWindow* WindowOf(const TDigitComp& board) {
-    return dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(board));
-  }
+  static TBoardWindow* WindowOf(const TDigitComp& board) { return dynamic_cast<TBoardWindow*>(BoardWindowOf(board)); }
   // A board at the left and a one-bit LED on its OA line 0.
   void BuildBoardAndLed() {
     board_ = Place("CmpCPUBoard", {100, 80});
@@ -71,9 +69,9 @@ class Board : public TEditorFixture {
   QMenu* RightClickBoard() {
     MouseClick(RegionPoint(*board_, zelk::TVEX8Region::Processor), Qt::RightButton);
     Pump();
-    return TZELKContextMenu::Of(Form())->Popup();
+    return TContextMenu::Of(Form())->Popup();
   }
-  QAction* Entry(const char* name) { return TZELKContextMenu::Of(Form())->Entry(name); }
+  QAction* Entry(const char* name) { return TContextMenu::Of(Form())->Entry(name); }
   // The visible entries of a menu, by caption.
   static QStringList Visible(const QMenu& menu) {
     QStringList entries;
@@ -110,7 +108,7 @@ class Board : public TEditorFixture {
 
 TEST_F(Board, LoadFromTheBoardMenuRunAndLightTheLed) {
   BuildBoardAndLed();
-  TZELKBoardWindow* window = WindowOf(*board_);
+  TBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr) << "the board has no window";
   EXPECT_EQ(window->Caption(), TVEX8CircuitBoard::FormatCaption(board_->Name, "", false));
 
@@ -222,7 +220,7 @@ TEST_F(Board, LoadFromTheBoardMenuRunAndLightTheLed) {
 // runs the board until one instruction ends: the registers follow.
 TEST_F(Board, InstructionStepButtonStepsTheBoard) {
   BuildBoardAndLed();
-  TZELKBoardWindow* window = WindowOf(*board_);
+  TBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr);
   LoadProgram(Source("step.vx8", {"      LD A,1", "      INC A", "      INC A", "STOP: JP STOP"}));
   ASSERT_TRUE(window->IsProgramLoaded());
@@ -273,7 +271,7 @@ TEST_F(Board, InstructionStepButtonStepsTheBoard) {
 // columns and a few rows of each list.
 TEST_F(Board, DebuggerWindowsOpenInsideTheScreenClearOfTheToolBars) {
   BuildBoardAndLed();
-  TZELKBoardWindow* window = WindowOf(*board_);
+  TBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr);
   LoadProgram(Source("place.vx8", {"      LD A,1", "      OUT (0),A", "STOP: JP STOP ; a comment"}));
   for (TKind kind : {TKind::Registers, TKind::Memory, TKind::ObjectCode, TKind::Ports, TKind::Symbols, TKind::Source})
@@ -328,7 +326,7 @@ TEST_F(Board, DebuggerWindowsOpenInsideTheScreenClearOfTheToolBars) {
 
 TEST_F(Board, ABrokenProgramKeepsTheGoodOneAndAnEmptyBoardDoesNotStart) {
   BuildBoardAndLed();
-  TZELKBoardWindow* window = WindowOf(*board_);
+  TBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr);
   // An empty board: the broken program leaves it empty and says so.
   const std::string broken = Source("broken.vx8", {"START: FROB A"});
@@ -387,8 +385,8 @@ TEST_F(Board, DebuggerWindowsFromTheMenusAndSharedDisplayChoices) {
   TDigitComp* a = Place("CmpCPUBoard", {40, 40});
   TDigitComp* b = Place("CmpCPUBoard", {40, 160});
   ASSERT_TRUE(a && b);
-  TZELKBoardWindow* wa = WindowOf(*a);
-  TZELKBoardWindow* wb = WindowOf(*b);
+  TBoardWindow* wa = WindowOf(*a);
+  TBoardWindow* wb = WindowOf(*b);
   ASSERT_TRUE(wa && wb);
   Click(Centre(b));
   struct TCase {
@@ -461,7 +459,7 @@ TEST_F(Board, GuideHasFourPagesAndRemembersItsTab) {
   Settings().VEX8BoardGuide_Path.clear();
   Settings().VEX8BoardGuide_TabIndex = 2;
   Form().Action("SimVEX8HelpWindow")->trigger();
-  auto* guide = dynamic_cast<TVEX8ArchitectureForm*>(Form().VEX8BoardGuide());
+  auto* guide = dynamic_cast<TBoardGuide*>(Form().VEX8BoardGuide());
   ASSERT_NE(guide, nullptr);
   EXPECT_EQ(guide->windowTitle(), "VEX8 Microcomputer System Short Guide");
   ASSERT_EQ(guide->Tabs()->count(), 4);
@@ -485,7 +483,7 @@ TEST_F(Board, GuideHasFourPagesAndRemembersItsTab) {
 }
 
 // The colour of the text at Column of a line of the source window.
-QColor SourceColourAt(const TZELKBoardWindow& window, int line, int column) {
+QColor SourceColourAt(const TBoardWindow& window, int line, int column) {
   const QTextBlock block = window.Debugger().SourceView()->document()->findBlockByNumber(line);
   for (const QTextLayout::FormatRange& r : block.layout()->formats())
     if (column >= r.start && column < r.start + r.length) return r.format.foreground().color();
@@ -495,9 +493,9 @@ QColor SourceColourAt(const TZELKBoardWindow& window, int line, int column) {
 TEST_F(Board, SourceWindowShowsTheProgramItsInformationAndTheCircuitColours) {
   board_ = Place("CmpCPUBoard", {100, 80});
   ASSERT_TRUE(board_);
-  TZELKBoardWindow* window = WindowOf(*board_);
+  TBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr);
-  vex8::ui::TVEX8Emulator& debugger = window->Debugger();
+  vex8::ui::TEmulatorWindow& debugger = window->Debugger();
   vex8::ui::TInfoPanel* info = debugger.SourceInfo();
   // No program: every window says the code is not assembled.
   for (int w = 0; w < 6; ++w) {
@@ -563,7 +561,7 @@ TEST_F(Board, SourceWindowShowsTheProgramItsInformationAndTheCircuitColours) {
   ASSERT_TRUE(other);
   board_ = other;
   LoadProgram(Source("broken.vx8", {"START: FROB A", "  NOP"}));
-  TZELKBoardWindow* second = WindowOf(*other);
+  TBoardWindow* second = WindowOf(*other);
   ASSERT_FALSE(second->IsProgramLoaded());
   vex8::ui::TInfoPanel* secondInfo = second->Debugger().SourceInfo();
   EXPECT_EQ(secondInfo->Value(0)->text(), "2");
@@ -577,7 +575,7 @@ TEST_F(Board, SourceWindowShowsTheProgramItsInformationAndTheCircuitColours) {
 TEST_F(Board, StayOnTopOfEachFrameWindowToggles) {
   board_ = Place("CmpCPUBoard", {100, 80});
   ASSERT_TRUE(board_);
-  TZELKBoardWindow* window = WindowOf(*board_);
+  TBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr);
   // A restored placement puts every window on top.
   TVEX8WindowsPlacement placement;
@@ -622,20 +620,20 @@ TEST_F(Board, StayOnTopOfEachFrameWindowToggles) {
 TEST_F(Board, ANewLabelRenewsTheCaptionOfEveryWindowAndUndoRestoresIt) {
   board_ = Place("CmpCPUBoard", {100, 80});
   ASSERT_TRUE(board_);
-  TZELKBoardWindow* window = WindowOf(*board_);
+  TBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr);
   LoadProgram(Source("led.vx8", {"LD A,1", "OUT (0),A", "HALT"}));
   ASSERT_TRUE(window->IsProgramLoaded());
   const std::string before = window->Caption();
   auto seen = std::make_shared<int>(0);
-  dialogtest::Answer<TCompPropertiesDLG>(
-      [](TCompPropertiesDLG& d) {
+  dialogtest::Answer<TPropertiesDialog>(
+      [](TPropertiesDialog& d) {
         d.EditLabel->selectAll();
         QTest::keyClicks(d.EditLabel, "CPU1");
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
       },
       seen);
-  TZELKDialogCommands::Of(Form())->EditComponentProperties(board_);
+  TDialogCommands::Of(Form())->EditComponentProperties(board_);
   Pump();
   ASSERT_EQ(*seen, 1);
   ASSERT_EQ(board_->Name, "CPU1");
@@ -676,10 +674,10 @@ TEST(BoardPlacement, WindowsAreFittedIntoTheScreenArea) {
            TCase{{100, 100, 3000, 2000, true}, QRect(1, 1, 1278, 1022)},    // larger than the screen
            TCase{{1200, 900, -1, -1, true}, QRect(979, 823, 300, 200)},     // no size: keeps its own
        }) {
-    EXPECT_EQ(TZELKBoardWindow::FitWindow(current, c.Place, area), c.Want) << c.Place.Left << "," << c.Place.Top;
+    EXPECT_EQ(TBoardWindow::FitWindow(current, c.Place, area), c.Want) << c.Place.Left << "," << c.Place.Top;
   }
   // An area that does not start at the origin (a second screen, a panel).
-  EXPECT_EQ(TZELKBoardWindow::FitWindow(current, {-5000, 10, 200, 100, true}, QRect(1280, 30, 800, 600)),
+  EXPECT_EQ(TBoardWindow::FitWindow(current, {-5000, 10, 200, 100, true}, QRect(1280, 30, 800, 600)),
             QRect(1280, 30, 200, 100));
 }
 

@@ -98,7 +98,7 @@ void BoardOnScreen::OpenTheSixAndCheck(bool withProgram, const char* picture) {
   Form().SetZoomLevel(kZoom);
   TDigitComp* board = BuildCircuit(withProgram);
   ASSERT_TRUE(board);
-  auto* window = dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(*board));
+  auto* window = dynamic_cast<TBoardWindow*>(BoardWindowOf(*board));
   ASSERT_NE(window, nullptr);
   const bool framedLater = QGuiApplication::platformName() == QStringLiteral("xcb");
   for (const char* action : {"SimVEX8ShowObjectCode", "SimVEX8ShowRegisters", "SimVEX8ShowMemory", "SimVEX8ShowPorts",
@@ -198,14 +198,14 @@ TEST_F(BoardOnScreen, DISABLED_SixWindowsOfABoardWithNoProgram) {
 
 // The arrangement itself, on a plain area.
 TEST(BoardWindowsOnScreen, TilesOffTheTakenPartsAndEachOtherThenCascades) {
-  using TReq = TZELKBoardWindow::TTileRequest;
+  using TReq = TBoardWindow::TTileRequest;
   const QRect area(0, 0, 1000, 700), small(0, 0, 1024, 768);
   const std::vector<QRect> bars = {QRect(0, 0, 1000, 100)}, smallBars = {QRect(0, 0, 1024, 117)};
   struct TCase {
     const char* Name;
     QRect Area;
     std::vector<QRect> Taken;
-    std::vector<TZELKBoardWindow::TAvoid> Avoid;
+    std::vector<TBoardWindow::TAvoid> Avoid;
     std::vector<TReq> Windows;
     bool AllBeside;  // every window finds room
   };
@@ -243,7 +243,7 @@ TEST(BoardWindowsOnScreen, TilesOffTheTakenPartsAndEachOtherThenCascades) {
        false},
   };
   for (const TCase& c : cases) {
-    const std::vector<QRect> frames = TZELKBoardWindow::TileWindows(c.Area, c.Taken, c.Avoid, c.Windows, 6);
+    const std::vector<QRect> frames = TBoardWindow::TileWindows(c.Area, c.Taken, c.Avoid, c.Windows, 6);
     ASSERT_EQ(frames.size(), c.Windows.size()) << c.Name;
     for (size_t i = 0; i < frames.size(); ++i) {
       const QRect& f = frames[i];
@@ -254,7 +254,7 @@ TEST(BoardWindowsOnScreen, TilesOffTheTakenPartsAndEachOtherThenCascades) {
       EXPECT_GE(f.width(), c.Windows[i].Smallest.width()) << c.Name << " " << i;
       EXPECT_GE(f.height(), c.Windows[i].Smallest.height()) << c.Name << " " << i;
       for (const QRect& t : c.Taken) EXPECT_FALSE(f.intersects(t)) << c.Name << " " << i << " at " << Text(f);
-      for (const TZELKBoardWindow::TAvoid& a : c.Avoid)
+      for (const TBoardWindow::TAvoid& a : c.Avoid)
         EXPECT_FALSE(f.intersects(a.Rect)) << c.Name << " " << i << " at " << Text(f);
       for (size_t k = 0; k < i; ++k) EXPECT_FALSE(f.intersects(frames[k])) << c.Name << " " << i << " and " << k;
     }
@@ -278,7 +278,7 @@ TEST(BoardWindowsOnScreen, TilesOffTheTakenPartsAndEachOtherThenCascades) {
 TEST_F(BoardOnScreen, OnlyShownWindowsSaveTheirPlaces) {
   TDigitComp* board = Place("CmpCPUBoard", {100, 80});
   ASSERT_TRUE(board);
-  auto* window = dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(*board));
+  auto* window = dynamic_cast<TBoardWindow*>(BoardWindowOf(*board));
   ASSERT_NE(window, nullptr);
   window->ShowWindow(vex8::TBoardWindowKind::Registers);
   Pump();
@@ -290,7 +290,7 @@ TEST_F(BoardOnScreen, OnlyShownWindowsSaveTheirPlaces) {
 
   TDigitComp* other = Place("CmpCPUBoard", {100, 220});
   ASSERT_TRUE(other);
-  auto* second = dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(*other));
+  auto* second = dynamic_cast<TBoardWindow*>(BoardWindowOf(*other));
   ASSERT_NE(second, nullptr);
   TVEX8WindowsPlacement restored;
   restored.Windows[1] = {40, 200, 420, 260, true};

@@ -88,13 +88,13 @@ class CircuitDocuments : public ::testing::Test {
   std::filesystem::path In(const std::string& name) const { return files.path() / name; }
 
   testing_support::TTempDir files;
-  ui::TProgramOptions settings;
+  ui::TSettings settings;
   // What the model itself tells the user (a file it cannot read).
   std::vector<std::string> modelBoxes;
-  TZELKHost zelkHost{settings, {}, [this](const std::string& text, const std::string&, unsigned) {
-                       modelBoxes.push_back(text);
-                       return platform::IDOK;
-                     }};
+  THost zelkHost{settings, {}, [this](const std::string& text, const std::string&, unsigned) {
+                   modelBoxes.push_back(text);
+                   return platform::IDOK;
+                 }};
   TCircuitDocument document{zelkHost};
   TRecordingHost host;
   TCircuitDocuments documents{document, settings, host};

@@ -46,7 +46,7 @@ class ContextMenu : public TEditorFixture {
     TEditorFixture::SetUp();
     Menu().TimingWindowExists = [this] { return timing_; };
   }
-  TZELKContextMenu& Menu() { return *TZELKContextMenu::Of(Form()); }
+  TContextMenu& Menu() { return *TContextMenu::Of(Form()); }
   void RightClick(TGridPoint g) {
     Menu().Popup()->hide();
     MouseClick(g, Qt::RightButton);
@@ -264,8 +264,8 @@ TEST_F(ContextMenu, BoardEntriesAreTheBoardsAndItsPropertiesOpenTheBoardDialog) 
   Db().SetModified(false);
   auto seen = std::make_shared<int>(0);
   std::string title;
-  Answer<TCompPropertiesDLG>(
-      [&title](TCompPropertiesDLG& d) {
+  Answer<TPropertiesDialog>(
+      [&title](TPropertiesDialog& d) {
         title = d.windowTitle().toStdString();
         d.reject();
       },

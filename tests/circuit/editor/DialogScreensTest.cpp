@@ -43,17 +43,17 @@ class DialogScreens : public TEditorFixture {
 
 TEST_F(DialogScreens, EveryDialog) {
   {
-    TCompPropertiesDLG d;
+    TPropertiesDialog d;
     d.EditClock("CK", 60, 1);
     Shot(d, "zelk-properties-clock.png");
   }
   {
-    TCompPropertiesDLG d;
+    TPropertiesDialog d;
     d.EditPushButton("START", 1);
     Shot(d, "zelk-properties-pushbutton.png");
   }
   {
-    TCompPropertiesDLG d;
+    TPropertiesDialog d;
     d.SetupFSM({.Label = "CTRL",
                 .InputNames = {"GO", "STOP", "MODE"},
                 .OutputNames = {"Q0", "Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7"},
@@ -64,30 +64,30 @@ TEST_F(DialogScreens, EveryDialog) {
     Shot(d, "zelk-properties-fsm-traced.png");
   }
   {
-    TBusNewExpertDlg w;
+    TBusNewExpertDialog w;
     w.Start({8, 0, 0, 0}, true);
     w.Next();
     Shot(w, "zelk-bus-wizard-indexes.png");
   }
   {
-    TBusDescriptionDlg d;
+    TBusDescriptionDialog d;
     TBusAliasesArray aliases(64);
     aliases[5] = "CLK";
     d.SetData("DATA", "D", TBusDescriptionOf::NewBus, aliases);
     Shot(d, "zelk-bus-description.png");
   }
   {
-    TBusLabelsDlg d;
+    TBusLabelsDialog d;
     d.SetData({8, 0, 0, 2}, "DATA", "D");
     Shot(d, "zelk-bus-labels.png");
   }
   {
-    TBusIndexesDlg d;
+    TBusIndexesDialog d;
     d.SetData({8, 0, 0, 0}, "DATA", "AD");
     Shot(d, "zelk-bus-indexes.png");
   }
   {
-    TTapPropDlg d;
+    TTapPropertiesDialog d;
     TBusAliasesArray aliases(64);
     aliases[3] = "!EN";
     d.Setup({.WireIndex = 3,
@@ -100,11 +100,11 @@ TEST_F(DialogScreens, EveryDialog) {
     Shot(d, "zelk-tap-properties.png");
   }
   {
-    TTapSelectionDlg d;
+    TTapSelectionDialog d;
     Shot(d, "zelk-tap-group.png");
   }
   {
-    TSplitPropertiesDlg d;
+    TSplitPropertiesDialog d;
     d.SetData({.BusName = "DATA",
                .ShortName = "D",
                .Aliases = TBusAliasesArray(64),
@@ -114,7 +114,7 @@ TEST_F(DialogScreens, EveryDialog) {
     Shot(d, "zelk-split-properties.png");
   }
   {
-    TIntTimerDlg d;
+    TTimerDialog d;
     TIntTimerData record;
     record.Period() = 100;
     d.SetData("TICK", record);
@@ -123,7 +123,7 @@ TEST_F(DialogScreens, EveryDialog) {
     Shot(d, "zelk-interrupt-timer.png");
   }
   {
-    TPaperSetupDlg d;
+    TPaperSetupDialog d;
     d.SetPaper(3);
     Shot(d, "zelk-paper-setup.png");
   }
@@ -136,14 +136,14 @@ TEST_F(DialogScreens, EveryDialog) {
   BuildSmallCircuit(Db());
   if (HasFatalFailure()) return;
   {
-    TSaveImageDlg d(Settings());
+    TSaveImageDialog d(Settings());
     d.OnExtent = [this](TGridRect& g, int32_t z, TPixelRect& p) { Form().GetImageBounds(g, z, p); };
     Settings().ImageDlg_Quality = true;
     d.LoadSettings();
     Shot(d, "zelk-save-image.png");
   }
   {
-    TFrmDebug* v = TFrmDebug::Open(Form());
+    TNetlistDebugWindow* v = TNetlistDebugWindow::Open(Form());
     v->resize(900, 500);
     Shot(*v, "zelk-netlist-debug.png");
     v->close();

@@ -45,7 +45,7 @@ bool HasUndoKind(TCircuitDatabase& db, TUndoKind kind) {
 
 class Dialogs : public TEditorFixture {
  protected:
-  TZELKContextMenu& Menu() { return *TZELKContextMenu::Of(Form()); }
+  TContextMenu& Menu() { return *TContextMenu::Of(Form()); }
   // A right click at a grid point, as the paint box sends it.
   void RightClick(TGridPoint g) {
     Menu().Popup()->hide();
@@ -182,14 +182,14 @@ TEST_F(Dialogs, ClockPropertiesFromTheContextMenu) {
   Db().SetModified(false);
   auto seen = std::make_shared<int>(0);
   std::string title;
-  Answer<TCompPropertiesDLG>(
-      [&title](TCompPropertiesDLG& d) {
+  Answer<TPropertiesDialog>(
+      [&title](TPropertiesDialog& d) {
         title = d.windowTitle().toStdString();
         EXPECT_EQ(d.PeriodsListBox->count(), 271);
         EXPECT_EQ(d.PeriodsListBox->currentText().toStdString(), " 100 nS (  10.00 MHz)");
         EXPECT_EQ(d.LevelListBox->currentText().toStdString(), "Low");
-        EXPECT_TRUE(d.Panel(TCompPropertiesDLG::pnClock)->isVisible());
-        EXPECT_FALSE(d.Panel(TCompPropertiesDLG::pnObserved)->isVisible());
+        EXPECT_TRUE(d.Panel(TPropertiesDialog::pnClock)->isVisible());
+        EXPECT_FALSE(d.Panel(TPropertiesDialog::pnObserved)->isVisible());
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
       },
       seen);
@@ -200,8 +200,8 @@ TEST_F(Dialogs, ClockPropertiesFromTheContextMenu) {
   EXPECT_FALSE(HasUndoKind(Db(), TUndoKind::Properties));
   EXPECT_FALSE(Db().Modified());
 
-  Answer<TCompPropertiesDLG>(
-      [](TCompPropertiesDLG& d) {
+  Answer<TPropertiesDialog>(
+      [](TPropertiesDialog& d) {
         d.EditLabel->selectAll();
         QTest::keyClicks(d.EditLabel, "CLK");
         d.PeriodsListBox->setCurrentIndex(70);
@@ -220,8 +220,8 @@ TEST_F(Dialogs, ClockPropertiesFromTheContextMenu) {
   EXPECT_EQ(clock->Name, "CK");
 
   // Esc cancels.
-  Answer<TCompPropertiesDLG>(
-      [](TCompPropertiesDLG& d) {
+  Answer<TPropertiesDialog>(
+      [](TPropertiesDialog& d) {
         d.EditLabel->setText(QStringLiteral("X"));
         QTest::keyClick(&d, Qt::Key_Escape);
       },
@@ -234,8 +234,8 @@ TEST_F(Dialogs, DoubleClickOpensTheDialogAndARunRefusesIt) {
   TDigitComp* sw = Insert(Db(), kindSwitch, {40, 40}, 0, "S");
   ASSERT_NE(sw, nullptr);
   auto seen = std::make_shared<int>(0);
-  Answer<TCompPropertiesDLG>(
-      [](TCompPropertiesDLG& d) {
+  Answer<TPropertiesDialog>(
+      [](TPropertiesDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), " \"Switch Input\" properties");
         // Wide enough for its whole title in a bold title bar, with the
         // window manager's icon and buttons beside it.
@@ -255,8 +255,8 @@ TEST_F(Dialogs, DoubleClickOpensTheDialogAndARunRefusesIt) {
   // While a run holds the circuit nothing opens and nothing changes.
   Form().CircuitDocument().SetRunState(TRunState::Running);
   auto none = std::make_shared<int>(0);
-  Answer<TCompPropertiesDLG>([](TCompPropertiesDLG& d) { d.reject(); }, none, 5);
-  TZELKDialogCommands::Of(Form())->EditComponentProperties(sw);
+  Answer<TPropertiesDialog>([](TPropertiesDialog& d) { d.reject(); }, none, 5);
+  TDialogCommands::Of(Form())->EditComponentProperties(sw);
   Pump();
   EXPECT_EQ(*none, 0);
   Form().CircuitDocument().SetRunState(TRunState::Stopped);
@@ -265,7 +265,7 @@ TEST_F(Dialogs, DoubleClickOpensTheDialogAndARunRefusesIt) {
 TEST_F(Dialogs, PropertiesSetupsListsAndResults) {
   {
     // A push-button stored with 1 opens pressed "Low", released "High".
-    TCompPropertiesDLG d;
+    TPropertiesDialog d;
     d.EditPushButton("PB", 1);
     EXPECT_EQ(d.LevelListBox->currentText(), QStringLiteral("Low"));
     EXPECT_EQ(d.ValueLabel->text(), QStringLiteral("High"));
@@ -291,7 +291,7 @@ TEST_F(Dialogs, PropertiesSetupsListsAndResults) {
     for (const TRowType& r :
          {TRowType{kindDip4, 7, 16, "0h", "Fh", 7}, TRowType{kindDip4Bus, 16, 16, "0h", "Fh", 0},
           TRowType{kindDip8, 255, 256, "00h", "FFh", 255}, TRowType{kindDip8Bus, -3, 256, "00h", "FFh", 0}}) {
-      TCompPropertiesDLG d;
+      TPropertiesDialog d;
       d.EditDipSwitch("D", r.Kind, r.Value);
       EXPECT_EQ(d.LevelListBox->count(), r.Count) << r.Kind;
       EXPECT_EQ(d.LevelListBox->itemText(0).toStdString(), r.First);
@@ -302,17 +302,17 @@ TEST_F(Dialogs, PropertiesSetupsListsAndResults) {
   }
   {
     // A clock rate read from a file that is not in the table shows the default.
-    TCompPropertiesDLG d;
+    TPropertiesDialog d;
     d.EditClock("CK", 999, 1);
     EXPECT_EQ(d.PeriodsListBox->currentIndex(), 70);
     EXPECT_EQ(d.PeriodsListBox->currentText().toStdString(), " 200 nS (   5.00 MHz)");
   }
   {
-    TCompPropertiesDLG d;
+    TPropertiesDialog d;
     d.EditLabelOnly("Dual Hex Display", "H");
     EXPECT_EQ(d.windowTitle().toStdString(), " \"Dual Hex Display\" properties");
-    EXPECT_TRUE(d.Panel(TCompPropertiesDLG::pnLabel)->isVisibleTo(&d));
-    EXPECT_FALSE(d.Panel(TCompPropertiesDLG::pnValue)->isVisibleTo(&d));
+    EXPECT_TRUE(d.Panel(TPropertiesDialog::pnLabel)->isVisibleTo(&d));
+    EXPECT_FALSE(d.Panel(TPropertiesDialog::pnValue)->isVisibleTo(&d));
   }
 }
 
@@ -327,7 +327,7 @@ TEST_F(Dialogs, TimingWindowSetupsOfStateMachinesAndBoards) {
     int Rows;
   };
   for (const TRowType& r : {TRowType{3, 8, 5, 8, 8}, TRowType{8, 1, 10, 1, 10}, TRowType{99, -4, 10, 0, 10}}) {
-    TCompPropertiesDLG d;
+    TPropertiesDialog d;
     std::vector<std::string> in8 = ins;
     while (in8.size() < 8) in8.push_back("I" + std::to_string(in8.size()));
     d.SetupFSM({.Label = "",
@@ -342,7 +342,7 @@ TEST_F(Dialogs, TimingWindowSetupsOfStateMachinesAndBoards) {
     EXPECT_EQ(d.TracedRows(), r.Rows);
     EXPECT_EQ(d.windowTitle().toStdString(), " FSM: \"unnamed\"");
   }
-  TCompPropertiesDLG d;
+  TPropertiesDialog d;
   std::string status;
   d.StatusSink = [&status](const std::string& s) { status = s; };
   // CK (bit 0) and output 2 (bit 18) traced.
@@ -364,7 +364,7 @@ TEST_F(Dialogs, TimingWindowSetupsOfStateMachinesAndBoards) {
   EXPECT_TRUE(d.GetFSMTracedSignals(traced, 0));
   EXPECT_EQ(traced, kTracedSetMarker | (uint64_t{1} << 4));
   // Nothing ticked is bit 63 alone, which differs from an old 0.
-  TCompPropertiesDLG empty;
+  TPropertiesDialog empty;
   empty.SetupVEX8Board("CPU", false, 0);
   EXPECT_EQ(empty.CheckListBoxInputs->count(), 6);
   EXPECT_EQ(empty.CheckListBoxOutputs->count(), 16);
@@ -378,7 +378,7 @@ TEST_F(Dialogs, TimingWindowSetupsOfStateMachinesAndBoards) {
   EXPECT_EQ(traced, kTracedSetMarker | (uint64_t{1} << 27));
 
   // Read-only during a run: nothing can be changed, the status says why.
-  TCompPropertiesDLG ro;
+  TPropertiesDialog ro;
   ro.StatusSink = [&status](const std::string& s) { status = s; };
   ro.SetupClock("CK", 60, true, 0);
   EXPECT_FALSE(ro.PeriodsListBox->isEnabled());
@@ -387,7 +387,7 @@ TEST_F(Dialogs, TimingWindowSetupsOfStateMachinesAndBoards) {
   EXPECT_EQ(status, "Clock period and its start value can be edited only before starting simulation");
   int32_t rate = 0, value = 0;
   EXPECT_FALSE(ro.ClockChanged(rate, value, 60, 0));
-  TCompPropertiesDLG pb;
+  TPropertiesDialog pb;
   pb.SetupPushButton("P", 1, false);
   EXPECT_FALSE(pb.PressedValueChanged(value, 1));
   pb.LevelListBox->setCurrentIndex(1);
@@ -398,7 +398,7 @@ TEST_F(Dialogs, TimingWindowSetupsOfStateMachinesAndBoards) {
 // --- Bus dialogs ----------------------------------------------------------------------------
 
 TEST_F(Dialogs, BusWizardRangesNamesAndDescription) {
-  TBusNewExpertDlg w;
+  TBusNewExpertDialog w;
   w.Start({64, 5, 0, 0}, true);
   w.Next();
   ASSERT_EQ(w.RangeList->count(), 1);
@@ -429,7 +429,7 @@ TEST_F(Dialogs, BusWizardRangesNamesAndDescription) {
   EXPECT_EQ(w.NameEdit->text(), QStringLiteral("DATA"));
   EXPECT_TRUE(w.DescriptionButton->isEnabled());
 
-  Answer<TBusDescriptionDlg>([](TBusDescriptionDlg& d) {
+  Answer<TBusDescriptionDialog>([](TBusDescriptionDialog& d) {
     EXPECT_EQ(d.TitleText->text(), QStringLiteral("New Bus Description for: DATA "));
     QTest::keyClicks(d.PrefixEdit, "D7");
     EXPECT_EQ(d.PrefixEdit->text(), QStringLiteral("D"));
@@ -483,7 +483,7 @@ TEST_F(Dialogs, BusTextChecksEachPartByItsRules) {
 }
 
 TEST_F(Dialogs, BusLabelAndIndexDialogs) {
-  TBusLabelsDlg labels;
+  TBusLabelsDialog labels;
   labels.SetData({8, 0, 0, 0}, "DATA", "");
   EXPECT_TRUE(labels.NameBox->isEnabled());
   EXPECT_FALSE(labels.PrefixBox->isEnabled());
@@ -493,7 +493,7 @@ TEST_F(Dialogs, BusLabelAndIndexDialogs) {
   labels.GetResult(f);
   EXPECT_EQ(f.LabelFlags, kHideSize);
 
-  TBusIndexesDlg indexes;
+  TBusIndexesDialog indexes;
   EXPECT_FALSE(indexes.SetData({0, 0, 0, 0}, "", ""));
   EXPECT_FALSE(indexes.SetData({-1, 70, 0, 0}, "", ""));
   ASSERT_TRUE(indexes.SetData({8, 3, 0, 0}, "DATA", "AD"));
@@ -512,7 +512,7 @@ TEST_F(Dialogs, BusLabelsFromTheContextMenuRecordOnlyChanges) {
   ASSERT_NE(bus, nullptr);
   Db().SetModified(false);
   auto seen = std::make_shared<int>(0);
-  Answer<TBusLabelsDlg>([](TBusLabelsDlg& d) { d.accept(); }, seen);
+  Answer<TBusLabelsDialog>([](TBusLabelsDialog& d) { d.accept(); }, seen);
   RightClick({100, 180});
   Menu().Popup()->hide();
   Menu().Entry("ToolBusLabelFlags")->trigger();
@@ -520,8 +520,8 @@ TEST_F(Dialogs, BusLabelsFromTheContextMenuRecordOnlyChanges) {
   EXPECT_EQ(*seen, 1);
   EXPECT_FALSE(HasUndoKind(Db(), TUndoKind::BusLabelFlags));
   EXPECT_FALSE(Db().Modified());
-  Answer<TBusLabelsDlg>(
-      [](TBusLabelsDlg& d) {
+  Answer<TBusLabelsDialog>(
+      [](TBusLabelsDialog& d) {
         d.SizeBox->setChecked(!d.SizeBox->isChecked());
         d.accept();
       },
@@ -536,7 +536,7 @@ TEST_F(Dialogs, BusLabelsFromTheContextMenuRecordOnlyChanges) {
 // --- Interrupt timer ------------------------------------------------------------------------
 
 TEST_F(Dialogs, TimerExpertAndIntervalBox) {
-  TIntTimerDlg d;
+  TTimerDialog d;
   TIntTimerData record;
   record.Period() = 500;
   d.SetData("T", record);
@@ -585,8 +585,8 @@ TEST_F(Dialogs, TimerRenameThatOnlyChangesCaseIsKept) {
   ASSERT_NE(timer, nullptr);
   timer->Name = "clk";
   auto seen = std::make_shared<int>(0);
-  Answer<TIntTimerDlg>(
-      [](TIntTimerDlg& d) {
+  Answer<TTimerDialog>(
+      [](TTimerDialog& d) {
         d.EditLabel->setText(QStringLiteral("CLK"));
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
       },
@@ -597,8 +597,8 @@ TEST_F(Dialogs, TimerRenameThatOnlyChangesCaseIsKept) {
   EXPECT_EQ(Db().UndoJournal().LastKind(), TUndoKind::IntTimer);
   // Cancel leaves everything as it was.
   const int32_t period = IntTimerDataOf(*timer)->Period();
-  Answer<TIntTimerDlg>(
-      [](TIntTimerDlg& d) {
+  Answer<TTimerDialog>(
+      [](TTimerDialog& d) {
         d.EditInterval->setText(QStringLiteral("77"));
         QTest::mouseClick(d.CancelButton, Qt::LeftButton);
       },
@@ -612,7 +612,7 @@ TEST_F(Dialogs, TimerRenameThatOnlyChangesCaseIsKept) {
 TEST_F(Dialogs, DialogsStayInsideTheScreen) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   for (QPoint at : {QPoint(-4000, -3000), QPoint(area.right() + 500, area.bottom() + 500)}) {
-    TBusLabelsDlg d;
+    TBusLabelsDialog d;
     d.SetData({8, 0, 0, 0}, "DATA", "");
     PlaceDialogNear(&d, at);
     EXPECT_GE(d.x(), area.left() + 5);
@@ -625,7 +625,7 @@ TEST_F(Dialogs, DialogsStayInsideTheScreen) {
 // --- Taps and splits ------------------------------------------------------------------------
 
 TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
-  TTapPropDlg off;
+  TTapPropertiesDialog off;
   off.Setup(
       {.WireIndex = 17, .Width = -1, .LowestIndex = 0, .ShortName = "", .Aliases = {}, .Numbering = TTapNumbering::Up},
       TTapSequence::Single);
@@ -640,7 +640,7 @@ TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
   TBusAliasesArray aliases(64);
   aliases[63] = "LAST";
   aliases[60] = "!EN";
-  TTapPropDlg on;
+  TTapPropertiesDialog on;
   on.Setup({.WireIndex = 5,
             .Width = 8,
             .LowestIndex = 56,
@@ -668,7 +668,7 @@ TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
   EXPECT_EQ(index, 60);
   EXPECT_EQ(direction, -1);
   // A width read from a file beyond the 64 lines is kept within them.
-  TTapPropDlg wide;
+  TTapPropertiesDialog wide;
   wide.Setup({.WireIndex = 3,
               .Width = 200,
               .LowestIndex = 40,
@@ -696,16 +696,16 @@ TEST_F(Dialogs, TapGroupCancelRestoresAndOkRecordsOneEntry) {
   auto seen = std::make_shared<int>(0);
   struct TEnding {
     const char* What;
-    std::function<void(TTapSelectionDlg&)> End;
+    std::function<void(TTapSelectionDialog&)> End;
   };
   // Everything but OK is Cancel.
   for (const TEnding& e :
-       {TEnding{"cancel", [](TTapSelectionDlg& d) { QTest::mouseClick(d.CancelButton, Qt::LeftButton); }},
-        TEnding{"escape", [](TTapSelectionDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-        TEnding{"closed", [](TTapSelectionDlg& d) { d.close(); }}}) {
+       {TEnding{"cancel", [](TTapSelectionDialog& d) { QTest::mouseClick(d.CancelButton, Qt::LeftButton); }},
+        TEnding{"escape", [](TTapSelectionDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        TEnding{"closed", [](TTapSelectionDialog& d) { d.close(); }}}) {
     selectTaps();
-    Answer<TTapSelectionDlg>(
-        [e](TTapSelectionDlg& d) {
+    Answer<TTapSelectionDialog>(
+        [e](TTapSelectionDialog& d) {
           EXPECT_TRUE(d.IncrementButton->isEnabled());
           QTest::mouseClick(d.IncrementButton, Qt::LeftButton);
           QTest::keyClicks(&d, "++");
@@ -719,8 +719,8 @@ TEST_F(Dialogs, TapGroupCancelRestoresAndOkRecordsOneEntry) {
   }
   EXPECT_EQ(*seen, 3);
   selectTaps();
-  Answer<TTapSelectionDlg>(
-      [](TTapSelectionDlg& d) {
+  Answer<TTapSelectionDialog>(
+      [](TTapSelectionDialog& d) {
         QTest::mouseClick(d.IncrementButton, Qt::LeftButton);
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
       },
@@ -734,7 +734,7 @@ TEST_F(Dialogs, TapGroupCancelRestoresAndOkRecordsOneEntry) {
 TEST_F(Dialogs, SplitGridShowsTheLinesOfEachBus) {
   TBusAliasesArray aliases(64);
   aliases[2] = "CLK";
-  TSplitPropertiesDlg d;
+  TSplitPropertiesDialog d;
   d.SetData({.BusName = "DATA",
              .ShortName = "D",
              .Aliases = aliases,
@@ -766,7 +766,7 @@ TEST_F(Dialogs, TextBoxEditorKeepsWhatItDoesNotEdit) {
   bad.TextAlign = 7;
   bad.ArrowTarget = 0x123456789ALL;
   bad.ArrowProperties = 5;
-  TTextEditorDlg d;
+  TTextBoxDialog d;
   d.SetData(bad, 0xFFFFFF);
   EXPECT_EQ(d.FontList->currentIndex(), 0);
   EXPECT_EQ(d.SizeList->currentIndex(), 0);
@@ -794,12 +794,12 @@ TEST_F(Dialogs, TextBoxFromTheContextMenu) {
   ASSERT_NE(box, nullptr);
   Db().SetModified(false);
   auto seen = std::make_shared<int>(0);
-  Answer<TTextEditorDlg>([](TTextEditorDlg& d) { QTest::mouseClick(d.OKButton, Qt::LeftButton); }, seen);
+  Answer<TTextBoxDialog>([](TTextBoxDialog& d) { QTest::mouseClick(d.OKButton, Qt::LeftButton); }, seen);
   Choose(Centre(box), "ToolTextBoxProperties");
   EXPECT_EQ(*seen, 1);
   EXPECT_FALSE(HasUndoKind(Db(), TUndoKind::TextBoxUpdate));
-  Answer<TTextEditorDlg>(
-      [](TTextEditorDlg& d) {
+  Answer<TTextBoxDialog>(
+      [](TTextBoxDialog& d) {
         d.Memo->setPlainText(QStringLiteral("Hello"));
         d.BorderButton->setChecked(true);
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
@@ -899,8 +899,8 @@ TEST_F(Dialogs, CustomBusRunsTheWizardAndDrawsTheBusItDescribes) {
   int startRow = -1;
   bool tipsShown = false;
   QRect placed;
-  Answer<TBusNewExpertDlg>(
-      [&](TBusNewExpertDlg& w) {
+  Answer<TBusNewExpertDialog>(
+      [&](TBusNewExpertDialog& w) {
         startRow = w.SizeList->currentRow();
         tipsShown = w.Tips->isVisible();
         placed = w.frameGeometry();
@@ -948,8 +948,8 @@ TEST_F(Dialogs, CustomBusRunsTheWizardAndDrawsTheBusItDescribes) {
   EXPECT_EQ(bus->SegmentSet->GetBusName(), "ADDR");
 
   // The next wizard starts from the bus just made, without tips.
-  Answer<TBusNewExpertDlg>(
-      [&](TBusNewExpertDlg& w) {
+  Answer<TBusNewExpertDialog>(
+      [&](TBusNewExpertDialog& w) {
         startRow = w.SizeList->currentRow();
         tipsShown = w.Tips->isVisible();
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -977,7 +977,7 @@ TEST_F(Dialogs, CustomBusFollowsTheEditLock) {
   EXPECT_TRUE(custom->isEnabled());
   // OK at the first step: the stored width, lowest index 0, unnamed.
   Db().NewBusFormat = {24, 7, 0, 0};
-  Answer<TBusNewExpertDlg>([](TBusNewExpertDlg& w) { QTest::mouseClick(w.OKButton, Qt::LeftButton); });
+  Answer<TBusNewExpertDialog>([](TBusNewExpertDialog& w) { QTest::mouseClick(w.OKButton, Qt::LeftButton); });
   custom->trigger();
   Pump();
   EXPECT_EQ(Ed().Mode(), TEditorMode::BusFirst);
@@ -996,7 +996,7 @@ TEST_F(Dialogs, ArrowExitPoints) {
   } rows[] = {{{20, 5}, 0, {10, 5}},   {{20, 5}, 1, {11, 5}}, {{5, -20}, 0, {5, 0}}, {{5, -20}, 1, {5, -1}},
               {{30, 30}, 0, {10, 10}}, {{-5, 5}, 1, {-1, 5}}, {{5, 5}, 1, {5, 5}},   {{25, 10}, 0, {10, 6}}};
   for (const TRowType& r : rows)
-    EXPECT_EQ(TZELKEditor::ArrowExitPoint({0, 0, 10, 10}, r.Towards, r.Outside), r.Exit)
+    EXPECT_EQ(TEditor::ArrowExitPoint({0, 0, 10, 10}, r.Towards, r.Outside), r.Exit)
         << r.Towards.X << "," << r.Towards.Y << " +" << r.Outside;
 }
 

@@ -69,7 +69,7 @@ TEST_F(DocumentFiles, ASaveOverAFileChangedOnDiskAsksFirst) {
     }
     fs::remove(mine);
     TTestWindow w;
-    TZELKMainForm& form = w.Form();
+    TMainWindow& form = w.Form();
     form.OpenDownLoadFile(file.string(), {.NotifyTitle = true});
     ASSERT_EQ(form.Database().ItemCount(), demo);
     ASSERT_NE(zelktest::Insert(form.Database(), kindAnd2, {50, 100}), nullptr);
@@ -139,7 +139,7 @@ TEST_F(DocumentFiles, AFileThatIsNoCircuitIsRefusedAtOnceSayingWhy) {
            std::to_string(kMaxCircuitFileBytes) + " bytes)"},
   };
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Path);
     w.Boxes->Boxes.clear();

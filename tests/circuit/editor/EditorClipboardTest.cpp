@@ -73,7 +73,7 @@ TEST_F(EditorClipboard, CutAndPasteCarryTheCircuitToAnotherWindow) {
   // A second window of the program takes the circuit.
   zelktest::TTestWindow other;
   other.Form().show();
-  TZELKEditor* second = TZELKEditor::Of(other.Form());
+  TEditor* second = TEditor::Of(other.Form());
   ASSERT_NE(second, nullptr);
   ASSERT_TRUE(other.Form().Action("EditPaste")->isEnabled());
   other.Form().Action("EditPaste")->trigger();
@@ -138,7 +138,7 @@ TEST_F(EditorClipboard, DuplicateHangsACopyOnThePointerUntilItIsPlaced) {
 
 TEST_F(EditorClipboard, PasteWithoutTheCircuitFormatDoesNothing) {
   QGuiApplication::clipboard()->setText(QStringLiteral("not a circuit"));
-  EXPECT_FALSE(TZELKEditor::ClipboardHasCircuit());
+  EXPECT_FALSE(TEditor::ClipboardHasCircuit());
   EXPECT_FALSE(Form().Action("EditPaste")->isEnabled());
   Ed().EditPasteFromClipboard();
   EXPECT_EQ(Ed().Mode(), TEditorMode::Select);

@@ -27,7 +27,7 @@ TEST(EditorGeometry, ConstrainOrthogonalKeepsTheLargerDisplacement) {
       {{6, 6}, {6, 6}, {6, 6}},      // the start itself
   };
   for (const TCaseType& c : cases)
-    EXPECT_EQ(TZELKEditor::ConstrainOrthogonal(c.P, c.Start), c.Expected) << c.P.X << "," << c.P.Y;
+    EXPECT_EQ(TEditor::ConstrainOrthogonal(c.P, c.Start), c.Expected) << c.P.X << "," << c.P.Y;
 }
 
 class EditorMouse : public TEditorFixture {};
@@ -426,7 +426,7 @@ TEST_F(EditorMouse, EveryModeHasItsCursor) {
   for (TEditorCursorId i : ids)
     for (TEditorCursorId j : ids)
       if (i < j) {
-        EXPECT_NE(TZELKEditor::EditorCursor(i).pixmap().toImage(), TZELKEditor::EditorCursor(j).pixmap().toImage())
+        EXPECT_NE(TEditor::EditorCursor(i).pixmap().toImage(), TEditor::EditorCursor(j).pixmap().toImage())
             << int(i) << " " << int(j);
       }
 }

@@ -96,7 +96,7 @@ class TEditorFixture : public ::testing::Test {
       clock = [now] { return *now; };
     }
     // Quiet and quick: no beeps, no error boxes, short highlights.
-    window_ = std::make_unique<zelktest::TTestWindow>(false, clock, true, [](ui::TZELKStartOptions& o) {
+    window_ = std::make_unique<zelktest::TTestWindow>(false, clock, true, [](ui::TStartOptions& o) {
       o.Settings.UseAcousticMessage = false;
       o.Settings.ErrorDialog = false;
       o.Settings.ShowCoord = true;
@@ -113,7 +113,7 @@ class TEditorFixture : public ::testing::Test {
     // The hover check reads the real pointer: here it never comes round.
     if (auto* hover = Form().findChild<QTimer*>(QStringLiteral("TimerMouseOnEditor")))
       hover->setInterval(std::numeric_limits<int>::max());
-    editor_ = TZELKEditor::Of(Form());
+    editor_ = TEditor::Of(Form());
     ASSERT_NE(editor_, nullptr);
     Form().SetZoomLevel(5);
     Pump();
@@ -125,11 +125,11 @@ class TEditorFixture : public ::testing::Test {
   void InjectClock() { injectClock_ = true; }
   uint32_t& Now() { return *now_; }
 
-  TZELKMainForm& Form() { return window_->Form(); }
+  TMainWindow& Form() { return window_->Form(); }
   // The window's settings.
-  ui::TProgramOptions& Settings() { return window_->Form().Settings(); }
+  ui::TSettings& Settings() { return window_->Form().Settings(); }
   TCircuitDatabase& Db() { return window_->Db(); }
-  TZELKEditor& Ed() { return *editor_; }
+  TEditor& Ed() { return *editor_; }
   zelktest::TBoxRecorder& Boxes() { return *window_->Boxes; }
   // Names the next file dialogs answer.
   std::vector<std::string>& FileAnswers() { return *window_->FileAnswers; }
@@ -223,7 +223,7 @@ class TEditorFixture : public ::testing::Test {
   bool injectClock_ = false;
   std::shared_ptr<uint32_t> now_ = std::make_shared<uint32_t>(1000);
   std::unique_ptr<zelktest::TTestWindow> window_;
-  TZELKEditor* editor_ = nullptr;
+  TEditor* editor_ = nullptr;
   std::unique_ptr<testing_support::TTempDir> sourceDir_;
 };
 

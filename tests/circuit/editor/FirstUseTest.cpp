@@ -83,7 +83,7 @@ TEST_F(FirstUse, DebugViewerAtItsOpeningSizeShowsItsCaptionAndCellsWholeInAFixed
   Settings().DebugForm_VSplit = -1;
   Form().Action("CircuitNetListDebug")->trigger();
   Pump();
-  TFrmDebug* viewer = TFrmDebug::Of(Form());
+  TNetlistDebugWindow* viewer = TNetlistDebugWindow::Of(Form());
   ASSERT_NE(viewer, nullptr);
   Pump();
   // The summary reads whole: its words, laid out in its width, fit its height.
@@ -135,7 +135,7 @@ TEST_F(FirstUse, RotateIsOfferedOnlyWhileAComponentIsBeingInserted) {
 // Which style a picture of the canvas shows: of the pixels where the two
 // styles' pictures differ, how many agree with the flat and the 3D
 // rendering of the same circuit.
-std::pair<int, int> StyleVotes(TZELKMainForm& form, const QImage& shown, const QImage& other) {
+std::pair<int, int> StyleVotes(TMainWindow& form, const QImage& shown, const QImage& other) {
   QImage flat(shown.size(), QImage::Format_RGB32), shaded(shown.size(), QImage::Format_RGB32);
   for (auto [image, style3D] : {std::pair<QImage*, bool>{&flat, false}, {&shaded, true}}) {
     image->fill(Qt::white);
@@ -203,7 +203,7 @@ class FirstUseWindow : public ::testing::Test {
   };
   std::unique_ptr<zelktest::TTestWindow> Window(std::vector<TAsked>& asked, bool useSettings) {
     return std::make_unique<zelktest::TTestWindow>(
-        useSettings, std::function<uint32_t()>{}, true, [&asked](ui::TZELKStartOptions& o) {
+        useSettings, std::function<uint32_t()>{}, true, [&asked](ui::TStartOptions& o) {
           o.FileDialog = [&asked](std::string& name, const std::string& folder, const std::string&,
                                   ui::TFileDialogKind) {
             asked.push_back({name, folder});
@@ -230,7 +230,7 @@ TEST_F(FirstUseWindow, TheFirstPictureExportStartsInTheDocumentsFolder) {
   BuildSmallCircuit(w->Db());
   if (HasFatalFailure()) return;
   w->Form().show();
-  Answer<TSaveImageDlg>([](TSaveImageDlg& d) {
+  Answer<TSaveImageDialog>([](TSaveImageDialog& d) {
     QTest::mouseClick(d.SaveButton, Qt::LeftButton);
     if (d.isVisible()) QTest::mouseClick(d.CancelButton, Qt::LeftButton);
   });
@@ -251,7 +251,7 @@ TEST_F(FirstUseWindow, TheFirstPictureExportStartsInTheDocumentsFolder) {
 // the documents folder.
 TEST_F(FirstUseWindow, OpenStartsBesideTheOpenCircuitElseInTheDocumentsFolder) {
   std::vector<TAsked> asked;
-  zelktest::TTestWindow w(false, {}, true, [&asked](ui::TZELKStartOptions& o) {
+  zelktest::TTestWindow w(false, {}, true, [&asked](ui::TStartOptions& o) {
     o.FileDialog = [&asked](std::string& name, const std::string& folder, const std::string&, ui::TFileDialogKind) {
       asked.push_back({name, folder});
       return false;
@@ -300,19 +300,19 @@ TEST_F(FirstUseWindow, OpenStartsBesideTheOpenCircuitElseInTheDocumentsFolder) {
 TEST_F(FirstUseWindow, DebugViewerLayoutIsSavedWhenTheProgramEndsWithItOpen) {
   std::vector<TAsked> asked;
   auto w = Window(asked, true);
-  TZELKMainForm& form = w->Form();
+  TMainWindow& form = w->Form();
   form.resize(900, 700);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.Action("CircuitNetListDebug")->trigger();
   QCoreApplication::processEvents();
-  TFrmDebug* viewer = TFrmDebug::Of(form);
+  TNetlistDebugWindow* viewer = TNetlistDebugWindow::Of(form);
   ASSERT_NE(viewer, nullptr);
   viewer->setGeometry(40, 60, 640, 420);
   QCoreApplication::processEvents();
   viewer->Tabs->setCurrentIndex(2);
-  viewer->SetDatabaseOrder(TFrmDebug::TDatabaseOrder::None);
-  viewer->SetEventOrder(TFrmDebug::TEventOrder::ByComponent);
+  viewer->SetDatabaseOrder(TNetlistDebugWindow::TDatabaseOrder::None);
+  viewer->SetEventOrder(TNetlistDebugWindow::TEventOrder::ByComponent);
   viewer->Splitter->setSizes({120, 200});
   QCoreApplication::processEvents();
   const QRect placed = viewer->geometry();

@@ -159,7 +159,7 @@ TEST_F(LabelExtent, SavedPictureKeepsAMarginRoundTheNames) {
       const int32_t zoom = kImageZoomTable[static_cast<size_t>(zoomIndex)];
       const std::string file = (dir.Folder() / ("fig" + std::to_string(n++) + ".png")).string();
       FileAnswers() = {file};
-      Answer<TSaveImageDlg>([](TSaveImageDlg& d) { QTest::mouseClick(d.SaveButton, Qt::LeftButton); }, seen);
+      Answer<TSaveImageDialog>([](TSaveImageDialog& d) { QTest::mouseClick(d.SaveButton, Qt::LeftButton); }, seen);
       Form().Action("FileSaveImage")->trigger();
       Pump();
       QImage picture;

@@ -34,7 +34,7 @@ QStringList Names(const QList<QAction*>& actions) {
   return names;
 }
 
-void Nothing(zelk::ui::TZELKMainForm&) {}
+void Nothing(zelk::ui::TMainWindow&) {}
 
 }  // namespace
 

@@ -35,11 +35,11 @@ class MainEntries : public ::testing::Test {
     demoObjects = w.Db().ItemCount();
     const std::string path = (files.path() / stem).string();
     w.FileAnswers->push_back(path);
-    EXPECT_TRUE(w.Form().SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
+    EXPECT_TRUE(w.Form().SaveCircuit(TMainWindow::TSaveKind::SaveAs));
     return path + ".pbs";
   }
 
-  static void Drop(TZELKMainForm& form, const QList<QUrl>& urls) { form.FilesDropped(urls); }
+  static void Drop(TMainWindow& form, const QList<QUrl>& urls) { form.FilesDropped(urls); }
 
   zelktest::TTempSettings settings;
   testing_support::TTempDir files;
@@ -48,12 +48,12 @@ class MainEntries : public ::testing::Test {
 
 TEST_F(MainEntries, TheCommandLineFileOpensOnceTheEventLoopRuns) {
   const std::string path = SavedDemo("lesson");
-  ui::TZELKStartOptions options;
+  ui::TStartOptions options;
   options.ConnectSuite = false;
   options.UseSettingsStore = false;
   options.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDOK; };
   options.Arguments = {"::::Inst=nobody", path.substr(0, path.size() - 4)};  // the extension is added
-  TZELKMainForm form(options);
+  TMainWindow form(options);
   EXPECT_TRUE(form.Database().IsEmpty()) << "not during creation";
   QCoreApplication::processEvents();
   EXPECT_EQ(form.Database().ItemCount(), demoObjects);
@@ -81,7 +81,7 @@ TEST_F(MainEntries, PaperSetupChangesTheFormatAsOneUndoableStep) {
   int offered = -1;
   int answer = 5;
   bool confirm = true;
-  ui::TZELKStartOptions options;
+  ui::TStartOptions options;
   options.ConnectSuite = false;
   options.UseSettingsStore = false;
   options.PaperDialog = [&](int& index) {
@@ -89,7 +89,7 @@ TEST_F(MainEntries, PaperSetupChangesTheFormatAsOneUndoableStep) {
     index = answer;
     return confirm;
   };
-  TZELKMainForm form(options);
+  TMainWindow form(options);
   zelktest::BuildDemoCircuit(form.Database());
   const size_t journal = form.Database().UndoJournal().size();
   form.Action("FilePaperSetup")->trigger();
@@ -112,7 +112,7 @@ TEST_F(MainEntries, PaperSetupChangesTheFormatAsOneUndoableStep) {
 
 TEST_F(MainEntries, VHDLExportChecksComeFirst) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   form.ExportToVHDL();
   EXPECT_EQ(form.StatusMessage(), "Circuit database is void!");
   zelktest::BuildDemoCircuit(form.Database());
@@ -164,15 +164,15 @@ class TRecordingController : public TEditorController {
 
 TEST_F(MainEntries, TheEditorGetsTheMouseTheKeysAndTheWheelBeforeTheScrollBox) {
   TRecordingController* editor = nullptr;
-  ui::TZELKStartOptions options;
+  ui::TStartOptions options;
   options.ConnectSuite = false;
   options.UseSettingsStore = false;
-  options.EditorFactory = [&editor](TZELKMainForm&) {
+  options.EditorFactory = [&editor](TMainWindow&) {
     auto controller = std::make_unique<TRecordingController>();
     editor = controller.get();
     return controller;
   };
-  TZELKMainForm form(options);
+  TMainWindow form(options);
   ASSERT_NE(editor, nullptr);
   form.resize(800, 600);
   form.show();
@@ -229,10 +229,10 @@ class TPrivateRuntime {
 
 TEST_F(MainEntries, ConnectedToTheSuiteTheBracketIsTheToolsBusyFlag) {
   TPrivateRuntime runtime;
-  ui::TZELKStartOptions options;
+  ui::TStartOptions options;
   options.UseSettingsStore = false;
   options.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDOK; };
-  TZELKMainForm form(options);
+  TMainWindow form(options);
   suite::TIPCTool* tool = form.IpcTool();
   ASSERT_NE(tool, nullptr);
   EXPECT_TRUE(tool->RunsAlone());

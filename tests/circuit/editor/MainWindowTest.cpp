@@ -35,14 +35,14 @@ class MainWindow : public ::testing::Test {
   void SetUp() override { zelktest::App(); }
 
   // Shows the window at a fixed size and lets it lay out.
-  static void ShowAt(TZELKMainForm& form, int width, int height) {
+  static void ShowAt(TMainWindow& form, int width, int height) {
     form.resize(width, height);
     form.show();
     QCoreApplication::processEvents();
   }
 
   // The grid point under the centre of the scroll box.
-  static TGridPoint CentrePoint(TZELKMainForm& form) {
+  static TGridPoint CentrePoint(TMainWindow& form) {
     const QSize box = form.ScrollBox()->size();
     const QPoint c = form.Canvas()->mapFrom(form.ScrollBox(), QPoint(box.width() / 2, box.height() / 2));
     return PixelToSnapPoint(form.DrawingPixel(c.x(), c.y()), form.Pitch());
@@ -60,7 +60,7 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
     s.setValue(QStringLiteral("DefaultUser/m-Zlk/RecentsFiles/File_1"), QStringLiteral("+/tmp/lesson.pbs"));
   }
   TTestWindow w(true);
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   EXPECT_EQ(CurrentDocument(), &form.CircuitDocument());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [Unnamed]");
   EXPECT_EQ(form.CircuitDocument().GetZoom(), 7);
@@ -126,7 +126,7 @@ TEST_F(MainWindow, TheDatabaseReadsTheProgramSettings) {
   w.Form().Settings().UseAcousticMessage = false;
   w.Form().Settings().DefBoxText = "Note";
   w.Form().Settings().DefaultIntTimerIndex = 7;
-  const zelk::TProgramOptions& seen = w.Db().CircuitHost().Options();
+  const zelk::TDatabaseSettings& seen = w.Db().CircuitHost().Options();
   EXPECT_EQ(seen.DefaultClockTableIndex, 42);
   EXPECT_FALSE(seen.UseAcousticMessage);
   EXPECT_EQ(seen.DefBoxText, "Note");
@@ -135,7 +135,7 @@ TEST_F(MainWindow, TheDatabaseReadsTheProgramSettings) {
 
 TEST_F(MainWindow, PageFollowsThePaperAndThePitch) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   struct TCaseType {
     int Paper;
     int32_t Pitch;
@@ -158,7 +158,7 @@ TEST_F(MainWindow, PageFollowsThePaperAndThePitch) {
 
 TEST_F(MainWindow, PaintsThePageTheGridAndTheCircuit) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   ShowAt(form, 900, 700);
   form.Database().ClearSelection();
@@ -186,17 +186,17 @@ TEST_F(MainWindow, PaintsThePageTheGridAndTheCircuit) {
 
 TEST_F(MainWindow, ZoomKeepsTheGridPointUnderTheCentre) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   form.Database().SetPaperFormat(5);  // A3 landscape: room to scroll at every level
   form.SetupScrollArea(form.Pitch());
   ShowAt(form, 900, 700);
   form.SetHorzScrollPosition(1200);
   form.SetVertScrollPosition(900);
   // An empty circuit: no correction, the centre stays at every step.
-  using TMove = std::function<void(TZELKMainForm&)>;
-  const TMove in = [](TZELKMainForm& f) { f.ZoomIn(); };
-  const TMove out = [](TZELKMainForm& f) { f.ZoomOut(); };
-  const auto toLevel = [](int n) -> TMove { return [n](TZELKMainForm& f) { f.SetZoomLevel(n); }; };
+  using TMove = std::function<void(TMainWindow&)>;
+  const TMove in = [](TMainWindow& f) { f.ZoomIn(); };
+  const TMove out = [](TMainWindow& f) { f.ZoomOut(); };
+  const auto toLevel = [](int n) -> TMove { return [n](TMainWindow& f) { f.SetZoomLevel(n); }; };
   const TMove moves[] = {out, out, in, toLevel(7), toLevel(9), out, toLevel(4), toLevel(2), in, toLevel(6)};
   for (const TMove& move : moves) {
     const TGridPoint before = CentrePoint(form);
@@ -209,7 +209,7 @@ TEST_F(MainWindow, ZoomKeepsTheGridPointUnderTheCentre) {
 
 TEST_F(MainWindow, ZoomLimitsAndTheZoomActions) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   ShowAt(form, 900, 700);
   form.SetZoomLevel(9);
   EXPECT_EQ(form.Pitch(), 9);
@@ -239,7 +239,7 @@ TEST_F(MainWindow, ZoomLimitsAndTheZoomActions) {
 
 TEST_F(MainWindow, ZoomingInNearASmallDrawingKeepsAllOfItInView) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   ShowAt(form, 1400, 900);
   form.SetZoomLevel(2);
@@ -264,7 +264,7 @@ TEST_F(MainWindow, ZoomingInNearASmallDrawingKeepsAllOfItInView) {
 
 TEST_F(MainWindow, ViewAllChoosesTheLevelByTheDrawingAndTheWindow) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   ShowAt(form, 900, 700);
   form.SetZoomLevel(3);
   form.SetViewAll();  // an empty circuit changes nothing
@@ -288,13 +288,13 @@ TEST_F(MainWindow, ViewAllChoosesTheLevelByTheDrawingAndTheWindow) {
 
 TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   const int objects = form.Database().ItemCount();
   ASSERT_TRUE(form.Database().Modified());
   const std::string path = (files.path() / "demo").string();
   w.FileAnswers->push_back(path);
-  ASSERT_TRUE(form.SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
+  ASSERT_TRUE(form.SaveCircuit(TMainWindow::TSaveKind::SaveAs));
   EXPECT_TRUE(std::filesystem::exists(path + ".pbs"));
   EXPECT_FALSE(form.Database().Modified());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [demo.pbs]");
@@ -317,7 +317,7 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
 
   // A plain Save writes without a dialog now.
   form.Database().SetModified(true);
-  ASSERT_TRUE(form.SaveCircuit(TZELKMainForm::TSaveKind::Save));
+  ASSERT_TRUE(form.SaveCircuit(TMainWindow::TSaveKind::Save));
   EXPECT_TRUE(w.FileAnswers->empty());
 
   // The Open action asks for a name; a cancelled dialog changes nothing.
@@ -327,7 +327,7 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
 
 TEST_F(MainWindow, AFileThatCannotBeReadLeavesAnEmptyUnnamedCircuit) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   const std::filesystem::path bad = files.path() / "broken.pbs";
   std::ofstream(bad) << "this is not a circuit file";
   EXPECT_FALSE(form.LoadCircuitFile(bad.string(), {.Notice = suite::TTitleNotice::TellBrowser}));
@@ -339,12 +339,12 @@ TEST_F(MainWindow, AFileThatCannotBeReadLeavesAnEmptyUnnamedCircuit) {
 
 TEST_F(MainWindow, AFailedSaveIsAFailureAndKeepsTheCircuit) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   const int objects = form.Database().ItemCount();
   const std::string unwritable = (files.path() / "no such folder" / "lost.pbs").string();
   w.FileAnswers->push_back(unwritable);
-  EXPECT_FALSE(form.SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
+  EXPECT_FALSE(form.SaveCircuit(TMainWindow::TSaveKind::SaveAs));
   EXPECT_TRUE(form.Database().Modified());
   EXPECT_TRUE(w.Boxes->Saw("TZELKMainForm.SaveCircuit\r\n"));
   EXPECT_TRUE(form.RecentFiles()[1].empty());
@@ -373,24 +373,24 @@ TEST_F(MainWindow, AFailedSaveIsAFailureAndKeepsTheCircuit) {
 
 TEST_F(MainWindow, SavingAnEmptyCircuitWritesNothingAndSucceeds) {
   TTestWindow w;
-  EXPECT_TRUE(w.Form().SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
+  EXPECT_TRUE(w.Form().SaveCircuit(TMainWindow::TSaveKind::SaveAs));
   EXPECT_TRUE(w.FileAnswers->empty());
   EXPECT_TRUE(w.Boxes->Boxes.empty());
 }
 
 TEST_F(MainWindow, UndoJournalIsEmptiedAfterASaveWhenAsked) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   w.Form().Settings().UndoAfterSave = false;
   w.FileAnswers->push_back((files.path() / "u.pbs").string());
-  ASSERT_TRUE(form.SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
+  ASSERT_TRUE(form.SaveCircuit(TMainWindow::TSaveKind::SaveAs));
   EXPECT_TRUE(form.Database().UndoListIsEmpty());
 }
 
 TEST_F(MainWindow, TheSaveQuestionCanKeepTheWindowOpen) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   ShowAt(form, 700, 500);
   zelktest::BuildDemoCircuit(form.Database());
   w.Boxes->Answers = {platform::IDCANCEL};
@@ -406,7 +406,7 @@ TEST_F(MainWindow, TheSaveQuestionCanKeepTheWindowOpen) {
 
 TEST_F(MainWindow, BusyBracketRefusesACloseUnlessForced) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   ShowAt(form, 700, 500);
   EXPECT_FALSE(form.BeginBusy());
   EXPECT_TRUE(form.BeginBusy());  // a second command finds the program busy
@@ -422,7 +422,7 @@ TEST_F(MainWindow, BusyBracketRefusesACloseUnlessForced) {
 
 TEST_F(MainWindow, AForcedCloseEndsTheOpenDialogBeforeTheDocumentGoes) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   ShowAt(form, 700, 500);
   zelktest::BuildDemoCircuit(form.Database());
   const int objects = form.Database().ItemCount();
@@ -454,7 +454,7 @@ TEST_F(MainWindow, AForcedCloseEndsTheOpenDialogBeforeTheDocumentGoes) {
 
 TEST_F(MainWindow, RecentFilesMoveToTheFrontAndTheNinthDropsTheLast) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   for (int i = 1; i <= 8; ++i) form.AddRecentFile("/c/f" + std::to_string(i) + ".pbs", false);
   EXPECT_EQ(form.RecentFiles()[1], "/c/f8.pbs");
   EXPECT_EQ(form.RecentFiles()[8], "/c/f1.pbs");
@@ -487,7 +487,7 @@ TEST_F(MainWindow, RecentFilesMoveToTheFrontAndTheNinthDropsTheLast) {
 
 TEST_F(MainWindow, PicturesAreWrittenAndOversizedOnesRefused) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   const std::string png = (files.path() / "c.png").string();
   EXPECT_FALSE(form.SaveCircuitImage(png, 3, false));
   EXPECT_EQ(form.StatusMessage(), "Circuit database is void!");
@@ -527,7 +527,7 @@ TEST_F(MainWindow, PicturesAreWrittenAndOversizedOnesRefused) {
 
 TEST_F(MainWindow, TheClipboardBitmapIsCutAtTheDrawableArea) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   TGridRect r;
   EXPECT_TRUE(form.RenderToBitmap(TScope::All, r).isNull());
   zelktest::BuildDemoCircuit(form.Database());
@@ -543,7 +543,7 @@ TEST_F(MainWindow, TheClipboardBitmapIsCutAtTheDrawableArea) {
 
 TEST_F(MainWindow, PrintingGoesToThePrinterWithinItsPage) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   EXPECT_FALSE(form.PrintNow());
   EXPECT_EQ(form.StatusMessage(), "Circuit database is void!");
   zelktest::BuildDemoCircuit(form.Database());
@@ -567,7 +567,7 @@ TEST_F(MainWindow, PrintingGoesToThePrinterWithinItsPage) {
 TEST_F(MainWindow, ThePrintDialogOffersTheSelectionOnlyWhenThereIsOne) {
   bool offered = true;
   int dialogs = 0;
-  ui::TZELKStartOptions options;
+  ui::TStartOptions options;
   options.ConnectSuite = false;
   options.UseSettingsStore = false;
   options.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDOK; };
@@ -576,7 +576,7 @@ TEST_F(MainWindow, ThePrintDialogOffersTheSelectionOnlyWhenThereIsOne) {
     offered = selectionOffered;
     return false;  // cancelled: nothing printed
   };
-  TZELKMainForm form(options);
+  TMainWindow form(options);
   zelktest::BuildDemoCircuit(form.Database());
   form.Database().ClearSelection();
   EXPECT_FALSE(form.PrintNow());
@@ -589,7 +589,7 @@ TEST_F(MainWindow, ThePrintDialogOffersTheSelectionOnlyWhenThereIsOne) {
 
 TEST_F(MainWindow, StatusMessagesDisappearAfterTheWaitTime) {
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   w.Form().Settings().MessageWaitTime = 60;
   form.ShowStatusMessage("Hello");
   EXPECT_EQ(form.StatusMessage(), "Hello");
@@ -603,16 +603,16 @@ TEST_F(MainWindow, StatusMessagesDisappearAfterTheWaitTime) {
 }
 
 TEST_F(MainWindow, SelectionCountTexts) {
-  EXPECT_EQ(TZELKMainForm::SelectionCountText(-1), "No object selected");
-  EXPECT_EQ(TZELKMainForm::SelectionCountText(0), "No object selected");
-  EXPECT_EQ(TZELKMainForm::SelectionCountText(1), "1 object selected");
-  EXPECT_EQ(TZELKMainForm::SelectionCountText(12), "12 objects selected");
+  EXPECT_EQ(TMainWindow::SelectionCountText(-1), "No object selected");
+  EXPECT_EQ(TMainWindow::SelectionCountText(0), "No object selected");
+  EXPECT_EQ(TMainWindow::SelectionCountText(1), "1 object selected");
+  EXPECT_EQ(TMainWindow::SelectionCountText(12), "12 objects selected");
 }
 
 TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
   using enum suite::TCommandResult;
   TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   ShowAt(form, 700, 500);
   struct TCaseType {
     const char* Text;
@@ -651,7 +651,7 @@ TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
   zelktest::BuildDemoCircuit(form.Database());
   const std::string path = (files.path() / "lesson").string();
   w.FileAnswers->push_back(path);
-  ASSERT_TRUE(form.SaveCircuit(TZELKMainForm::TSaveKind::SaveAs));
+  ASSERT_TRUE(form.SaveCircuit(TMainWindow::TSaveKind::SaveAs));
   const int objects = form.Database().ItemCount();
   form.NewCircuit();
   suite::TCommandResult result = Done;

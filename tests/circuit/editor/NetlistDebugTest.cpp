@@ -21,16 +21,16 @@ using zelktest::Insert;
 
 class NetlistDebug : public TEditorFixture {
  protected:
-  int RowOf(TFrmDebug& v, int64_t id) {
-    const QString text = QString::fromStdString(TFrmDebug::FullID(id));
+  int RowOf(TNetlistDebugWindow& v, int64_t id) {
+    const QString text = QString::fromStdString(TNetlistDebugWindow::FullID(id));
     for (int r = 0; r < v.DatabaseGrid->rowCount(); ++r)
       if (v.DatabaseGrid->item(r, 0) && v.DatabaseGrid->item(r, 0)->text() == text) return r;
     return -1;
   }
-  TFrmDebug* OpenViewer() {
+  TNetlistDebugWindow* OpenViewer() {
     Form().Action("CircuitNetListDebug")->trigger();
     Pump();
-    return TFrmDebug::Of(Form());
+    return TNetlistDebugWindow::Of(Form());
   }
   // A real click on a cell of a grid.
   static void ClickCell(QTableWidget* grid, int row, int column) {
@@ -56,9 +56,9 @@ class NetlistDebug : public TEditorFixture {
 TEST_F(NetlistDebug, IdentifierTexts) {
   // Serial 0x12, kind 0x5E (a wire), pin member 3, input pin 7.
   const int64_t id = (int64_t{0x12} << 36) | (int64_t{0x5E} << 20) | (int64_t{3} << 12) | 0x400 | 7;
-  EXPECT_EQ(TFrmDebug::FullID(id), "012005E03407");
-  EXPECT_EQ(TFrmDebug::ShortID(id), "0012-5E");
-  EXPECT_EQ(TFrmDebug::MemberID(id), "0012-5E-03");
+  EXPECT_EQ(TNetlistDebugWindow::FullID(id), "012005E03407");
+  EXPECT_EQ(TNetlistDebugWindow::ShortID(id), "0012-5E");
+  EXPECT_EQ(TNetlistDebugWindow::MemberID(id), "0012-5E-03");
 }
 
 TEST_F(NetlistDebug, CountsClicksAndStaleRows) {
@@ -70,7 +70,7 @@ TEST_F(NetlistDebug, CountsClicksAndStaleRows) {
   zelktest::Wire(Db(), {{40, 150}, {100, 150}});
   Form().Action("CircuitNetListDebug")->trigger();
   Pump();
-  TFrmDebug* v = TFrmDebug::Of(Form());
+  TNetlistDebugWindow* v = TNetlistDebugWindow::Of(Form());
   ASSERT_NE(v, nullptr);
   EXPECT_TRUE(v->isVisible());
   EXPECT_EQ(v->Summary(),
@@ -124,7 +124,7 @@ TEST_F(NetlistDebug, CountsClicksAndStaleRows) {
   EXPECT_EQ(v->LowerGrid->rowCount(), 0);  // no timing run
   v->close();
   Pump();
-  EXPECT_EQ(TFrmDebug::Of(Form()), nullptr);
+  EXPECT_EQ(TNetlistDebugWindow::Of(Form()), nullptr);
 }
 
 TEST_F(NetlistDebug, AClickedPointOutlinesEveryObjectOnIt) {
@@ -133,7 +133,7 @@ TEST_F(NetlistDebug, AClickedPointOutlinesEveryObjectOnIt) {
   zelktest::Wire(Db(), {{100, 150}, {100, 200}});
   zelktest::Wire(Db(), {{100, 150}, {160, 150}});
   zelktest::Wire(Db(), {{40, 220}, {100, 220}});
-  TFrmDebug* v = OpenViewer();
+  TNetlistDebugWindow* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   v->resize(1400, 700);
   Pump();
@@ -196,7 +196,7 @@ TEST_F(NetlistDebug, EventListShowsTheTimingDiagramsEventsInEitherOrder) {
   Db().SetModified(false);
   Settings().DebugForm_TabIndex = 3;
   Settings().DebugForm_EVOrder = true;
-  TFrmDebug* v = OpenViewer();
+  TNetlistDebugWindow* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Tabs->currentIndex(), 3);
   EXPECT_TRUE(v->EventOrdering->isVisible());
@@ -272,7 +272,7 @@ TEST_F(NetlistDebug, SavedSplitAndPlaceAreAppliedAndKept) {
     Settings().DebugForm_Width = 700;
     Settings().DebugForm_Height = 500;
     Settings().DebugForm_VSplit = c.Split;
-    TFrmDebug* v = OpenViewer();
+    TNetlistDebugWindow* v = OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->size(), QSize(700, 500)) << c.Split;
     const int height = v->DatabaseGrid->height();
@@ -287,7 +287,7 @@ TEST_F(NetlistDebug, SavedSplitAndPlaceAreAppliedAndKept) {
   }
   // A split taller than the window leaves the lower grid its place.
   Settings().DebugForm_VSplit = 5000;
-  TFrmDebug* v = OpenViewer();
+  TNetlistDebugWindow* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   EXPECT_LT(v->DatabaseGrid->height(), 500);
   EXPECT_GT(v->LowerGrid->height(), 0);
@@ -300,7 +300,7 @@ TEST_F(NetlistDebug, LowerListsOfNetsAndSegmentSets) {
   zelktest::Wire(Db(), {{40, 150}, {100, 150}});
   TDigitComp* bus = zelktest::Bus(Db(), {40, 180}, {160, 180}, 8, "DATA");
   ASSERT_NE(bus, nullptr);
-  TFrmDebug* v = OpenViewer();
+  TNetlistDebugWindow* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   struct TCaseType {
     int Tab;
@@ -336,7 +336,7 @@ TEST_F(NetlistDebug, LowerListsOfNetsAndSegmentSets) {
 
 TEST_F(NetlistDebug, ActivationListsTheCircuitAsItIsNow) {
   Insert(Db(), kindAnd2, {70, 54});
-  TFrmDebug* v = OpenViewer();
+  TNetlistDebugWindow* v = OpenViewer();
   ASSERT_NE(v, nullptr);
   ASSERT_EQ(v->DatabaseGrid->rowCount(), 1);
   // Changed while another window was active: no selection told the viewer.

@@ -30,8 +30,8 @@ TEST_F(PaperDialogs, PaperTooSmallForTheDrawingIsRefused) {
   const int before = Db().GetPaperFormat();
   auto seen = std::make_shared<int>(0);
   bool stayedOpen = false;
-  Answer<TPaperSetupDlg>(
-      [&stayedOpen](TPaperSetupDlg& d) {
+  Answer<TPaperSetupDialog>(
+      [&stayedOpen](TPaperSetupDialog& d) {
         d.SetPaper(0);  // A5 vertical
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
         stayedOpen = d.isVisible();
@@ -50,7 +50,7 @@ TEST_F(PaperDialogs, PaperTooSmallForTheDrawingIsRefused) {
 }
 
 TEST_F(PaperDialogs, PanelIndexesAndConfiguration) {
-  TPaperSetupDlg d;
+  TPaperSetupDialog d;
   for (int i = 0; i < 6; ++i) {
     d.SetPaper(i);
     EXPECT_EQ(d.GetPaper(), i);
@@ -63,7 +63,7 @@ TEST_F(PaperDialogs, PanelIndexesAndConfiguration) {
   d.SetPaper(0);
   EXPECT_TRUE(d.DrawingFits());
 
-  TConfigSetupDlg c;
+  TConfigSetupDialog c;
   c.LoadSetting(99);  // unknown code: A4 vertical
   EXPECT_EQ(c.Panel->GetPaper(), 2);
   c.LoadSetting(12);
@@ -103,7 +103,7 @@ class StateMachineOpen : public ::testing::Test {
  protected:
   void SetUp() override {
     window_ =
-        std::make_unique<zelktest::TTestWindow>(false, std::function<uint32_t()>{}, true, [](ui::TZELKStartOptions& o) {
+        std::make_unique<zelktest::TTestWindow>(false, std::function<uint32_t()>{}, true, [](ui::TStartOptions& o) {
           o.FileDialog = nullptr;
           o.Settings.UseAcousticMessage = false;
         });
@@ -112,7 +112,7 @@ class StateMachineOpen : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->Form()));
   }
   void TearDown() override { window_.reset(); }
-  ui::TZELKMainForm& Form() { return window_->Form(); }
+  ui::TMainWindow& Form() { return window_->Form(); }
   zelktest::TTestWindow& Window() { return *window_; }
 
   // The dialog's folder with a state machine and a file that is none.
@@ -199,7 +199,7 @@ TEST_F(StateMachineOpen, LoadFSMShowsTheSymbolOfTheSelectedFile) {
   EXPECT_TRUE(seen.GoodLoaded);
   EXPECT_EQ(seen.GoodPaint.rfind("toggle", 0), 0u) << seen.GoodPaint;
   // The chosen block is ready to be placed.
-  auto* editor = TZELKEditor::Of(Form());
+  auto* editor = TEditor::Of(Form());
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->Mode(), TEditorMode::Insert);
   EXPECT_EQ(Window().Db().PlacementRecord().Kind, kindFSM);
@@ -330,7 +330,7 @@ TEST_F(StateMachineOpen, CancelledOpenPreparesNothing) {
   Form().Action("CmpFSMOpen")->trigger();
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(*answered, 1);
-  EXPECT_EQ(TZELKEditor::Of(Form())->Mode(), TEditorMode::Select);
+  EXPECT_EQ(TEditor::Of(Form())->Mode(), TEditorMode::Select);
   EXPECT_TRUE(Window().Boxes->Boxes.empty());
 }
 

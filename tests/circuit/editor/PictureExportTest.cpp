@@ -98,8 +98,8 @@ TEST_F(PictureExport, PrintQualityFilesCarryTheirResolution) {
   // the settings stay as they were.
   FileAnswers() = {folder + "/fig.jpg"};
   bool stillOpen = false;
-  Answer<TSaveImageDlg>(
-      [&stillOpen](TSaveImageDlg& d) {
+  Answer<TSaveImageDialog>(
+      [&stillOpen](TSaveImageDialog& d) {
         QTest::mouseClick(d.SaveButton, Qt::LeftButton);
         stillOpen = d.isVisible();
         QTest::mouseClick(d.CancelButton, Qt::LeftButton);
@@ -116,8 +116,8 @@ TEST_F(PictureExport, PrintQualityFilesCarryTheirResolution) {
   for (const char* ext : {".bmp", ".png"}) {
     const std::string file = folder + "/fig" + ext;
     FileAnswers() = {file};
-    Answer<TSaveImageDlg>(
-        [](TSaveImageDlg& d) {
+    Answer<TSaveImageDialog>(
+        [](TSaveImageDialog& d) {
           EXPECT_TRUE(d.PrintQuality());
           EXPECT_EQ(d.Zoom(), 2);
           EXPECT_EQ(d.Dpi(), 300);
@@ -154,7 +154,7 @@ TEST_F(PictureExport, PrintQualityFilesCarryTheirResolution) {
 TEST_F(PictureExport, WebQualityIsTaggedWith96Dpi) {
   BuildSmallCircuit(Db());
   if (HasFatalFailure()) return;
-  TSaveImageDlg d(Settings());
+  TSaveImageDialog d(Settings());
   d.OnExtent = [this](TGridRect& g, int32_t z, TPixelRect& p) { Form().GetImageBounds(g, z, p); };
   d.OnRender = [this](QImage& i, bool m, const TPixelRect& p, int32_t z) { Form().RenderImage(i, m, p, z); };
   Settings().ImageDlg_Quality = false;
@@ -197,8 +197,8 @@ TEST_F(PictureExport, PreviewZoomsWhereClickedAndOpensWhereItWasClosed) {
     QRect OpenedAt, ClosedAt;
   } seen;
   auto answered = std::make_shared<int>(0);
-  Answer<TImagePreviewDlg>(
-      [&seen](TImagePreviewDlg& p) {
+  Answer<TImagePreviewDialog>(
+      [&seen](TImagePreviewDialog& p) {
         QTest::qWait(30);
         seen.OpenedAt = QRect(p.pos(), p.size());
         seen.WasFull = p.FullSize();
@@ -255,7 +255,7 @@ TEST_F(PictureExport, PreviewZoomsWhereClickedAndOpensWhereItWasClosed) {
   EXPECT_EQ(Settings().ImageDlg_Width, seen.ClosedAt.width());
   EXPECT_EQ(Settings().ImageDlg_Height, seen.ClosedAt.height());
   EXPECT_FALSE(Settings().ImageDlg_Maximized);
-  TImagePreviewDlg again(Settings(), &Form());
+  TImagePreviewDialog again(Settings(), &Form());
   EXPECT_EQ(QRect(again.pos(), again.size()), seen.ClosedAt);
 }
 

@@ -131,7 +131,7 @@ std::map<std::string, std::string> StoredValues(const TTempSettings& store, cons
 }
 
 // Every saved field of a record as text, by name.
-std::map<std::string, std::string> FieldsOf(const TProgramOptions& r) {
+std::map<std::string, std::string> FieldsOf(const TSettings& r) {
   std::map<std::string, std::string> out;
   for (const TSettingValue& v : SettingValues()) {
     switch (v.Kind) {
@@ -151,7 +151,7 @@ std::map<std::string, std::string> FieldsOf(const TProgramOptions& r) {
 
 TEST(Settings, WritesExactlyTheDocumentedValuesInOrderWithTheirDefaults) {
   TTempSettings store;
-  SaveProgramSettings("\\DefaultUser", TProgramOptions{});
+  SaveProgramSettings("\\DefaultUser", TSettings{});
   const std::vector<TExpected> documented = DocumentedValues();
   const std::map<std::string, std::string> stored = StoredValues(store, kGroup);
   std::map<std::string, std::string> expected;
@@ -170,7 +170,7 @@ TEST(Settings, WritesExactlyTheDocumentedValuesInOrderWithTheirDefaults) {
 
 TEST(Settings, ValuesNeverStoredKeepTheirDefaultsOnEveryStart) {
   TTempSettings store;
-  TProgramOptions changed;
+  TSettings changed;
   changed.ShowSplash = false;
   changed.HighlightLongTime = 1;
   changed.HighlightShortTime = 2;
@@ -181,7 +181,7 @@ TEST(Settings, ValuesNeverStoredKeepTheirDefaultsOnEveryStart) {
   for (const char* name : {"ShowSplash", "HighlightLongTime", "HighlightShortTime", "MaxAnimationMessages",
                            "DefaultIntTimerIndex", "Colours"})
     EXPECT_EQ(StoredValues(store, kGroup).count(name), 0u) << name;
-  TProgramOptions fresh;
+  TSettings fresh;
   ReadProgramSettings("\\DefaultUser", fresh);
   EXPECT_TRUE(fresh.ShowSplash);
   EXPECT_EQ(fresh.HighlightLongTime, 2000);
@@ -193,7 +193,7 @@ TEST(Settings, ValuesNeverStoredKeepTheirDefaultsOnEveryStart) {
 
 TEST(Settings, EveryValueComesBackAsWritten) {
   TTempSettings store;
-  TProgramOptions written;
+  TSettings written;
   int n = 0;
   for (const TSettingValue& v : SettingValues()) {
     ++n;
@@ -210,17 +210,17 @@ TEST(Settings, EveryValueComesBackAsWritten) {
     }
   }
   SaveProgramSettings("\\DefaultUser", written);
-  TProgramOptions read;
+  TSettings read;
   ReadProgramSettings("\\DefaultUser", read);
   EXPECT_EQ(FieldsOf(read), FieldsOf(written));
 }
 
 TEST(Settings, FirstStartWithoutAKeyKeepsEveryDefault) {
   TTempSettings store;
-  TProgramOptions read;
+  TSettings read;
   read.LastPathUsed = "kept";  // no key: nothing is read, not even strings
   ReadProgramSettings("\\DefaultUser", read);
-  TProgramOptions defaults;
+  TSettings defaults;
   defaults.LastPathUsed = "kept";
   EXPECT_EQ(FieldsOf(read), FieldsOf(defaults));
   EXPECT_FALSE(std::filesystem::exists(store.File()));  // reading creates nothing
@@ -249,9 +249,9 @@ TEST(Settings, ABadValueKeepsTheDefaultOfThatFieldOnly) {
       s.setValue(QStringLiteral("OldLibStyle"), 1);
       s.setValue(QString::fromLatin1(c.Name), QString::fromLatin1(c.Stored));
     }
-    TProgramOptions read;
+    TSettings read;
     ReadProgramSettings("\\DefaultUser", read);
-    TProgramOptions expected;
+    TSettings expected;
     expected.ClockAnimationSpeed = 33;
     expected.OldLibStyle = true;
     EXPECT_EQ(FieldsOf(read), FieldsOf(expected)) << c.Name << " = " << c.Stored;
@@ -269,7 +269,7 @@ TEST(Settings, BooleansReadAsTheRegistryHoldsThem) {
       QSettings s(QString::fromStdString(store.File().string()), QSettings::IniFormat);
       s.setValue(kGroup + QStringLiteral("/DrawingGrid"), QString::fromLatin1(c.Stored));
     }
-    TProgramOptions read;
+    TSettings read;
     read.DrawingGrid = !c.Value;
     ReadProgramSettings("\\DefaultUser", read);
     EXPECT_EQ(read.DrawingGrid, c.Value) << c.Stored;
@@ -282,7 +282,7 @@ TEST(Settings, AMissingStringReadsEmptyWhenTheKeyExists) {
     QSettings s(QString::fromStdString(store.File().string()), QSettings::IniFormat);
     s.setValue(kGroup + QStringLiteral("/UsageLevel"), 3);
   }
-  TProgramOptions read;
+  TSettings read;
   read.LastPathUsed = "/somewhere";
   read.DefBoxText = "Note";
   ReadProgramSettings("\\DefaultUser", read);
@@ -294,7 +294,7 @@ TEST(Settings, AMissingStringReadsEmptyWhenTheKeyExists) {
 
 TEST(Settings, UserSubKeysAreIndependent) {
   TTempSettings store;
-  TProgramOptions anna, bruno;
+  TSettings anna, bruno;
   anna.DefaultZoomLevel = 3;
   anna.LastPathUsed = "/home/anna";
   bruno.DefaultZoomLevel = 8;
@@ -306,7 +306,7 @@ TEST(Settings, UserSubKeysAreIndependent) {
   SaveRecentFileList("\\Students\\Anna", annaFiles);
   SaveRecentFileList("\\Students\\Bruno", brunoFiles);
 
-  TProgramOptions readAnna, readBruno, readDefault;
+  TSettings readAnna, readBruno, readDefault;
   ReadProgramSettings("\\Students\\Anna", readAnna);
   ReadProgramSettings("\\Students\\Bruno", readBruno);
   ReadProgramSettings("\\DefaultUser", readDefault);
@@ -354,7 +354,7 @@ TEST(Settings, AStoreThatCannotBeWrittenReportsWithTheTraceText) {
     ~TRestore() { SetSettingsFactory({}); }
   } restore;
   try {
-    SaveProgramSettings("\\DefaultUser", TProgramOptions{});
+    SaveProgramSettings("\\DefaultUser", TSettings{});
     ADD_FAILURE() << "no failure reported";
   } catch (const platform::ETracedError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("ZELKRegistry.SalvaImpostazioni: Error during Registry saving: \r\n", 0), 0u)

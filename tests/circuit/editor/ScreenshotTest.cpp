@@ -23,7 +23,7 @@ using namespace zelk::ui;
 TEST(Screenshot, DemoCircuitInTheWindow) {
   zelktest::App();
   zelktest::TTestWindow w;
-  TZELKMainForm& form = w.Form();
+  TMainWindow& form = w.Form();
   zelktest::BuildDemoCircuit(form.Database());
   form.Database().ClearSelection();
   form.Database().SetModified(false);

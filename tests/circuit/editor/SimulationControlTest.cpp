@@ -104,13 +104,13 @@ class SimulationControl : public ::testing::Test {
     Db().SetModified(false);
   }
 
-  ui::TProgramOptions settings;
+  ui::TSettings settings;
   // What the model itself tells the user (a file it cannot read).
   std::vector<std::string> modelBoxes;
-  TZELKHost zelkHost{settings, {}, [this](const std::string& text, const std::string&, unsigned) {
-                       modelBoxes.push_back(text);
-                       return platform::IDOK;
-                     }};
+  THost zelkHost{settings, {}, [this](const std::string& text, const std::string&, unsigned) {
+                   modelBoxes.push_back(text);
+                   return platform::IDOK;
+                 }};
   TCircuitDocument document{zelkHost};
   std::string title = "Digital Circuit Simulator";
   TRecordingHost host;

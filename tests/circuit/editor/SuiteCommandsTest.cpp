@@ -141,7 +141,7 @@ TEST(ToolLaunch, AStubToolGetsItsInstanceArgumentAndWorkingFolderAndAMissingOneI
   auto now = std::make_shared<uint32_t>(0x12AB);
   zelktest::TTestWindow window(
       false, [now] { return *now; }, true,
-      [&](zelk::ui::TZELKStartOptions& o) {
+      [&](zelk::ui::TStartOptions& o) {
         o.ToolsFolder = tools.path().string();
         o.UserFolder = user.path().string();
       });

@@ -35,9 +35,9 @@ void OnNextModal(std::function<void(Window*)> work, bool& seen) {
   });
 }
 
-suite::TAboutBoxForm* FindSplash() {
+suite::TAboutBox* FindSplash() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* box = dynamic_cast<suite::TAboutBoxForm*>(widget)) return box;
+    if (auto* box = dynamic_cast<suite::TAboutBox*>(widget)) return box;
   }
   return nullptr;
 }
@@ -48,7 +48,7 @@ TEST(ZelkSuiteWindows, ToolBarLayoutSurvivesARestart) {
   TTempSettings settings;
   {
     TTestWindow window(true, {}, false);
-    ui::TZELKMainForm& form = window.Form();
+    ui::TMainWindow& form = window.Form();
     form.show();
     EXPECT_EQ(form.toolBarArea(form.ToolBarBase()), Qt::TopToolBarArea);
     EXPECT_TRUE(form.Action("OptionToolBarComp")->isChecked());
@@ -67,7 +67,7 @@ TEST(ZelkSuiteWindows, ToolBarLayoutSurvivesARestart) {
     form.close();
   }
   TTestWindow window(true, {}, false);
-  ui::TZELKMainForm& form = window.Form();
+  ui::TMainWindow& form = window.Form();
   form.show();
   EXPECT_EQ(form.toolBarArea(form.ToolBarComponents()), Qt::BottomToolBarArea) << "side 2 comes back";
   EXPECT_FALSE(form.ToolBarBase()->isVisibleTo(&form)) << "a hidden bar stays hidden";
@@ -84,13 +84,13 @@ TEST(ZelkSuiteWindows, ToolBarLayoutSurvivesARestart) {
 
 TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
   // The real document viewer, not the recorder of the other tests.
-  TTestWindow window(false, {}, false, [](ui::TZELKStartOptions& options) { options.DocumentViewer = {}; });
-  ui::TZELKMainForm& form = window.Form();
+  TTestWindow window(false, {}, false, [](ui::TStartOptions& options) { options.DocumentViewer = {}; });
+  ui::TMainWindow& form = window.Form();
   form.show();
   bool seen = false;
   QString hint;
-  OnNextModal<suite::TAboutBoxForm>(
-      [&](suite::TAboutBoxForm* box) {
+  OnNextModal<suite::TAboutBox>(
+      [&](suite::TAboutBox* box) {
         hint = box->VersionHintText();
         EXPECT_TRUE(box->CloseTimer().isActive());
         EXPECT_EQ(box->CloseTimer().interval(), 15000);
@@ -110,8 +110,8 @@ TEST(ZelkSuiteWindows, HelpShowsTheSuiteAboutBoxAndDocuments) {
     ASSERT_TRUE(form.Action(doc.action)->isEnabled()) << doc.action;
     seen = false;
     QString caption, text;
-    OnNextModal<suite::TMolvoRTFViewerDlg>(
-        [&](suite::TMolvoRTFViewerDlg* viewer) {
+    OnNextModal<suite::TDocumentViewerDialog>(
+        [&](suite::TDocumentViewerDialog* viewer) {
           caption = viewer->windowTitle();
           text = viewer->Viewer()->toPlainText();
           QTest::mouseClick(viewer->OkButton(), Qt::LeftButton);
@@ -137,8 +137,8 @@ TEST(ZelkSuiteWindows, SplashGreetsOnlyWhenAskedAndFreesItself) {
     TTestWindow window(false, {}, false);
     EXPECT_EQ(FindSplash(), nullptr) << "windows made by tests show no splash";
   }
-  TTestWindow window(false, {}, false, [](ui::TZELKStartOptions& options) { options.Splash = true; });
-  QPointer<suite::TAboutBoxForm> splash = FindSplash();
+  TTestWindow window(false, {}, false, [](ui::TStartOptions& options) { options.Splash = true; });
+  QPointer<suite::TAboutBox> splash = FindSplash();
   ASSERT_FALSE(splash.isNull());
   EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(splash->CloseButton()->isVisible());
@@ -156,7 +156,7 @@ TEST(ZelkSuiteWindows, AFloatingToolBarComesBackFloatingAtItsPlace) {
   QPoint leftAt;
   {
     TTestWindow window(true, {}, false);
-    ui::TZELKMainForm& form = window.Form();
+    ui::TMainWindow& form = window.Form();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.ToolBarHandler().FloatBar(0, QRect(form.geometry().topLeft() + QPoint(200, 180), QSize(10, 10)));
@@ -167,7 +167,7 @@ TEST(ZelkSuiteWindows, AFloatingToolBarComesBackFloatingAtItsPlace) {
   }
   for (int restart = 0; restart < 2; ++restart) {
     TTestWindow window(true, {}, false);
-    ui::TZELKMainForm& form = window.Form();
+    ui::TMainWindow& form = window.Form();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QApplication::processEvents();
@@ -182,7 +182,7 @@ TEST(ZelkSuiteWindows, AFloatingToolBarComesBackFloatingAtItsPlace) {
 
 TEST(ZelkSuiteWindows, EveryWindowShowsTheProgramsIcon) {
   TTestWindow window(true, {}, false);
-  ui::TZELKMainForm& form = window.Form();
+  ui::TMainWindow& form = window.Form();
   form.show();
   QApplication::processEvents();
   EXPECT_EQ(suite::WindowsWithoutProgramIcon(suite::TProgram::Zelk), QStringList());

@@ -43,7 +43,7 @@ TEST(ZelkToolBarsOn1280x800, DISABLED_DefaultWindow) {
   App();
   ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 800));
   TTestWindow w;
-  ui::TZELKMainForm& form = w.Form();
+  ui::TMainWindow& form = w.Form();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QCoreApplication::processEvents();
@@ -94,7 +94,7 @@ TEST(ZelkSmallScreen, DISABLED_DefaultWindow) {
   App();
   ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 600));
   TTestWindow w;
-  ui::TZELKMainForm& form = w.Form();
+  ui::TMainWindow& form = w.Form();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QCoreApplication::processEvents();

@@ -52,9 +52,9 @@ bool TBoxRecorder::Saw(const std::string& part) const {
 }
 
 TTestWindow::TTestWindow(bool useSettings, std::function<uint32_t()> clock, bool realEditor,
-                         const std::function<void(ui::TZELKStartOptions&)>& adjust) {
+                         const std::function<void(ui::TStartOptions&)>& adjust) {
   App();
-  ui::TZELKStartOptions options;
+  ui::TStartOptions options;
   options.ConnectSuite = false;
   options.UseSettingsStore = useSettings;
   options.Clock = std::move(clock);
@@ -75,9 +75,9 @@ TTestWindow::TTestWindow(bool useSettings, std::function<uint32_t()> clock, bool
   options.DocumentViewer = [documents](const QString& name, const QString&) {
     documents->push_back(name.toStdString());
   };
-  if (!realEditor) options.EditorFactory = [](ui::TZELKMainForm&) { return std::make_unique<ui::TEditorController>(); };
+  if (!realEditor) options.EditorFactory = [](ui::TMainWindow&) { return std::make_unique<ui::TEditorController>(); };
   if (adjust) adjust(options);
-  form_ = std::make_unique<ui::TZELKMainForm>(std::move(options));
+  form_ = std::make_unique<ui::TMainWindow>(std::move(options));
 }
 
 TTestWindow::~TTestWindow() = default;

@@ -60,9 +60,9 @@ class TTestWindow {
  public:
   // Adjust, when given, changes the start options last.
   explicit TTestWindow(bool useSettings = false, std::function<uint32_t()> clock = {}, bool realEditor = true,
-                       const std::function<void(ui::TZELKStartOptions&)>& adjust = {});
+                       const std::function<void(ui::TStartOptions&)>& adjust = {});
   ~TTestWindow();
-  ui::TZELKMainForm& Form() { return *form_; }
+  ui::TMainWindow& Form() { return *form_; }
   TCircuitDatabase& Db() { return form_->Database(); }
   void Destroy() { form_.reset(); }
 
@@ -74,7 +74,7 @@ class TTestWindow {
   std::shared_ptr<Qt::KeyboardModifiers> Keys = std::make_shared<Qt::KeyboardModifiers>(Qt::NoModifier);
 
  private:
-  std::unique_ptr<ui::TZELKMainForm> form_;
+  std::unique_ptr<ui::TMainWindow> form_;
 };
 
 }  // namespace zelktest

@@ -32,7 +32,7 @@ class TTestHost : public TCircuitHost {
     if (onProcessMessages) onProcessMessages();
   }
   uint32_t TickCount() override { return tick; }
-  TProgramOptions& MutableOptions() { return options_; }
+  TDatabaseSettings& MutableOptions() { return options_; }
 
   uint32_t tick = 0;
   int processMessagesCalls = 0;

@@ -15,7 +15,7 @@ namespace {
 
 using enum suite::TCommandResult;
 
-suite::TCommandResult Command(TSimMSF& form, const std::string& text) {
+suite::TCommandResult Command(TMainWindow& form, const std::string& text) {
   suite::TCommandResult result = Done;
   form.OnMolvoExecCommand(text, result);
   if (suite::Failed(result)) {

@@ -65,7 +65,7 @@ TEST(GantFaults, SettingsOutOfRangeAreClamped) {
       s.setValue("DefaultUser/m-Gnt/Setting/Margin", c.margin);
       s.setValue("DefaultUser/m-Gnt/Setting/InOut_TabIndex", c.tab);
     }
-    TGantOptions o;
+    TSettings o;
     ReadOptions("DefaultUser", o, {});
     EXPECT_EQ(o.ZoomRatio, c.zoomWanted) << c.zoom;
     EXPECT_EQ(o.Margin, c.marginWanted) << c.margin;
@@ -73,7 +73,7 @@ TEST(GantFaults, SettingsOutOfRangeAreClamped) {
   }
   // A fresh user: the defaults.
   TTempSettings fresh;
-  TGantOptions o;
+  TSettings o;
   ReadOptions("DefaultUser", o, {});
   EXPECT_TRUE(o.ShowDrawGrid);
   EXPECT_EQ(o.PaperFormat, 1);
@@ -86,7 +86,7 @@ TEST(GantFaults, SettingsOutOfRangeAreClamped) {
 TEST(GantFaults, SettingsAndRecentFilesSurviveARestart) {
   App();
   TTempSettings settings;
-  TGantOptions o;
+  TSettings o;
   o.ZoomRatio = 7;
   o.ShowDrawGrid = false;
   o.LastPathUsed = "/tmp/x";
@@ -103,7 +103,7 @@ TEST(GantFaults, SettingsAndRecentFilesSurviveARestart) {
   EXPECT_EQ(recent[1], "/f4.fsm");
   EXPECT_EQ(recent[7], "/f2.fsm");  // /f1 dropped
   SaveRecentFiles("DefaultUser", recent, {});
-  TGantOptions back;
+  TSettings back;
   ReadOptions("DefaultUser", back, {});
   EXPECT_EQ(back.ZoomRatio, 7);
   EXPECT_FALSE(back.ShowDrawGrid);
@@ -170,7 +170,7 @@ TEST(GantFaults, DamagedFilesAndDrops) {
 TEST(GantFaults, PaperDialogAndPrintingToPdf) {
   TTestWindow w;
   testing_support::TTempDir dir;
-  TPaperSetupDlg d(&w.Form());
+  TPaperSetupDialog d(&w.Form());
   d.Initialise(3);
   EXPECT_EQ(d.Sizes->currentIndex(), 1);
   EXPECT_TRUE(d.Horizontal->isChecked());
@@ -184,7 +184,7 @@ TEST(GantFaults, PaperDialogAndPrintingToPdf) {
   NewChart(w, {"A"}, {"Z"}, {"X"});
   w.Trigger("ToolState");
   Click(w.View(), Px(120, 110));
-  OnModal<TPaperSetupDlg>([](TPaperSetupDlg& p) {
+  OnModal<TPaperSetupDialog>([](TPaperSetupDialog& p) {
     p.Sizes->setCurrentIndex(1);
     p.Horizontal->click();
     p.OkButton->click();

@@ -50,7 +50,7 @@ TTestWindow::TTestWindow(const std::function<void(QSettings&)>& prepare) {
     QSettings s(QString::fromStdString(Settings.File().string()), QSettings::IniFormat);
     prepare(s);
   }
-  TGantStartOptions o;
+  TStartOptions o;
   o.UseSuite = false;
   o.ShowSplash = false;
   auto rec = Rec;
@@ -74,7 +74,7 @@ TTestWindow::TTestWindow(const std::function<void(QSettings&)>& prepare) {
   o.Hooks.TickSource = [clock = Clock]() -> std::unique_ptr<TTickSource> {
     return std::make_unique<TFakeTicks>(clock);
   };
-  form_ = std::make_unique<TSimMSF>(std::move(o));
+  form_ = std::make_unique<TMainWindow>(std::move(o));
   form_->show();
 }
 
@@ -107,7 +107,7 @@ void Click(TChartView& view, QPoint a) {
 
 namespace {
 
-void SetPage(TMSF_IN_OUT& d, int page, const std::vector<std::string>& names) {
+void SetPage(TInOutDialog& d, int page, const std::vector<std::string>& names) {
   auto& pg = d.Pages[page];
   d.PageControl->setCurrentIndex(page);
   // The default entry is renamed to the first name, the rest are added.
@@ -126,7 +126,7 @@ void SetPage(TMSF_IN_OUT& d, int page, const std::vector<std::string>& names) {
 
 void NewChart(TTestWindow& w, const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
               const std::vector<std::string>& stateVars) {
-  OnModal<TMSF_IN_OUT>([inputs, outputs, stateVars](TMSF_IN_OUT& d) {
+  OnModal<TInOutDialog>([inputs, outputs, stateVars](TInOutDialog& d) {
     if (inputs.empty()) {
       d.Pages[0].List->setCurrentRow(0);
       QTest::mouseClick(d.Pages[0].Delete, Qt::LeftButton);
@@ -140,7 +140,7 @@ void NewChart(TTestWindow& w, const std::vector<std::string>& inputs, const std:
   w.Trigger("FileNew");
 }
 
-std::vector<uint8_t> Image(TSimMSF& form) {
+std::vector<uint8_t> Image(TMainWindow& form) {
   std::vector<uint8_t> bytes;
   form.Model().Table.SaveToBytes(bytes);
   return bytes;

@@ -88,7 +88,7 @@ class TTestWindow {
   // Prepare writes settings (a previous session's) before the window reads them.
   explicit TTestWindow(const std::function<void(QSettings&)>& prepare);
   ~TTestWindow();
-  TSimMSF& Form() { return *form_; }
+  TMainWindow& Form() { return *form_; }
   TChartView& View() { return *form_->ChartView(); }
   TMSFDesigner& Chart() { return form_->Model().Chart; }
   void Trigger(const char* action);
@@ -99,7 +99,7 @@ class TTestWindow {
   TTempSettings Settings;
 
  private:
-  std::unique_ptr<TSimMSF> form_;
+  std::unique_ptr<TMainWindow> form_;
 };
 
 constexpr const char* kFixedDate = "14/12/2026, 12:00:00";
@@ -119,7 +119,7 @@ void OnModal(F work);
 void NewChart(TTestWindow& w, const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
               const std::vector<std::string>& stateVars);
 
-std::vector<uint8_t> Image(TSimMSF& form);
+std::vector<uint8_t> Image(TMainWindow& form);
 
 // The whole content of a file.
 std::string ReadFile(const std::filesystem::path& file);

@@ -20,7 +20,7 @@ TEST(GantHelp, LicenseAndVersionNotesShowTheirDocuments) {
   for (const auto& d : docs) {
     ASSERT_TRUE(w.Form().Action(d.action)->isEnabled()) << d.action;
     bool shown = false;
-    OnModal<suite::TMolvoRTFViewerDlg>([&](suite::TMolvoRTFViewerDlg& dlg) {
+    OnModal<suite::TDocumentViewerDialog>([&](suite::TDocumentViewerDialog& dlg) {
       shown = true;
       EXPECT_EQ(dlg.windowTitle().toStdString(), d.caption);
       EXPECT_TRUE(dlg.Loaded());
@@ -36,7 +36,7 @@ TEST(GantHelp, LicenseAndVersionNotesShowTheirDocuments) {
 TEST(GantHelp, AboutBoxNamesTheProgram) {
   TTestWindow w;
   QString hint;
-  OnModal<suite::TAboutBoxForm>([&](suite::TAboutBoxForm& box) {
+  OnModal<suite::TAboutBox>([&](suite::TAboutBox& box) {
     hint = box.VersionHintText();
     QTest::mouseClick(box.CloseButton(), Qt::LeftButton);
   });
@@ -47,13 +47,13 @@ TEST(GantHelp, AboutBoxNamesTheProgram) {
 TEST(GantStart, SplashWhenAloneAndSwitchingOnlyUnderTheBrowser) {
   App();
   TTempSettings settings;
-  TGantStartOptions o;
+  TStartOptions o;
   o.UseSuite = false;
   o.Hooks.MessageBox = [](const std::string&, const std::string&, unsigned) {
     return static_cast<int>(platform::IDOK);
   };
   {
-    TSimMSF form(o);
+    TMainWindow form(o);
     ASSERT_NE(form.Splash(), nullptr);
     EXPECT_TRUE(form.Splash()->isVisible());
     delete form.Splash();
@@ -67,7 +67,7 @@ TEST(GantStart, SplashWhenAloneAndSwitchingOnlyUnderTheBrowser) {
     }
   }
   o.ShowSplash = false;
-  TSimMSF quiet(o);
+  TMainWindow quiet(o);
   EXPECT_EQ(quiet.Splash(), nullptr);
 }
 
@@ -87,7 +87,7 @@ TEST(GantStart, TheCommandLineFileOpensAndTheSuiteParameterIsNoFile) {
   };
   for (const TCaseType& c : cases) {
     std::vector<std::string> boxes;
-    TGantStartOptions o;
+    TStartOptions o;
     o.UseSuite = false;
     o.ShowSplash = false;
     o.Arguments = c.args;
@@ -95,7 +95,7 @@ TEST(GantStart, TheCommandLineFileOpensAndTheSuiteParameterIsNoFile) {
       boxes.push_back(text);
       return static_cast<int>(platform::IDOK);
     };
-    TSimMSF form(o);
+    TMainWindow form(o);
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(form.ChartWindow() != nullptr, c.opens) << c.args.front();

@@ -86,7 +86,7 @@ void ganttest::DrawScenarioChart(TTestWindow& w, const std::vector<std::string>&
   TraceLine(w, 20, 20, 40, 20);
   ASSERT_EQ(w.Chart().Objects().size(), 19u);
 
-  TWinProperty* prop = w.Form().Properties();
+  TPropertiesWindow* prop = w.Form().Properties();
   ASSERT_NE(prop, nullptr);
   const struct {
     int x, y;
@@ -147,7 +147,7 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
 
   // Export VHDL: the text of the model's own generator, byte for byte.
   const auto vhd = dir.path() / "machine.vhd";
-  OnModal<TFormVHDLCode>([&](TFormVHDLCode& d) {
+  OnModal<TVHDLCodeWindow>([&](TVHDLCodeWindow& d) {
     w.Rec->FileAnswers = {vhd.string()};
     QTest::mouseClick(d.SaveButton(), Qt::LeftButton);
     QTest::mouseClick(d.CloseButton(), Qt::LeftButton);

@@ -30,7 +30,7 @@ TEST(GantScreens, MainWindowPropertiesAndInOut) {
   w.Form().Properties()->show();
   QApplication::processEvents();
   EXPECT_TRUE(w.Form().Properties()->grab().save(dir + "gant-properties.png"));
-  OnModal<TMSF_IN_OUT>([dir](TMSF_IN_OUT& d) {
+  OnModal<TInOutDialog>([dir](TInOutDialog& d) {
     d.PageControl->setCurrentIndex(1);
     QApplication::processEvents();
     EXPECT_TRUE(d.grab().save(dir + "gant-inout.png"));
@@ -50,7 +50,7 @@ TEST(GantScreens, TimingSimulationAndAsmTable) {
   w.Trigger("FileSave");
   w.Form().resize(1000, 700);
   w.Trigger("SimStart");
-  TSimTempForm* sim = w.Form().Simulation();
+  TTimingSimulationWindow* sim = w.Form().Simulation();
   ASSERT_NE(sim, nullptr);
   w.Form().SimulationWindow()->resize(600, 330);
   QApplication::processEvents();

@@ -30,7 +30,7 @@ TEST(GantOn1024x768, DISABLED_AsmTableOpensInsideTheChildArea) {
   QApplication::processEvents();
   EXPECT_TRUE(suite::FrameOnScreen(&w.Form()));
   w.Trigger("SimStart");
-  TSimTempForm* sim = w.Form().Simulation();
+  TTimingSimulationWindow* sim = w.Form().Simulation();
   ASSERT_NE(sim, nullptr);
   QApplication::processEvents();
   for (int round = 0; round < 2; ++round) {

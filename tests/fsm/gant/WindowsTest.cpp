@@ -23,14 +23,14 @@ using namespace ganttest;
 namespace {
 
 // The menu of the menu bar that holds Action, or nullptr.
-QMenu* MenuHolding(TSimMSF& form, QAction* action) {
+QMenu* MenuHolding(TMainWindow& form, QAction* action) {
   for (QAction* top : form.menuBar()->actions())
     if (QMenu* m = top->menu(); m && m->actions().contains(action)) return m;
   return nullptr;
 }
 
 // Where a top-level window lies in the child area's coordinates.
-QRect InArea(TSimMSF& form, const QWidget* window) {
+QRect InArea(TMainWindow& form, const QWidget* window) {
   const QRect g = window->frameGeometry();
   return QRect(form.MdiArea()->viewport()->mapFromGlobal(g.topLeft()), g.size());
 }
@@ -128,7 +128,7 @@ TEST(GantChildWindows, TheTableLeavesTheOtherWindowsTitleBarsUncovered) {
 TEST(GantProperties, KeepsItsSizeAndShowsPicturesOfTheShapes) {
   TTestWindow w;
   DrawScenarioChart(w);
-  TWinProperty* p = w.Form().Properties();
+  TPropertiesWindow* p = w.Form().Properties();
   ASSERT_NE(p, nullptr);
   p->show();
   QApplication::processEvents();
@@ -177,7 +177,7 @@ TEST(GantPlacement, ASpoiledSessionComesBackOnScreenAndBesideTheProperties) {
   EXPECT_TRUE(suite::FrameOnScreen(&w.Form())) << w.Form().frameGeometry().x() << "," << w.Form().frameGeometry().y();
   NewChart(w, {"A"}, {"Z"}, {"X"});
   QApplication::processEvents();
-  TWinProperty* p = w.Form().Properties();
+  TPropertiesWindow* p = w.Form().Properties();
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(p->isVisible());
   EXPECT_TRUE(suite::FrameOnScreen(p));
@@ -268,7 +268,7 @@ TEST(GantWindowMenu, CascadeKeepsEveryWindowLargeEnoughToUse) {
 TEST(GantProperties, IsAToolWindowOfTheMainWindowNotAboveTheDesktop) {
   TTestWindow w;
   DrawScenarioChart(w);
-  TWinProperty* p = w.Form().Properties();
+  TPropertiesWindow* p = w.Form().Properties();
   ASSERT_NE(p, nullptr);
   p->show();
   QApplication::processEvents();

@@ -16,7 +16,7 @@ using namespace ganttest;
 
 namespace {
 
-QStringList Lines(TFSMDebugWindow& d, int memo) {
+QStringList Lines(TDebugWindow& d, int memo) {
   return d.Memo(memo)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -32,7 +32,7 @@ TEST(GantDebugWindow, EveryListUsesItsLineFormat) {
   Click(w.View(), Px(120, 50));  // s0 selected
   ASSERT_EQ(w.Chart().Selection.size(), 1u);
   QTest::keyClick(&w.Form(), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
-  TFSMDebugWindow* d = w.Form().DebugWindow();
+  TDebugWindow* d = w.Form().DebugWindow();
   ASSERT_NE(d, nullptr);
 
   // Objects: s0, the decision, the oval, then the first line.

@@ -16,14 +16,14 @@ using namespace ganttest;
 
 namespace {
 
-void Type(TMSF_IN_OUT& d, int page, const char* text) {
+void Type(TInOutDialog& d, int page, const char* text) {
   d.PageControl->setCurrentIndex(page);
   d.Pages[page].Edit->clear();
   QTest::keyClicks(d.Pages[page].Edit, QString::fromLatin1(text));
   QTest::mouseClick(d.Pages[page].Add, Qt::LeftButton);
 }
 
-void Rename(TMSF_IN_OUT& d, int page, int row, const char* text) {
+void Rename(TInOutDialog& d, int page, int row, const char* text) {
   d.PageControl->setCurrentIndex(page);
   d.Pages[page].List->setCurrentRow(row);
   QTest::mouseClick(d.Pages[page].Rename, Qt::LeftButton);
@@ -41,7 +41,7 @@ TEST(GantInOut, LimitsAndNames) {
     std::string editAfterNinth;
   };
   auto seen = std::make_shared<TSeenType>();
-  OnModal<TMSF_IN_OUT>([seen](TMSF_IN_OUT& d) {
+  OnModal<TInOutDialog>([seen](TInOutDialog& d) {
     EXPECT_EQ(d.Pages[0].Names, std::vector<std::string>{"IN"});
     EXPECT_EQ(d.Pages[1].Names, std::vector<std::string>{"OUT"});
     EXPECT_EQ(d.Pages[2].Names, std::vector<std::string>{"X"});
@@ -92,7 +92,7 @@ TEST(GantInOut, RenamesReachTheChartAndCancelChangesNothing) {
   const auto image = Image(w.Form());
 
   // Cancel after edits: byte for byte the same chart and lists.
-  OnModal<TMSF_IN_OUT>([](TMSF_IN_OUT& d) {
+  OnModal<TInOutDialog>([](TInOutDialog& d) {
     Rename(d, 1, 0, "Q");
     Type(d, 0, "C");
     QTest::mouseClick(d.CancelButton, Qt::LeftButton);
@@ -102,7 +102,7 @@ TEST(GantInOut, RenamesReachTheChartAndCancelChangesNothing) {
 
   // OK: the renamed output and input follow into the objects; a deleted
   // state variable cuts the codes; a deleted output vanishes.
-  OnModal<TMSF_IN_OUT>([](TMSF_IN_OUT& d) {
+  OnModal<TInOutDialog>([](TInOutDialog& d) {
     Rename(d, 1, 0, "Q");
     Rename(d, 0, 1, "K");
     d.PageControl->setCurrentIndex(2);
@@ -122,7 +122,7 @@ TEST(GantInOut, RenamesReachTheChartAndCancelChangesNothing) {
   EXPECT_TRUE(w.Form().Modified());
 
   // Deleting every input clears the tested input of every decision.
-  OnModal<TMSF_IN_OUT>([](TMSF_IN_OUT& d) {
+  OnModal<TInOutDialog>([](TInOutDialog& d) {
     for (int k = 0; k < 2; ++k) {
       d.Pages[0].List->setCurrentRow(0);
       QTest::mouseClick(d.Pages[0].Delete, Qt::LeftButton);

@@ -32,7 +32,7 @@ TEST(GantProperties, EditsGoStraightIntoTheSelectedObject) {
   TObjRecord* s0 = chart.Objects()[0].get();
   TObjRecord* s1 = chart.Objects()[1].get();
   TObjRecord* d = chart.Objects()[2].get();
-  TWinProperty* p = w.Form().Properties();
+  TPropertiesWindow* p = w.Form().Properties();
   ASSERT_NE(p, nullptr);
   w.Trigger("ToolSelection");
 
@@ -98,7 +98,7 @@ TEST(GantProperties, ClosingAskedToSaveCanBeCancelled) {
   w.Rec->Answers = {platform::IDNO};
   EXPECT_TRUE(w.Form().close());
   // The settings were written on the way out.
-  TGantOptions back;
+  TSettings back;
   ReadOptions("DefaultUser", back, {});
   EXPECT_EQ(back.Main_Width, w.Form().width());
 }
@@ -106,7 +106,7 @@ TEST(GantProperties, ClosingAskedToSaveCanBeCancelled) {
 TEST(GantProperties, ClosedByTheUserStaysClosedForTheNextChart) {
   TTestWindow w;
   NewChart(w, {"A"}, {"Z"}, {"X"});
-  TWinProperty* p = w.Form().Properties();
+  TPropertiesWindow* p = w.Form().Properties();
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->isVisible());
   p->close();

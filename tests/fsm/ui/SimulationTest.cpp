@@ -44,7 +44,7 @@ struct TSimFixture {
   TTestWindow w;
   testing_support::TTempDir dir;
   std::filesystem::path file;
-  TSimTempForm* sim = nullptr;
+  TTimingSimulationWindow* sim = nullptr;
 
   TSimFixture() {
     DrawScenarioChart(w);
@@ -75,7 +75,7 @@ TEST(GantSimulation, ScenarioTableStimulusAndCopy) {
 
   // The ASM table: 8 rows equal cell for cell to the table the model builds.
   QTest::mouseClick(f.sim->TableButton(), Qt::LeftButton);
-  TAsmGrid* grid = f.sim->Table();
+  TAsmGridView* grid = f.sim->Table();
   ASSERT_NE(grid, nullptr);
   TMachineModel fresh;
   ASSERT_EQ(fresh.LoadFromFile(f.file.string()), TLoadResult::Ok);
@@ -320,7 +320,7 @@ TEST(GantVhdlWindow, SaveWritesTheServiceTextAndCopyTakesAll) {
   w.Trigger("FileSave");
   const auto vhd = dir.path() / "machine.vhd";
   std::string shown;
-  OnModal<TFormVHDLCode>([&](TFormVHDLCode& d) {
+  OnModal<TVHDLCodeWindow>([&](TVHDLCodeWindow& d) {
     EXPECT_EQ(d.windowTitle(), "VHDL Code");
     w.Rec->FileAnswers = {vhd.string()};
     QTest::mouseClick(d.SaveButton(), Qt::LeftButton);
@@ -344,7 +344,7 @@ TEST(GantDebugWindow, ListsTheChartAndNamesUnknownKinds) {
   DrawScenarioChart(w);
   w.Trigger("ToolLine");
   w.Trigger("FSMDebug");
-  TFSMDebugWindow* d = w.Form().DebugWindow();
+  TDebugWindow* d = w.Form().DebugWindow();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "m-GNT Debug Window");
   EXPECT_EQ(d->CountLabel(1)->text(), "Count=19");
@@ -356,7 +356,7 @@ TEST(GantDebugWindow, ListsTheChartAndNamesUnknownKinds) {
     unsigned kind;
     const char* name;
   } kinds[] = {{0, "rettangolo"}, {6, "romboC10"}, {7, "linea"}, {8, "unknown kind 8"}, {255, "unknown kind 255"}};
-  for (const auto& k : kinds) EXPECT_EQ(TFSMDebugWindow::KindName(k.kind), k.name);
+  for (const auto& k : kinds) EXPECT_EQ(TDebugWindow::KindName(k.kind), k.name);
 }
 
 TEST(GantSimulation, AsmTablePlaceIsKeptAcrossWindows) {

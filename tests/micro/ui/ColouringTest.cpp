@@ -48,7 +48,7 @@ TEST(Colouring, TheEditorKeepsItsTextAndItsUndo) {
   App();
   QPlainTextEdit edit;
   vex8::ui::TSourceColours colours;
-  new vex8::ui::TVEX8SourceHighlighter(edit.document(), colours);
+  new vex8::ui::TSourceHighlighter(edit.document(), colours);
   edit.show();
   QTest::keyClicks(&edit, "start equ 10");
   QTest::keyClick(&edit, Qt::Key_Return);
@@ -71,7 +71,7 @@ TEST(Colouring, TheEditorKeepsItsTextAndItsUndo) {
 TEST(Colouring, AStringThatSaysDbAssemblesToItsOwnBytes) {
   App();
   QPlainTextEdit edit;
-  new vex8::ui::TVEX8SourceHighlighter(edit.document());
+  new vex8::ui::TSourceHighlighter(edit.document());
   edit.setPlainText(QStringLiteral("  JP START\n  ORG 100H\nTEXT: DB \"say db\"\n  DB \"org\"\nSTART: JP START"));
   TDebugger d;
   std::vector<std::string> lines;

@@ -26,7 +26,7 @@ struct TDebugger {
   std::vector<TBox> Boxes;
   bool Hex = true;
   bool Extended = false;
-  std::unique_ptr<vex8::ui::TVEX8Emulator> Emulator;
+  std::unique_ptr<vex8::ui::TEmulatorWindow> Emulator;
 
   explicit TDebugger(bool hosted = false) {
     App();
@@ -39,7 +39,7 @@ struct TDebugger {
       Boxes.push_back({text, flags});
       return 1;
     };
-    Emulator = std::make_unique<vex8::ui::TVEX8Emulator>(options);
+    Emulator = std::make_unique<vex8::ui::TEmulatorWindow>(options);
     Emulator->GetViewRegisterHex = [this] { return Hex; };
     Emulator->GetViewCodeExtended = [this] { return Extended; };
     using THosting = vex8::THosting;
@@ -47,7 +47,7 @@ struct TDebugger {
     Emulator->resize(1000, 700);
   }
 
-  vex8::ui::TVEX8Emulator& E() { return *Emulator; }
+  vex8::ui::TEmulatorWindow& E() { return *Emulator; }
   vex8::TVEX8Cpu& Cpu() { return Emulator->Cpu(); }
 
   bool Load(const std::vector<std::string>& source) {

@@ -51,7 +51,7 @@ TEST(Session, AnimationIntervalsFollowTheSpeedBar) {
   TDebugger d;
   const std::pair<int, int> cases[] = {{1, 1000}, {4, 500}, {50, 23}, {100, 7}};
   for (auto [position, millis] : cases) {
-    EXPECT_EQ(vex8::ui::TVEX8Emulator::AnimationInterval(position), millis) << position;
+    EXPECT_EQ(vex8::ui::TEmulatorWindow::AnimationInterval(position), millis) << position;
     d.E().SpeedBar()->setValue(position);
     EXPECT_EQ(d.Cpu().AnimationInterval, millis) << position;
   }

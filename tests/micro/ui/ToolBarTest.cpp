@@ -157,9 +157,9 @@ TEST(InfoList, HintsFollowTheLineUnderTheMouse) {
       << QToolTip::text().toStdString();
   EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("from 8000h to FFFFh.")));
   // The hint's colour and time.
-  EXPECT_EQ(ui::TVEX8Emulator::InfoHintColour(), QColor(0xA6, 0xCA, 0xF0));
+  EXPECT_EQ(ui::TEmulatorWindow::InfoHintColour(), QColor(0xA6, 0xCA, 0xF0));
   EXPECT_NE(list->styleSheet().indexOf(QStringLiteral("#a6caf0")), -1);
-  EXPECT_EQ(ui::TVEX8Emulator::kInfoHintMillis, 10000);
+  EXPECT_EQ(ui::TEmulatorWindow::kInfoHintMillis, 10000);
   // Lines no wider than four thirds of the list.
   const QFontMetrics metrics(QToolTip::font());
   for (const QString& line : QToolTip::text().split(QLatin1Char('\n')))

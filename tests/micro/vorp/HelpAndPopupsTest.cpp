@@ -22,7 +22,7 @@
 namespace {
 
 using namespace vorptest;
-using vex8::vorp::TVORPMainForm;
+using vex8::vorp::TMainWindow;
 namespace fs = std::filesystem;
 
 // Closes the modal window that opens next, after recording its title and,
@@ -37,7 +37,7 @@ struct TModalCloser {
       ASSERT_NE(modal, nullptr);
       Title = modal->windowTitle();
       ClassName = QString::fromLatin1(modal->metaObject()->className());
-      if (auto* viewer = dynamic_cast<suite::TMolvoRTFViewerDlg*>(modal)) Text = viewer->Viewer()->toPlainText();
+      if (auto* viewer = dynamic_cast<suite::TDocumentViewerDialog*>(modal)) Text = viewer->Viewer()->toPlainText();
       modal->close();
     });
   }
@@ -83,8 +83,8 @@ TEST(VorpPopups, ObjectCodeMemoryRegistersPortsAndMessages) {
   v.Trigger("ProjectAssemble");
   ASSERT_TRUE(v.F().Debugger()->Assembled());
   v.Trigger("ProjectDebug");
-  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
-  vex8::ui::TVEX8Emulator* emu = v.F().Debugger();
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TMainWindow::kDebuggerPage);
+  vex8::ui::TEmulatorWindow* emu = v.F().Debugger();
 
   auto rightClick = [](QAbstractScrollArea* view, QPoint at) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
@@ -250,8 +250,8 @@ TEST(VorpKeys, EmulationKeysOnTheDebuggerPage) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&v.F()));
   v.F().Editor()->setPlainText(QStringLiteral("START: LD A,1\n  INC A\n  INC A\nEND: JP END"));
   v.Trigger("ProjectDebug");
-  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
-  vex8::ui::TVEX8Emulator* emu = v.F().Debugger();
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TMainWindow::kDebuggerPage);
+  vex8::ui::TEmulatorWindow* emu = v.F().Debugger();
   // The assembler's progress window took the activation with it.
   v.F().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&v.F()));

@@ -32,7 +32,7 @@
 namespace {
 
 using namespace vorptest;
-using vex8::vorp::TVORPMainForm;
+using vex8::vorp::TMainWindow;
 namespace fs = std::filesystem;
 
 std::vector<std::string> LoopFile() {
@@ -45,7 +45,7 @@ std::vector<std::string> LoopFile() {
 }
 
 // Clicks the gutter beside a source line (0-based).
-void ClickGutter(TVORPMainForm& f, int line) {
+void ClickGutter(TMainWindow& f, int line) {
   QTextCursor c(f.Editor()->document()->findBlockByNumber(line));
   const QRect r = f.Editor()->cursorRect(c);
   const QPoint at(f.Editor()->Gutter()->width() / 2,
@@ -123,7 +123,7 @@ TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
   EXPECT_EQ(v.F().Editor()->BreakpointLines(), std::set<int32_t>{2});
 
   v.Trigger("ProjectDebug");
-  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TMainWindow::kDebuggerPage);
   TypeIntoPort(v, 0, QStringLiteral("5A"));
 
   v.Trigger("EmuRun");
@@ -149,7 +149,7 @@ TEST(VorpMain, LoopProgramFromFileToBreakpointAndBack) {
   EXPECT_EQ(cpu.GetPorts()[4].Address, 0x0A);
   EXPECT_EQ(v.F().BoardPorts()[4].Address, 0x0A);
 
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kEditorPage);
   v.FileAnswers = {v.Path("saved.vx8")};
   v.Trigger("FileSaveAs");
   const std::string bytes = ReadBytes(v.Path("saved.vx8"));
@@ -345,34 +345,34 @@ TEST(VorpMain, SettingsFirstStartAndMistypedValues) {
 TEST(VorpMain, BoardSwitchesAndPageRules) {
   TVorp v;
   v.F().show();
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kBoardPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kBoardPage);
   EXPECT_FALSE(v.F().Action("FileNew")->isEnabled());
   EXPECT_TRUE(v.F().Action("FileExit")->isEnabled());
   // Leaving without touching a switch never marks the source modified.
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kEditorPage);
   EXPECT_FALSE(v.F().Editor()->document()->isModified());
   EXPECT_TRUE(v.F().Action("FileNew")->isEnabled());
 
   // IB takes IA's address: the board page stays, with the warning.
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kBoardPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kBoardPage);
   const vex8::TVEX8Ports ports = v.F().Debugger()->Cpu().GetPorts();
   for (int bit = 0; bit < 8; ++bit)
     if (((ports[0].Address ^ ports[1].Address) >> bit) & 1)
       QTest::mouseClick(v.F().Board()->Switch(8 + bit), Qt::LeftButton);
   EXPECT_EQ(v.F().BoardPorts()[1].Address, ports[0].Address);
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
-  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kBoardPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kEditorPage);
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TMainWindow::kBoardPage);
   EXPECT_TRUE(v.HasBox("I/O address duplicated!\r\nYou must set different addresses for the I/O Ports"));
 
   // OA may share IA's address; bit 7 of IB makes the inputs distinct.
   QTest::mouseClick(v.F().Board()->Switch(8 + 7), Qt::LeftButton);
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
-  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kEditorPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kEditorPage);
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TMainWindow::kEditorPage);
   EXPECT_EQ(v.F().Debugger()->Cpu().GetPorts()[1].Address, ports[0].Address ^ 0x80);
   EXPECT_TRUE(v.F().Editor()->document()->isModified());
 
   // The debugger page leaves only Exit in the File menu.
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kDebuggerPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kDebuggerPage);
   EXPECT_FALSE(v.F().Action("FileOpen")->isEnabled());
   EXPECT_FALSE(v.F().Action("ProjectAssemble")->isEnabled());
   EXPECT_FALSE(v.F().findChild<QMenu*>(QStringLiteral("MenuEmulation"))->menuAction()->isEnabled());
@@ -431,7 +431,7 @@ TEST(VorpMain, DebuggerPageFitsTheDefaultWindow) {
   EXPECT_EQ(v.F().size(), QSize(853, 600));
   EXPECT_EQ(suite::ToolBarActionsInOverflow(&v.F()), QStringList());
   EXPECT_EQ(suite::ToolBarActionsWithoutIcon(&v.F()), QStringList());
-  vex8::ui::TVEX8Emulator* d = v.F().Debugger();
+  vex8::ui::TEmulatorWindow* d = v.F().Debugger();
   QToolBar* bar = d->ToolBar();
   for (QWidget* w : {static_cast<QWidget*>(d->ResetButton()), static_cast<QWidget*>(d->IntButton()),
                      static_cast<QWidget*>(d->ClockAnimation()), static_cast<QWidget*>(d->CounterLabel(2))}) {
@@ -710,11 +710,11 @@ TEST(VorpMain, PrintToPdf) {
   TVorp v;
   v.F().Editor()->setPlainText(QStringLiteral("  LD A,1\n  HALT"));
   const std::string pdf = v.Path("out.pdf");
-  vex8::vorp::TVORPStartOptions unused;
+  vex8::vorp::TStartOptions unused;
   (void)unused;
   // The print dialog is answered by choosing a PDF file.
   v.Form.reset();
-  vex8::vorp::TVORPStartOptions o;
+  vex8::vorp::TStartOptions o;
   o.ConnectSuite = false;
   o.UseSettingsStore = false;
   o.MessageBox = [](const std::string&, const std::string&, unsigned) { return 1; };
@@ -723,7 +723,7 @@ TEST(VorpMain, PrintToPdf) {
     p.setOutputFileName(QString::fromStdString(pdf));
     return true;
   };
-  v.Form = std::make_unique<TVORPMainForm>(o);
+  v.Form = std::make_unique<TMainWindow>(o);
   v.F().Editor()->setPlainText(QStringLiteral("  LD A,1\n  HALT"));
   v.Trigger("FilePrint");
   EXPECT_EQ(ReadBytes(pdf).rfind("%PDF", 0), 0u);
@@ -774,7 +774,7 @@ TEST(VorpGuide, TabsPagesAndStoredTab) {
   v.F().show();
   v.F().Options().AsmGuide_TabIndex = 99;  // outside the tabs
   v.Trigger("HelpGuide");
-  QPointer<vex8::vorp::TVEX8GuideForm> guide = v.F().Guide();
+  QPointer<vex8::vorp::TGuideWindow> guide = v.F().Guide();
   ASSERT_TRUE(guide);
   EXPECT_EQ(guide->Tabs()->currentIndex(), 0);
   v.Trigger("HelpGuide");
@@ -797,7 +797,7 @@ TEST(VorpGuide, TabsWrapOntoRowsAndAllShow) {
   TVorp v;
   v.F().show();
   v.Trigger("HelpGuide");
-  vex8::vorp::TVEX8GuideForm* guide = v.F().Guide();
+  vex8::vorp::TGuideWindow* guide = v.F().Guide();
   ASSERT_NE(guide, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
   for (const QSize size : {QSize(800, 600), QSize(600, 400)}) {
@@ -852,7 +852,7 @@ TEST(VorpGuide, InstructionPagesHoldEveryTableRowOnce) {
 namespace {
 
 using namespace vorptest;
-using vex8::vorp::TVORPMainForm;
+using vex8::vorp::TMainWindow;
 
 // Debug Session asks to assemble first; leaving the debugger page while the
 // program animates asks, and only Yes pauses and leaves.
@@ -863,22 +863,22 @@ TEST(VorpMain, DebugSessionAndLeavingARunningEmulation) {
   v.Answers = {platform::IDCANCEL};
   v.Trigger("ProjectDebug");
   EXPECT_TRUE(v.HasBox("The source code has not been assembled"));
-  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kEditorPage);
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TMainWindow::kEditorPage);
   v.Trigger("ProjectDebug");  // OK
-  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TMainWindow::kDebuggerPage);
   EXPECT_TRUE(v.F().findChild<QMenu*>(QStringLiteral("MenuEmulation"))->menuAction()->isEnabled());
 
   v.Trigger("EmuAnimate");
   ASSERT_FALSE(v.F().Debugger()->IsStopped());
   v.Boxes.clear();
   v.Answers = {platform::IDNO};
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kEditorPage);
   EXPECT_TRUE(v.HasBox("You are emulating... Turning off the page you will pause the animation. \r\nAre you sure?"));
-  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TMainWindow::kDebuggerPage);
   EXPECT_FALSE(v.F().Debugger()->IsStopped());
   v.Answers = {platform::IDYES};
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
-  EXPECT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kEditorPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kEditorPage);
+  EXPECT_EQ(v.F().Pages()->currentIndex(), TMainWindow::kEditorPage);
   EXPECT_TRUE(v.WaitStopped());
   EXPECT_FALSE(v.F().findChild<QMenu*>(QStringLiteral("MenuEmulation"))->menuAction()->isEnabled());
 }

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace vorptest;
-using vex8::vorp::TVORPMainForm;
+using vex8::vorp::TMainWindow;
 
 TEST(VorpScreenshot, Pages) {
   const char* dir = std::getenv("VORP_SCREENSHOT_DIR");
@@ -28,9 +28,9 @@ TEST(VorpScreenshot, Pages) {
       "       LD   (8000H),A\n       JP   LOOP"));
   v.Trigger("ProjectAssemble");
   QTest::qWait(20);
-  const std::pair<int, const char*> pages[] = {{TVORPMainForm::kBoardPage, "vorp-board.png"},
-                                               {TVORPMainForm::kEditorPage, "vorp-editor.png"},
-                                               {TVORPMainForm::kDebuggerPage, "vorp-debugger.png"}};
+  const std::pair<int, const char*> pages[] = {{TMainWindow::kBoardPage, "vorp-board.png"},
+                                               {TMainWindow::kEditorPage, "vorp-editor.png"},
+                                               {TMainWindow::kDebuggerPage, "vorp-debugger.png"}};
   for (auto [page, name] : pages) {
     v.F().Pages()->setCurrentIndex(page);
     EXPECT_EQ(v.F().Pages()->currentIndex(), page);
@@ -49,7 +49,7 @@ TEST(VorpScreenshot, Pages) {
   ASSERT_TRUE(v.F().Popup("Code")->isVisible());
   if (dir) v.F().Popup("Code")->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/vorp-popup-code.png"));
   v.F().Popup("Code")->close();
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kEditorPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kEditorPage);
   v.Trigger("HelpGuide");
   v.F().Guide()->Tabs()->setCurrentIndex(13);
   v.F().Guide()->resize(800, 500);

@@ -20,7 +20,7 @@
 namespace {
 
 using namespace vorptest;
-using vex8::vorp::TVORPMainForm;
+using vex8::vorp::TMainWindow;
 
 // Named ports, a long label and the longest op codes.
 std::vector<std::string> WideProgram() {
@@ -60,10 +60,10 @@ TEST(VorpOn1024x768, DISABLED_DebuggerPageReadsAtTheDefaultSize) {
   v.Trigger("FileOpen");
   v.Trigger("ProjectDebug");
   ASSERT_TRUE(v.F().Debugger()->Assembled());
-  ASSERT_EQ(v.F().Pages()->currentIndex(), TVORPMainForm::kDebuggerPage);
+  ASSERT_EQ(v.F().Pages()->currentIndex(), TMainWindow::kDebuggerPage);
   QCoreApplication::processEvents();
   EXPECT_EQ(v.F().size(), QSize(682, 576));
-  vex8::ui::TVEX8Emulator* d = v.F().Debugger();
+  vex8::ui::TEmulatorWindow* d = v.F().Debugger();
   // Values and port addresses in hex, then in decimal.
   for (const char* base : {"ViewHex", "ViewDec"}) {
     v.Trigger(base);
@@ -113,7 +113,7 @@ TEST(VorpSmallScreen, DebuggerPageReadsAtTheDefaultSizeOn1024x768) {
 TEST(VorpStatusBar, MemoryAddressUnderTheMouse) {
   TVorp v;
   v.F().show();
-  v.F().Pages()->setCurrentIndex(TVORPMainForm::kDebuggerPage);
+  v.F().Pages()->setCurrentIndex(TMainWindow::kDebuggerPage);
   QCoreApplication::processEvents();
   vex8::ui::TMemoryView* memory = v.F().Debugger()->MemoryView();
   const struct {

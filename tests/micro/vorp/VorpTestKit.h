@@ -39,7 +39,7 @@ struct TVorp {
   int Splashes = 0;
   unsigned Locks = 0;                          // bit 0 Caps Lock, bit 1 Num Lock
   std::function<bool(QPrinter&)> PrintDialog;  // unset: cancelled
-  std::unique_ptr<vex8::vorp::TVORPMainForm> Form;
+  std::unique_ptr<vex8::vorp::TMainWindow> Form;
 
   std::string Path(const std::string& name) const { return (Dir.path() / name).string(); }
   std::string SettingsFile() const { return Path("settings.ini"); }
@@ -55,7 +55,7 @@ struct TVorp {
   }
 
   void Create(std::vector<std::string> args = {}, bool connect = false) {
-    vex8::vorp::TVORPStartOptions o;
+    vex8::vorp::TStartOptions o;
     o.Arguments = std::move(args);
     o.ConnectSuite = connect;
     o.GuideFolder = Path("guide");
@@ -78,7 +78,7 @@ struct TVorp {
     o.Splash = [this] { ++Splashes; };
     o.LockKeys = [this] { return Locks; };
     o.PrintDialog = [this](QPrinter& printer) { return PrintDialog && PrintDialog(printer); };
-    Form = std::make_unique<vex8::vorp::TVORPMainForm>(std::move(o));
+    Form = std::make_unique<vex8::vorp::TMainWindow>(std::move(o));
     Form->resize(1000, 740);
   }
 
@@ -91,7 +91,7 @@ struct TVorp {
     platform::SetSettingsFactory({});
   }
 
-  vex8::vorp::TVORPMainForm& F() { return *Form; }
+  vex8::vorp::TMainWindow& F() { return *Form; }
   void Trigger(const char* action) { Form->Action(action)->trigger(); }
   bool HasBox(const std::string& text) const {
     for (const TBox& b : Boxes)
@@ -115,7 +115,7 @@ inline std::string ReadBytes(const std::string& path) {
 // left to the bar's "»" menu or lying outside the bar, the bar outside the
 // page or the page outside its window, two controls over each other, a text
 // without room.
-inline QStringList DebuggerBarFaults(const vex8::ui::TVEX8Emulator* d) {
+inline QStringList DebuggerBarFaults(const vex8::ui::TEmulatorWindow* d) {
   QStringList faults;
   const QToolBar* bar = d->ToolBar();
   if (!d->rect().contains(bar->geometry())) faults << QStringLiteral("the bar lies outside the page");
@@ -137,7 +137,7 @@ inline QStringList DebuggerBarFaults(const vex8::ui::TVEX8Emulator* d) {
 
 // The counters of the debugger's tool bar at their longest values: ten
 // digits, eight, and three.
-inline void ShowLongestCounters(vex8::ui::TVEX8Emulator* d) {
+inline void ShowLongestCounters(vex8::ui::TEmulatorWindow* d) {
   d->CounterLabel(0)->setText(QString::fromStdString(vex8::TVEX8Cpu::FormatCount(9999999999ULL)));
   d->CounterLabel(1)->setText(QString::fromStdString(vex8::TVEX8Cpu::FormatCount(99999999ULL)));
   d->CounterLabel(2)->setText(QStringLiteral("999"));
@@ -145,14 +145,14 @@ inline void ShowLongestCounters(vex8::ui::TVEX8Emulator* d) {
 }
 
 // The caption of the debugger's tool bar that reads Text.
-inline QLabel* BarCaption(const vex8::ui::TVEX8Emulator* d, const QString& text) {
+inline QLabel* BarCaption(const vex8::ui::TEmulatorWindow* d, const QString& text) {
   for (QLabel* l : d->ToolBar()->findChildren<QLabel*>())
     if (l->text() == text) return l;
   return nullptr;
 }
 
 // Where W lies on the tool bar.
-inline QRect OnBar(const vex8::ui::TVEX8Emulator* d, const QWidget* w) {
+inline QRect OnBar(const vex8::ui::TEmulatorWindow* d, const QWidget* w) {
   return QRect(w->mapTo(d->ToolBar(), QPoint(0, 0)), w->size());
 }
 

@@ -210,8 +210,8 @@ class TPictureWriter : public TWriter {
   }
 
  private:
-  zelk::ui::TProgramOptions settings_;
-  zelk::ui::TSaveImageDlg dialog_{settings_};
+  zelk::ui::TSettings settings_;
+  zelk::ui::TSaveImageDialog dialog_{settings_};
   std::vector<QImage> pictures_;
   std::string told_;
 };
@@ -386,7 +386,7 @@ class TVHDLWindowWriter : public TWriter {
       };
       hooks.SaveDialog = [this](const std::string&, const std::string&, const std::string&) { return target_; };
       hooks.DateTimeText = [] { return std::string("01/01/2020 12:00:00"); };
-      windows_.push_back(std::make_unique<gant::ui::TFormVHDLCode>(machines_.back()->Chart, hooks));
+      windows_.push_back(std::make_unique<gant::ui::TVHDLCodeWindow>(machines_.back()->Chart, hooks));
       windows_.back()->ShowVHDL("machine.fsm", "", "machine" + std::to_string(v), machines_.back()->Signals, false);
     }
   }
@@ -401,7 +401,7 @@ class TVHDLWindowWriter : public TWriter {
 
  private:
   std::vector<std::unique_ptr<gant::TMachineModel>> machines_;
-  std::vector<std::unique_ptr<gant::ui::TFormVHDLCode>> windows_;
+  std::vector<std::unique_ptr<gant::ui::TVHDLCodeWindow>> windows_;
   std::string target_, told_;
 };
 
@@ -429,7 +429,7 @@ class TCircuitPrintWriter : public TWriter {
  public:
   TCircuitPrintWriter() {
     for (int v = 0; v < kVersions; ++v) {
-      zelk::ui::TZELKStartOptions options;
+      zelk::ui::TStartOptions options;
       options.ConnectSuite = false;
       options.UseSettingsStore = false;
       options.MessageBox = [this](const std::string& text, const std::string&, unsigned) {
@@ -443,7 +443,7 @@ class TCircuitPrintWriter : public TWriter {
         printer.setResolution(300);
         return true;
       };
-      forms_.push_back(std::make_unique<zelk::ui::TZELKMainForm>(options));
+      forms_.push_back(std::make_unique<zelk::ui::TMainWindow>(options));
       zelk::TCircuitDatabase& db = forms_.back()->Database();
       const int count = Large(v) ? 600 : v + 1;
       for (int i = 0; i < count; ++i)
@@ -456,7 +456,7 @@ class TCircuitPrintWriter : public TWriter {
   TSaveResult Save(const fs::path& folder, int version) override {
     target_ = (folder / "circuit.pdf").string();
     told_.clear();
-    zelk::ui::TZELKMainForm& form = *forms_[static_cast<size_t>(version)];
+    zelk::ui::TMainWindow& form = *forms_[static_cast<size_t>(version)];
     const bool printed = form.PrintNow();
     if (printed != (form.StatusMessage() == "Printing completed")) told_ += "printing completed told wrongly";
     return {printed, told_};
@@ -464,7 +464,7 @@ class TCircuitPrintWriter : public TWriter {
   std::string Comparable(std::string bytes) const override { return WithoutPrintTimes(std::move(bytes)); }
 
  private:
-  std::vector<std::unique_ptr<zelk::ui::TZELKMainForm>> forms_;
+  std::vector<std::unique_ptr<zelk::ui::TMainWindow>> forms_;
   std::string target_, told_;
 };
 

@@ -342,7 +342,7 @@ TEST(QtSide, AnOpenSuiteBoxStaysUpWhileItsProgramIsHidden) {
   QWidget window;
   window.setGeometry(screen.right() - 200, screen.top() + 100, 180, 400);
   window.show();
-  TQtIPCHost host(&window);
+  TChannelHost host(&window);
   bool stayed = false, onScreen = false;
   ClickLater([&](QMessageBox& shown) -> QAbstractButton* {
     host.SetToolVisible(false);
@@ -379,7 +379,7 @@ TEST(QtSide, AClosedMainWindowStaysClosed) {
     }
   } window;
   window.show();
-  TQtIPCHost host(&window);
+  TChannelHost host(&window);
   host.SetToolVisible(false);  // another program's box: hidden, not closed
   host.SetToolVisible(true);
   ASSERT_TRUE(window.isVisible());
@@ -614,7 +614,7 @@ TEST_F(Download, CancellingWhileDataArrivesClosesAtOnceWithoutAnError) {
   timer->setInterval(10);
   bool clicked = false;
   QObject::connect(timer, &QTimer::timeout, [&, timer] {
-    auto* dialog = dynamic_cast<TDownloadDlg*>(QApplication::activeModalWidget());
+    auto* dialog = dynamic_cast<TDownloadDialog*>(QApplication::activeModalWidget());
     if (!dialog || dialog->OperationText() != "Downloading Data" ||
         dialog->ProgressText() != "Downloaded: 1000 of 100000 bytes") {
       return;

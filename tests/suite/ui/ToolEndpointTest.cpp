@@ -66,7 +66,7 @@ int RunTool(const std::string& name, const std::vector<std::string>& args, const
       return;
     }
     host.Log("exec " + text);
-    TMolvoParser parser(text);
+    TLessonCommandParser parser(text);
     if (parser.CheckCommand("Exit")) {
       exit = true;
     } else if (parser.CheckCommand("Modal")) {

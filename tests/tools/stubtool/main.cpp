@@ -41,18 +41,18 @@ void Log(const std::string& line) {
   if (fd != 1) close(fd);
 }
 
-class TStubHost : public suite::TQtIPCHost {
+class TStubHost : public suite::TChannelHost {
  public:
-  using suite::TQtIPCHost::TQtIPCHost;
+  using suite::TChannelHost::TChannelHost;
   void SetToolVisible(bool visible) override {
-    suite::TQtIPCHost::SetToolVisible(visible);
+    suite::TChannelHost::SetToolVisible(visible);
     Log(visible ? "show" : "hide");
   }
   int32_t ShowMessageDialog(const suite::TRemoteMessageBox& box) override {
     std::string buttons;
     for (auto button : box.Buttons) buttons += std::to_string(static_cast<int>(button));
     const std::string answer = Env("STUBTOOL_BOX_ANSWER", "");
-    const int32_t result = answer.empty() ? suite::TQtIPCHost::ShowMessageDialog(box) : std::atoi(answer.c_str());
+    const int32_t result = answer.empty() ? suite::TChannelHost::ShowMessageDialog(box) : std::atoi(answer.c_str());
     Log("box " + std::to_string(box.Type) + " " + buttons + " " + std::to_string(box.HelpContext) + " " + box.Text +
         " -> " + std::to_string(result));
     return result;
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
       return;
     }
     Log("exec " + text);
-    suite::TMolvoParser parser(text);
+    suite::TLessonCommandParser parser(text);
     std::string param;
     if (parser.CheckCommand("Exit")) {
       QTimer::singleShot(0, &app, &QCoreApplication::quit);

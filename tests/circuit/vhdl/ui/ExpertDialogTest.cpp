@@ -129,7 +129,7 @@ class Expert : public ::testing::Test {
   }
 
   // Triggers "Test on FPGA"; Script runs once on the expert, Launch on each launch dialog.
-  void Run(TTestWindow& w, const std::function<void(ui::TTestOnFPGAExpertDlg&)>& script,
+  void Run(TTestWindow& w, const std::function<void(ui::TFPGAExpertDialog&)>& script,
            const std::function<void(ui::TLaunchCadDialog&)>& launch = {}) {
     // Two timers: a timer does not fire again while its own handler runs,
     // and the launch dialog opens while the script runs.
@@ -144,7 +144,7 @@ class Expert : public ::testing::Test {
       }
     });
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (auto* e = dynamic_cast<ui::TTestOnFPGAExpertDlg*>(QApplication::activeModalWidget()); e && !ran) {
+      if (auto* e = dynamic_cast<ui::TFPGAExpertDialog*>(QApplication::activeModalWidget()); e && !ran) {
         ran = true;
         script(*e);
       }
@@ -158,12 +158,12 @@ class Expert : public ::testing::Test {
   }
 
   // The demo circuit's expert on the DE2; Script runs there, then Close (the board is not kept).
-  void OnDE2(const std::function<void(TTestWindow&, ui::TTestOnFPGAExpertDlg&)>& script) {
+  void OnDE2(const std::function<void(TTestWindow&, ui::TFPGAExpertDialog&)>& script) {
     TTempSettings settings;
     TTestWindow w;
     SaveAndOpen(w);
     w.Boxes->Answers = {platform::IDNO};
-    Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
+    Run(w, [&](ui::TFPGAExpertDialog& e) {
       Step(e.ComboBoxFPGABoard(), 2);
       ASSERT_NE(e.BoardFrame()->Board(), nullptr);
       script(w, e);
@@ -190,7 +190,7 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
   bool launched = false;
   Run(
       w,
-      [&](ui::TTestOnFPGAExpertDlg& e) {
+      [&](ui::TFPGAExpertDialog& e) {
         EXPECT_EQ(e.windowTitle(), "Test On FPGA (Project: \"blink.pbs\")");
         EXPECT_EQ(e.BoardFrame()->objectName(), "FrameFPGA_Void");
         EXPECT_FALSE(e.ButtonGenerate()->isEnabled());
@@ -259,7 +259,7 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
         KeepScreen(e, "fpga-expert-bound.png");
         // The summary from both sides.
         QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
-        ui::TFPGASummaryForm* summary = e.SummaryForm();
+        ui::TFPGASummaryDialog* summary = e.SummaryForm();
         ASSERT_NE(summary, nullptr);
         EXPECT_EQ(summary->Grid()->item(1, 0)->text(), "A");
         EXPECT_EQ(summary->Grid()->item(1, 2)->text(), "Switch: Sw[00]");
@@ -316,7 +316,7 @@ TEST_F(Expert, ClosingQuestionsAndTheOpenFolderTarget) {
   SaveAndOpen(w);
   // Only the board: "FPGA Board Choice"; Cancel keeps the window, No drops the choice.
   w.Boxes->Answers = {platform::IDCANCEL, platform::IDNO};
-  Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
+  Run(w, [&](ui::TFPGAExpertDialog& e) {
     Step(e.ComboBoxFPGABoard(), 1);
     QTest::mouseClick(e.ButtonClose(), Qt::LeftButton);
     EXPECT_TRUE(e.isVisible());
@@ -349,7 +349,7 @@ TEST_F(Expert, ClosingQuestionsAndTheOpenFolderTarget) {
 // the device under the mouse in a dropped list is marked yellow on the board
 // picture until the list closes.
 TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
-  OnDE2([&](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([&](TTestWindow&, ui::TFPGAExpertDialog& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     QListWidget* list = e.ListBoxInputOutput();
     QComboBox* switches = f->Combo(TDeviceGroup::SlideSwitch);
@@ -417,7 +417,7 @@ TEST_F(Expert, TakenDevicesStruckOutAndTheHoverMarker) {
 // made current is the one the binding panel and the board picture show,
 // and the one a device chosen next binds (inputs, outputs and bits alike).
 TEST_F(Expert, KeysMoveTheBindingPanelAndThePictureWithTheCurrentRow) {
-  OnDE2([&](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([&](TTestWindow&, ui::TFPGAExpertDialog& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     QListWidget* list = e.ListBoxInputOutput();
     QComboBox* switches = f->Combo(TDeviceGroup::SlideSwitch);
@@ -513,7 +513,7 @@ TEST_F(Expert, KeysMoveTheBindingPanelAndThePictureWithTheCurrentRow) {
 // At its smallest the expert still reads " Select an Input/Output
 // Element..." whole: the line wraps on the narrow list side.
 TEST_F(Expert, SelectLineReadsWholeAtTheMinimumSize) {
-  OnDE2([](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([](TTestWindow&, ui::TFPGAExpertDialog& e) {
     e.resize(e.minimumSize());
     QApplication::processEvents();
     ASSERT_EQ(e.size(), QSize(700, 550));
@@ -597,7 +597,7 @@ TEST(BoardPicture, DoubleClickZoomDragAndItsMenu) {
 // Choosing a circuit item brings its marker to the middle of the schematic,
 // at every zoom; zooming keeps the marker there.
 TEST_F(Expert, ChoosingAnItemCentresTheSchematicOnIt) {
-  OnDE2([&](TTestWindow& w, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([&](TTestWindow& w, ui::TFPGAExpertDialog& e) {
     QListWidget* list = e.ListBoxInputOutput();
     QScrollArea* area = e.ScrollBoxSchematic();
     for (int i = 0; i < 2; ++i) QTest::mouseClick(e.ZoomInButton(), Qt::LeftButton);
@@ -634,13 +634,13 @@ TEST_F(Expert, ChoosingAnItemCentresTheSchematicOnIt) {
 // bound entry), "Show by Molvo View" in Board View; each jumps to the
 // matching row of the other view.
 TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
-  OnDE2([&](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([&](TTestWindow&, ui::TFPGAExpertDialog& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     QListWidget* list = e.ListBoxInputOutput();
     ClickRow(list, RowOf(list, "B"));
     Step(f->Combo(TDeviceGroup::SlideSwitch), 4);
     QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
-    ui::TFPGASummaryForm* summary = e.SummaryForm();
+    ui::TFPGASummaryDialog* summary = e.SummaryForm();
     ASSERT_NE(summary, nullptr);
     QTableWidget* grid = summary->Grid();
     const auto rightClick = [&](int row) {
@@ -699,7 +699,7 @@ TEST_F(Expert, SummaryMenuJumpsBetweenTheViews) {
 // The slow-clock frame: dashes while no clock holds the binding, its
 // title and captions once a scaled clock does.
 TEST_F(Expert, SlowClockFrameShowsDashesUntilAClockIsChosen) {
-  OnDE2([](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([](TTestWindow&, ui::TFPGAExpertDialog& e) {
     ui::TFPGABoardFrame* f = e.BoardFrame();
     auto captions = [f] {
       std::string t = f->SlowClockTitle()->text().toStdString();
@@ -732,7 +732,7 @@ TEST_F(Expert, SlowClockFrameShowsDashesUntilAClockIsChosen) {
 // Every caption of the board page reads whole in the expert as it opens
 // (here fitted to the test's screen), with the summary's headings.
 TEST_F(Expert, EveryPanelReadsWholeAtTheOpeningSize) {
-  OnDE2([](TTestWindow&, ui::TTestOnFPGAExpertDlg& e) {
+  OnDE2([](TTestWindow&, ui::TFPGAExpertDialog& e) {
     QApplication::processEvents();
     EXPECT_GE(e.width(), e.minimumWidth());
     ui::TFPGABoardFrame* f = e.BoardFrame();
@@ -757,7 +757,7 @@ TEST_F(Expert, EveryPanelReadsWholeAtTheOpeningSize) {
     // The board picture gets more than a strip.
     KeepScreen(e, "fpga-expert-opening.png");
     QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
-    ui::TFPGASummaryForm* summary = e.SummaryForm();
+    ui::TFPGASummaryDialog* summary = e.SummaryForm();
     ASSERT_NE(summary, nullptr);
     QApplication::processEvents();
     QHeaderView* header = summary->Grid()->horizontalHeader();
@@ -773,14 +773,14 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
   TTestWindow w;
   SaveAndOpen(w);
   w.Boxes->Answers = {platform::IDNO, platform::IDNO};
-  Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
+  Run(w, [&](ui::TFPGAExpertDialog& e) {
     Step(e.ComboBoxFPGABoard(), 2);
     e.setGeometry(20, 30, 760, 560);
     QApplication::processEvents();
     e.BoardFrame()->SetBoardImageHeight(200);
     QApplication::processEvents();
     QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
-    ui::TFPGASummaryForm* summary = e.SummaryForm();
+    ui::TFPGASummaryDialog* summary = e.SummaryForm();
     summary->setGeometry(100, 120, 520, 340);
     summary->Grid()->setColumnWidth(0, 91);
     QTest::mouseClick(summary->TabControlView(), Qt::LeftButton, {}, summary->TabControlView()->tabRect(1).center());
@@ -800,7 +800,7 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
   // A place off the screen is pulled back onto it.
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   w.Form().Settings().ExpFPGADlg_Left = screen.right() + 500;
-  Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
+  Run(w, [&](ui::TFPGAExpertDialog& e) {
     EXPECT_EQ(e.size(), QSize(760, 560));
     EXPECT_TRUE(screen.contains(e.geometry().topLeft())) << e.geometry().x();
     EXPECT_LE(e.geometry().right(), screen.right() + 1);
@@ -808,7 +808,7 @@ TEST_F(Expert, WindowsKeepTheirPlacesAndTheLaunchDialogItsLayout) {
     QApplication::processEvents();
     EXPECT_NEAR(e.BoardFrame()->BoardImageHeight(), 200, 2);
     QTest::mouseClick(e.ButtonSummary(), Qt::LeftButton);
-    ui::TFPGASummaryForm* summary = e.SummaryForm();
+    ui::TFPGASummaryDialog* summary = e.SummaryForm();
     EXPECT_EQ(summary->size(), QSize(520, 340));
     // The view and the box as left, each view with its widths.
     EXPECT_EQ(summary->View(), ui::TSummaryView::Board);
@@ -881,7 +881,7 @@ TEST_F(Expert, DISABLED_FirstOpeningOnASmallScreen) {
   SaveAndOpen(w);
   w.Form().show();
   w.Boxes->Answers = {platform::IDNO};
-  Run(w, [&](ui::TTestOnFPGAExpertDlg& e) {
+  Run(w, [&](ui::TFPGAExpertDialog& e) {
     QApplication::processEvents();
     const QRect frame = e.geometry().marginsAdded(suite::FrameMarginsOf(&e));
     EXPECT_TRUE(suite::FrameOnScreen(&e))

@@ -71,17 +71,17 @@ class ExportDialogExchange : public ::testing::Test {
   TCircuitDatabase db;
   uint32_t now = 1000;
   std::vector<std::string> boxes;
-  ui::TProgramOptions settings;
+  ui::TSettings settings;
 };
 
 TEST_F(ExportDialogExchange, SilentConverterEndsInTheTimeOutBox) {
-  ui::TZELKHost host(
+  ui::THost host(
       settings, [this] { return now; },
       [this](const std::string& text, const std::string&, unsigned) {
         boxes.push_back(text);
         return platform::IDOK;
       });
-  ui::TExportToVHDLDlg dialog(host, settings);
+  ui::TExportDialog dialog(host, settings);
   ASSERT_TRUE(dialog.InitializeConversion(db, circuit, fake.string()));
   dialog.show();
   TVHDLExchangeExport& model = dialog.ExportVHDLFrame()->Model();
@@ -105,7 +105,7 @@ TEST_F(ExportDialogExchange, SilentConverterEndsInTheTimeOutBox) {
 }
 
 TEST_F(ExportDialogExchange, ClosingDuringTheExchangeEndsTheConverter) {
-  ui::TZELKHost host(
+  ui::THost host(
       settings, [this] { return now; },
       [this](const std::string& text, const std::string&, unsigned) {
         boxes.push_back(text);
@@ -113,7 +113,7 @@ TEST_F(ExportDialogExchange, ClosingDuringTheExchangeEndsTheConverter) {
       });
   pid_t converter = 0;
   {
-    auto dialog = std::make_unique<ui::TExportToVHDLDlg>(host, settings);
+    auto dialog = std::make_unique<ui::TExportDialog>(host, settings);
     ASSERT_TRUE(dialog->InitializeConversion(db, circuit, fake.string()));
     dialog->show();
     QTest::qWait(20);

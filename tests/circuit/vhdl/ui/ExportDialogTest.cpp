@@ -90,7 +90,7 @@ class ExportDialog : public ::testing::Test {
         seen.subFolder = results->EditVHDLSubFolder()->text();
         if (screens) KeepScreen(*results, "vhdl-results-dialog.png");
         QTest::mouseClick(results->BitBtnOpenFolder(), Qt::LeftButton);
-      } else if (auto* dialog = dynamic_cast<ui::TExportToVHDLDlg*>(top)) {
+      } else if (auto* dialog = dynamic_cast<ui::TExportDialog*>(top)) {
         const bool finished = dialog->ExportVHDLFrame()->Finished();
         if (!finished && std::chrono::steady_clock::now() < until) return;
         seen.caption = dialog->windowTitle();

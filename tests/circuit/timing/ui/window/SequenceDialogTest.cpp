@@ -14,7 +14,7 @@ using SequenceDialog = TTimingWindowFixture;
 
 TEST_F(SequenceDialog, NoSequencesShowsNoneWithOkDisabled) {
   OpenTiming();
-  TInputVectorDlg dialog(Store(), [](const std::string&, unsigned) { return platform::IDYES; });
+  TInputVectorDialog dialog(Store(), [](const std::string&, unsigned) { return platform::IDYES; });
   for (TSequenceCommand command : {TSequenceCommand::Load, TSequenceCommand::Delete}) {
     const int mode = static_cast<int>(command);
     dialog.Setup(command, {});
@@ -34,14 +34,14 @@ TEST_F(SequenceDialog, NoSequencesShowsNoneWithOkDisabled) {
   // The load and delete commands are off without sequences; Cancel stores nothing.
   EXPECT_FALSE(W().Action("VectorsLoad")->isEnabled());
   EXPECT_FALSE(W().Action("VectorsDelete")->isEnabled());
-  AnswerDialog([](TInputVectorDlg& d) { d.reject(); });
+  AnswerDialog([](TInputVectorDialog& d) { d.reject(); });
   Trigger("VectorsStoreAs");
   EXPECT_FALSE(Store().HasInputSequences());
 }
 
 TEST_F(SequenceDialog, NamesAcceptOnlyLettersDigitsAndUnderscoreTypedOrPasted) {
   OpenTiming();
-  TInputVectorDlg dialog(Store(), [](const std::string&, unsigned) { return platform::IDYES; });
+  TInputVectorDialog dialog(Store(), [](const std::string&, unsigned) { return platform::IDYES; });
   dialog.Setup(TSequenceCommand::StoreAs, {});
   QLineEdit* edit = dialog.SequenceNameEdit();
   edit->clear();
@@ -69,19 +69,19 @@ TEST_F(SequenceDialog, NamesAcceptOnlyLettersDigitsAndUnderscoreTypedOrPasted) {
   dialog.show();
   dialog.accept();
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_FALSE(TInputVectorDlg::IsValidNameText(QStringLiteral("a b")));
-  EXPECT_TRUE(TInputVectorDlg::IsValidNameText(QStringLiteral("A_1")));
+  EXPECT_FALSE(TInputVectorDialog::IsValidNameText(QStringLiteral("a b")));
+  EXPECT_TRUE(TInputVectorDialog::IsValidNameText(QStringLiteral("A_1")));
 }
 
 TEST_F(SequenceDialog, StoringOverAnotherCaseAsksToOverrideAndDeleteAsks) {
   OpenTiming();
-  AnswerDialog([](TInputVectorDlg& d) { Name(d, "Test_1"); });
+  AnswerDialog([](TInputVectorDialog& d) { Name(d, "Test_1"); });
   Trigger("VectorsStoreAs");
   ASSERT_TRUE(Store().HasInputSequences());
   EXPECT_TRUE(W().Action("VectorsLoad")->isEnabled());
   // "test_1" over "Test_1": No keeps the dialog open, Yes stores.
   std::vector<std::string> asked;
-  AnswerDialog([&asked, this](TInputVectorDlg& d) {
+  AnswerDialog([&asked, this](TInputVectorDialog& d) {
     Boxes().Answers = {platform::IDNO, platform::IDYES};
     Name(d, "test_1");
     asked.push_back(d.isVisible() ? "open" : "closed");
@@ -92,7 +92,7 @@ TEST_F(SequenceDialog, StoringOverAnotherCaseAsksToOverrideAndDeleteAsks) {
   EXPECT_TRUE(Boxes().Saw("Input sequence name already in use!\r\rWould you override the input sequence \"test_1\"?"));
   EXPECT_EQ(Store().SequenceName(), "test_1");
   // Delete asks by name; a name not listed keeps the dialog.
-  AnswerDialog([this](TInputVectorDlg& d) {
+  AnswerDialog([this](TInputVectorDialog& d) {
     EXPECT_FALSE(d.ButtonOK()->isEnabled());
     d.TestSequencesListBox()->setCurrentRow(0);
     Boxes().Answers = {platform::IDYES};
@@ -112,7 +112,7 @@ TEST_F(SequenceDialog, DeletingTheLoadedSequenceAsksBeforeDroppingEdits) {
   Show(6 * P);
   Trigger("TimeEditEdge");
   Click(At("CLR", 2 * P));
-  AnswerDialog([](TInputVectorDlg& d) { Name(d, "A"); });
+  AnswerDialog([](TInputVectorDialog& d) { Name(d, "A"); });
   Trigger("VectorsStoreAs");
   Click(At("CLR", 4 * P));
   ASSERT_TRUE(W().SequencesModified());
@@ -124,7 +124,7 @@ TEST_F(SequenceDialog, DeletingTheLoadedSequenceAsksBeforeDroppingEdits) {
   Click(At("CLR", 5 * P));
   ASSERT_TRUE(W().SequencesModified());
   const auto edited = SwitchEdges();
-  AnswerDialog([this](TInputVectorDlg& d) {
+  AnswerDialog([this](TInputVectorDialog& d) {
     d.TestSequencesListBox()->setCurrentRow(0);
     Boxes().Answers = {platform::IDYES, platform::IDCANCEL};
     QTest::mouseClick(d.ButtonOK(), Qt::LeftButton);

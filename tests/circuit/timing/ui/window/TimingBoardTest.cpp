@@ -18,7 +18,7 @@
 namespace {
 
 using namespace editortest;
-using zelk::ui::TZELKBoardWindow;
+using zelk::ui::TBoardWindow;
 
 class TimingBoard : public TEditorFixture {
  protected:
@@ -43,7 +43,7 @@ class TimingBoard : public TEditorFixture {
     FileAnswers().push_back(Source("loop.vx8", {"LOOP: LD A,1", "      INC A", "      JP LOOP"}));
     MouseClick(RegionPoint(*board_, zelk::TVEX8Region::Processor), Qt::RightButton);
     Pump();
-    zelk::ui::TZELKContextMenu* menu = zelk::ui::TZELKContextMenu::Of(Form());
+    zelk::ui::TContextMenu* menu = zelk::ui::TContextMenu::Of(Form());
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->Entry("SimVEX8LoadFlashROM")->isVisible());
     menu->Entry("SimVEX8LoadFlashROM")->trigger();
@@ -53,8 +53,8 @@ class TimingBoard : public TEditorFixture {
     for (int w = 0; w < 6; ++w)
       if (Window()->Floating(w)) Window()->Floating(w)->hide();
   }
-  TZELKBoardWindow* Window() { return dynamic_cast<TZELKBoardWindow*>(zelk::BoardWindowOf(*board_)); }
-  zelk::ui::TTimingDiagramForm& W() { return *Form().TimingWindow(); }
+  TBoardWindow* Window() { return dynamic_cast<TBoardWindow*>(zelk::BoardWindowOf(*board_)); }
+  zelk::ui::TTimingWindow& W() { return *Form().TimingWindow(); }
   zelk::TTimingDiagram& D() { return Form().CircuitDocument().Diagram(); }
   int BoardTrack() { return D().TrackOfComponent(board_->ObservedIndex); }
   void Trigger(const char* name) {

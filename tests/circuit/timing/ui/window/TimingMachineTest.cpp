@@ -46,7 +46,7 @@ void BuildMachineCircuit(TCircuitDatabase& db) {
 class MachineTiming : public TTimingWindowFixture {
  protected:
   MachineTiming()
-      : TTimingWindowFixture("machine.pbs", BuildMachineCircuit, [](ui::TZELKMainForm& form) {
+      : TTimingWindowFixture("machine.pbs", BuildMachineCircuit, [](ui::TMainWindow& form) {
           form.setGeometry(700, 300, 500, 400);
           form.Settings().TimingForm_Left = 0;
           form.Settings().TimingForm_Top = 0;

@@ -50,7 +50,7 @@ void BuildGatesCircuit(TCircuitDatabase& db) {
 class GatesTiming : public TTimingWindowFixture {
  protected:
   GatesTiming()
-      : TTimingWindowFixture("gates.pbs", BuildGatesCircuit, [](ui::TZELKMainForm& form) {
+      : TTimingWindowFixture("gates.pbs", BuildGatesCircuit, [](ui::TMainWindow& form) {
           // The timing window at the screen's top left, the main window right
           // of it: a pointer over the diagram is over the timing window only.
           form.setGeometry(700, 300, 500, 400);

@@ -32,10 +32,10 @@ namespace timingwindow {
 
 using namespace zelk;
 using namespace zelktest;
-using ui::TInputVectorDlg;
-using ui::TProgramOptions;
+using ui::TInputVectorDialog;
 using ui::TSequenceCommand;
-using ui::TTimingDiagramForm;
+using ui::TSettings;
+using ui::TTimingWindow;
 
 struct TCounterCircuit {
   TDigitComp* Clock = nullptr;
@@ -80,7 +80,7 @@ class TTimingWindowFixture : public ::testing::Test {
   // ZELK on the circuit Build draws, saved as Name; BeforeShow settles what
   // the window must know before it shows.
   TTimingWindowFixture(const char* name, const std::function<void(TCircuitDatabase&)>& build,
-                       const std::function<void(ui::TZELKMainForm&)>& beforeShow = {}) {
+                       const std::function<void(ui::TMainWindow&)>& beforeShow = {}) {
     file_ = settings_.Folder() / name;
     {
       TTestWindow builder;
@@ -97,9 +97,9 @@ class TTimingWindowFixture : public ::testing::Test {
     window_.reset();
   }
 
-  ui::TZELKMainForm& Form() { return window_->Form(); }
+  ui::TMainWindow& Form() { return window_->Form(); }
   TBoxRecorder& Boxes() { return *window_->Boxes; }
-  TTimingDiagramForm& W() { return *Form().TimingWindow(); }
+  TTimingWindow& W() { return *Form().TimingWindow(); }
   TTimingDiagram& D() { return Form().CircuitDocument().Diagram(); }
   TSimulator& Sim() { return Form().Simulator(); }
   TTransitions& Store() { return Sim().TransitionStore(); }
@@ -168,14 +168,14 @@ class TTimingWindowFixture : public ::testing::Test {
     Trigger("SimStartAction");
   }
   // Answers the next modal dialog from a zero-timer.
-  void AnswerDialog(std::function<void(TInputVectorDlg&)> answer) {
+  void AnswerDialog(std::function<void(TInputVectorDialog&)> answer) {
     QTimer::singleShot(0, [answer] {
-      auto* dialog = dynamic_cast<TInputVectorDlg*>(QApplication::activeModalWidget());
+      auto* dialog = dynamic_cast<TInputVectorDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
       answer(*dialog);
     });
   }
-  static void Name(TInputVectorDlg& d, const char* name, bool ok = true) {
+  static void Name(TInputVectorDialog& d, const char* name, bool ok = true) {
     d.SequenceNameEdit()->setText(QString::fromLatin1(name));
     if (ok) QTest::mouseClick(d.ButtonOK(), Qt::LeftButton);
   }

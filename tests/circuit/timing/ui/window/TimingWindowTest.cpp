@@ -156,7 +156,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   EXPECT_NE(run2, run1);
 
   // Store As "Seq1": the label names it.
-  AnswerDialog([](TInputVectorDlg& d) { Name(d, "Seq1"); });
+  AnswerDialog([](TInputVectorDialog& d) { Name(d, "Seq1"); });
   Trigger("VectorsStoreAs");
   EXPECT_EQ(W().SequenceLabel()->text().toStdString(), " Seq: \"Seq1\"");
   EXPECT_FALSE(W().SequencesModified());
@@ -171,7 +171,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   EXPECT_EQ(Form().TimingWindow(), nullptr);
   OpenTiming();
   EXPECT_TRUE(W().Action("VectorsLoad")->isEnabled());
-  AnswerDialog([](TInputVectorDlg& d) {
+  AnswerDialog([](TInputVectorDialog& d) {
     EXPECT_EQ(d.TestSequencesListBox()->count(), 1);
     EXPECT_EQ(d.SequenceName(), "Seq1");
     QTest::mouseClick(d.ButtonOK(), Qt::LeftButton);
@@ -408,7 +408,7 @@ TEST_F(TimingScenario, SwitchStartLevelFromTheTrackMenuWithUndoAndReadOnlyAfterA
   auto open = [&](int choose) {
     int shown = -1;
     QTimer::singleShot(0, [&shown, choose] {
-      auto* d = dynamic_cast<zelk::ui::TCompPropertiesDLG*>(QApplication::activeModalWidget());
+      auto* d = dynamic_cast<zelk::ui::TPropertiesDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(d, nullptr);
       shown = d->LevelListBox->currentIndex();
       if (choose < 0) {

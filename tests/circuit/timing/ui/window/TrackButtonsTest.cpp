@@ -307,11 +307,12 @@ TEST_F(TimingButtons, SuitePlaceCommandFindsTheTimingWindow) {
   const QRect area = suite::AvailableAreaFor(W().geometry());
   const suite::TScreenSize screen{area.width(), area.height()};
   // The right half of the screen, 40% high at its bottom.
-  const std::optional<suite::TPlaceCommand> command = suite::TMolvoParser::ParsePlace("(Timing, R50, B40)", screen);
+  const std::optional<suite::TPlaceCommand> command =
+      suite::TLessonCommandParser::ParsePlace("(Timing, R50, B40)", screen);
   ASSERT_TRUE(command.has_value());
   suite::TFormRef* form = ui::TimingPlaceForm(Form().TimingWindow(), command->Window);
   ASSERT_NE(form, nullptr);
-  suite::TMolvoParser::ApplyPlace(*form, command->Place, screen);
+  suite::TLessonCommandParser::ApplyPlace(*form, command->Place, screen);
   QApplication::processEvents();
   // The right half (no narrower than the window can be), 40% high at the
   // bottom, moved in only as far as its frame needs to stay on the screen.
