@@ -10,6 +10,21 @@ names its header from the root, no two source folders include each other
 program folder.  Prints nothing when every name and include is right; exits
 1 when it printed something.
 
+A header outside tests/ and bench/ is named after its main type.  A header
+has a main type when it declares
+  - a class derived from a Qt window class (a base named Q...Widget,
+    Q...Window, Q...Dialog, Q...Frame or Q...View), or
+  - a type whose name ends in the file's name after something else
+    ("TZELKEditor" in Editor.h), or
+  - a type ending in Dlg/DLG;
+then it must declare T<File> or E<File>, or T<File>Dialog / T<File>Window
+where the file's name does not say it is a window ("TFindDialog" in
+Find.h); the letter case of the file's name is free ("TVEX8Cpu" in
+Vex8Cpu.h).  The headers in SEVERAL hold several windows or records side by
+side and have no main type.  Besides, a window or dialog is called so, not
+"Form"/"Dlg", and outside the two-program folders no type carries a
+program's name (the folder says which program it serves).
+
 Run from anywhere inside the repository: scripts/check-names.py
 """
 import os
@@ -136,6 +151,58 @@ def strip_literals(text):
     return TOKEN.sub(lambda m: ' ' * len(m.group(0)) if m.group('skip') else m.group(0), text)
 
 
+# Headers of several windows or records side by side: no main type.
+SEVERAL = {
+    'browsers/ui/BrowserParts.h', 'browsers/ui/OpenPageDialogs.h', 'circuit/editor/BusDialogs.h',
+    'circuit/editor/PictureExport.h', 'circuit/editor/TapDialogs.h', 'circuit/vhdl/ui/FPGADialogs.h',
+    'micro/ui/CodeViews.h', 'micro/ui/Frames.h',
+}
+QT_WINDOW_BASE = re.compile(r'\bQ\w*(?:Widget|Window|Dialog|Frame|View)\b')
+DERIVED = re.compile(r'\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)\s*(?:final\s*)?:([^{;]*)\{')
+WINDOW_SUFFIX = re.compile(r'(?:Form|Dlg|DLG)$')
+PROGRAM_WORDS = {'zelk', 'vorp', 'gant', 'molvo', 'weno'}
+
+
+def program_word(name):
+    for p in parts(name[1:] if re.match(r'[TE][A-Z]', name) else name):
+        if p in PROGRAM_WORDS:
+            return p
+    return None
+
+
+def main_type_findings(f, code):
+    """The main type rule for one header (see the docstring)."""
+    if f.startswith(('tests/', 'bench/')) or not f.endswith('.h'):
+        return []
+    stem = os.path.splitext(os.path.basename(f))[0]
+    found = []
+    names = []
+    for m in TYPE_DECL.finditer(code):
+        names.append(m.group(1) or m.group(2))
+    windows = {m.group(1) for m in DERIVED.finditer(code) if QT_WINDOW_BASE.search(m.group(2))}
+    two_programs = os.path.dirname(f) in TWO_PROGRAM_FOLDERS
+    reasons = []
+    for name in dict.fromkeys(names):
+        if name in windows:
+            reasons.append(name)
+            if WINDOW_SUFFIX.search(name):
+                found.append(f'{f}: window type {name} ends in "Form"/"Dlg": call it a Window or a Dialog')
+        elif name.endswith(('Dlg', 'DLG')):
+            reasons.append(name)
+            found.append(f'{f}: type {name} ends in "Dlg": call it a Dialog')
+        elif re.match(r'[TE]\w+' + re.escape(stem.lower()) + '$', name.lower()) and name.lower() != 't' + stem.lower():
+            reasons.append(name)
+        if program_word(name) and not two_programs:
+            found.append(f'{f}: type {name} carries the program name "{program_word(name)}"')
+    if reasons and f not in SEVERAL:
+        wanted = {p + stem.lower() for p in 'te'} | {'t' + stem.lower() + k for k in ('dialog', 'window')}
+        if not any(n.lower() in wanted for n in names):
+            also = '' if stem.endswith(('Window', 'Dialog')) else f' or T{stem}Dialog/T{stem}Window'
+            found.append(f'{f}: main type should be named T{stem}{also} '
+                         f'(the header declares {", ".join(dict.fromkeys(reasons))})')
+    return found
+
+
 def main():
     root = subprocess.check_output(['git', 'rev-parse', '--show-toplevel'], text=True).strip()
     os.chdir(root)
@@ -171,6 +238,7 @@ def main():
                 why = f'the Italian word "{word}"' if word else 'the object prefix "TO"'
                 line = code.count('\n', 0, m.start()) + 1
                 found.append(f'{f}:{line}: {name} has {why}')
+        found += main_type_findings(f, code)
         for m in TYPE_DECL.finditer(code):
             name = m.group(1) or m.group(2)
             if re.match(r'[TE][A-Z0-9]', name) or re.match(r'Q[A-Z]', name) or name in fixtures:

@@ -15,6 +15,7 @@
 #include <exception>
 #include <string>
 
+#include "suite/SaveKind.h"
 #include "suite/ui/ChangedFileQuestion.h"
 #include "suite/ui/Download.h"
 #include "platform/FileStamp.h"
@@ -35,7 +36,7 @@ enum class TFileDialogKind : uint8_t { Open, Save };
 
 // Save writes to the circuit's file (asking a name only when it has none or
 // came from a download); Save As always asks.
-enum class TSaveKind { SaveAs, Save };
+using suite::TSaveKind;
 
 class TCircuitDocuments {
  public:

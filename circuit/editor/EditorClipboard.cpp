@@ -34,7 +34,7 @@ void ClipboardCommand(TEditor& editor, const char* name, Work&& work) {
   try {
     work();
   } catch (const std::exception& e) {
-    editor.Form().Host().ShowException(std::string("TZELKMainForm.") + name + "\r\n" + e.what());
+    editor.Form().Host().ShowException(std::string(TMainWindow::kClassName) + "." + name + "\r\n" + e.what());
   }
   editor.DrawFeedback();
 }

@@ -152,7 +152,7 @@ TMainWindow::TMainWindow(TStartOptions options, QWidget* parent)
     const suite::TPlaceFields saved{settings_.MainForm_Left, settings_.MainForm_Top, settings_.MainForm_Width,
                                     settings_.MainForm_Height, settings_.MainFormMaximized};
     try {
-      saved.Set(ipcTool_->GetStartPlacement(form, "TZELKMainForm", programTitle_, saved.Get()).Place);
+      saved.Set(ipcTool_->GetStartPlacement(form, kClassName, programTitle_, saved.Get()).Place);
     } catch (const std::exception& e) {
       ReportFailure("GetStartPlacement", e);
     }
@@ -429,7 +429,7 @@ void TMainWindow::OnHighlightTimer() {
 }
 
 void TMainWindow::ReportFailure(const char* operation, const std::exception& e) {
-  host_.ShowException(platform::WithTrace(std::string("TZELKMainForm.") + operation, e.what()));
+  host_.ShowException(platform::WithTrace(std::string(kClassName) + "." + operation, e.what()));
 }
 
 void TMainWindow::WatchPointer(bool on) {

@@ -170,6 +170,9 @@ class TCircuitCanvas : public QWidget {
 
 class TMainWindow : public QMainWindow {
  public:
+  // The class name this window is known by to the other programs (start
+  // placement) and in traces; it keeps the text older releases used.
+  static constexpr char kClassName[] = "TZELKMainForm";
   // Runs the whole creation (FormCreate).
   explicit TMainWindow(TStartOptions options = {}, QWidget* parent = nullptr);
   // FormDestroy: the document container leaves its global first, then the
@@ -216,7 +219,7 @@ class TMainWindow : public QMainWindow {
   void StartHighlightTimer(THighlightTimer kind);
   bool HighlightTimerActive() const { return highlightTimer_->isActive(); }
   THighlightTimer HighlightKind() const { return highlightKind_; }
-  // Shows an exception through the exception box with "TZELKMainForm." +
+  // Shows an exception through the exception box with kClassName, "." +
   // Operation and CR LF in front.
   void ReportFailure(const char* operation, const std::exception& e);
 

@@ -144,7 +144,7 @@ TMainWindow::TMainWindow(TStartOptions options) : start_(std::move(options)), ho
     if (!placeForm_) placeForm_ = std::make_unique<suite::TQtForm>(this);
     const suite::TPlaceFields saved{options_.Main_Left, options_.Main_Top, options_.Main_Width, options_.Main_Height,
                                     options_.Main_Maximized};
-    saved.Set(ipcTool_->GetStartPlacement(*placeForm_, "TSimMSF", kCaption, saved.Get()).Place);
+    saved.Set(ipcTool_->GetStartPlacement(*placeForm_, kClassName, kCaption, saved.Get()).Place);
     firstInstance = ipcTool_->FirstInstance();
   }
   if (options_.Main_Width > 0 && options_.Main_Height > 0) {
@@ -1042,9 +1042,9 @@ bool TMainWindow::LoadWithMessages(const std::string& fileName, suite::TLoadRequ
   return true;
 }
 
-bool TMainWindow::Save(TSaveKind saveName) {
+bool TMainWindow::Save(TSaveKind kind) {
   std::string name = fileName_;
-  if (noOwnName_ || saveName == TSaveKind::SaveAs || name.empty()) {
+  if (noOwnName_ || kind == TSaveKind::SaveAs || name.empty()) {
     name = FileDialog(true, fileName_.empty() ? std::string("Unnamed") : NameWithoutFolder(fileName_));
     if (name.empty()) return false;
   }

@@ -22,6 +22,7 @@
 #include "fsm/ui/Properties.h"
 #include "fsm/ui/Settings.h"
 #include "suite/Channel.h"
+#include "suite/SaveKind.h"
 #include "suite/ui/Download.h"
 #include "platform/FileStamp.h"
 #include "platform/HostServices.h"
@@ -71,6 +72,9 @@ struct TStartOptions {
 
 class TMainWindow : public QMainWindow {
  public:
+  // The class name this window is known by to the other programs (start
+  // placement); it keeps the text older releases used.
+  static constexpr char kClassName[] = "TSimMSF";
   explicit TMainWindow(TStartOptions options);
   ~TMainWindow() override;
 
@@ -91,8 +95,8 @@ class TMainWindow : public QMainWindow {
   bool LoadWithMessages(const std::string& fileName, suite::TLoadRequest request);
   // Save under the file's own name, or under a name the user gives (always
   // for a file without a name of its own).
-  enum class TSaveKind : uint8_t { Current, Ask };
-  bool Save(TSaveKind saveName);
+  using TSaveKind = suite::TSaveKind;
+  bool Save(TSaveKind kind);
   bool WriteFile(const std::string& fileName);
   bool CloseChart();
   bool AskToSave();

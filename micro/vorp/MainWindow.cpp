@@ -203,7 +203,7 @@ TMainWindow::TMainWindow(TStartOptions options, QWidget* parent)
     const suite::TPlaceFields saved{options_.MainForm_Left, options_.MainForm_Top, options_.MainForm_Width,
                                     options_.MainForm_Height, options_.MainFormMaximized};
     try {
-      saved.Set(ipcTool_->GetStartPlacement(form, "TVORPMainForm", windowTitle().toStdString(), saved.Get()).Place);
+      saved.Set(ipcTool_->GetStartPlacement(form, kClassName, windowTitle().toStdString(), saved.Get()).Place);
     } catch (const std::exception& e) {
       host_.ShowException(platform::WithTrace("TVORPMainForm.GetStartPlacement", e.what()));
     }

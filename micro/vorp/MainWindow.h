@@ -32,6 +32,7 @@
 #include "micro/vorp/Find.h"
 #include "micro/vorp/Settings.h"
 #include "suite/Channel.h"
+#include "suite/SaveKind.h"
 #include "suite/ui/Download.h"
 
 namespace suite {
@@ -89,6 +90,9 @@ class TBoardPage : public QWidget {
 
 class TMainWindow : public QMainWindow {
  public:
+  // The class name this window is known by to the other programs (start
+  // placement); it keeps the text older releases used.
+  static constexpr char kClassName[] = "TVORPMainForm";
   static constexpr const char* kProgramTitle = "Micro Computer Emulator";
   enum { kBoardPage = 0, kEditorPage = 1, kDebuggerPage = 2 };
 
@@ -122,7 +126,7 @@ class TMainWindow : public QMainWindow {
   void New();
   // Save keeps the document's name unless it has none or was downloaded;
   // Save As always asks for one.
-  enum class TSaveKind : uint8_t { Save, SaveAs };
+  using TSaveKind = suite::TSaveKind;
   bool SaveVX8File(TSaveKind kind);
   void CloseDocument();
   void PrintSource();
