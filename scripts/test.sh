@@ -8,6 +8,10 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 # Debug info names the build folder; leaving it out of the hash lets a clone
 # elsewhere reuse the cache.
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# The window targets start from precompiled headers: ccache caches their
+# units only when told that no unit's own #define or __TIME__ changes what
+# the header gave (the headers are Qt's and GoogleTest's, never ours).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 scripts/install-deps.sh
 jobs=$(nproc)
 # The benchmarks are timed in a Release build of their own (bench/README.md),
