@@ -44,9 +44,11 @@ endfunction()
 # units build together cleanly (no two units with the same internal names).
 option(SUITE_UNITY "Compile the small units of the model libraries in batches" ON)
 
-# suite_unity(target [BATCH n]): target's units compiled n at a time (8).
+# suite_unity(target [BATCH n] [APART units...]): target's units compiled n
+# at a time (8); the APART units, whose internal names another unit of the
+# target uses too, on their own.
 function(suite_unity target)
-  cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "APART" ${ARGN})
   if(NOT SUITE_UNITY OR NOT TARGET ${target})
     return()
   endif()
@@ -54,6 +56,9 @@ function(suite_unity target)
     set(ARG_BATCH 8)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
+  if(ARG_APART)
+    set_source_files_properties(${ARG_APART} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 endfunction()
 
 # suite_library(name [QT] SOURCES ... [LIBS ...])
