@@ -12,6 +12,55 @@ if(SUITE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Precompiled headers for the big window targets.  The Qt (and GoogleTest)
+# headers cost every unit that includes them seconds of parsing; a target of
+# many such units parses them once.  Only headers from outside the house go
+# in, so an edit of ours never rebuilds them.  Each target gets its own: the
+# test targets differ in Qt modules and definitions, and GCC refuses a
+# precompiled header made under other definitions.
+option(SUITE_PCH "Precompile the Qt and GoogleTest headers of the big window targets" ON)
+set(SUITE_PCH_WINDOWS
+  <algorithm> <functional> <map> <memory> <string> <vector>
+  <QAction> <QApplication> <QDialog> <QLabel> <QLineEdit> <QMenu> <QMessageBox>
+  <QObject> <QPainter> <QPushButton> <QSettings> <QString> <QTimer> <QWidget>)
+set(SUITE_PCH_TESTS <gtest/gtest.h> <QTest>)
+
+# suite_precompile_windows(target [TEST]): target's units start from the
+# precompiled window headers (and the test ones with TEST).
+function(suite_precompile_windows target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  if(NOT SUITE_PCH OR NOT TARGET ${target})
+    return()
+  endif()
+  set(headers ${SUITE_PCH_WINDOWS})
+  if(ARG_TEST)
+    list(APPEND headers ${SUITE_PCH_TESTS})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# Unity builds for model libraries of many small units: a few units compiled
+# as one share the parsing of their common headers.  Only for libraries whose
+# units build together cleanly (no two units with the same internal names).
+option(SUITE_UNITY "Compile the small units of the model libraries in batches" ON)
+
+# suite_unity(target [BATCH n] [APART units...]): target's units compiled n
+# at a time (8); the APART units, whose internal names another unit of the
+# target uses too, on their own.
+function(suite_unity target)
+  cmake_parse_arguments(ARG "" "BATCH" "APART" ${ARGN})
+  if(NOT SUITE_UNITY OR NOT TARGET ${target})
+    return()
+  endif()
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH 8)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
+  if(ARG_APART)
+    set_source_files_properties(${ARG_APART} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # suite_library(name [QT] SOURCES ... [LIBS ...])
 # A static library of our own code with warnings as errors.  Includes name
 # the header's folder from the root (#include "circuit/database/CircuitDatabase.h").
@@ -25,6 +74,8 @@ function(suite_library name)
   endif()
 endfunction()
 
+option(SUITE_QUICK_TESTS "Compile the test units themselves with -O1 -g1 in RelWithDebInfo" ON)
+
 # suite_test(name SOURCES ... LIBS ...)
 # One GoogleTest executable per subsystem, registered with CTest as one test
 # (run from its source folder so fixtures under tests/data resolve).
@@ -33,6 +84,14 @@ function(suite_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${SUITE_WARNINGS})
+  # A test unit's own code (assertion macros expanded by the hundred, then
+  # instrumented by the sanitizers) took half the build at -O2 with full
+  # debug information; -O1 with line tables builds it in about half the time
+  # and sanitizer reports still name file and line.  The code under test
+  # keeps the build type's options.
+  if(SUITE_QUICK_TESTS)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_test_common GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set(env "SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "SUITE_BINARY_DIR=${PROJECT_BINARY_DIR}"
