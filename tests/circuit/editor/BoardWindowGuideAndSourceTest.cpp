@@ -86,7 +86,7 @@ TEST_F(Board, GuideHasFourPagesAndRemembersItsTab) {
   Settings().VEX8BoardGuide_Path.clear();
   Settings().VEX8BoardGuide_TabIndex = 2;
   Form().Action("SimVEX8HelpWindow")->trigger();
-  auto* guide = dynamic_cast<TVEX8ArchitectureForm*>(Form().VEX8BoardGuide());
+  auto* guide = dynamic_cast<TBoardGuide*>(Form().VEX8BoardGuide());
   ASSERT_NE(guide, nullptr);
   EXPECT_EQ(guide->windowTitle(), "VEX8 Microcomputer System Short Guide");
   ASSERT_EQ(guide->Tabs()->count(), 4);
@@ -110,7 +110,7 @@ TEST_F(Board, GuideHasFourPagesAndRemembersItsTab) {
 }
 
 // The colour of the text at Column of a line of the source window.
-QColor SourceColourAt(const TZELKBoardWindow& window, int line, int column) {
+QColor SourceColourAt(const TBoardWindow& window, int line, int column) {
   const QTextBlock block = window.Debugger().SourceView()->document()->findBlockByNumber(line);
   for (const QTextLayout::FormatRange& r : block.layout()->formats())
     if (column >= r.start && column < r.start + r.length) return r.format.foreground().color();
@@ -120,9 +120,9 @@ QColor SourceColourAt(const TZELKBoardWindow& window, int line, int column) {
 TEST_F(Board, SourceWindowShowsTheProgramItsInformationAndTheCircuitColours) {
   board_ = Place("CmpCPUBoard", {100, 80});
   ASSERT_TRUE(board_);
-  TZELKBoardWindow* window = WindowOf(*board_);
+  TBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr);
-  vex8::ui::TVEX8Emulator& debugger = window->Debugger();
+  vex8::ui::TEmulatorWindow& debugger = window->Debugger();
   vex8::ui::TInfoPanel* info = debugger.SourceInfo();
   // No program: every window says the code is not assembled.
   for (int w = 0; w < 6; ++w) {
@@ -188,7 +188,7 @@ TEST_F(Board, SourceWindowShowsTheProgramItsInformationAndTheCircuitColours) {
   ASSERT_TRUE(other);
   board_ = other;
   LoadProgram(Source("broken.vx8", {"START: FROB A", "  NOP"}));
-  TZELKBoardWindow* second = WindowOf(*other);
+  TBoardWindow* second = WindowOf(*other);
   ASSERT_FALSE(second->IsProgramLoaded());
   vex8::ui::TInfoPanel* secondInfo = second->Debugger().SourceInfo();
   EXPECT_EQ(secondInfo->Value(0)->text(), "2");
@@ -202,7 +202,7 @@ TEST_F(Board, SourceWindowShowsTheProgramItsInformationAndTheCircuitColours) {
 TEST_F(Board, StayOnTopOfEachFrameWindowToggles) {
   board_ = Place("CmpCPUBoard", {100, 80});
   ASSERT_TRUE(board_);
-  TZELKBoardWindow* window = WindowOf(*board_);
+  TBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr);
   // A restored placement puts every window on top.
   TVEX8WindowsPlacement placement;
@@ -247,20 +247,20 @@ TEST_F(Board, StayOnTopOfEachFrameWindowToggles) {
 TEST_F(Board, ANewLabelRenewsTheCaptionOfEveryWindowAndUndoRestoresIt) {
   board_ = Place("CmpCPUBoard", {100, 80});
   ASSERT_TRUE(board_);
-  TZELKBoardWindow* window = WindowOf(*board_);
+  TBoardWindow* window = WindowOf(*board_);
   ASSERT_NE(window, nullptr);
   LoadProgram(Source("led.vx8", {"LD A,1", "OUT (0),A", "HALT"}));
   ASSERT_TRUE(window->IsProgramLoaded());
   const std::string before = window->Caption();
   auto seen = std::make_shared<int>(0);
-  dialogtest::Answer<TCompPropertiesDLG>(
-      [](TCompPropertiesDLG& d) {
+  dialogtest::Answer<TPropertiesDialog>(
+      [](TPropertiesDialog& d) {
         d.EditLabel->selectAll();
         QTest::keyClicks(d.EditLabel, "CPU1");
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
       },
       seen);
-  TZELKDialogCommands::Of(Form())->EditComponentProperties(board_);
+  TDialogCommands::Of(Form())->EditComponentProperties(board_);
   Pump();
   ASSERT_EQ(*seen, 1);
   ASSERT_EQ(board_->Name, "CPU1");
@@ -301,10 +301,10 @@ TEST(BoardPlacement, WindowsAreFittedIntoTheScreenArea) {
            TCase{{100, 100, 3000, 2000, true}, QRect(1, 1, 1278, 1022)},    // larger than the screen
            TCase{{1200, 900, -1, -1, true}, QRect(979, 823, 300, 200)},     // no size: keeps its own
        }) {
-    EXPECT_EQ(TZELKBoardWindow::FitWindow(current, c.Place, area), c.Want) << c.Place.Left << "," << c.Place.Top;
+    EXPECT_EQ(TBoardWindow::FitWindow(current, c.Place, area), c.Want) << c.Place.Left << "," << c.Place.Top;
   }
   // An area that does not start at the origin (a second screen, a panel).
-  EXPECT_EQ(TZELKBoardWindow::FitWindow(current, {-5000, 10, 200, 100, true}, QRect(1280, 30, 800, 600)),
+  EXPECT_EQ(TBoardWindow::FitWindow(current, {-5000, 10, 200, 100, true}, QRect(1280, 30, 800, 600)),
             QRect(1280, 30, 200, 100));
 }
 

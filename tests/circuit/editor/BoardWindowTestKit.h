@@ -49,9 +49,7 @@ class Board : public TEditorFixture {
     TEditorFixture::SetUp();
     Settings().ClockAnimated = false;
   }
-  static TZELKBoardWindow* WindowOf(const TDigitComp& board) {
-    return dynamic_cast<TZELKBoardWindow*>(BoardWindowOf(board));
-  }
+  static TBoardWindow* WindowOf(const TDigitComp& board) { return dynamic_cast<TBoardWindow*>(BoardWindowOf(board)); }
   // A board at the left and a one-bit LED on its OA line 0.
   void BuildBoardAndLed() {
     board_ = Place("CmpCPUBoard", {100, 80});
@@ -69,9 +67,9 @@ class Board : public TEditorFixture {
   QMenu* RightClickBoard() {
     MouseClick(RegionPoint(*board_, zelk::TVEX8Region::Processor), Qt::RightButton);
     Pump();
-    return TZELKContextMenu::Of(Form())->Popup();
+    return TContextMenu::Of(Form())->Popup();
   }
-  QAction* Entry(const char* name) { return TZELKContextMenu::Of(Form())->Entry(name); }
+  QAction* Entry(const char* name) { return TContextMenu::Of(Form())->Entry(name); }
   // The visible entries of a menu, by caption.
   static QStringList Visible(const QMenu& menu) {
     QStringList entries;

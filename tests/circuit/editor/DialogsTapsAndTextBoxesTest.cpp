@@ -48,7 +48,7 @@ bool HasUndoKind(TCircuitDatabase& db, TUndoKind kind) {
 // --- Taps and splits ------------------------------------------------------------------------
 
 TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
-  TTapPropDlg off;
+  TTapPropertiesDialog off;
   off.Setup(
       {.WireIndex = 17, .Width = -1, .LowestIndex = 0, .ShortName = "", .Aliases = {}, .Numbering = TTapNumbering::Up},
       TTapSequence::Single);
@@ -63,7 +63,7 @@ TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
   TBusAliasesArray aliases(64);
   aliases[63] = "LAST";
   aliases[60] = "!EN";
-  TTapPropDlg on;
+  TTapPropertiesDialog on;
   on.Setup({.WireIndex = 5,
             .Width = 8,
             .LowestIndex = 56,
@@ -91,7 +91,7 @@ TEST_F(Dialogs, TapDialogListsPreviewAndNextWire) {
   EXPECT_EQ(index, 60);
   EXPECT_EQ(direction, -1);
   // A width read from a file beyond the 64 lines is kept within them.
-  TTapPropDlg wide;
+  TTapPropertiesDialog wide;
   wide.Setup({.WireIndex = 3,
               .Width = 200,
               .LowestIndex = 40,
@@ -119,16 +119,16 @@ TEST_F(Dialogs, TapGroupCancelRestoresAndOkRecordsOneEntry) {
   auto seen = std::make_shared<int>(0);
   struct TEnding {
     const char* What;
-    std::function<void(TTapSelectionDlg&)> End;
+    std::function<void(TTapSelectionDialog&)> End;
   };
   // Everything but OK is Cancel.
   for (const TEnding& e :
-       {TEnding{"cancel", [](TTapSelectionDlg& d) { QTest::mouseClick(d.CancelButton, Qt::LeftButton); }},
-        TEnding{"escape", [](TTapSelectionDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-        TEnding{"closed", [](TTapSelectionDlg& d) { d.close(); }}}) {
+       {TEnding{"cancel", [](TTapSelectionDialog& d) { QTest::mouseClick(d.CancelButton, Qt::LeftButton); }},
+        TEnding{"escape", [](TTapSelectionDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        TEnding{"closed", [](TTapSelectionDialog& d) { d.close(); }}}) {
     selectTaps();
-    Answer<TTapSelectionDlg>(
-        [e](TTapSelectionDlg& d) {
+    Answer<TTapSelectionDialog>(
+        [e](TTapSelectionDialog& d) {
           EXPECT_TRUE(d.IncrementButton->isEnabled());
           QTest::mouseClick(d.IncrementButton, Qt::LeftButton);
           QTest::keyClicks(&d, "++");
@@ -142,8 +142,8 @@ TEST_F(Dialogs, TapGroupCancelRestoresAndOkRecordsOneEntry) {
   }
   EXPECT_EQ(*seen, 3);
   selectTaps();
-  Answer<TTapSelectionDlg>(
-      [](TTapSelectionDlg& d) {
+  Answer<TTapSelectionDialog>(
+      [](TTapSelectionDialog& d) {
         QTest::mouseClick(d.IncrementButton, Qt::LeftButton);
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
       },
@@ -157,7 +157,7 @@ TEST_F(Dialogs, TapGroupCancelRestoresAndOkRecordsOneEntry) {
 TEST_F(Dialogs, SplitGridShowsTheLinesOfEachBus) {
   TBusAliasesArray aliases(64);
   aliases[2] = "CLK";
-  TSplitPropertiesDlg d;
+  TSplitPropertiesDialog d;
   d.SetData({.BusName = "DATA",
              .ShortName = "D",
              .Aliases = aliases,
@@ -189,7 +189,7 @@ TEST_F(Dialogs, TextBoxEditorKeepsWhatItDoesNotEdit) {
   bad.TextAlign = 7;
   bad.ArrowTarget = 0x123456789ALL;
   bad.ArrowProperties = 5;
-  TTextEditorDlg d;
+  TTextBoxDialog d;
   d.SetData(bad, 0xFFFFFF);
   EXPECT_EQ(d.FontList->currentIndex(), 0);
   EXPECT_EQ(d.SizeList->currentIndex(), 0);
@@ -217,12 +217,12 @@ TEST_F(Dialogs, TextBoxFromTheContextMenu) {
   ASSERT_NE(box, nullptr);
   Db().SetModified(false);
   auto seen = std::make_shared<int>(0);
-  Answer<TTextEditorDlg>([](TTextEditorDlg& d) { QTest::mouseClick(d.OKButton, Qt::LeftButton); }, seen);
+  Answer<TTextBoxDialog>([](TTextBoxDialog& d) { QTest::mouseClick(d.OKButton, Qt::LeftButton); }, seen);
   Choose(Centre(box), "ToolTextBoxProperties");
   EXPECT_EQ(*seen, 1);
   EXPECT_FALSE(HasUndoKind(Db(), TUndoKind::TextBoxUpdate));
-  Answer<TTextEditorDlg>(
-      [](TTextEditorDlg& d) {
+  Answer<TTextBoxDialog>(
+      [](TTextBoxDialog& d) {
         d.Memo->setPlainText(QStringLiteral("Hello"));
         d.BorderButton->setChecked(true);
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
@@ -322,8 +322,8 @@ TEST_F(Dialogs, CustomBusRunsTheWizardAndDrawsTheBusItDescribes) {
   int startRow = -1;
   bool tipsShown = false;
   QRect placed;
-  Answer<TBusNewExpertDlg>(
-      [&](TBusNewExpertDlg& w) {
+  Answer<TBusNewExpertDialog>(
+      [&](TBusNewExpertDialog& w) {
         startRow = w.SizeList->currentRow();
         tipsShown = w.Tips->isVisible();
         placed = w.frameGeometry();
@@ -371,8 +371,8 @@ TEST_F(Dialogs, CustomBusRunsTheWizardAndDrawsTheBusItDescribes) {
   EXPECT_EQ(bus->SegmentSet->GetBusName(), "ADDR");
 
   // The next wizard starts from the bus just made, without tips.
-  Answer<TBusNewExpertDlg>(
-      [&](TBusNewExpertDlg& w) {
+  Answer<TBusNewExpertDialog>(
+      [&](TBusNewExpertDialog& w) {
         startRow = w.SizeList->currentRow();
         tipsShown = w.Tips->isVisible();
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -400,7 +400,7 @@ TEST_F(Dialogs, CustomBusFollowsTheEditLock) {
   EXPECT_TRUE(custom->isEnabled());
   // OK at the first step: the stored width, lowest index 0, unnamed.
   Db().NewBusFormat = {24, 7, 0, 0};
-  Answer<TBusNewExpertDlg>([](TBusNewExpertDlg& w) { QTest::mouseClick(w.OKButton, Qt::LeftButton); });
+  Answer<TBusNewExpertDialog>([](TBusNewExpertDialog& w) { QTest::mouseClick(w.OKButton, Qt::LeftButton); });
   custom->trigger();
   Pump();
   EXPECT_EQ(Ed().Mode(), TEditorMode::BusFirst);
@@ -419,7 +419,7 @@ TEST_F(Dialogs, ArrowExitPoints) {
   } rows[] = {{{20, 5}, 0, {10, 5}},   {{20, 5}, 1, {11, 5}}, {{5, -20}, 0, {5, 0}}, {{5, -20}, 1, {5, -1}},
               {{30, 30}, 0, {10, 10}}, {{-5, 5}, 1, {-1, 5}}, {{5, 5}, 1, {5, 5}},   {{25, 10}, 0, {10, 6}}};
   for (const TRowType& r : rows)
-    EXPECT_EQ(TZELKEditor::ArrowExitPoint({0, 0, 10, 10}, r.Towards, r.Outside), r.Exit)
+    EXPECT_EQ(TEditor::ArrowExitPoint({0, 0, 10, 10}, r.Towards, r.Outside), r.Exit)
         << r.Towards.X << "," << r.Towards.Y << " +" << r.Outside;
 }
 

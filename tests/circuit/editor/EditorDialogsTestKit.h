@@ -39,7 +39,7 @@ using zelktest::Insert;
 
 class Dialogs : public TEditorFixture {
  protected:
-  TZELKContextMenu& Menu() { return *TZELKContextMenu::Of(Form()); }
+  TContextMenu& Menu() { return *TContextMenu::Of(Form()); }
   // A right click at a grid point, as the paint box sends it.
   void RightClick(TGridPoint g) {
     Menu().Popup()->hide();

@@ -33,7 +33,7 @@
 namespace {
 
 using namespace vorptest;
-using vex8::vorp::TVORPMainForm;
+using vex8::vorp::TMainWindow;
 namespace fs = std::filesystem;
 
 std::vector<std::string> LoopFile() {
@@ -46,7 +46,7 @@ std::vector<std::string> LoopFile() {
 }
 
 // Clicks the gutter beside a source line (0-based).
-void ClickGutter(TVORPMainForm& f, int line) {
+void ClickGutter(TMainWindow& f, int line) {
   QTextCursor c(f.Editor()->document()->findBlockByNumber(line));
   const QRect r = f.Editor()->cursorRect(c);
   const QPoint at(f.Editor()->Gutter()->width() / 2,
@@ -309,11 +309,11 @@ TEST(VorpMain, PrintToPdf) {
   TVorp v;
   v.F().Editor()->setPlainText(QStringLiteral("  LD A,1\n  HALT"));
   const std::string pdf = v.Path("out.pdf");
-  vex8::vorp::TVORPStartOptions unused;
+  vex8::vorp::TStartOptions unused;
   (void)unused;
   // The print dialog is answered by choosing a PDF file.
   v.Form.reset();
-  vex8::vorp::TVORPStartOptions o;
+  vex8::vorp::TStartOptions o;
   o.ConnectSuite = false;
   o.UseSettingsStore = false;
   o.MessageBox = [](const std::string&, const std::string&, unsigned) { return 1; };
@@ -322,7 +322,7 @@ TEST(VorpMain, PrintToPdf) {
     p.setOutputFileName(QString::fromStdString(pdf));
     return true;
   };
-  v.Form = std::make_unique<TVORPMainForm>(o);
+  v.Form = std::make_unique<TMainWindow>(o);
   v.F().Editor()->setPlainText(QStringLiteral("  LD A,1\n  HALT"));
   v.Trigger("FilePrint");
   EXPECT_EQ(ReadBytes(pdf).rfind("%PDF", 0), 0u);
@@ -373,7 +373,7 @@ TEST(VorpGuide, TabsPagesAndStoredTab) {
   v.F().show();
   v.F().Options().AsmGuide_TabIndex = 99;  // outside the tabs
   v.Trigger("HelpGuide");
-  QPointer<vex8::vorp::TVEX8GuideForm> guide = v.F().Guide();
+  QPointer<vex8::vorp::TGuideWindow> guide = v.F().Guide();
   ASSERT_TRUE(guide);
   EXPECT_EQ(guide->Tabs()->currentIndex(), 0);
   v.Trigger("HelpGuide");
@@ -396,7 +396,7 @@ TEST(VorpGuide, TabsWrapOntoRowsAndAllShow) {
   TVorp v;
   v.F().show();
   v.Trigger("HelpGuide");
-  vex8::vorp::TVEX8GuideForm* guide = v.F().Guide();
+  vex8::vorp::TGuideWindow* guide = v.F().Guide();
   ASSERT_NE(guide, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
   for (const QSize size : {QSize(800, 600), QSize(600, 400)}) {
