@@ -37,13 +37,8 @@ namespace {
 using namespace editortest;
 using dialogtest::Answer;
 using editordialogstest::Dialogs;
+using editordialogstest::HasUndoKind;
 using zelktest::Insert;
-
-bool HasUndoKind(TCircuitDatabase& db, TUndoKind kind) {
-  for (const auto& e : db.UndoJournal())
-    if (e->Kind == kind) return true;
-  return false;
-}
 
 // --- Taps and splits ------------------------------------------------------------------------
 

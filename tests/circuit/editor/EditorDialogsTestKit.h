@@ -85,4 +85,11 @@ class Dialogs : public TEditorFixture {
   }
 };
 
+// Whether the circuit's undo journal holds a step of this kind.
+inline bool HasUndoKind(TCircuitDatabase& db, TUndoKind kind) {
+  for (const auto& e : db.UndoJournal())
+    if (e->Kind == kind) return true;
+  return false;
+}
+
 }  // namespace editordialogstest
