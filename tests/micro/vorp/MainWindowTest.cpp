@@ -35,24 +35,6 @@ using namespace vorptest;
 using vex8::vorp::TMainWindow;
 namespace fs = std::filesystem;
 
-std::vector<std::string> LoopFile() {
-  vex8::TVEX8Ports ports{};
-  const int addresses[8] = {5, 1, 2, 3, 9, 1, 2, 3};
-  for (int i = 0; i < 8; ++i) ports[static_cast<size_t>(i)].Address = addresses[i];
-  std::vector<std::string> lines = {"LOOP: IN A,(5)", "  INC A", "  OUT (9),A", "  LD (8000H),A", "  JP LOOP"};
-  vex8::WriteIOSettingBlock(ports, lines);
-  return lines;
-}
-
-// Clicks the gutter beside a source line (0-based).
-void ClickGutter(TMainWindow& f, int line) {
-  QTextCursor c(f.Editor()->document()->findBlockByNumber(line));
-  const QRect r = f.Editor()->cursorRect(c);
-  const QPoint at(f.Editor()->Gutter()->width() / 2,
-                  f.Editor()->viewport()->mapTo(f.Editor(), r.center()).y() - f.Editor()->Gutter()->y());
-  QTest::mouseClick(f.Editor()->Gutter(), Qt::LeftButton, {}, at);
-}
-
 std::map<std::string, std::string> RunTool(const std::string& file, int instructions) {
   return vex8test::RunnerReport(file, instructions, "--input IA=5AH");
 }

@@ -156,4 +156,23 @@ inline QRect OnBar(const vex8::ui::TEmulatorWindow* d, const QWidget* w) {
   return QRect(w->mapTo(d->ToolBar(), QPoint(0, 0)), w->size());
 }
 
+// A program looping over IN, INC, OUT and a store, with its port settings.
+inline std::vector<std::string> LoopFile() {
+  vex8::TVEX8Ports ports{};
+  const int addresses[8] = {5, 1, 2, 3, 9, 1, 2, 3};
+  for (int i = 0; i < 8; ++i) ports[static_cast<size_t>(i)].Address = addresses[i];
+  std::vector<std::string> lines = {"LOOP: IN A,(5)", "  INC A", "  OUT (9),A", "  LD (8000H),A", "  JP LOOP"};
+  vex8::WriteIOSettingBlock(ports, lines);
+  return lines;
+}
+
+// Clicks the gutter beside a source line (0-based).
+inline void ClickGutter(vex8::vorp::TMainWindow& f, int line) {
+  QTextCursor c(f.Editor()->document()->findBlockByNumber(line));
+  const QRect r = f.Editor()->cursorRect(c);
+  const QPoint at(f.Editor()->Gutter()->width() / 2,
+                  f.Editor()->viewport()->mapTo(f.Editor(), r.center()).y() - f.Editor()->Gutter()->y());
+  QTest::mouseClick(f.Editor()->Gutter(), Qt::LeftButton, {}, at);
+}
+
 }  // namespace vorptest
