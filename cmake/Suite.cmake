@@ -1,10 +1,12 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 set(SUITE_WARNINGS -Wall -Wextra -Werror)
-# GCC 12 reports false -Wrestrict errors on std::string concatenation at -O3
-# (its bug 105329); the warning is useless there.
+# GCC 12 reports false -Wrestrict, -Wstringop-overflow and -Warray-bounds
+# errors on std::string concatenation at -O3 (its bugs 105329 and 105651:
+# "text" + std::string&& in a Release build).  Real overflows are caught at
+# run time by the sanitizer build's tests.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND SUITE_WARNINGS -Wno-restrict)
+  list(APPEND SUITE_WARNINGS -Wno-restrict -Wno-stringop-overflow -Wno-array-bounds)
 endif()
 
 if(SUITE_SANITIZE)
