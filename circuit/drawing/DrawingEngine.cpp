@@ -64,6 +64,23 @@ TDrawingEngine::TDrawingEngine() = default;
 
 TDrawingEngine::~TDrawingEngine() { FreeGateOutlines(); }
 
+TDrawingMetrics TDrawingEngine::Metrics() const {
+  return {.Pitch = Pitch,
+          .HalfPitch = HalfPitch,
+          .BusPenWidth = BusPenWidth,
+          .WireNodeRadius = WireNodeRadius,
+          .BusNodeRadius = BusNodeRadius,
+          .ThreeQuarterPitch = ThreeQuarterPitch,
+          .WirePenWidth = WirePenWidth,
+          .ThinPenWidth = ThinPenWidth,
+          .GatePenWidth = GatePenWidth,
+          .BoxPenWidth = BoxPenWidth,
+          .PinPenWidth = PinPenWidth,
+          .OpenMarkHalfSize = OpenMarkHalfSize,
+          .HighSymbolRadius = HighSymbolRadius,
+          .BubbleRadius = BubbleRadius};
+}
+
 void TDrawingEngine::SetupPaint(QPainter& canvas, const TPaintView& view, const TDrawingColors& colors,
                                 const TPaintStyle& style, const TPaintContent& content, bool keepTables) {
   const int32_t pitch = view.Pitch;

@@ -299,7 +299,40 @@ class TDrawingEngine : public TBasicObject {
   void DrawVEX8BoardButtons(uint8_t value);
   void DrawVEX8PortLabel(std::span<const TCompPinRecord> pins, int last, int first);
 
-  // --- State (public for the editor and the tests) ----------------------------------
+  // --- What the last set-up left (read-only) ----------------------------------
+  int32_t GetPitch() const { return Pitch; }
+  // Of the object drawn last (7 before the first).
+  uint8_t GetOrientation() const { return Orientation; }
+  // The sizes and pen widths derived from the pitch.
+  TDrawingMetrics Metrics() const;
+  const TGateOutlineSet& GetGateOutlines() const { return GateOutlines; }
+  // How many times the gate outlines were built (for the tests of the caches).
+  int32_t GetOutlineBuilds() const { return OutlineBuilds; }
+  const TDrawingColors& GetPalette() const { return Palette; }
+
+  // The next symbol primitives draw for an object whose point is (x, y)
+  // pixels, turned by orientation (what DrawComponent does for each object).
+  void PlaceObject(int32_t x, int32_t y, uint8_t orientation) {
+    ObjectX = x;
+    ObjectY = y;
+    Orientation = orientation;
+  }
+
+  // Symbols that look the same wherever they stand (gates and blocks, with
+  // their pins, names and catalogue captions) are rendered once per paint
+  // set-up into a transparent picture and copied from there in copy mode.
+  // Off, every symbol is drawn directly (the tests compare both ways).
+  void SetSpritesEnabled(bool enabled) { SpritesEnabled = enabled; }
+  static bool IsConstantKind(int kind);
+  size_t SpriteCount() const { return sprites_.size(); }
+
+  TDrawCanvas& Canvas() { return canvas_; }
+
+ private:
+  // Tests set the colouring of the object being drawn without drawing it.
+  friend struct TDrawingEngineProbe;
+
+  // State of the set-up and of the object being drawn.
   int32_t Pitch = -1;
   uint8_t Orientation = 7;
   bool CompleteDrawing = true;
@@ -338,19 +371,9 @@ class TDrawingEngine : public TBasicObject {
   int32_t ObjectY = 0;
   int32_t ThreeQuarterPitch = 2;
   std::array<TOrientationTransform, 4> Transforms{};
-  // How many times the gate outlines were built (for the tests of the caches).
   int32_t OutlineBuilds = 0;
-
-  // Symbols that look the same wherever they stand (gates and blocks, with
-  // their pins, names and catalogue captions) are rendered once per paint
-  // set-up into a transparent picture and copied from there in copy mode.
   bool SpritesEnabled = true;
-  static bool IsConstantKind(int kind);
-  size_t SpriteCount() const { return sprites_.size(); }
 
-  TDrawCanvas& Canvas() { return canvas_; }
-
- private:
   int32_t tr(int entry) const { return Transforms[Orientation & 3][static_cast<size_t>(entry)]; }
   TGridPoint Dir() const { return OrientationDirection(Orientation); }
   // Pixel of a point given in quarter-grid units (turned).
@@ -359,8 +382,19 @@ class TDrawingEngine : public TBasicObject {
   void GateExtensions(TGateInputs inputs, int32_t offset);
   void DrawDipSwitchColumn(int count, int32_t bits, TPixelPoint anchor, int32_t w);
   void DrawDipSwitchRow(int count, int32_t bits, TPixelPoint anchor, int32_t w);
+  // The shadow pass (from that pitch on, when wanted) and the body pass of a
+  // gate; Body(offset) draws the outline shifted by offset pixels.
+  template <class Body>
+  void TwoPasses(int32_t minShadowPitch, Body body);
   void DrawLedColumn(int count, const uint8_t* values, TPixelPoint anchor, int32_t w);
   void DrawLedRow(int count, const uint8_t* values, TPixelPoint anchor, int32_t w);
+  struct TLedColors {
+    TColor OnFill, OnOutline, OffFill, OffOutline, Undefined, Glow, Glyph;
+  };
+  TLedColors ResolveLedColors();
+  // Fill, glow, outline and glyph of LEDs laid out by Place(i) -> rectangle.
+  template <class Place, class LevelOf, class GlyphAt>
+  void DrawLeds(int count, int32_t w, Place place, LevelOf valueOf, GlyphAt glyphAt);
   void DrawPortArrow(TPixelPoint reference, TGridPoint pointing);
   uint8_t ValueOf(const TDigitComp& obj) const;
   void MultiBitValues(const TDigitComp& obj, int count, uint8_t* values, bool& haveRecord) const;

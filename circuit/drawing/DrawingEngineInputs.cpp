@@ -428,34 +428,25 @@ void TDrawingEngine::DrawLedArray(int count, const uint8_t* values, int high) {
     DrawLedRow(count, values, anchor, w);
 }
 
-namespace {
-
-struct TLedColors {
-  TColor OnFill, OnOutline, OffFill, OffOutline, Undefined, Glow, Glyph;
-};
-
-TLedColors ResolveLedColors(TDrawingEngine& e) {
+TDrawingEngine::TLedColors TDrawingEngine::ResolveLedColors() {
   TLedColors c;
-  e.KeepColor = true;
-  c.OnFill = e.EffectiveColor(e.Palette[TDrawingColorIndex::LedOnFill]);
-  c.OnOutline = e.EffectiveColor(e.Palette[TDrawingColorIndex::LedOnOutline]);
-  c.OffFill = e.EffectiveColor(e.Palette[TDrawingColorIndex::LedOffFill]);
-  c.OffOutline = e.EffectiveColor(e.Palette[TDrawingColorIndex::LedOffOutline]);
-  c.Undefined = e.EffectiveColor(e.Palette[TDrawingColorIndex::Undefined]);
-  c.Glow = e.EffectiveColor(e.Palette[TDrawingColorIndex::LedGlow]);
-  e.KeepColor = false;
-  c.Glyph = e.EffectiveColor(e.Palette[TDrawingColorIndex::BitGlyph]);
+  KeepColor = true;
+  c.OnFill = EffectiveColor(Palette[TDrawingColorIndex::LedOnFill]);
+  c.OnOutline = EffectiveColor(Palette[TDrawingColorIndex::LedOnOutline]);
+  c.OffFill = EffectiveColor(Palette[TDrawingColorIndex::LedOffFill]);
+  c.OffOutline = EffectiveColor(Palette[TDrawingColorIndex::LedOffOutline]);
+  c.Undefined = EffectiveColor(Palette[TDrawingColorIndex::Undefined]);
+  c.Glow = EffectiveColor(Palette[TDrawingColorIndex::LedGlow]);
+  KeepColor = false;
+  c.Glyph = EffectiveColor(Palette[TDrawingColorIndex::BitGlyph]);
   return c;
 }
 
-}  // namespace
-
-// Fill, glow, outline and glyph of LEDs laid out by Place(i) -> rectangle.
-template <class Place, class ValueOf, class GlyphAt>
-static void DrawLeds(TDrawingEngine& e, int count, int32_t w, Place place, ValueOf valueOf, GlyphAt glyphAt) {
-  TDrawCanvas& c = e.Canvas();
-  const TLedColors colors = ResolveLedColors(e);
-  if (e.CompleteDrawing) {
+template <class Place, class LevelOf, class GlyphAt>
+void TDrawingEngine::DrawLeds(int count, int32_t w, Place place, LevelOf valueOf, GlyphAt glyphAt) {
+  TDrawCanvas& c = canvas_;
+  const TLedColors colors = ResolveLedColors();
+  if (CompleteDrawing) {
     for (int i = 0; i < count; ++i) {
       const TPixelRect r = place(i);
       const uint8_t v = valueOf(i);
@@ -464,9 +455,9 @@ static void DrawLeds(TDrawingEngine& e, int count, int32_t w, Place place, Value
       c.FillRect(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
     }
   }
-  e.SetPenWidth(e.WirePenWidth);
-  if (e.Pitch > 4) {
-    e.SetPenColor(colors.Glow);
+  SetPenWidth(WirePenWidth);
+  if (Pitch > 4) {
+    SetPenColor(colors.Glow);
     for (int i = 0; i < count; ++i) {
       if (valueOf(i) != 1) continue;
       const TPixelRect r = place(i);
@@ -474,14 +465,14 @@ static void DrawLeds(TDrawingEngine& e, int count, int32_t w, Place place, Value
     }
   }
   for (uint8_t lit : {uint8_t{1}, uint8_t{0}}) {
-    e.SetPenColor(lit ? colors.OnOutline : colors.OffOutline);
+    SetPenColor(lit ? colors.OnOutline : colors.OffOutline);
     for (int i = 0; i < count; ++i) {
       if (valueOf(i) != lit) continue;
       const TPixelRect r = place(i);
       c.Polyline({{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}, {r.Left, r.Top}});
     }
   }
-  e.SetPenColor(colors.Glyph);
+  SetPenColor(colors.Glyph);
   for (int i = 0; i < count; ++i) glyphAt(i, valueOf(i));
 }
 
@@ -491,7 +482,7 @@ void TDrawingEngine::DrawLedColumn(int count, const uint8_t* values, TPixelPoint
   if (Orientation == 2) xl -= 2 * p;
   const int32_t xr = xl + 14 * p / 4;
   DrawLeds(
-      *this, count, w,
+      count, w,
       [&](int i) {
         const int32_t bottom = anchor.Y - p / 4 - 2 * p * i;
         return TPixelRect{xl, bottom - 6 * p / 4, xr, bottom};
@@ -504,7 +495,7 @@ void TDrawingEngine::DrawLedRow(int count, const uint8_t* values, TPixelPoint an
   const int32_t p = Pitch;
   const int32_t shift = Orientation == 1 ? -2 * p : 0;
   DrawLeds(
-      *this, count, w,
+      count, w,
       [&](int i) {
         const int32_t left = anchor.X + p / 4 + 2 * p * i;
         return TPixelRect{left, anchor.Y - 1 - 14 * p / 4 + shift, left + 6 * p / 4, anchor.Y - 1 + shift};

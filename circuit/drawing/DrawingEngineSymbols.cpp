@@ -42,36 +42,35 @@ bool HasMiddleInput(TGateInputs inputs) { return inputs == TGateInputs::Three ||
 
 }  // namespace
 
-// Runs the shadow pass (when wanted) and the body pass of a gate.
 template <class Body>
-static void TwoPasses(TDrawingEngine& e, int32_t minShadowPitch, Body body) {
-  TDrawCanvas& c = e.Canvas();
-  e.SetPenWidth(e.GatePenWidth);
-  if (e.CompleteDrawing && !e.FlatStyle && e.Pitch >= minShadowPitch) {
-    const TColor shadow = e.EffectiveColor(e.Palette[TDrawingColorIndex::Shadow]);
+void TDrawingEngine::TwoPasses(int32_t minShadowPitch, Body body) {
+  TDrawCanvas& c = canvas_;
+  SetPenWidth(GatePenWidth);
+  if (CompleteDrawing && !FlatStyle && Pitch >= minShadowPitch) {
+    const TColor shadow = EffectiveColor(Palette[TDrawingColorIndex::Shadow]);
     c.SetBrushSolid(true);
     c.SetBrushColor(shadow);
-    e.SetPenColor(shadow);
-    body(ShadowOffset(e.BoxPenWidth));
+    SetPenColor(shadow);
+    body(ShadowOffset(BoxPenWidth));
   }
-  if (e.FlatStyle) {
+  if (FlatStyle) {
     c.SetBrushSolid(false);
   } else {
-    e.KeepColor = true;
-    if (e.CompleteDrawing) {
+    KeepColor = true;
+    if (CompleteDrawing) {
       c.SetBrushSolid(true);
-      c.SetBrushColor(e.EffectiveColor(e.Palette[TDrawingColorIndex::SymbolFill]));
+      c.SetBrushColor(EffectiveColor(Palette[TDrawingColorIndex::SymbolFill]));
     } else {
       c.SetBrushSolid(false);
     }
-    e.KeepColor = false;
-    e.SetPenColor(e.EffectiveColor(e.Palette[TDrawingColorIndex::Symbol]));
+    KeepColor = false;
+    SetPenColor(EffectiveColor(Palette[TDrawingColorIndex::Symbol]));
   }
   body(0);
 }
 
 void TDrawingEngine::DrawBufferSymbol() {
-  TwoPasses(*this, 3, [this](int32_t o) {
+  TwoPasses(3, [this](int32_t o) {
     canvas_.Polygon({{SymbolX(1, -7) + o, SymbolY(1, -7) + o},
                      {SymbolX(7, -4) + o, SymbolY(7, -4) + o},
                      {SymbolX(1, -1) + o, SymbolY(1, -1) + o}});
@@ -79,14 +78,14 @@ void TDrawingEngine::DrawBufferSymbol() {
 }
 
 void TDrawingEngine::DrawAndSymbol(TGateInputs inputs) {
-  TwoPasses(*this, 2, [&](int32_t o) {
+  TwoPasses(2, [&](int32_t o) {
     GatePass(TGateFamily::And, 0, o);
     GateExtensions(inputs, o);
   });
 }
 
 void TDrawingEngine::DrawOrSymbol(TOrGate gate, TGateInputs inputs) {
-  TwoPasses(*this, 2, [&](int32_t o) {
+  TwoPasses(2, [&](int32_t o) {
     if (gate == TOrGate::Xor) {
       GatePass(TGateFamily::XorBody, 2, o);
       GatePass(TGateFamily::XorBand, 3, o);

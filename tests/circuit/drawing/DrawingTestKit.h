@@ -13,6 +13,20 @@
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/drawing/DrawingEngine.h"
 
+namespace zelk {
+
+// The colouring of the object being drawn, set without drawing it.
+struct TDrawingEngineProbe {
+  static void SetColoring(TDrawingEngine& e, bool selected, bool erase, bool keep, TColorMode mode) {
+    e.ObjectSelected = selected;
+    e.EraseSelected = erase;
+    e.KeepColor = keep;
+    e.ColorMode = mode;
+  }
+};
+
+}  // namespace zelk
+
 namespace drawtest {
 
 using namespace zelk;

@@ -38,34 +38,34 @@ class EngineTest : public ::testing::Test {
 };
 
 TEST_F(EngineTest, SetupKeepsTablesPerPitch) {
-  EXPECT_EQ(engine.Pitch, -1);
-  EXPECT_EQ(engine.Orientation, 7);
+  EXPECT_EQ(engine.GetPitch(), -1);
+  EXPECT_EQ(engine.GetOrientation(), 7);
   TPaintOptions o = At5();
   Draw(o, [](TDrawingEngine&) {});
-  EXPECT_EQ(engine.OutlineBuilds, 1);
-  EXPECT_EQ(engine.Orientation, 7);
-  EXPECT_EQ(engine.GateOutlines.Family(TGateFamily::And)[0].size(), 13u);
+  EXPECT_EQ(engine.GetOutlineBuilds(), 1);
+  EXPECT_EQ(engine.GetOrientation(), 7);
+  EXPECT_EQ(engine.GetGateOutlines().Family(TGateFamily::And)[0].size(), 13u);
   // Same pitch: no new outlines, but the colours are copied again.
   o.Colors[TDrawingColorIndex::Wire] = RGBColor(1, 2, 3);
   Draw(o, [](TDrawingEngine&) {});
-  EXPECT_EQ(engine.OutlineBuilds, 1);
-  EXPECT_EQ(engine.Palette[TDrawingColorIndex::Wire], RGBColor(1, 2, 3));
+  EXPECT_EQ(engine.GetOutlineBuilds(), 1);
+  EXPECT_EQ(engine.GetPalette()[TDrawingColorIndex::Wire], RGBColor(1, 2, 3));
   // A rubber band at a new pitch keeps the symbol tables and colours of the
   // last full paint and draws wires one pixel wide.
   o.Pitch = 10;
   Draw(o, [](TDrawingEngine&) {});
-  EXPECT_EQ(engine.OutlineBuilds, 2);
-  EXPECT_EQ(engine.WirePenWidth, 3);
+  EXPECT_EQ(engine.GetOutlineBuilds(), 2);
+  EXPECT_EQ(engine.Metrics().WirePenWidth, 3);
   o.Pitch = 20;
   o.KeepTables = true;
   o.Colors[TDrawingColorIndex::Symbol] = RGBColor(9, 9, 9);
   Draw(o, [](TDrawingEngine&) {});
-  EXPECT_EQ(engine.OutlineBuilds, 2);
-  EXPECT_EQ(engine.WirePenWidth, 0);
-  EXPECT_EQ(engine.ThreeQuarterPitch, 7);
-  EXPECT_EQ(engine.HalfPitch, 10);
-  EXPECT_EQ(engine.BusPenWidth, 21);
-  EXPECT_EQ(engine.Palette[TDrawingColorIndex::Symbol], colors[TDrawingColorIndex::Symbol]);
+  EXPECT_EQ(engine.GetOutlineBuilds(), 2);
+  EXPECT_EQ(engine.Metrics().WirePenWidth, 0);
+  EXPECT_EQ(engine.Metrics().ThreeQuarterPitch, 7);
+  EXPECT_EQ(engine.Metrics().HalfPitch, 10);
+  EXPECT_EQ(engine.Metrics().BusPenWidth, 21);
+  EXPECT_EQ(engine.GetPalette()[TDrawingColorIndex::Symbol], colors[TDrawingColorIndex::Symbol]);
 }
 
 TEST_F(EngineTest, EffectiveColorRules) {
@@ -92,10 +92,7 @@ TEST_F(EngineTest, EffectiveColorRules) {
   for (const TRowType& r : rows) {
     SCOPED_TRACE(::testing::Message() << "selected " << r.selected << " erase " << r.erase << " keep " << r.keep
                                       << " mode " << int(r.mode));
-    engine.ObjectSelected = r.selected;
-    engine.EraseSelected = r.erase;
-    engine.KeepColor = r.keep;
-    engine.ColorMode = r.mode;
+    TDrawingEngineProbe::SetColoring(engine, r.selected, r.erase, r.keep, r.mode);
     EXPECT_EQ(engine.EffectiveColor(c), r.expected) << r.selected << r.erase << r.keep << int(r.mode);
   }
 }
@@ -130,9 +127,7 @@ TEST_F(EngineTest, BoxEdgesAndShadow) {
   TPaintOptions o;
   o.Pitch = 4;
   const QImage image = Draw(o, [](TDrawingEngine& e) {
-    e.ObjectX = 100;
-    e.ObjectY = 100;
-    e.Orientation = 0;
+    e.PlaceObject(100, 100, 0);
     TPixelRect r;
     e.DrawBox({1, -1}, {11, -11}, kBlockBox, r);
     EXPECT_EQ(r, (TPixelRect{104, 56, 144, 96}));
@@ -146,9 +141,7 @@ TEST_F(EngineTest, BoxEdgesAndShadow) {
   EXPECT_EQ(At(image, 120, 80), Rgb(colors[TDrawingColorIndex::SymbolFill]));
   o.Pitch = 2;
   const QImage small = Draw(o, [](TDrawingEngine& e) {
-    e.ObjectX = 100;
-    e.ObjectY = 100;
-    e.Orientation = 0;
+    e.PlaceObject(100, 100, 0);
     e.DrawBox({1, -1}, {11, -11}, kBlockBox);
   });
   // One outline only at pitch 2: (102, 78)..(122, 98).
@@ -172,9 +165,7 @@ TEST_F(EngineTest, PinBubbleGeometry) {
     TPaintOptions o;
     o.Pitch = r.pitch;
     const QImage image = Draw(o, [&](TDrawingEngine& e) {
-      e.ObjectX = 200;
-      e.ObjectY = 200;
-      e.Orientation = 0;
+      e.PlaceObject(200, 200, 0);
       e.Canvas().SetBrushSolid(true);
       e.Canvas().SetBrushColor(colors[TDrawingColorIndex::SymbolFill]);
       e.SetPenColor(colors[TDrawingColorIndex::Symbol]);
@@ -363,7 +354,7 @@ TEST_F(EngineTest, BusLabelTexts) {
   const int32_t step = engine.Canvas().TextHeight("H") * 13 / 16;
   EXPECT_EQ(width({8, 0, 0, 0x0D}, true), 5 * step + 3 * h);  // "00:07"
   // The width box holds the width and the slash mark.
-  const int32_t t = (engine.BusPenWidth / 2) | 1;
+  const int32_t t = (engine.Metrics().BusPenWidth / 2) | 1;
   EXPECT_EQ(width({8, 0, 0, 0x0E}, false), engine.Canvas().TextWidth("8") + 2 * h + 2 * h + 2 * t + 1);
 }
 
@@ -542,7 +533,7 @@ TEST_F(EngineTest, BoardPortBoxLinkAndArrow) {
         o,
         [&](TDrawingEngine& e) {
           e.DrawComponent(*board);
-          w = e.WirePenWidth;
+          w = e.Metrics().WirePenWidth;
         },
         80 * p, 85 * p);
     const QRgb panel = Rgb(colors[TDrawingColorIndex::BoardPanel]);
@@ -596,8 +587,7 @@ TEST_F(EngineTest, TwoDigitDisplayReadsAlongItsPins) {
   const QImage image = Draw(
       o, [&](TDrawingEngine& e) { e.DrawComponent(*display); }, 600, 600);
   // Digit bases in orientation 1: anchor + (p, 0) shows the low nibble, + (9p, 0) the high one.
-  engine.ObjectX = 200;
-  engine.ObjectY = 200;
+  engine.PlaceObject(200, 200, engine.GetOrientation());
   const TPixelPoint a = engine.RectCornerAt({4, -34, 16, -2}, 10, 1);
   auto segmentA = [&](int dx) { return At(image, a.X + dx + 16 + 15, a.Y - 6 - 50); };
   EXPECT_NE(segmentA(10), Rgb(colors[TDrawingColorIndex::SegmentOn]));  // 1 on the left: no top bar
@@ -608,9 +598,7 @@ TEST_F(EngineTest, DipSwitchAndLedCells) {
   TPaintOptions o;
   o.Pitch = 10;
   const QImage dip = Draw(o, [&](TDrawingEngine& e) {
-    e.ObjectX = 200;
-    e.ObjectY = 200;
-    e.Orientation = 0;
+    e.PlaceObject(200, 200, 0);
     e.DrawDipSwitches(4, 1);
   });
   // Cells stacked up from the anchor (200, 190); bit 0 is the top cell.
@@ -619,9 +607,7 @@ TEST_F(EngineTest, DipSwitchAndLedCells) {
   EXPECT_EQ(At(dip, 214, 180), Rgb(colors[TDrawingColorIndex::Symbol]));
   EXPECT_EQ(At(dip, 242, 180), Rgb(colors[TDrawingColorIndex::DipOff]));
   const QImage dip2 = Draw(o, [&](TDrawingEngine& e) {
-    e.ObjectX = 200;
-    e.ObjectY = 200;
-    e.Orientation = 2;
+    e.PlaceObject(200, 200, 2);
     e.DrawDipSwitches(4, 1);
   });
   // Turned half a turn, bit 0 is the bottom cell: anchor (120, 290), cells 2p further right.
@@ -629,9 +615,7 @@ TEST_F(EngineTest, DipSwitchAndLedCells) {
 
   const uint8_t unknown[4] = {2, 2, 2, 2};
   const QImage leds = Draw(o, [&](TDrawingEngine& e) {
-    e.ObjectX = 200;
-    e.ObjectY = 200;
-    e.Orientation = 0;
+    e.PlaceObject(200, 200, 0);
     e.DrawLedArray(4, unknown, 3);
   });
   for (int i = 0; i < 4; ++i) {
@@ -731,7 +715,7 @@ TEST_F(CachedPictureTest, CopiesMatchDirectDrawing) {
       options.GridVisible = true;
       auto render = [&](bool sprites) {
         TDrawingEngine engine;
-        engine.SpritesEnabled = sprites;
+        engine.SetSpritesEnabled(sprites);
         QImage image = BlankImage(380 * pitch, 720 * pitch / 2);
         Paint(engine, image, options, [&](TDrawingEngine& e) {
           for (TDigitComp* o : objects) e.DrawComponent(*o);
@@ -990,9 +974,7 @@ TEST_F(PaintBoundsTest, InputPictures) {
   auto picture = [&](const std::function<void(TDrawingEngine&)>& body) {
     QImage image = BlankImage(400, 400);
     Paint(engine, image, o, [&](TDrawingEngine& e) {
-      e.ObjectX = 100;
-      e.ObjectY = 300;
-      e.Orientation = 0;
+      e.PlaceObject(100, 300, 0);
       body(e);
     });
     return image;
