@@ -106,7 +106,7 @@ void TEditor::ModifiedChanged(bool modified) {
   // The main window sets Save and Print; Compile comes back with a change.
   if (QAction* a = form_.Action("FileExportVHDLDlg")) a->setEnabled(!Db().IsEmpty());
   if (QAction* a = form_.Action("FileTestOnFpga")) a->setEnabled(!Db().IsEmpty());
-  if (modified) form_.SetCompileNeeded(true);
+  if (modified) form_.ShowRunView(form_.Simulation().SetCompileNeeded(true));
   UpdateUndoAction();
 }
 

@@ -247,10 +247,7 @@ int32_t TEditor::ToggleFactor() const {
   return ClockSpeedFactor(form_.Settings().ClockAnimationSpeed, form_.Settings().ClockSpeedMultiplier);
 }
 
-void TEditor::StopAfterToggle(TStopState code) {
-  form_.ReportSimulationStop(code);
-  form_.StopSimulation();
-}
+void TEditor::StopAfterToggle(TStopState code) { form_.ShowRunView(form_.Simulation().StopFor(code)); }
 
 void TEditor::AnimationClick(TPixelPoint p) {
   if (form_.CircuitDocument().GetRunMode() == TRunMode::Timing) return;
@@ -456,10 +453,10 @@ void TEditor::SelectEditorTool(TEditorTool tool) {
   EraseFeedback();
   if (!IsViewTool(tool)) {
     // Only the view tools leave a run alone; the others end it properly.
-    if (form_.CircuitDocument().IsRunning()) form_.StopSimulation();
+    if (form_.CircuitDocument().IsRunning()) form_.ShowRunView(form_.Simulation().Stop());
     form_.SetRunning(false);
     form_.ResetEditorState();
-    form_.UpdateSimulationControls(TRunState::Stopped);
+    form_.ShowRunView(form_.Simulation().UpdateControls(TRunState::Stopped));
   }
   MarkEditorTool(tool);
   if (tool != TEditorTool::Pointer && !IsViewTool(tool)) ClearSelectionFrame();

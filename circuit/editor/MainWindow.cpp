@@ -206,7 +206,7 @@ TMainWindow::~TMainWindow() {
   // while it is freed find no document.
   timerStatusBar_->stop();
   highlightTimer_->stop();
-  if (simulation_) simulation_->StopClock();
+  if (simulation_) disconnect(&simulation_->Clock(), nullptr, this, nullptr);
   timerMouseOnEditor_->stop();
   // The timing window shows the document: it goes first.
   timingWindow_.reset();
@@ -603,7 +603,7 @@ bool TMainWindow::FormCloseQuery() {
     return false;
   }
   try {
-    if (circuitDocument_->IsRunning()) StopSimulation();
+    if (circuitDocument_->IsRunning()) ShowRunView(simulation_->Stop());
     SetRunning(false);
     ResetEditorState();
     if (!CloseTimingWindow()) canClose = false;

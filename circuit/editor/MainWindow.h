@@ -383,27 +383,13 @@ class TMainWindow : public QMainWindow {
   void OnFSMLoadError(TFSMFileCode code, const std::string& name);
 
   // --- Simulation control (MainWindowSimulation.cpp) -------------------------------
-  void SetuUpSimulationKind(TRunMode kind);
-  void SetSimulationKind(TRunMode kind);
-  TRunMode GetSimulationKind() const;
-  void CompileCircuit();
-  void StartSimulation();
-  void StopSimulation();
-  void UpdateSimulationControls(TRunState state);
-  void ToggleClockAnimation();
-  void CycleClockMultiplier();
-  void OnClockSpeedChanged();
-  // One beat of the 20 ms clock timer (TimerClockTimer).
-  void ClockTick();
-  void StartClockTimer();
-  void StopClockTimer();
-  bool ClockTimerActive() const { return simulation_->ClockActive(); }
+  // Shows what an operation of the run decided, step by step in its order:
+  // ShowRunView(Simulation().Stop()).
+  void ShowRunView(const TRunView& view);
   // The editor's pointer watch (TimerMouseOnEditor): it runs only while the
   // editor shows feedback that must go when the pointer leaves the drawing.
   void WatchPointer(bool on);
   bool PointerWatched() const { return timerMouseOnEditor_->isActive(); }
-  bool CompileNeeded() const;
-  void SetCompileNeeded(bool needed);
   // The run of the circuit (SimulationControl.h).
   TSimulationControl& Simulation() { return *simulation_; }
   QSlider* ClockAnimBar() const { return clockAnimBar_; }
@@ -422,7 +408,6 @@ class TMainWindow : public QMainWindow {
   void HighlightMessageObject(int32_t node, int64_t objectID);
   void CheckMessagesClick(int row);
   void AnimationMessagesClick(int row);
-  void ReportSimulationStop(TStopState code);
   void LayoutMessageGrids();
   QListWidget* CheckMessages() const { return checkMessages_; }
   QListWidget* AnimationMessages() const { return animationMessages_; }
@@ -489,6 +474,7 @@ class TMainWindow : public QMainWindow {
   void CreateSimulationControl();
   // The actions, speed bar and tips of a run state.
   void ShowSimulationControls(const TSimulationControlStates& states);
+  void ShowEditorStep(run_view::TEditorStep step);
   // FormCloseQuery, FormClose.
   bool FormCloseQuery();
   void FormClose();

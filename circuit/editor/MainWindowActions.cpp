@@ -46,6 +46,12 @@ std::vector<TEntry> Joined(std::vector<TEntry> a, const std::vector<TEntry>& b) 
   return a;
 }
 
+// The next multiplier, then the speed bar's frequency with it.
+void CycleClockMultiplier(TW& f) {
+  f.ShowRunView(f.Simulation().CycleClockMultiplier());
+  f.ShowRunView(f.Simulation().SpeedChanged(f.ClockAnimBar()->value()));
+}
+
 }  // namespace
 
 // The tables; a friend of the window, so that the rows reach what they run.
@@ -230,26 +236,26 @@ std::vector<TActionRow> TMainActionTable::ToolRows() {
 
 std::vector<TActionRow> TMainActionTable::SimulationRows() {
   return {
-      {"CircuitCompile", "&Compile", kNoKey, {}, TF::None, [](TW& f) { f.CompileCircuit(); }},
+      {"CircuitCompile", "&Compile", kNoKey, {}, TF::None, [](TW& f) { f.ShowRunView(f.Simulation().Compile()); }},
       {"CircuitErrorCheck", "&Error Check", kNoKey, TToolPicture::ErrorCheck, TF::Checkable,
        [](TW& f) { f.DoCircuitErrorCheck(); }},
       {"CircuitErrorCheckClose", "&Hide Error Check List", kNoKey, {}, TF::None, [](TW& f) { f.HideCheckList(); }},
       // The netlist window binds it.
       {"CircuitNetListDebug", "Netlist &Debug", Qt::CTRL | Qt::Key_D},
       {"SimAnimationMode", "Interactive &Animation", Qt::CTRL | Qt::Key_F8, TToolPicture::AnimationMode, TF::Checkable,
-       [](TW& f) { f.SetuUpSimulationKind(TRunMode::Animation); }},
+       [](TW& f) { f.ShowRunView(f.Simulation().ChooseKind(TRunMode::Animation)); }},
       {"SimTimingMode", "&Timing Diagram Simulation", Qt::Key_F8, TToolPicture::TimingMode, TF::Checkable,
-       [](TW& f) { f.SetuUpSimulationKind(TRunMode::Timing); }},
+       [](TW& f) { f.ShowRunView(f.Simulation().ChooseKind(TRunMode::Timing)); }},
       {"SimStartAnimation", "&Start Animation", Qt::Key_F9, "media-playback-start", TF::Checkable,
-       [](TW& f) { f.StartSimulation(); }},
+       [](TW& f) { f.ShowRunView(f.Simulation().Start()); }},
       {"SimStopAnimation", "St&op Animation  (Esc)", kNoKey, "media-playback-stop", TF::Checkable,
-       [](TW& f) { f.StopSimulation(); }},
+       [](TW& f) { f.ShowRunView(f.Simulation().Stop()); }},
       // Reached by the suite's commands.
       {"SimPauseAnimation_inutile", "&Pause Animation"},
       {"Sim_AnimateClocks", "Animate Clocks", kNoKey, TToolPicture::AnimateClocks, TF::Checkable,
-       [](TW& f) { f.ToggleClockAnimation(); }},
+       [](TW& f) { f.ShowRunView(f.Simulation().ToggleClockAnimation()); }},
       // Its picture follows the multiplier (UpdateClockMultiplierPicture).
-      {"SimClockMultiplier", "Clock Multiplier", kNoKey, {}, TF::None, [](TW& f) { f.CycleClockMultiplier(); }},
+      {"SimClockMultiplier", "Clock Multiplier", kNoKey, {}, TF::None, CycleClockMultiplier},
   };
 }
 

@@ -31,8 +31,8 @@ class TMainWindow::TDocumentsHost final : public TCircuitDocuments::THost {
  public:
   explicit TDocumentsHost(TMainWindow& form) : form_(form) {}
 
-  void EndRun() override { form_.simulation_->EndRun(); }
-  void ShowStoppedControls() override { form_.UpdateSimulationControls(TRunState::Stopped); }
+  void EndRun() override { form_.ShowRunView(form_.simulation_->EndRun()); }
+  void ShowStoppedControls() override { form_.ShowRunView(form_.simulation_->UpdateControls(TRunState::Stopped)); }
   void ClearRunMessages() override { form_.ClearAnimationMessages(); }
   void HideCheckList() override { form_.HideCheckList(); }
   void ResetEditor() override { form_.ResetEditorState(); }
@@ -49,7 +49,7 @@ class TMainWindow::TDocumentsHost final : public TCircuitDocuments::THost {
   void ReportFailure(const char* operation, const std::exception& e) override { form_.ReportFailure(operation, e); }
   void ShowException(const std::string& message) override { form_.host_.ShowException(message); }
   void ResetView() override { form_.ResetViewForDocument(); }
-  void SetCompileNeeded(bool needed) override { form_.SetCompileNeeded(needed); }
+  void SetCompileNeeded(bool needed) override { form_.ShowRunView(form_.simulation_->SetCompileNeeded(needed)); }
   void ShowCaption(const std::string& name, suite::TTitleNotice notice) override { form_.UpdateCaption(name, notice); }
   void RecentFilesChanged() override { form_.UpdateRecentMenu(); }
   void UndoListChanged() override {

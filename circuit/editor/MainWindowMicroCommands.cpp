@@ -98,7 +98,7 @@ void TMainWindow::WireBoardEvents() {
 }
 
 void TMainWindow::OnVEX8BoardClick(int64_t id) {
-  if (GetSimulationKind() != TRunMode::Animation || !circuitDocument_->IsRunning() || id <= 0 ||
+  if (simulation_->Kind() != TRunMode::Animation || !circuitDocument_->IsRunning() || id <= 0 ||
       !IsBoard(Database().FindObjectByID(id)))
     return;
   const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
@@ -109,8 +109,7 @@ void TMainWindow::OnVEX8BoardClick(int64_t id) {
       ShowStatusMessage("");
       break;
     case TToggleOutcome::Stopped:
-      ReportSimulationStop(r.Stop);
-      StopSimulation();
+      ShowRunView(simulation_->StopFor(r.Stop));
       break;
     default:
       ShowStatusMessage("VEX8 board clock currently animated, instruction execution is automatic!");

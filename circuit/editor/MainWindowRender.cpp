@@ -327,7 +327,7 @@ void TMainWindow::SaveImage(TImageSave how) {
 
 void TMainWindow::PaperSetup() {
   try {
-    if (circuitDocument_->IsRunning()) StopSimulation();
+    if (circuitDocument_->IsRunning()) ShowRunView(simulation_->Stop());
     SetRunning(false);
     ResetEditorState();
     TCircuitDatabase& db = Database();

@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <stdexcept>
+#include <variant>
 
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/database/ErrorCheck.h"
@@ -25,58 +27,16 @@ class TMainWindow::TSimulationHost final : public TSimulationControl::THost {
  public:
   explicit TSimulationHost(TMainWindow& form) : form_(form) {}
 
-  void ShowControls(const TSimulationControlStates& states) override { form_.ShowSimulationControls(states); }
-  void ShowKind(TRunMode kind) override {
-    if (QAction* a = form_.Action("SimAnimationMode")) a->setChecked(kind == TRunMode::Animation);
-    if (QAction* a = form_.Action("SimTimingMode")) a->setChecked(kind == TRunMode::Timing);
-  }
-  void ShowCompileNeeded(bool needed) override {
-    if (QAction* a = form_.Action("CircuitCompile")) a->setEnabled(needed);
-  }
-  void ShowClockAnimated(bool animated) override {
-    if (QAction* a = form_.Action("Sim_AnimateClocks")) a->setChecked(animated);
-  }
-  void ShowClockMultiplier(int32_t multiplier) override {
-    if (QAction* a = form_.Action("SimClockMultiplier"))
-      a->setText(QStringLiteral("Clock Multiplier x%1").arg(multiplier));
-    UpdateClockMultiplierPicture(form_);
-  }
-  void ShowClockFrequency(const std::string& text) override {
-    form_.panelClockSpeed_->setToolTip(QString::fromStdString(text));
-  }
+  void ShowBeforeAsking(const TRunView& view) override { form_.ShowRunView(view); }
   bool AskSaveModified() override { return form_.AskSaveModified(); }
-  int ExecuteErrorCheck(TCheckReport report) override { return form_.ExecuteErrorCheck(report); }
-  void HideCheckList() override { form_.HideCheckList(); }
-  void ClearRunMessages() override { form_.ClearAnimationMessages(); }
-  void AddRunMessage(const std::string& text, int32_t node, int64_t objectID) override {
-    form_.AddAnimationMessage(text, node, objectID);
+  int CheckBeforeRun() override {
+    form_.HideCheckList();
+    return form_.ExecuteErrorCheck(TCheckReport::OnlyErrors);
   }
-  void ResetEditor() override { form_.ResetEditorState(); }
-  void ClearSelectionFrame() override {
-    if (auto* editor = TEditor::Of(form_)) editor->ClearSelectionFrame();
-  }
-  void ClearSelectionAndRepaint() override {
-    if (auto* editor = TEditor::Of(form_)) editor->ClearSelectionAndRepaint();
-  }
-  void SelectMode() override {
-    if (auto* editor = TEditor::Of(form_)) editor->SetEditorMode(TEditorMode::Select);
-  }
-  void ShowChangedDevices() override {
-    if (auto* editor = TEditor::Of(form_)) editor->InvalidateChangedDevices();
-  }
-  void Repaint() override { form_.RepaintCanvas(); }
-  void ShowStatus(const std::string& text) override { form_.ShowStatusMessage(text); }
-  int Box(const std::string& text, const std::string& caption, unsigned flags) override {
-    return form_.Box(text, caption, flags);
-  }
-  void ReportFailure(const char* operation, const std::exception& e) override { form_.ReportFailure(operation, e); }
   bool HasTimingWindow() override { return form_.TimingWindow() != nullptr; }
   bool OpenTimingWindow() override { return form_.OpenTimingWindow(); }
   bool CloseTimingWindow() override { return form_.CloseTimingWindow(); }
   void StartTimingRun() override { form_.TimingWindow()->Start_Simulation(); }
-  void AddTimingMessage(int32_t node, const std::string& text, int64_t objectID, int64_t time) override {
-    form_.TimingWindow()->AddWarningMessage(node, text, objectID, time);
-  }
 
  private:
   TMainWindow& form_;
@@ -85,6 +45,82 @@ class TMainWindow::TSimulationHost final : public TSimulationControl::THost {
 void TMainWindow::CreateSimulationControl() {
   simulationHost_ = std::make_unique<TSimulationHost>(*this);
   simulation_ = std::make_unique<TSimulationControl>(*circuitDocument_, settings_, programTitle_, *simulationHost_);
+  connect(&simulation_->Clock(), &QTimer::timeout, this, [this] { ShowRunView(simulation_->Tick()); });
+}
+
+namespace {
+
+template <typename... TShow>
+struct TShowSteps : TShow... {
+  using TShow::operator()...;
+};
+
+}  // namespace
+
+void TMainWindow::ShowRunView(const TRunView& view) {
+  using namespace run_view;
+  for (const TRunStep& step : view.Steps) {
+    std::visit(TShowSteps{
+                   [this](const TControls& s) { ShowSimulationControls(s.States); },
+                   [this](const TKindMarks& s) {
+                     if (QAction* a = Action("SimAnimationMode")) a->setChecked(s.Kind == TRunMode::Animation);
+                     if (QAction* a = Action("SimTimingMode")) a->setChecked(s.Kind == TRunMode::Timing);
+                   },
+                   [this](const TCompileNeeded& s) {
+                     if (QAction* a = Action("CircuitCompile")) a->setEnabled(s.Needed);
+                   },
+                   [this](const TClockAnimated& s) {
+                     if (QAction* a = Action("Sim_AnimateClocks")) a->setChecked(s.Animated);
+                   },
+                   [this](const TClockMultiplier& s) {
+                     if (QAction* a = Action("SimClockMultiplier"))
+                       a->setText(QStringLiteral("Clock Multiplier x%1").arg(s.Multiplier));
+                     UpdateClockMultiplierPicture(*this);
+                   },
+                   [this](const TClockFrequency& s) { panelClockSpeed_->setToolTip(QString::fromStdString(s.Text)); },
+                   [this](const TStatus& s) { ShowStatusMessage(s.Text); },
+                   [this](const TClearRunMessages&) { ClearAnimationMessages(); },
+                   [this](const TRunMessage& s) { AddAnimationMessage(s.Text, s.Node, s.ObjectID); },
+                   [this](const TTimingMessage& s) {
+                     if (TTimingWindow* timing = TimingWindow())
+                       timing->AddWarningMessage(s.Node, s.Text, s.ObjectID, s.Time);
+                   },
+                   [this](TEditorStep s) { ShowEditorStep(s); },
+                   [this](const TBox& s) { Box(s.Text, s.Caption, s.Flags); },
+                   [this](const TFailure& s) { ReportFailure(s.Operation.c_str(), std::runtime_error(s.Message)); },
+               },
+               step);
+  }
+}
+
+void TMainWindow::ShowEditorStep(run_view::TEditorStep step) {
+  using run_view::TEditorStep;
+  if (step == TEditorStep::Reset) {
+    ResetEditorState();
+    return;
+  }
+  if (step == TEditorStep::Repaint) {
+    RepaintCanvas();
+    return;
+  }
+  auto* editor = TEditor::Of(*this);
+  if (!editor) return;
+  switch (step) {
+    case TEditorStep::ClearSelectionFrame:
+      editor->ClearSelectionFrame();
+      break;
+    case TEditorStep::ClearSelectionAndRepaint:
+      editor->ClearSelectionAndRepaint();
+      break;
+    case TEditorStep::SelectMode:
+      editor->SetEditorMode(TEditorMode::Select);
+      break;
+    case TEditorStep::ChangedDevices:
+      editor->InvalidateChangedDevices();
+      break;
+    default:
+      break;
+  }
 }
 
 // --- The speed bar and the message lists ----------------------------------------------------------
@@ -102,7 +138,8 @@ void TMainWindow::BuildSimulationControls() {
   // Esc and the page keys belong to the window, not to the bar.
   clockAnimBar_->installEventFilter(this);
   layout->addWidget(clockAnimBar_);
-  connect(clockAnimBar_, &QSlider::valueChanged, this, [this] { OnClockSpeedChanged(); });
+  connect(clockAnimBar_, &QSlider::valueChanged, this,
+          [this] { ShowRunView(simulation_->SpeedChanged(clockAnimBar_->value())); });
 
   connect(checkMessages_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { CheckMessagesClick(checkMessages_->row(item)); });
@@ -113,31 +150,11 @@ void TMainWindow::BuildSimulationControls() {
   checkMessages_->addAction(Action("CircuitErrorCheckClose"));
 }
 
-// --- Kind, compile, start, stop ----------------------------------------------------------------
-
-TRunMode TMainWindow::GetSimulationKind() const { return circuitDocument_->GetRunMode(); }
-
-void TMainWindow::SetuUpSimulationKind(TRunMode kind) { simulation_->ChooseKind(kind); }
-
-void TMainWindow::SetSimulationKind(TRunMode kind) { simulation_->SetKind(kind); }
-
-bool TMainWindow::CompileNeeded() const { return simulation_->CompileNeeded(); }
-
-void TMainWindow::SetCompileNeeded(bool needed) { simulation_->SetCompileNeeded(needed); }
-
-void TMainWindow::CompileCircuit() { simulation_->Compile(); }
-
-void TMainWindow::StartSimulation() { simulation_->Start(); }
-
-void TMainWindow::StopSimulation() { simulation_->Stop(); }
+// --- The run's events and controls ------------------------------------------------------------
 
 // The document may still report while the window is being freed.
 void TMainWindow::OnSimulationStateChanged(TRunState state) {
-  if (simulation_) simulation_->OnStateChanged(state);
-}
-
-void TMainWindow::UpdateSimulationControls(TRunState state) {
-  if (simulation_) simulation_->UpdateControls(state);
+  if (simulation_) ShowRunView(simulation_->OnStateChanged(state));
 }
 
 void TMainWindow::ShowSimulationControls(const TSimulationControlStates& states) {
@@ -181,27 +198,10 @@ void TMainWindow::ShowSimulationControls(const TSimulationControlStates& states)
   UpdateClockMultiplierPicture(*this);
 }
 
-// --- Clock -------------------------------------------------------------------------------------------
-
-void TMainWindow::ToggleClockAnimation() { simulation_->ToggleClockAnimation(); }
-
-void TMainWindow::CycleClockMultiplier() {
-  simulation_->CycleClockMultiplier();
-  OnClockSpeedChanged();
-}
-
-void TMainWindow::OnClockSpeedChanged() { simulation_->SpeedChanged(clockAnimBar_->value()); }
-
-void TMainWindow::StartClockTimer() { simulation_->StartClock(); }
-
-void TMainWindow::StopClockTimer() { simulation_->StopClock(); }
-
-void TMainWindow::ClockTick() { simulation_->Tick(); }
-
 // --- Messages ------------------------------------------------------------------------------------------
 
 void TMainWindow::OnSimulatorMessage(const TSimMessage& message, TMessageTally& tally) {
-  simulation_->OnMessage(message, tally);
+  ShowRunView(simulation_->OnMessage(message, tally));
 }
 
 void TMainWindow::AddAnimationMessage(const std::string& text, int32_t node, int64_t objectID) {
@@ -296,7 +296,7 @@ int TMainWindow::ExecuteErrorCheck(TCheckReport report) {
 void TMainWindow::DoCircuitErrorCheck() {
   try {
     // A check ends a run the proper way.
-    simulation_->EndRun();
+    ShowRunView(simulation_->EndRun());
     ResetEditorState();
     if (checkListShown_) {
       HideCheckList();
@@ -348,7 +348,5 @@ void TMainWindow::LayoutMessageGrids() {
     grid->setFixedHeight(3 * row + 4);
   }
 }
-
-void TMainWindow::ReportSimulationStop(TStopState code) { simulation_->ReportStop(code); }
 
 }  // namespace zelk::ui

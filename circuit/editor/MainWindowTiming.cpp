@@ -67,17 +67,17 @@ class TMainTimingHost final : public TTimingWindowHost {
   bool BeginBusy() override { return main_.BeginBusy(); }
   void EndBusy() override { main_.EndBusy(); }
   void NotifyDialogPending() override { main_.NotifyDialogPending(); }
-  bool CompileNeeded() const override { return main_.CompileNeeded(); }
-  void SetCompileNeeded(bool needed) override { main_.SetCompileNeeded(needed); }
+  bool CompileNeeded() const override { return main_.Simulation().CompileNeeded(); }
+  void SetCompileNeeded(bool needed) override { main_.ShowRunView(main_.Simulation().SetCompileNeeded(needed)); }
   void RepaintCanvas() override { main_.RepaintCanvas(); }
-  void ReportSimulationStop(TStopState code) override { main_.ReportSimulationStop(code); }
+  void ReportSimulationStop(TStopState code) override { main_.ShowRunView(main_.Simulation().ReportStop(code)); }
   void HighlightMessageObject(int32_t node, int64_t objectID) override { main_.HighlightMessageObject(node, objectID); }
   void MarkCircuitModified() override { main_.Database().SetModified(true); }
   void ShowBoardWindow(vex8::TBoardWindowKind kind, TDigitComp* component) override {
     main_.ShowVEX8BoardWindow(kind, component);
   }
-  void StopSimulation() override { main_.StopSimulation(); }
-  void SetSimulationKind(TRunMode kind) override { main_.SetSimulationKind(kind); }
+  void StopSimulation() override { main_.ShowRunView(main_.Simulation().Stop()); }
+  void SetSimulationKind(TRunMode kind) override { main_.ShowRunView(main_.Simulation().SetKind(kind)); }
   std::unique_ptr<TTrackPropertiesDialog> NewPropertiesDialog(QWidget* parent) override {
     return std::make_unique<TTimingPropertiesDialog>(parent);
   }

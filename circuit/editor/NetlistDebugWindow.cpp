@@ -498,7 +498,7 @@ void TNetlistDebugWindow::FillEvents() {
                          {" fB", 100}});
   setWindowTitle(QStringLiteral("Signal Event List (only for debug purpose)"));
   // Only the timing diagram records events.
-  if (form_.GetSimulationKind() != TRunMode::Timing) return;
+  if (form_.Simulation().Kind() != TRunMode::Timing) return;
   TTransitions& store = form_.CircuitDocument().Transitions();
   store.ClearAllSignals();
   std::vector<TDebugRow> rows;

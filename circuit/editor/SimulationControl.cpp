@@ -65,256 +65,339 @@ TSimulationControl::TSimulationControl(TCircuitDocument& document, TSettings& se
                                        THost& host)
     : document_(document), settings_(settings), title_(title), host_(host) {
   clock_.setInterval(20);
-  QObject::connect(&clock_, &QTimer::timeout, [this] { Tick(); });
 }
 
 TCircuitDatabase& TSimulationControl::Database() const { return document_.Database(); }
 
 TSimulator& TSimulationControl::Simulator() const { return document_.Simulator(); }
 
+// --- Collecting what the window shows --------------------------------------------------------
+
+TRunView TSimulationControl::Collect(const std::function<void()>& work) {
+  if (view_) {
+    work();
+    return {};
+  }
+  TRunView view;
+  view_ = &view;
+  struct TBack {
+    TRunView*& Slot;
+    ~TBack() { Slot = nullptr; }
+  } back{view_};
+  work();
+  return view;
+}
+
+void TSimulationControl::Add(TRunStep step) {
+  if (view_) view_->Steps.push_back(std::move(step));
+}
+
+template <typename TQuestion>
+auto TSimulationControl::Ask(TQuestion question) {
+  TRunView* view = view_;
+  if (view && !view->Empty()) {
+    host_.ShowBeforeAsking(*view);
+    view->Steps.clear();
+  }
+  view_ = nullptr;
+  struct TBack {
+    TRunView*& Slot;
+    TRunView* View;
+    ~TBack() { Slot = View; }
+  } back{view_, view};
+  return question();
+}
+
+void TSimulationControl::Failure(const char* operation, const std::exception& e) {
+  Add(run_view::TFailure{operation, e.what()});
+}
+
+void TSimulationControl::Box(const std::string& text, unsigned flags) { Add(run_view::TBox{text, title_, flags}); }
+
 // --- Kind, compile, start, stop ----------------------------------------------------------------
 
 TRunMode TSimulationControl::Kind() const { return document_.GetRunMode(); }
 
-void TSimulationControl::ChooseKind(TRunMode kind) {
-  try {
-    if (Database().IsEmpty()) {
-      host_.ShowStatus("Circuit database is void!");
-      return;
-    }
-    host_.ResetEditor();
-    if (kind != Kind()) Stop();
-    if (kind == TRunMode::Timing) {
-      if (!host_.HasTimingWindow() && Database().Modified() && !host_.AskSaveModified()) {
-        SetKind(Kind());
+TRunView TSimulationControl::ChooseKind(TRunMode kind) {
+  return Collect([&] {
+    try {
+      if (Database().IsEmpty()) {
+        Add(run_view::TStatus{"Circuit database is void!"});
         return;
       }
-      if (!host_.HasTimingWindow()) {
-        host_.HideCheckList();
-        if (host_.ExecuteErrorCheck(TCheckReport::OnlyErrors) != 0) {
-          host_.Box(kErrorsFound, title_, platform::MB_OK | platform::MB_ICONERROR);
-          SetKind(Kind());
+      // The editor keeps what it does while the animation runs.
+      if (!running_) Add(run_view::TEditorStep::Reset);
+      if (kind != Kind()) DoStop();
+      if (kind == TRunMode::Timing) {
+        if (!host_.HasTimingWindow() && Database().Modified() && !Ask([&] { return host_.AskSaveModified(); })) {
+          DoSetKind(Kind());
           return;
         }
+        if (!host_.HasTimingWindow()) {
+          if (Ask([&] { return host_.CheckBeforeRun(); }) != 0) {
+            Box(kErrorsFound, platform::MB_OK | platform::MB_ICONERROR);
+            DoSetKind(Kind());
+            return;
+          }
+        }
+        // The kind comes first: the window's first run reads it.
+        DoSetKind(TRunMode::Timing);
+        if (!Ask([&] { return host_.OpenTimingWindow(); })) DoSetKind(TRunMode::Animation);
+        return;
       }
-      // The kind comes first: the window's first run reads it.
-      SetKind(TRunMode::Timing);
-      if (!host_.OpenTimingWindow()) SetKind(TRunMode::Animation);
-      return;
+      DoSetKind(Ask([&] { return host_.CloseTimingWindow(); }) ? TRunMode::Animation : TRunMode::Timing);
+    } catch (const std::exception& e) {
+      Failure("SetuUpSimulationKind", e);
     }
-    SetKind(host_.CloseTimingWindow() ? TRunMode::Animation : TRunMode::Timing);
-  } catch (const std::exception& e) {
-    host_.ReportFailure("SetuUpSimulationKind", e);
-  }
+  });
 }
 
-void TSimulationControl::SetKind(TRunMode kind) {
+TRunView TSimulationControl::SetKind(TRunMode kind) {
+  return Collect([&] { DoSetKind(kind); });
+}
+
+void TSimulationControl::DoSetKind(TRunMode kind) {
   if (kind != Kind()) {
-    Stop();
+    DoStop();
     document_.SetRunMode(kind);
-    UpdateControls(TRunState::Stopped);
-    host_.ClearSelectionFrame();
+    DoUpdateControls(TRunState::Stopped);
+    Add(run_view::TEditorStep::ClearSelectionFrame);
   }
-  host_.ShowKind(kind);
+  Add(run_view::TKindMarks{kind});
 }
 
-void TSimulationControl::SetCompileNeeded(bool needed) {
+TRunView TSimulationControl::SetCompileNeeded(bool needed) {
+  return Collect([&] { DoSetCompileNeeded(needed); });
+}
+
+void TSimulationControl::DoSetCompileNeeded(bool needed) {
   compileNeeded_ = needed;
-  host_.ShowCompileNeeded(needed);
+  Add(run_view::TCompileNeeded{needed});
 }
 
-void TSimulationControl::Compile() {
-  try {
-    host_.ClearRunMessages();
-    Simulator().CompileNetwork();
-    SetCompileNeeded(false);
-    host_.ShowStatus("Circuit successfully compiled");
-  } catch (const std::exception& e) {
-    host_.ReportFailure("CompilaCircuito", e);
-  }
-}
-
-void TSimulationControl::Start() {
-  if (Database().IsEmpty()) {
-    host_.ShowStatus("Circuit database is void!");
-    return;
-  }
-  // The timing kind runs from its window.
-  if (Kind() != TRunMode::Animation) {
-    if (host_.HasTimingWindow()) host_.StartTimingRun();
-    return;
-  }
-  try {
-    host_.ResetEditor();
-    host_.ClearSelectionFrame();
-    if (Database().Modified() && !host_.AskSaveModified()) return;
-    host_.HideCheckList();
-    const int errors = host_.ExecuteErrorCheck(TCheckReport::OnlyErrors);
-    // A failed check (-1) has been reported already; it is no licence to run.
-    if (errors != 0) {
-      if (errors > 0) host_.Box(kErrorsFound, title_, platform::MB_OK | platform::MB_ICONERROR);
-      return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TCursorBack {
-      ~TCursorBack() { QApplication::restoreOverrideCursor(); }
-    } back;
-    document_.SetRunState(TRunState::Running);
-    if (CompileNeeded()) {
-      SetCompileNeeded(false);
-      Simulator().CompileNetwork();
-      host_.Repaint();
-      host_.ClearRunMessages();
-    }
-    host_.ShowStatus("Simulation Running");
-    const TStopState code = Simulator().StartInteractive();
-    if (code != TStopState::None) {
-      ReportStop(code);
-      Stop();
-      return;
-    }
-    StartClock();
-    host_.ShowChangedDevices();
-  } catch (const std::exception& e) {
-    host_.ReportFailure("AvviaSimulazione", e);
-    StopClock();
-    document_.SetRunState(TRunState::Stopped);
-    running_ = false;
-    SetCompileNeeded(true);
-    host_.ClearRunMessages();
+TRunView TSimulationControl::Compile() {
+  return Collect([&] {
     try {
-      Simulator().EndSimulation();
-    } catch (const std::exception&) {
+      Add(run_view::TClearRunMessages{});
+      Simulator().CompileNetwork();
+      DoSetCompileNeeded(false);
+      Add(run_view::TStatus{"Circuit successfully compiled"});
+    } catch (const std::exception& e) {
+      Failure("CompilaCircuito", e);
     }
-    UpdateControls(TRunState::Stopped);
-    host_.Repaint();
-    ReportStop(TStopState::Failure);
-  }
+  });
 }
 
-void TSimulationControl::Stop() {
+TRunView TSimulationControl::Start() {
+  return Collect([&] {
+    if (Database().IsEmpty()) {
+      Add(run_view::TStatus{"Circuit database is void!"});
+      return;
+    }
+    // The timing kind runs from its window.
+    if (Kind() != TRunMode::Animation) {
+      if (host_.HasTimingWindow()) Ask([&] { host_.StartTimingRun(); });
+      return;
+    }
+    try {
+      if (!running_) Add(run_view::TEditorStep::Reset);
+      Add(run_view::TEditorStep::ClearSelectionFrame);
+      if (Database().Modified() && !Ask([&] { return host_.AskSaveModified(); })) return;
+      const int errors = Ask([&] { return host_.CheckBeforeRun(); });
+      // A failed check (-1) has been reported already; it is no licence to run.
+      if (errors != 0) {
+        if (errors > 0) Box(kErrorsFound, platform::MB_OK | platform::MB_ICONERROR);
+        return;
+      }
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      struct TCursorBack {
+        ~TCursorBack() { QApplication::restoreOverrideCursor(); }
+      } back;
+      document_.SetRunState(TRunState::Running);
+      if (CompileNeeded()) {
+        DoSetCompileNeeded(false);
+        Simulator().CompileNetwork();
+        Add(run_view::TEditorStep::Repaint);
+        Add(run_view::TClearRunMessages{});
+      }
+      Add(run_view::TStatus{"Simulation Running"});
+      const TStopState code = Simulator().StartInteractive();
+      if (code != TStopState::None) {
+        DoReportStop(code);
+        DoStop();
+        return;
+      }
+      clock_.start(20);
+      Add(run_view::TEditorStep::ChangedDevices);
+    } catch (const std::exception& e) {
+      Failure("AvviaSimulazione", e);
+      clock_.stop();
+      document_.SetRunState(TRunState::Stopped);
+      running_ = false;
+      DoSetCompileNeeded(true);
+      Add(run_view::TClearRunMessages{});
+      try {
+        Simulator().EndSimulation();
+      } catch (const std::exception&) {
+      }
+      DoUpdateControls(TRunState::Stopped);
+      Add(run_view::TEditorStep::Repaint);
+      DoReportStop(TStopState::Failure);
+    }
+  });
+}
+
+TRunView TSimulationControl::Stop() {
+  return Collect([&] { DoStop(); });
+}
+
+TRunView TSimulationControl::StopFor(TStopState code) {
+  return Collect([&] {
+    DoReportStop(code);
+    DoStop();
+  });
+}
+
+void TSimulationControl::DoStop() {
   try {
-    StopClock();
+    clock_.stop();
     document_.SetRunState(TRunState::Stopped);
     running_ = false;
-    SetCompileNeeded(true);
-    host_.ShowStatus("Simulation Stopped");
-    host_.ClearRunMessages();
+    DoSetCompileNeeded(true);
+    Add(run_view::TStatus{"Simulation Stopped"});
+    Add(run_view::TClearRunMessages{});
     Simulator().EndSimulation();
-    UpdateControls(TRunState::Stopped);
-    host_.ClearSelectionAndRepaint();
-    host_.Repaint();
+    DoUpdateControls(TRunState::Stopped);
+    Add(run_view::TEditorStep::ClearSelectionAndRepaint);
+    Add(run_view::TEditorStep::Repaint);
   } catch (const std::exception& e) {
-    host_.ReportFailure("StopSimulazione", e);
+    Failure("StopSimulazione", e);
   }
 }
 
-void TSimulationControl::EndRun() {
-  if (document_.IsRunning()) Stop();
-  running_ = false;
-  UpdateControls(TRunState::Stopped);
+TRunView TSimulationControl::EndRun() {
+  return Collect([&] {
+    if (document_.IsRunning()) DoStop();
+    running_ = false;
+    DoUpdateControls(TRunState::Stopped);
+  });
 }
 
-void TSimulationControl::OnStateChanged(TRunState state) {
-  UpdateControls(state);
-  host_.SelectMode();
-  running_ = state != TRunState::Stopped;
+TRunView TSimulationControl::OnStateChanged(TRunState state) {
+  return Collect([&] {
+    DoUpdateControls(state);
+    Add(run_view::TEditorStep::SelectMode);
+    running_ = state != TRunState::Stopped;
+  });
 }
 
-void TSimulationControl::UpdateControls(TRunState state) {
+TRunView TSimulationControl::UpdateControls(TRunState state) {
+  return Collect([&] { DoUpdateControls(state); });
+}
+
+void TSimulationControl::DoUpdateControls(TRunState state) {
   const bool timing = Kind() == TRunMode::Timing;
   // The circuit is searched for clocks only where the answer counts.
   const bool clockSources = timing || state != TRunState::Running || Database().CountClockSources() != 0;
-  host_.ShowControls(SimulationControlStatesFor(state, document_.GetRunState(), timing, clockSources));
+  Add(run_view::TControls{SimulationControlStatesFor(state, document_.GetRunState(), timing, clockSources)});
 }
 
-void TSimulationControl::ReportStop(TStopState code) {
+TRunView TSimulationControl::ReportStop(TStopState code) {
+  return Collect([&] { DoReportStop(code); });
+}
+
+void TSimulationControl::DoReportStop(TStopState code) {
   const unsigned warn = platform::MB_OK | platform::MB_ICONWARNING;
   switch (code) {
     case TStopState::ByUser:
-      host_.Box("Simulation aborted by user!", title_, warn);
+      Box("Simulation aborted by user!", warn);
       break;
     case TStopState::Oscillation:
-      host_.Box("The simulator entered an infinite loop! Simulation Aborted.", title_, warn);
+      Box("The simulator entered an infinite loop! Simulation Aborted.", warn);
       break;
     case TStopState::BoardMessage:
-      host_.Box("VEX8 board emulator error report: Simulation Aborted.\r\rMessage:\r" + Simulator().GetMessageText(),
-                title_, warn);
+      Box("VEX8 board emulator error report: Simulation Aborted.\r\rMessage:\r" + Simulator().GetMessageText(), warn);
       break;
     case TStopState::Abort:
-      host_.Box("Max number of messages reached! Simulation Aborted!", title_, warn);
+      Box("Max number of messages reached! Simulation Aborted!", warn);
       break;
     case TStopState::Failure:
-      host_.Box("Internal Exception. Simulation Aborted!", title_, platform::MB_OK | platform::MB_ICONERROR);
+      Box("Internal Exception. Simulation Aborted!", platform::MB_OK | platform::MB_ICONERROR);
       break;
     default:
       break;
   }
 }
 
-void TSimulationControl::OnMessage(const TSimMessage& message, TMessageTally& tally) {
-  // The timing kind sends its messages to the timing window; the animation
-  // lists them in the window.
-  if (Kind() == TRunMode::Animation)
-    host_.AddRunMessage(message.Text, message.KernelId, message.ObjectID);
-  else if (host_.HasTimingWindow())
-    host_.AddTimingMessage(message.KernelId, message.Text, message.ObjectID, message.Time);
-  ++tally.Count;
-  tally.Abort = tally.Count >= settings_.MaxAnimationMessages;
+TRunView TSimulationControl::OnMessage(const TSimMessage& message, TMessageTally& tally) {
+  return Collect([&] {
+    // The timing kind sends its messages to the timing window; the animation
+    // lists them in the window.
+    if (Kind() == TRunMode::Animation)
+      Add(run_view::TRunMessage{message.Text, message.KernelId, message.ObjectID});
+    else
+      Add(run_view::TTimingMessage{message.KernelId, message.Text, message.ObjectID, message.Time});
+    ++tally.Count;
+    tally.Abort = tally.Count >= settings_.MaxAnimationMessages;
+  });
 }
 
 // --- Clock -------------------------------------------------------------------------------------------
 
-void TSimulationControl::ToggleClockAnimation() {
-  settings_.ClockAnimated = !settings_.ClockAnimated;
-  host_.ShowClockAnimated(settings_.ClockAnimated);
+TRunView TSimulationControl::ToggleClockAnimation() {
+  return Collect([&] {
+    settings_.ClockAnimated = !settings_.ClockAnimated;
+    Add(run_view::TClockAnimated{settings_.ClockAnimated});
+  });
 }
 
-void TSimulationControl::CycleClockMultiplier() {
-  switch (settings_.ClockSpeedMultiplier) {
-    case 1:
-      settings_.ClockSpeedMultiplier = 10;
-      break;
-    case 10:
-      settings_.ClockSpeedMultiplier = 100;
-      break;
-    default:
-      settings_.ClockSpeedMultiplier = 1;
-      break;
-  }
-  host_.ShowClockMultiplier(settings_.ClockSpeedMultiplier);
-}
-
-void TSimulationControl::SpeedChanged(int value) {
-  settings_.ClockAnimationSpeed = ClampSpeed(value);
-  const std::string text = ClockFrequencyText(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
-  host_.ShowClockFrequency(text);
-  host_.ShowStatus(text);
-}
-
-void TSimulationControl::StartClock() { clock_.start(20); }
-
-void TSimulationControl::StopClock() { clock_.stop(); }
-
-void TSimulationControl::Tick() {
-  if (!clock_.isActive() || Kind() != TRunMode::Animation || !document_.IsRunning()) return;
-  try {
-    const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
-    const TClockTick tick = Simulator().AdvanceClocks(settings_.ClockAnimated, factor);
-    if (tick.BoardStopped) {
-      settings_.ClockAnimated = false;
-      host_.ShowClockAnimated(false);
+TRunView TSimulationControl::CycleClockMultiplier() {
+  return Collect([&] {
+    switch (settings_.ClockSpeedMultiplier) {
+      case 1:
+        settings_.ClockSpeedMultiplier = 10;
+        break;
+      case 10:
+        settings_.ClockSpeedMultiplier = 100;
+        break;
+      default:
+        settings_.ClockSpeedMultiplier = 1;
+        break;
     }
-    if (tick.Stop != TStopState::None) {
-      ReportStop(tick.Stop);
-      Stop();
-      return;
+    Add(run_view::TClockMultiplier{settings_.ClockSpeedMultiplier});
+  });
+}
+
+TRunView TSimulationControl::SpeedChanged(int value) {
+  return Collect([&] {
+    settings_.ClockAnimationSpeed = ClampSpeed(value);
+    const std::string text = ClockFrequencyText(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
+    Add(run_view::TClockFrequency{text});
+    Add(run_view::TStatus{text});
+  });
+}
+
+TRunView TSimulationControl::Tick() {
+  return Collect([&] {
+    if (!clock_.isActive() || Kind() != TRunMode::Animation || !document_.IsRunning()) return;
+    try {
+      const int32_t factor = ClockSpeedFactor(settings_.ClockAnimationSpeed, settings_.ClockSpeedMultiplier);
+      const TClockTick tick = Simulator().AdvanceClocks(settings_.ClockAnimated, factor);
+      if (tick.BoardStopped) {
+        settings_.ClockAnimated = false;
+        Add(run_view::TClockAnimated{false});
+      }
+      if (tick.Stop != TStopState::None) {
+        DoReportStop(tick.Stop);
+        DoStop();
+        return;
+      }
+      Add(run_view::TEditorStep::ChangedDevices);
+    } catch (const std::exception& e) {
+      Failure("ClockTick", e);
+      DoStop();
     }
-    host_.ShowChangedDevices();
-  } catch (const std::exception& e) {
-    host_.ReportFailure("ClockTick", e);
-    Stop();
-  }
+  });
 }
 
 }  // namespace zelk::ui

@@ -133,7 +133,7 @@ void BM_AnimationBeat(benchmark::State& state) {
   }
   for (auto _ : state) {
     benchTick += 20;
-    form.ClockTick();
+    form.ShowRunView(form.Simulation().Tick());
   }
   const bool running = form.Running();
   form.Action("SimStopAnimation")->trigger();

@@ -23,10 +23,10 @@ class Animation : public TEditorFixture {
     return Screen().copy(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
   }
   void ExpectStopped(const std::string& how) {
-    EXPECT_FALSE(Form().ClockTimerActive()) << how;
+    EXPECT_FALSE(Form().Simulation().ClockActive()) << how;
     EXPECT_EQ(Form().CircuitDocument().GetRunState(), TRunState::Stopped) << how;
     EXPECT_FALSE(Form().Running()) << how;
-    EXPECT_TRUE(Form().CompileNeeded()) << how;
+    EXPECT_TRUE(Form().Simulation().CompileNeeded()) << how;
     EXPECT_TRUE(Form().Simulator().ObservedList.empty()) << how << ": the network stays built";
     EXPECT_FALSE(Db().EditLocked()) << how;
     EXPECT_TRUE(Form().Action("CmpAND2")->isEnabled()) << how;
@@ -57,7 +57,7 @@ TEST_F(Animation, TwoSwitchesAndAGateLightTheLedExactlyWhenBothAreHigh) {
   Form().Action("SimStartAnimation")->trigger();
   EXPECT_TRUE(Boxes().Saw("has been modified!"));  // answered No
   ASSERT_TRUE(Form().Running()) << Form().StatusMessage();
-  EXPECT_TRUE(Form().ClockTimerActive());
+  EXPECT_TRUE(Form().Simulation().ClockActive());
   EXPECT_EQ(Form().StatusMessage(), "Simulation Running");
   // Nothing can be inserted or undone while it runs, from menus or drop-downs.
   for (const auto& info : zelk::ui::ComponentActionTable())
@@ -199,20 +199,20 @@ TEST_F(Animation, TwoDriversAreAnErrorWhoseLineFramesThemThenTheClockPacesByTheT
   uint8_t level = clock->LogicLevel;
   for (int beat = 0; beat < 4; ++beat) {
     Now() += 125;
-    Form().ClockTick();
+    Form().ShowRunView(Form().Simulation().Tick());
     EXPECT_NE(clock->LogicLevel, level) << "beat " << beat;
     level = clock->LogicLevel;
   }
   // A pause of six seconds counts as one 20 ms beat: no edge, and the next
   // 105 ms complete the half period.
   Now() += 6000;
-  Form().ClockTick();
+  Form().ShowRunView(Form().Simulation().Tick());
   EXPECT_EQ(clock->LogicLevel, level);
   Now() += 104;
-  Form().ClockTick();
+  Form().ShowRunView(Form().Simulation().Tick());
   EXPECT_EQ(clock->LogicLevel, level);
   Now() += 1;
-  Form().ClockTick();
+  Form().ShowRunView(Form().Simulation().Tick());
   EXPECT_NE(clock->LogicLevel, level);
   Form().Action("SimStopAnimation")->trigger();
 }
@@ -242,7 +242,7 @@ TEST_F(Animation, TheFiveHundredthMessageIsListedThenTheRunStops) {
   // A few edges at 4 Hz: their warnings are listed, and a click on one
   // frames the latch.
   Now() += 500;
-  Form().ClockTick();
+  Form().ShowRunView(Form().Simulation().Tick());
   const int early = list->count();
   ASSERT_GT(early, 0);
   ASSERT_TRUE(Form().MessageListShown());
@@ -263,7 +263,7 @@ TEST_F(Animation, TheFiveHundredthMessageIsListedThenTheRunStops) {
     last = list->item(list->count() - 1)->text().toStdString();
   };
   Now() += 5000;  // thousands of edges in one beat
-  Form().ClockTick();
+  Form().ShowRunView(Form().Simulation().Tick());
   EXPECT_TRUE(Boxes().Saw("Max number of messages reached! Simulation Aborted!"));
   EXPECT_EQ(listedAtStop, early + 500);
   EXPECT_EQ(last.rfind("(" + std::to_string(early + 500) + ") -> Warning: ", 0), 0u) << last;

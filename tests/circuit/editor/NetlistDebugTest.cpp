@@ -202,14 +202,14 @@ TEST_F(NetlistDebug, EventListShowsTheTimingDiagramsEventsInEitherOrder) {
   EXPECT_TRUE(v->EventOrdering->isVisible());
   EXPECT_EQ(v->windowTitle(), QStringLiteral("Circuit Database (only for debug purpose)"));
   // The animation records no events.
-  ASSERT_NE(Form().GetSimulationKind(), TRunMode::Timing);
+  ASSERT_NE(Form().Simulation().Kind(), TRunMode::Timing);
   EXPECT_EQ(v->LowerGrid->rowCount(), 0);
   EXPECT_EQ(v->LowerGrid->columnCount(), 16);
 
-  Form().SetuUpSimulationKind(TRunMode::Timing);
+  Form().ShowRunView(Form().Simulation().ChooseKind(TRunMode::Timing));
   Pump();
   ASSERT_NE(Form().TimingWindow(), nullptr) << Form().StatusMessage();
-  ASSERT_EQ(Form().GetSimulationKind(), TRunMode::Timing);
+  ASSERT_EQ(Form().Simulation().Kind(), TRunMode::Timing);
   TTransitions& store = Form().CircuitDocument().Transitions();
   auto listing = [&store](bool merged) {
     std::vector<std::vector<std::string>> rows;

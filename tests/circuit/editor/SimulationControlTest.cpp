@@ -20,6 +20,32 @@ namespace {
 using namespace zelk;
 using namespace zelk::ui;
 
+std::string StepName(const TRunStep& step) {
+  using namespace run_view;
+  if (const auto* s = std::get_if<TStatus>(&step)) return "status " + s->Text;
+  if (const auto* s = std::get_if<TBox>(&step)) return "box " + s->Text;
+  if (std::holds_alternative<TControls>(step)) return "controls";
+  if (std::holds_alternative<TCompileNeeded>(step)) return "compile mark";
+  if (std::holds_alternative<TClearRunMessages>(step)) return "clear messages";
+  if (const auto* s = std::get_if<TEditorStep>(&step)) {
+    switch (*s) {
+      case TEditorStep::Reset:
+        return "reset";
+      case TEditorStep::ClearSelectionFrame:
+        return "clear frame";
+      case TEditorStep::ClearSelectionAndRepaint:
+        return "clear selection";
+      case TEditorStep::SelectMode:
+        return "select mode";
+      case TEditorStep::ChangedDevices:
+        return "devices";
+      case TEditorStep::Repaint:
+        return "repaint";
+    }
+  }
+  return "other";
+}
+
 class TRecordingHost : public TSimulationControl::THost {
  public:
   std::optional<TSimulationControlStates> Shown;
@@ -40,37 +66,39 @@ class TRecordingHost : public TSimulationControl::THost {
   std::vector<std::string> Statuses;
   std::vector<std::string> Boxes;
   std::vector<std::string> Failures;
+  // The steps shown and the questions asked, in their order.
+  std::vector<std::string> Order;
 
-  void ShowControls(const TSimulationControlStates& states) override { Shown = states; }
-  void ShowKind(TRunMode kind) override { Kind = kind; }
-  void ShowCompileNeeded(bool needed) override { CompileShown = needed; }
-  void ShowClockAnimated(bool animated) override { AnimatedShown = animated; }
-  void ShowClockMultiplier(int32_t multiplier) override { MultiplierShown = multiplier; }
-  void ShowClockFrequency(const std::string& text) override { Frequency = text; }
+  // Takes what an operation decided as the window would show it.
+  void Take(const TRunView& view) {
+    using namespace run_view;
+    for (const TRunStep& step : view.Steps) {
+      Order.push_back(StepName(step));
+      if (const auto* s = std::get_if<TControls>(&step)) Shown = s->States;
+      if (const auto* s = std::get_if<TKindMarks>(&step)) Kind = s->Kind;
+      if (const auto* s = std::get_if<TCompileNeeded>(&step)) CompileShown = s->Needed;
+      if (const auto* s = std::get_if<TClockAnimated>(&step)) AnimatedShown = s->Animated;
+      if (const auto* s = std::get_if<TClockMultiplier>(&step)) MultiplierShown = s->Multiplier;
+      if (const auto* s = std::get_if<TClockFrequency>(&step)) Frequency = s->Text;
+      if (const auto* s = std::get_if<TStatus>(&step)) Statuses.push_back(s->Text);
+      if (std::holds_alternative<TClearRunMessages>(step)) ++MessageClears;
+      if (const auto* s = std::get_if<TRunMessage>(&step)) RunMessages.push_back(s->Text);
+      if (const auto* s = std::get_if<TEditorStep>(&step); s && *s == TEditorStep::ChangedDevices) ++DeviceRepaints;
+      if (const auto* s = std::get_if<TBox>(&step)) Boxes.push_back(s->Text);
+      if (const auto* s = std::get_if<TFailure>(&step)) Failures.push_back(s->Operation + ": " + s->Message);
+    }
+  }
+
+  void ShowBeforeAsking(const TRunView& view) override { Take(view); }
   bool AskSaveModified() override {
+    Order.push_back("save question");
     ++SaveQuestions;
     return MayGoOn;
   }
-  int ExecuteErrorCheck(TCheckReport) override {
+  int CheckBeforeRun() override {
+    Order.push_back("check");
     ++Checks;
     return Errors;
-  }
-  void HideCheckList() override {}
-  void ClearRunMessages() override { ++MessageClears; }
-  void AddRunMessage(const std::string& text, int32_t, int64_t) override { RunMessages.push_back(text); }
-  void ResetEditor() override {}
-  void ClearSelectionFrame() override {}
-  void ClearSelectionAndRepaint() override {}
-  void SelectMode() override {}
-  void ShowChangedDevices() override { ++DeviceRepaints; }
-  void Repaint() override {}
-  void ShowStatus(const std::string& text) override { Statuses.push_back(text); }
-  int Box(const std::string& text, const std::string&, unsigned) override {
-    Boxes.push_back(text);
-    return platform::IDOK;
-  }
-  void ReportFailure(const char* operation, const std::exception& e) override {
-    Failures.push_back(std::string(operation) + ": " + e.what());
   }
   bool HasTimingWindow() override { return TimingWindow; }
   bool OpenTimingWindow() override {
@@ -82,7 +110,6 @@ class TRecordingHost : public TSimulationControl::THost {
     return true;
   }
   void StartTimingRun() override {}
-  void AddTimingMessage(int32_t, const std::string&, int64_t, int64_t) override {}
 };
 
 class SimulationControl : public ::testing::Test {
@@ -90,10 +117,10 @@ class SimulationControl : public ::testing::Test {
   SimulationControl() {
     zelktest::App();
     // The window hears of run-state changes the same way.
-    document.OnRunStateChange = [this](TSimulator&, TRunState state) { control.OnStateChanged(state); };
+    document.OnRunStateChange = [this](TSimulator&, TRunState state) { host.Take(control.OnStateChanged(state)); };
   }
   ~SimulationControl() override {
-    control.Stop();
+    host.Take(control.Stop());
     document.OnRunStateChange = nullptr;
   }
 
@@ -150,7 +177,7 @@ TEST_F(SimulationControl, EachRunStateEnablesItsControls) {
 
 TEST_F(SimulationControl, StartRunsTheClockAndStopEndsTheRunForTheNextStart) {
   ReadyCircuit();
-  control.Start();
+  host.Take(control.Start());
   ASSERT_TRUE(host.Failures.empty()) << host.Failures.front();
   EXPECT_EQ(document.GetRunState(), TRunState::Running);
   EXPECT_TRUE(control.Running());
@@ -167,12 +194,12 @@ TEST_F(SimulationControl, StartRunsTheClockAndStopEndsTheRunForTheNextStart) {
 
   // The clock beats while the animation runs.
   const int repaints = host.DeviceRepaints;
-  control.Tick();
-  control.Tick();
+  host.Take(control.Tick());
+  host.Take(control.Tick());
   EXPECT_EQ(host.DeviceRepaints, repaints + 2);
   EXPECT_TRUE(host.Failures.empty());
 
-  control.Stop();
+  host.Take(control.Stop());
   EXPECT_EQ(document.GetRunState(), TRunState::Stopped);
   EXPECT_FALSE(control.Running());
   EXPECT_FALSE(control.ClockActive());
@@ -184,17 +211,17 @@ TEST_F(SimulationControl, StartRunsTheClockAndStopEndsTheRunForTheNextStart) {
   EXPECT_FALSE(host.Shown->StopEnabled);
   EXPECT_TRUE(host.Shown->KindEnabled);
   // No beat after the stop.
-  control.Tick();
+  host.Take(control.Tick());
   EXPECT_EQ(host.DeviceRepaints, repaints + 2);
 
   // Ending a run that is not going on says nothing.
   const size_t statuses = host.Statuses.size();
-  control.EndRun();
+  host.Take(control.EndRun());
   EXPECT_EQ(host.Statuses.size(), statuses);
   EXPECT_TRUE(host.Shown->StartEnabled);
 
   // The next start compiles again and runs.
-  control.Start();
+  host.Take(control.Start());
   EXPECT_EQ(document.GetRunState(), TRunState::Running);
   EXPECT_FALSE(control.CompileNeeded());
 }
@@ -221,7 +248,7 @@ TEST_F(SimulationControl, StartIsRefusedWithoutACircuitAnAgreedSaveOrAClearCheck
     host = TRecordingHost();
     host.MayGoOn = c.MayGoOn;
     host.Errors = c.Errors;
-    control.Start();
+    host.Take(control.Start());
     EXPECT_EQ(document.GetRunState(), TRunState::Stopped);
     EXPECT_FALSE(control.ClockActive());
     EXPECT_FALSE(control.Running());
@@ -234,21 +261,42 @@ TEST_F(SimulationControl, StartIsRefusedWithoutACircuitAnAgreedSaveOrAClearCheck
   }
 }
 
+// The window sees a start as it happens: the editor reset before the save
+// question, the run state's controls before the compile, the devices last;
+// a stop tells why before the steps of the stopped run.
+TEST_F(SimulationControl, AnOperationShowsItsStepsInTheOrderTheyHappen) {
+  zelktest::BuildDemoCircuit(Db());
+  Db().SetModified(true);
+  host.Take(control.Start());
+  ASSERT_TRUE(host.Failures.empty()) << host.Failures.front();
+  ASSERT_TRUE(control.ClockActive());
+  EXPECT_EQ(host.Order, (std::vector<std::string>{"reset", "clear frame", "save question", "check", "controls",
+                                                  "select mode", "compile mark", "repaint", "clear messages",
+                                                  "status Simulation Running", "devices"}));
+
+  host.Order.clear();
+  host.Take(control.StopFor(TStopState::Oscillation));
+  EXPECT_EQ(host.Order,
+            (std::vector<std::string>{"box The simulator entered an infinite loop! Simulation Aborted.", "controls",
+                                      "select mode", "compile mark", "status Simulation Stopped", "clear messages",
+                                      "controls", "clear selection", "repaint"}));
+}
+
 TEST_F(SimulationControl, TheTimingKindNeedsACheckedCircuitAndItsWindow) {
   ReadyCircuit();
   host.Errors = 1;
-  control.ChooseKind(TRunMode::Timing);
+  host.Take(control.ChooseKind(TRunMode::Timing));
   EXPECT_EQ(control.Kind(), TRunMode::Animation);
   EXPECT_EQ(host.Kind, TRunMode::Animation);
   EXPECT_EQ(host.Boxes.back(), "Errors found! Please, check the circuit, it can't be simulated!");
 
   host.Errors = 0;
   host.TimingOpens = false;
-  control.ChooseKind(TRunMode::Timing);
+  host.Take(control.ChooseKind(TRunMode::Timing));
   EXPECT_EQ(control.Kind(), TRunMode::Animation);
 
   host.TimingOpens = true;
-  control.ChooseKind(TRunMode::Timing);
+  host.Take(control.ChooseKind(TRunMode::Timing));
   EXPECT_EQ(control.Kind(), TRunMode::Timing);
   EXPECT_EQ(host.Kind, TRunMode::Timing);
   ASSERT_TRUE(host.Shown);
@@ -256,10 +304,10 @@ TEST_F(SimulationControl, TheTimingKindNeedsACheckedCircuitAndItsWindow) {
   EXPECT_FALSE(host.Shown->StartEnabled);
   EXPECT_FALSE(host.Shown->ClockControls);
   // The animation's start does not run the timing kind here.
-  control.Start();
+  host.Take(control.Start());
   EXPECT_EQ(document.GetRunState(), TRunState::Stopped);
 
-  control.ChooseKind(TRunMode::Animation);
+  host.Take(control.ChooseKind(TRunMode::Animation));
   EXPECT_EQ(control.Kind(), TRunMode::Animation);
   EXPECT_FALSE(host.TimingWindow);
   EXPECT_TRUE(host.Shown->StartEnabled);
@@ -268,19 +316,19 @@ TEST_F(SimulationControl, TheTimingKindNeedsACheckedCircuitAndItsWindow) {
 TEST_F(SimulationControl, ClockSettingsAndMessages) {
   settings.ClockSpeedMultiplier = 1;
   for (int32_t expected : {10, 100, 1}) {
-    control.CycleClockMultiplier();
+    host.Take(control.CycleClockMultiplier());
     EXPECT_EQ(settings.ClockSpeedMultiplier, expected);
     EXPECT_EQ(host.MultiplierShown, expected);
   }
-  control.SpeedChanged(99);
+  host.Take(control.SpeedChanged(99));
   EXPECT_EQ(settings.ClockAnimationSpeed, 50);
   EXPECT_EQ(host.Frequency, ClockFrequencyText(50, 1));
   EXPECT_EQ(host.Statuses.back(), host.Frequency);
-  control.SpeedChanged(0);
+  host.Take(control.SpeedChanged(0));
   EXPECT_EQ(settings.ClockAnimationSpeed, 1);
 
   const bool animated = settings.ClockAnimated;
-  control.ToggleClockAnimation();
+  host.Take(control.ToggleClockAnimation());
   EXPECT_EQ(settings.ClockAnimated, !animated);
   EXPECT_EQ(host.AnimatedShown, std::optional<bool>(!animated));
 
@@ -288,14 +336,14 @@ TEST_F(SimulationControl, ClockSettingsAndMessages) {
   // most the settings allow.
   settings.MaxAnimationMessages = 2;
   TMessageTally tally;
-  control.OnMessage({.Text = "first", .ObjectID = 1, .KernelId = 0, .Time = 0}, tally);
+  host.Take(control.OnMessage({.Text = "first", .ObjectID = 1, .KernelId = 0, .Time = 0}, tally));
   EXPECT_FALSE(tally.Abort);
-  control.OnMessage({.Text = "second", .ObjectID = 2, .KernelId = 0, .Time = 0}, tally);
+  host.Take(control.OnMessage({.Text = "second", .ObjectID = 2, .KernelId = 0, .Time = 0}, tally));
   EXPECT_TRUE(tally.Abort);
   EXPECT_EQ(tally.Count, 2);
   EXPECT_EQ(host.RunMessages, (std::vector<std::string>{"first", "second"}));
 
-  control.ReportStop(TStopState::Abort);
+  host.Take(control.ReportStop(TStopState::Abort));
   EXPECT_EQ(host.Boxes.back(), "Max number of messages reached! Simulation Aborted!");
 }
 
@@ -317,7 +365,7 @@ TEST_F(SimulationControl, EachStopStateHasItsOwnBox) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Stop));
     host.Boxes.clear();
-    control.ReportStop(c.Stop);
+    host.Take(control.ReportStop(c.Stop));
     if (c.Box == nullptr) {
       EXPECT_TRUE(host.Boxes.empty());
     } else {

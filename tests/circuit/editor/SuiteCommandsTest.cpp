@@ -203,7 +203,7 @@ TEST_F(DocumentFaults, AFailedErrorCheckIsNoLicenceToStart) {
   Boxes().Boxes.clear();
   Form().Action("SimStartAnimation")->trigger();
   EXPECT_FALSE(Form().Running());
-  EXPECT_FALSE(Form().ClockTimerActive());
+  EXPECT_FALSE(Form().Simulation().ClockActive());
   EXPECT_FALSE(Boxes().Saw("Errors found!"));
 }
 

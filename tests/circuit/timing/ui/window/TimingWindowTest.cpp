@@ -69,7 +69,7 @@ using TimingScenario = TTimingWindowFixture;
 TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   OpenTiming();
   EXPECT_EQ(W().windowTitle().toStdString(), "m-Zlk  -  Simulation Timing Diagram");
-  EXPECT_EQ(Form().GetSimulationKind(), TRunMode::Timing);
+  EXPECT_EQ(Form().Simulation().Kind(), TRunMode::Timing);
   EXPECT_TRUE(Form().Action("SimTimingMode")->isChecked());
   // Track widgets in kind order: clock, switch, carry display, LED array.
   std::vector<int> kinds;
@@ -235,7 +235,7 @@ TEST_F(TimingScenario, ClosingDuringARunNeverClosesAndTheOrderQuestionDecides) {
   W().close();
   QApplication::processEvents();
   EXPECT_EQ(Form().TimingWindow(), nullptr);
-  EXPECT_EQ(Form().GetSimulationKind(), TRunMode::Animation);
+  EXPECT_EQ(Form().Simulation().Kind(), TRunMode::Animation);
   EXPECT_FALSE(Form().Database().Modified());
   EXPECT_TRUE(Sim().ObservedList.empty());
 }
@@ -353,7 +353,7 @@ TEST_F(TimingScenario, SuiteCommandsTimingAndVectorNew) {
   result = Done;
   Form().OnMolvoExecCommand("Animation", result);
   EXPECT_EQ(Form().TimingWindow(), nullptr);
-  EXPECT_EQ(Form().GetSimulationKind(), TRunMode::Animation);
+  EXPECT_EQ(Form().Simulation().Kind(), TRunMode::Animation);
 }
 
 // The track menu opens on a right click over a caption; its track is the
