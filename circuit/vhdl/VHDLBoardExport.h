@@ -77,6 +77,7 @@ class TVHDLBoardExport : public TVHDLExchangeExport {
   TVHDLAddedCompTypes SupportEntities{};
   std::vector<std::string> DeferredWarnings;
   TProjectFilesResult Project;
+
   std::function<std::tm()> Now;
   TOnBoardConversionEnded OnBoardConversionEnded;
 

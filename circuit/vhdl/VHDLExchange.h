@@ -34,7 +34,6 @@ class TVHDLExchangeExport : public TVHDLExport {
 
   // The converter program (gant); see DefaultConverterPath.
   void SetConverterPath(std::string path) { ConverterPath = std::move(path); }
-  const std::string& GetConverterPath() const { return ConverterPath; }
 
   // The block's size for an image of N bytes: the request and the answer
   // both fit.
