@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 
 #include "platform/TracedError.h"
 #include "circuit/vhdl/VHDLNetlist.h"
@@ -58,17 +60,37 @@ std::string TVHDLBoardExport::BitName(const TInOutInfoItem& item, int32_t bit) {
 
 std::string TVHDLBoardExport::MicroName(const TInOutInfoItem& item) const {
   const int32_t index = item.Component ? item.Component->ExportIndexes[kExportRecord] : -1;
-  if (index >= 0 && index < static_cast<int32_t>(Net.Boards.size())) return Net.Boards[static_cast<size_t>(index)].Name;
+  if (index >= 0 && index < static_cast<int32_t>(GetNet().Boards.size()))
+    return GetNet().Boards[static_cast<size_t>(index)].Name;
   return item.PortName;
 }
 
+void TVHDLBoardExport::InitConversionKeepingBindings(TCircuitDatabase& db, const TConversionRequest& request) {
+  std::vector<std::pair<TDigitComp*, std::pair<std::optional<TBoardPinList>, int32_t>>> kept;
+  for (auto* list : {&GetNet().Inputs, &GetNet().Outputs})
+    for (const auto& item : *list) kept.push_back({item->Component, {item->PinItems, item->Whole}});
+  InitConversion(db, request);
+  for (auto* list : {&Netlist().Inputs, &Netlist().Outputs})
+    for (auto& item : *list)
+      for (auto& k : kept)
+        if (k.first == item->Component) {
+          item->PinItems = k.second.first;
+          item->Whole = k.second.second;
+        }
+}
+
+std::unique_ptr<TFPGABindingEditor> TVHDLBoardExport::EditBindings(const TBoardTables* board) {
+  return std::make_unique<TFPGABindingEditor>(Netlist(), board);
+}
+
 void TVHDLBoardExport::StorePinAssignments() {
-  if (!Database) return;
-  for (auto* list : {&Net.Inputs, &Net.Outputs})
+  TCircuitDatabase* database = GetDatabase();
+  if (!database) return;
+  for (auto* list : {&GetNet().Inputs, &GetNet().Outputs})
     for (auto& item : *list) {
       if (!item->Component || !item->PinItems) continue;
       TPinAssignList stored = StoredPinListOf(*item->PinItems);
-      Database->StorePinAssignList(stored, item->Component->PinAssignments);
+      database->StorePinAssignList(stored, item->Component->PinAssignments);
     }
 }
 
@@ -100,9 +122,9 @@ void TVHDLBoardExport::UseSupportTemplate(TSupportTemplate code, const std::stri
   std::vector<std::string> lines;
   LoadVHDLTemplate(name, lines);
   std::string entity;
-  EntityToComponent(lines, TDeclarationEnd::Separator, entity, SupportDeclarations);
-  SupportTemplateText.insert(SupportTemplateText.end(), lines.begin(), lines.end());
-  SupportTemplateText.push_back("");
+  EntityToComponent(lines, TDeclarationEnd::Separator, entity, Ports().SupportDeclarations);
+  Ports().SupportTemplateText.insert(Ports().SupportTemplateText.end(), lines.begin(), lines.end());
+  Ports().SupportTemplateText.push_back("");
   SupportEntities[index] = entity;
 }
 
@@ -143,9 +165,9 @@ TVHDLBoardExport::TBitBinding TVHDLBoardExport::BindingOf(const TInOutInfoItem& 
 void TVHDLBoardExport::LeaveInside(const std::string& name, TIoSide side) {
   // A port without location lands on any pin, perhaps one wired to a board
   // device: the bit stays inside the FPGA instead.
-  AddedSignals.push_back(name);
+  Ports().AddedSignals.push_back(name);
   if (side == TIoSide::Inputs) {
-    BoardStatements.DefaultOutputAssignments.push_back("  " + PadTo(name, 11) + " <= '0';");
+    Ports().BoardStatements.DefaultOutputAssignments.push_back("  " + PadTo(name, 11) + " <= '0';");
     DeferredWarnings.push_back("(Warning) Input \"" + name + "\" not connected to the board: held at '0'!");
   } else {
     DeferredWarnings.push_back("(Warning) --> Output \"" + name + "\" not connected!");
@@ -212,7 +234,7 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
           if (!a.Pin.empty() && ClaimPin(a.Pin, port, bitName))
             addedOutputs_.push_back(BoundPortLine(port, TIoSide::Outputs, a.Pin, a.Description, ""));
           else
-            AddedSignals.push_back(port);
+            Ports().AddedSignals.push_back(port);
           names[18 + (i - 3)] = port;
         }
     }
@@ -226,7 +248,7 @@ void TVHDLBoardExport::AddClockInput(const TInOutInfoItem& item, const std::stri
     }
   }
   WriteTopLevelGlue(b.Info.ConnectionKind, b.Info.ClockMode, b.Info.SlowMode, names,
-                    BoardStatements.AddedComponentMappings, AddedSignals);
+                    Ports().BoardStatements.AddedComponentMappings, Ports().AddedSignals);
   if (b.Info.ConnectionKind == TConnectionKind::ScaledClock && b.Info.ClockMode == TClockScalingMode::Direct)
     LeaveInside(bitName, TIoSide::Inputs);
 }
@@ -247,14 +269,14 @@ void TVHDLBoardExport::AddInput(TInOutInfoItem& item, int32_t bit) {
   }
   if ((kind == TConnectionKind::Direct || kind == TConnectionKind::InvertedButton) && !b.Info.Device.Pin.empty() &&
       ClaimPin(b.Info.Device.Pin, bitName, bitName)) {
-    InputPortLines.push_back(
+    Ports().InputPortLines.push_back(
         BoundPortLine(bitName, TIoSide::Inputs, b.Info.Device.Pin, b.Info.Device.Description, b.Info.Device.Detail));
     return;
   }
   LeaveInside(bitName, TIoSide::Inputs);
 }
 
-void TVHDLBoardExport::AddOutputUnit(TInOutInfoItem& item) {
+void TVHDLBoardExport::AddOutputUnit(const TInOutInfoItem& item) {
   const TBitBinding b = BindingOf(item, -1, TIoSide::Outputs, item.PortName);
   const TConnectionKind kind = b.Info.ConnectionKind;
   if (kind != TConnectionKind::HexDecoder && kind != TConnectionKind::DualDecoder) {
@@ -268,23 +290,23 @@ void TVHDLBoardExport::AddOutputUnit(TInOutInfoItem& item) {
   names[1] = item.PortName;
   for (int32_t bit = item.Width - 1; bit >= 0; --bit) {
     names[static_cast<size_t>(2 + bit)] = BitName(item, bit);
-    AddedSignals.push_back(BitName(item, bit));
+    Ports().AddedSignals.push_back(BitName(item, bit));
   }
-  OutputPortLines.push_back("  --" + item.PortName + ", decoded:");
+  Ports().OutputPortLines.push_back("  --" + item.PortName + ", decoded:");
   for (size_t k = 0; k < b.Info.Added.size(); ++k) {
     const TDeviceAssignItem& a = b.Info.Added[k];
     const std::string port = UniquePort(item.PortName + a.PortName);
     if (ClaimPin(a.Pin, port, port))
-      OutputPortLines.push_back(BoundPortLine(port, TIoSide::Outputs, a.Pin, a.Description, a.Detail));
+      Ports().OutputPortLines.push_back(BoundPortLine(port, TIoSide::Outputs, a.Pin, a.Description, a.Detail));
     else
-      AddedSignals.push_back(port);
+      Ports().AddedSignals.push_back(port);
     names[static_cast<size_t>(item.Width) + 2 + k] = port;
   }
   WriteTopLevelGlue(kind, TClockScalingMode::Direct, TClockScalingMode::Direct, names,
-                    BoardStatements.AddedComponentMappings, AddedSignals);
+                    Ports().BoardStatements.AddedComponentMappings, Ports().AddedSignals);
 }
 
-void TVHDLBoardExport::AddOutputBit(TInOutInfoItem& item, int32_t bit) {
+void TVHDLBoardExport::AddOutputBit(const TInOutInfoItem& item, int32_t bit) {
   const std::string bitName = BitName(item, bit);
   const TBitBinding b = BindingOf(item, bit, TIoSide::Outputs, bitName);
   const TConnectionKind kind = b.Info.ConnectionKind;
@@ -296,7 +318,7 @@ void TVHDLBoardExport::AddOutputBit(TInOutInfoItem& item, int32_t bit) {
   if ((kind == TConnectionKind::Direct || kind == TConnectionKind::SingleSegment) && !b.Info.Device.Pin.empty() &&
       ClaimPin(b.Info.Device.Pin, bitName, bitName)) {
     if (b.PinItem) MarkUsed(b.PinItem->Group, b.PinItem->Index, b.PinItem->Extra);
-    OutputPortLines.push_back(
+    Ports().OutputPortLines.push_back(
         BoundPortLine(bitName, TIoSide::Outputs, b.Info.Device.Pin, b.Info.Device.Description, b.Info.Device.Detail));
     return;
   }
@@ -307,8 +329,8 @@ void TVHDLBoardExport::BuildBoardPorts() {
   PinAssignments.clear();
   SharedInputs.clear();
   SupportEntities = {};
-  SupportTemplateText.clear();
-  SupportDeclarations.clear();
+  Ports().SupportTemplateText.clear();
+  Ports().SupportDeclarations.clear();
   DeferredWarnings.clear();
   addedOutputs_.clear();
   defaultOutputs_.clear();
@@ -317,24 +339,24 @@ void TVHDLBoardExport::BuildBoardPorts() {
   Project = {};
   OutputDevices = board_ ? BuildOutputDeviceList(*board_) : std::vector<TOutputDeviceItem>{};
   // The circuit's own names (ports, their bits, signals, entities) are taken first.
-  for (auto* list : {&Net.Inputs, &Net.Outputs})
+  for (auto* list : {&GetNet().Inputs, &GetNet().Outputs})
     for (const auto& item : *list) {
       portNames_.insert(Lower(item->PortName));
       for (int32_t bit = 0; bit < item->Width; ++bit) portNames_.insert(Lower(BitName(*item, bit)));
     }
-  for (const TVEX8BoardInfo& b : Net.Boards) portNames_.insert(Lower("Clk_" + b.Name));
-  for (const std::string& s : Net.Signals) portNames_.insert(Lower(s));
-  for (const std::string& s : Net.DebugSignals) portNames_.insert(Lower(s));
-  portNames_.insert(Lower(EntityName));
+  for (const TVEX8BoardInfo& b : GetNet().Boards) portNames_.insert(Lower("Clk_" + b.Name));
+  for (const std::string& s : GetNet().Signals) portNames_.insert(Lower(s));
+  for (const std::string& s : GetNet().DebugSignals) portNames_.insert(Lower(s));
+  portNames_.insert(Lower(GetEntityName()));
 
-  for (auto& item : Net.Inputs) {
+  for (auto& item : Netlist().Inputs) {
     if (item->Width < 1) {
       LogMessage("(Error) Data Base Error!");
       throw std::runtime_error("Data Base Error!");
     }
     for (int32_t bit = item->Width - 1; bit >= 0; --bit) AddInput(*item, bit);
   }
-  for (auto& item : Net.Outputs) {
+  for (auto& item : GetNet().Outputs) {
     if (item->Width < 1) {
       LogMessage("(Error) Data Base Error!");
       throw std::runtime_error("Data Base Error!");
@@ -345,11 +367,11 @@ void TVHDLBoardExport::BuildBoardPorts() {
       for (int32_t bit = item->Width - 1; bit >= 0; --bit) AddOutputBit(*item, bit);
   }
   // Micro computers not run by the debugger: their debug selection rests at '0'.
-  for (const TVEX8BoardInfo& b : Net.Boards)
+  for (const TVEX8BoardInfo& b : GetNet().Boards)
     if (!debuggedMicros_.count(b.Name))
       for (size_t i = 2; i <= 7; ++i)
-        BoardStatements.DefaultOutputAssignments.push_back("  " + std::string(DebuggerSignalPrefixes[i]) + b.Name +
-                                                           " <= '0';");
+        Ports().BoardStatements.DefaultOutputAssignments.push_back("  " + std::string(DebuggerSignalPrefixes[i]) +
+                                                                   b.Name + " <= '0';");
 
   auto writeShared = [this](std::vector<std::string>& lines, TSharedRole role, const std::string& header) {
     bool first = true;
@@ -360,19 +382,19 @@ void TVHDLBoardExport::BuildBoardPorts() {
       lines.insert(lines.end(), s.Users.begin(), s.Users.end());
     }
   };
-  writeShared(ClockSectionLines, TSharedRole::Clock, " Clocks:");
-  writeShared(AddedInputLines, TSharedRole::SlowSwitch, " Added Inputs:");
-  if (AddedInputLines.empty())
-    writeShared(AddedInputLines, TSharedRole::ManualKey, " Added Inputs:");
+  writeShared(Ports().ClockSectionLines, TSharedRole::Clock, " Clocks:");
+  writeShared(Ports().AddedInputLines, TSharedRole::SlowSwitch, " Added Inputs:");
+  if (Ports().AddedInputLines.empty())
+    writeShared(Ports().AddedInputLines, TSharedRole::ManualKey, " Added Inputs:");
   else
-    writeShared(AddedInputLines, TSharedRole::ManualKey, "");
-  AddedInputCount = static_cast<int32_t>(std::count_if(SharedInputs.begin(), SharedInputs.end(),
-                                                       [](const auto& s) { return s.Role != TSharedRole::Clock; }));
+    writeShared(Ports().AddedInputLines, TSharedRole::ManualKey, "");
+  Ports().AddedInputCount = static_cast<int32_t>(std::count_if(
+      SharedInputs.begin(), SharedInputs.end(), [](const auto& s) { return s.Role != TSharedRole::Clock; }));
   if (!addedOutputs_.empty()) {
-    AddedOutputLines.push_back(kPortSection + " Added Outputs:");
-    AddedOutputLines.insert(AddedOutputLines.end(), addedOutputs_.begin(), addedOutputs_.end());
+    Ports().AddedOutputLines.push_back(kPortSection + " Added Outputs:");
+    Ports().AddedOutputLines.insert(Ports().AddedOutputLines.end(), addedOutputs_.begin(), addedOutputs_.end());
   }
-  AddedOutputCount = static_cast<int32_t>(addedOutputs_.size());
+  Ports().AddedOutputCount = static_cast<int32_t>(addedOutputs_.size());
   for (const std::string& w : DeferredWarnings) LogMessage(w);
 
   for (TOutputDeviceItem& e : OutputDevices) {
@@ -383,29 +405,29 @@ void TVHDLBoardExport::BuildBoardPorts() {
         PadTo(PortStart(port, TIoSide::Outputs), 35) + "--> " + e.Pin + ", " + e.Prefix + TrimBlanks(e.DeviceText);
     if (e.Group == TDeviceGroup::Segment) line += " " + e.SegmentText;
     defaultOutputs_.push_back(line);
-    BoardStatements.DefaultOutputAssignments.push_back("  " + PadTo(port, 11) +
-                                                       (e.OffLevel == 1 ? " <= '1';" : " <= '0';"));
+    Ports().BoardStatements.DefaultOutputAssignments.push_back("  " + PadTo(port, 11) +
+                                                               (e.OffLevel == 1 ? " <= '1';" : " <= '0';"));
   }
   if (!defaultOutputs_.empty()) {
-    DefaultOutputLines.push_back(kPortSection + " Default Outputs:");
-    DefaultOutputLines.insert(DefaultOutputLines.end(), defaultOutputs_.begin(), defaultOutputs_.end());
+    Ports().DefaultOutputLines.push_back(kPortSection + " Default Outputs:");
+    Ports().DefaultOutputLines.insert(Ports().DefaultOutputLines.end(), defaultOutputs_.begin(), defaultOutputs_.end());
   }
-  DefaultOutputCount = static_cast<int32_t>(defaultOutputs_.size());
+  Ports().DefaultOutputCount = static_cast<int32_t>(defaultOutputs_.size());
 }
 
 bool TVHDLBoardExport::BuildProjectFiles() {
   if (!board_) return false;
   std::vector<std::string> log;
   Project = zelk::BuildProjectFiles(*board_,
-                                    {.Folder = VHDLFolder,
-                                     .ProjectName = CircuitName,
-                                     .TopEntity = EntityName,
-                                     .VhdlFiles = SavedFiles,
+                                    {.Folder = GetVHDLFolder(),
+                                     .ProjectName = GetCircuitName(),
+                                     .TopEntity = GetEntityName(),
+                                     .VhdlFiles = GetSavedFiles(),
                                      .Pins = PinAssignments,
                                      .Now = Now},
                                     log);
   for (const std::string& l : log) LogMessage(l);
-  if (!Project.Ok) Host.ShowException(Project.Error);
+  if (!Project.Ok) GetHost().ShowException(Project.Error);
   return Project.Ok;
 }
 

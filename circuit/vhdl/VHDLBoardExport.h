@@ -6,11 +6,14 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/vhdl/FPGAAssign.h"
+#include "circuit/vhdl/FPGABindings.h"
 #include "circuit/vhdl/VHDLExchange.h"
 
 namespace zelk {
@@ -25,20 +28,21 @@ class TVHDLBoardExport : public TVHDLExchangeExport {
   void SetBoard(const TBoardTables* board) { board_ = board; }
   const TBoardTables* Board() const { return board_; }
 
+  // InitConversion for a new conversion from a fresh netlist whose inputs
+  // and outputs keep the bindings the last netlist had for their components.
+  void InitConversionKeepingBindings(TCircuitDatabase& db, const TConversionRequest& request);
+  // A binding editor over the inputs and outputs of this export's netlist
+  // (the same netlist across later conversions).
+  std::unique_ptr<TFPGABindingEditor> EditBindings(const TBoardTables* board);
   // Writes each item's pin item copies back into its component.
   void StorePinAssignments();
 
-  // What the last conversion produced.
-  std::vector<TPinLocationItem> PinAssignments;
-  std::vector<TOutputDeviceItem> OutputDevices;
-  TSharedInputArray SharedInputs;
-  TVHDLAddedCompTypes SupportEntities{};
-  std::vector<std::string> DeferredWarnings;
-  TProjectFilesResult Project;
+  // The project files of the last conversion.
+  const TProjectFilesResult& GetProject() const { return Project; }
 
   // Local time for the project files.
-  std::function<std::tm()> Now;
-  TOnBoardConversionEnded OnBoardConversionEnded;
+  void SetNow(std::function<std::tm()> now) { Now = std::move(now); }
+  void SetOnBoardConversionEnded(TOnBoardConversionEnded listener) { OnBoardConversionEnded = std::move(listener); }
 
   // The port name of bit Bit of an item ("iD_03", "oQ_12").
   static std::string BitName(const TInOutInfoItem& item, int32_t bit);
@@ -61,10 +65,21 @@ class TVHDLBoardExport : public TVHDLExchangeExport {
   void MarkUsed(TDeviceGroup group, int32_t index, int32_t extra);
   void AddInput(TInOutInfoItem& item, int32_t bit);
   void AddClockInput(const TInOutInfoItem& item, const std::string& bitName, const TBitBinding& b);
-  void AddOutputUnit(TInOutInfoItem& item);
-  void AddOutputBit(TInOutInfoItem& item, int32_t bit);
+  void AddOutputUnit(const TInOutInfoItem& item);
+  void AddOutputBit(const TInOutInfoItem& item, int32_t bit);
   void LeaveInside(const std::string& name, TIoSide side);
   std::string MicroName(const TInOutInfoItem& item) const;
+
+  // What the last conversion produced.
+  std::vector<TPinLocationItem> PinAssignments;
+  std::vector<TOutputDeviceItem> OutputDevices;
+  TSharedInputArray SharedInputs;
+  TVHDLAddedCompTypes SupportEntities{};
+  std::vector<std::string> DeferredWarnings;
+  TProjectFilesResult Project;
+
+  std::function<std::tm()> Now;
+  TOnBoardConversionEnded OnBoardConversionEnded;
 
   const TBoardTables* board_ = nullptr;
   std::set<std::string> portNames_;  // lower case

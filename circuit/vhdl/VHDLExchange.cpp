@@ -100,17 +100,16 @@ std::string TVHDLExchangeExport::DefaultConverterPath(const std::string& ownFold
 void TVHDLExchangeExport::Fail(const std::string& logLine, TConversionReply reply) {
   LogMessage(logLine);
   if (!failure_.empty()) LogMessage("(Error) --> " + failure_);
-  ReplyCode = reply;
-  State = TConversionState::Abort;
+  AbortWith(reply);
 }
 
 void TVHDLExchangeExport::PutFSMStreamToArea() {
   try {
     failure_.clear();
     CollectLingering(false);
-    TFSMstream* file = Database ? Database->FSMLibrary().Get(FSMIndex) : nullptr;
+    TFSMstream* file = GetDatabase() ? GetDatabase()->FSMLibrary().Get(GetFSMIndex()) : nullptr;
     if (!file || !file->Contents || file->Contents->empty()) {
-      failure_ = "no Finite State Machine data at position " + std::to_string(FSMIndex + 1);
+      failure_ = "no Finite State Machine data at position " + std::to_string(GetFSMIndex() + 1);
       Fail("(Error) m-Gnt launch failed!", TConversionReply::LaunchFailed);
       return;
     }
@@ -131,7 +130,7 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
     LogMessage(kLogDashes);
     LogMessage("(Info) Finite State Machine: " + Quoted(machineName_ + ".fsm") + " (" + std::to_string(n) + " bytes)");
 
-    const uint32_t tick = Host.TickCount();
+    const uint32_t tick = GetHost().TickCount();
     mappingName_ = MappingName(machineName_, n, tick);
     // A block of that name left behind by an ended program is not ours.
     for (int attempt = 0; attempt < 2 && !area_; ++attempt) {
@@ -151,7 +150,7 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
     *Word(area, gant::kAreaLengthOffset) = n;
     *Word(area, gant::kAreaReplyOffset) = 0;
     std::memcpy(static_cast<char*>(area) + gant::kAreaDataOffset, file->Contents->data(), size);
-    startTick_ = Host.TickCount();
+    startTick_ = GetHost().TickCount();
     std::string error;
     if (!LaunchConverter(gant::kServiceMarker + mappingName_, error)) {
       CloseExchangeArea();
@@ -160,14 +159,13 @@ void TVHDLExchangeExport::PutFSMStreamToArea() {
       return;
     }
     LogMessage("(Info) File sent to m-Gnt for VHDL conversion");
-    State = TConversionState::WaitFSM;
+    MachineSent();
   } catch (const std::exception& e) {
     CloseExchangeArea();
     StopConverter(TConverterStop::Kill);
-    Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportPutFSMStreamToArea), e.what()));
+    GetHost().ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportPutFSMStreamToArea), e.what()));
     LogMessage("(Error) Exception in \"PutFSMStreamToArea\"");
-    ReplyCode = TConversionReply::Unknown;
-    State = TConversionState::Abort;
+    AbortWith(TConversionReply::Unknown);
   }
 }
 
@@ -175,8 +173,7 @@ void TVHDLExchangeExport::GetVHDLStreamFromArea() {
   try {
     if (!area_) {
       LogMessage("(Error) Undefined shared memory buffer!");
-      ReplyCode = TConversionReply::NoBuffer;
-      State = TConversionState::Abort;
+      AbortWith(TConversionReply::NoBuffer);
       return;
     }
     void* area = area_->Memory();
@@ -196,7 +193,6 @@ void TVHDLExchangeExport::GetVHDLStreamFromArea() {
         Fail("(Error) VHDL code returned from m-Gnt does not fit the shared memory buffer!", TConversionReply::TooLong);
         return;
       }
-      ReplyCode = TConversionReply::Converted;
       const std::string text(static_cast<const char*>(area) + gant::kAreaDataOffset, static_cast<size_t>(r));
       CloseExchangeArea();
       StopConverter(TConverterStop::Release);
@@ -204,28 +200,19 @@ void TVHDLExchangeExport::GetVHDLStreamFromArea() {
       AddFileTabFromText(platform::Cp1252ToUtf8(text), fileName);
       LogMessage("(Info) VHDL code returned from m-Gnt (file: " + Quoted(fileName) + ", " + std::to_string(r) +
                  " bytes)");
-      StepProgress(FSMStep);
-      ++FSMIndex;
-      if (FSMIndex < Net.FSMFileCount) {
-        State = TConversionState::SendFSM;
-      } else {
-        LogMessage(kLogDashes);
-        State = TConversionState::WriteTopLevel;
-      }
+      MachineConverted();
     } else if (r < 0) {
       LogMessage("(Error) Error code returned from m-Gnt!");
-      ReplyCode = ConversionReplyFromCode(r);
-      State = TConversionState::Abort;
-    } else if (static_cast<uint32_t>(Host.TickCount() - startTick_) > kConversionTimeOut) {
+      AbortWith(ConversionReplyFromCode(r));
+    } else if (static_cast<uint32_t>(GetHost().TickCount() - startTick_) > kConversionTimeOut) {
       LogMessage("(Error) Time Out Error: m-Gnt does not respond!");
-      ReplyCode = TConversionReply::NoAnswer;
-      State = TConversionState::Abort;
+      AbortWith(TConversionReply::NoAnswer);
     }
   } catch (const std::exception& e) {
-    Host.ShowException(platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportGetVHDLStreamFromArea), e.what()));
+    GetHost().ShowException(
+        platform::WithTrace(TraceText(TTraceSite::VHDLExchangeExportGetVHDLStreamFromArea), e.what()));
     LogMessage("(Error) Exception in \"GetVHDLStreamFromArea\"");
-    ReplyCode = TConversionReply::Unknown;
-    State = TConversionState::Abort;
+    AbortWith(TConversionReply::Unknown);
   }
 }
 
@@ -236,7 +223,7 @@ void TVHDLExchangeExport::CloseExchangeArea() {
 }
 
 void TVHDLExchangeExport::AbortConversion() {
-  const TConversionReply code = ReplyCode;
+  const TConversionReply code = GetReplyCode();
   StopConverter(TConverterStop::Kill);
   TVHDLExport::AbortConversion();
   std::string text;
@@ -247,13 +234,13 @@ void TVHDLExchangeExport::AbortConversion() {
            " is not a valid VHDL identifier!";
   else if (code == TConversionReply::TooLong)
     text = "VHDL Conversion Error: the VHDL code returned by m-Gnt does not fit the shared memory buffer!";
-  if (!text.empty()) Host.MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+  if (!text.empty()) GetHost().MessageBox(text, "Error", platform::MB_OK | platform::MB_ICONERROR);
 }
 
 void TVHDLExchangeExport::RunPolling(int pollMs) {
-  while (TimerEnabled && !Finished) {
+  while (StepsEnabled() && !IsFinished()) {
     TxRxTimerStep();
-    if (State == TConversionState::WaitFSM) std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+    if (GetState() == TConversionState::WaitFSM) std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "circuit/vhdl/VHDLExport.h"
 
@@ -32,7 +33,7 @@ class TVHDLExchangeExport : public TVHDLExport {
   ~TVHDLExchangeExport() override;
 
   // The converter program (gant); see DefaultConverterPath.
-  std::string ConverterPath;
+  void SetConverterPath(std::string path) { ConverterPath = std::move(path); }
 
   // The block's size for an image of N bytes: the request and the answer
   // both fit.
@@ -68,6 +69,7 @@ class TVHDLExchangeExport : public TVHDLExport {
   bool ConverterEnded();
   void Fail(const std::string& logLine, TConversionReply reply);
 
+  std::string ConverterPath;
   std::unique_ptr<platform::TSharedMemory> area_;
   std::string mappingName_;
   std::string machineName_;

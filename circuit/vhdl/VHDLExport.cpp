@@ -68,9 +68,14 @@ fs::path BackupPath(const fs::path& path) {
 }  // namespace
 
 TVHDLExport::TVHDLExport(platform::THostServices& host)
-    : DateText([] { return LocalTime("%d/%m/%Y"); }), TimeText([] { return LocalTime("%H:%M:%S"); }), Host(host) {}
+    : Host(host), DateText([] { return LocalTime("%d/%m/%Y"); }), TimeText([] { return LocalTime("%H:%M:%S"); }) {}
 
 TVHDLExport::~TVHDLExport() = default;
+
+void TVHDLExport::SetStampTexts(std::function<std::string()> dateText, std::function<std::string()> timeText) {
+  DateText = std::move(dateText);
+  TimeText = std::move(timeText);
+}
 
 void TVHDLExport::InitConversion(TCircuitDatabase& db, const TConversionRequest& request) {
   try {
@@ -107,10 +112,10 @@ void TVHDLExport::SetBoardHeaderLines(const std::string& line1, const std::strin
 void TVHDLExport::ComputeProgressSteps() {
   int32_t rest = ProgressMax;
   const int32_t fsmCount = Net.FSMFileCount;
-  FSMStep = 0;
+  steps_.FSMStep = 0;
   if (fsmCount > 0) {
-    FSMStep = rest / (fsmCount + 6);
-    rest -= FSMStep * fsmCount;
+    steps_.FSMStep = rest / (fsmCount + 6);
+    rest -= steps_.FSMStep * fsmCount;
   }
   const int64_t t = int64_t{Net.UsedKindCount} * 20;
   const int64_t io = static_cast<int64_t>(Net.Inputs.size() + Net.Outputs.size());
@@ -120,11 +125,11 @@ void TVHDLExport::ComputeProgressSteps() {
   const int64_t c = static_cast<int64_t>(Net.SlotLists.size()) * 4;
   const int64_t total = t + io + d + f + s + c;
   auto step = [&](int64_t weight) { return total == 0 ? 0 : static_cast<int32_t>(weight * rest / total); };
-  TemplateStep = step(t);
-  PortStep = step(io);
-  DeclarationStep = step(d);
-  FSMDeclarationStep = step(f);
-  SignalStep = step(s);
+  steps_.TemplateStep = step(t);
+  steps_.PortStep = step(io);
+  steps_.DeclarationStep = step(d);
+  steps_.FSMDeclarationStep = step(f);
+  steps_.SignalStep = step(s);
 }
 
 void TVHDLExport::StartConversion() {
@@ -180,11 +185,27 @@ void TVHDLExport::PutFSMStreamToArea() {
 
 void TVHDLExport::GetVHDLStreamFromArea() {
   LogMessage("(Error) Undefined shared memory buffer!");
-  ReplyCode = TConversionReply::NoBuffer;
+  AbortWith(TConversionReply::NoBuffer);
+}
+
+void TVHDLExport::MachineConverted() {
+  ReplyCode = TConversionReply::Converted;
+  StepProgress(steps_.FSMStep);
+  ++FSMIndex;
+  if (FSMIndex < Net.FSMFileCount) {
+    State = TConversionState::SendFSM;
+  } else {
+    LogMessage(kLogDashes);
+    State = TConversionState::WriteTopLevel;
+  }
+}
+
+void TVHDLExport::AbortWith(TConversionReply reply) {
+  ReplyCode = reply;
   State = TConversionState::Abort;
 }
 
-void TVHDLExport::WriteMicroFiles() { WriteVEX8Files(*this); }
+void TVHDLExport::WriteMicroFiles() { WriteVEX8Files(*this, MicroDeclarations); }
 
 void TVHDLExport::AbortConversion() {
   LogMessage("(Error) VHDL conversion aborted!");
@@ -326,29 +347,29 @@ void TVHDLExport::ConvertSchematicToVHDL() {
     }
     if (Net.HasLogic) {
       AddUsedComponentTemplates(ComponentsText, TemplateDeclarations, Net.HighestUsedKind, Net.Types);
-      StepProgress(TemplateStep);
+      StepProgress(steps_.TemplateStep);
     }
-    InputPortLines.clear();
-    OutputPortLines.clear();
+    ports_.InputPortLines.clear();
+    ports_.OutputPortLines.clear();
     MicroDeclarations.clear();
-    ClockSectionLines.clear();
-    AddedInputLines.clear();
-    AddedOutputLines.clear();
-    DefaultOutputLines.clear();
-    AddedSignals.clear();
-    BoardStatements = {};
-    AddedInputCount = AddedOutputCount = DefaultOutputCount = 0;
+    ports_.ClockSectionLines.clear();
+    ports_.AddedInputLines.clear();
+    ports_.AddedOutputLines.clear();
+    ports_.DefaultOutputLines.clear();
+    ports_.AddedSignals.clear();
+    ports_.BoardStatements = {};
+    ports_.AddedInputCount = ports_.AddedOutputCount = ports_.DefaultOutputCount = 0;
     if (BoardMode)
       BuildBoardPorts();
     else
       WritePortLines();
 
-    if (!ComponentsText.empty() || !SupportTemplateText.empty()) {
+    if (!ComponentsText.empty() || !ports_.SupportTemplateText.empty()) {
       TVHDLFileTab& tab = AddFileTab(ComponentsFileName);
       WriteHeaderComment(tab.Lines);
       tab.Lines.insert(tab.Lines.end(), ComponentsText.begin(), ComponentsText.end());
       tab.Lines.push_back("");
-      tab.Lines.insert(tab.Lines.end(), SupportTemplateText.begin(), SupportTemplateText.end());
+      tab.Lines.insert(tab.Lines.end(), ports_.SupportTemplateText.begin(), ports_.SupportTemplateText.end());
       LogMessage("(Info) VHDL components coded (file: " + Quoted(tab.Caption) + ", " +
                  std::to_string(TabText(tab).size()) + " bytes)");
     }
@@ -384,8 +405,8 @@ void TVHDLExport::WritePortLines() {
       lines.push_back(line);
     }
   };
-  write(Net.Inputs, " IN  ", InputPortLines);
-  write(Net.Outputs, " OUT ", OutputPortLines);
+  write(Net.Inputs, " IN  ", ports_.InputPortLines);
+  write(Net.Outputs, " OUT ", ports_.OutputPortLines);
 }
 
 void TVHDLExport::LogInputsAndOutputs() {
@@ -421,18 +442,18 @@ void TVHDLExport::WriteTopLevel(TVHDLFileTab& tab) {
   out.push_back("ENTITY " + EntityName + " IS");
   out.push_back("  PORT( ");
   const size_t firstPortLine = out.size();
-  out.insert(out.end(), ClockSectionLines.begin(), ClockSectionLines.end());
-  if (!InputPortLines.empty()) {
+  out.insert(out.end(), ports_.ClockSectionLines.begin(), ports_.ClockSectionLines.end());
+  if (!ports_.InputPortLines.empty()) {
     out.push_back("    " + section + "> Inputs:");
-    out.insert(out.end(), InputPortLines.begin(), InputPortLines.end());
+    out.insert(out.end(), ports_.InputPortLines.begin(), ports_.InputPortLines.end());
   }
-  if (!OutputPortLines.empty()) {
+  if (!ports_.OutputPortLines.empty()) {
     out.push_back("    " + section + "> Outputs:");
-    out.insert(out.end(), OutputPortLines.begin(), OutputPortLines.end());
+    out.insert(out.end(), ports_.OutputPortLines.begin(), ports_.OutputPortLines.end());
   }
-  out.insert(out.end(), AddedInputLines.begin(), AddedInputLines.end());
-  out.insert(out.end(), AddedOutputLines.begin(), AddedOutputLines.end());
-  out.insert(out.end(), DefaultOutputLines.begin(), DefaultOutputLines.end());
+  out.insert(out.end(), ports_.AddedInputLines.begin(), ports_.AddedInputLines.end());
+  out.insert(out.end(), ports_.AddedOutputLines.begin(), ports_.AddedOutputLines.end());
+  out.insert(out.end(), ports_.DefaultOutputLines.begin(), ports_.DefaultOutputLines.end());
   const bool anyPort = !Net.Inputs.empty() || !Net.Outputs.empty();
   if (out.size() == firstPortLine) {
     // VHDL has no empty port list: an entity without ports has no clause.
@@ -463,21 +484,22 @@ void TVHDLExport::WriteTopLevel(TVHDLFileTab& tab) {
     if (Net.Outputs.empty()) LogMessage("(Warning) No Output found!");
     LogMessage("(Info) " + std::to_string(Net.Inputs.size()) + " Native Input(s), " +
                std::to_string(Net.Outputs.size()) + " Native Output(s) processed.");
-    LogMessage("(Info) " + std::to_string(AddedInputCount) + " Added Input(s), " + std::to_string(AddedOutputCount) +
-               " Added Output(s), " + std::to_string(DefaultOutputCount) + " Default Output(s).");
+    LogMessage("(Info) " + std::to_string(ports_.AddedInputCount) + " Added Input(s), " +
+               std::to_string(ports_.AddedOutputCount) + " Added Output(s), " +
+               std::to_string(ports_.DefaultOutputCount) + " Default Output(s).");
   }
-  StepProgress(PortStep);
+  StepProgress(steps_.PortStep);
 
   AssignVHDLSignals(*Database, Net);
 
   out.push_back("");
   out.push_back("ARCHITECTURE structural OF " + EntityName + " IS ");
   out.push_back("");
-  if (!TemplateDeclarations.empty() || (BoardMode && !SupportDeclarations.empty())) {
+  if (!TemplateDeclarations.empty() || (BoardMode && !ports_.SupportDeclarations.empty())) {
     out.push_back(archSection + "Components:");
-    if (BoardMode) out.insert(out.end(), SupportDeclarations.begin(), SupportDeclarations.end());
+    if (BoardMode) out.insert(out.end(), ports_.SupportDeclarations.begin(), ports_.SupportDeclarations.end());
     out.insert(out.end(), TemplateDeclarations.begin(), TemplateDeclarations.end());
-    StepProgress(DeclarationStep);
+    StepProgress(steps_.DeclarationStep);
   }
   if (!MicroDeclarations.empty()) {
     out.push_back(archSection + "VEX8 Micro Computer(s):");
@@ -486,7 +508,7 @@ void TVHDLExport::WriteTopLevel(TVHDLFileTab& tab) {
   if (!FSMDeclarations.empty()) {
     out.push_back(archSection + "Finite State Machine(s):");
     out.insert(out.end(), FSMDeclarations.begin(), FSMDeclarations.end());
-    StepProgress(FSMDeclarationStep);
+    StepProgress(steps_.FSMDeclarationStep);
   }
   if (!Net.Signals.empty()) {
     out.push_back(archSection + "Signals:");
@@ -500,9 +522,9 @@ void TVHDLExport::WriteTopLevel(TVHDLFileTab& tab) {
     out.push_back("");
   }
   if (BoardMode) {
-    if (!AddedSignals.empty()) {
+    if (!ports_.AddedSignals.empty()) {
       out.push_back(archSection + "Added Signals:");
-      for (const std::string& s : AddedSignals) out.push_back("  SIGNAL " + s + ": std_logic;");
+      for (const std::string& s : ports_.AddedSignals) out.push_back("  SIGNAL " + s + ": std_logic;");
       out.push_back("");
     }
   }
@@ -513,11 +535,11 @@ void TVHDLExport::WriteTopLevel(TVHDLFileTab& tab) {
       out.push_back("  SIGNAL " + s + ": std_logic" + (BoardMode ? "" : " := '0'") + ";");
     out.push_back("");
   }
-  StepProgress(SignalStep);
+  StepProgress(steps_.SignalStep);
   out.push_back("");
   out.push_back("BEGIN -- structural");
   out.push_back("");
-  WriteVHDLArchitectureBody(*Database, Net, BoardMode ? &BoardStatements : nullptr, out);
+  WriteVHDLArchitectureBody(*Database, Net, BoardMode ? &ports_.BoardStatements : nullptr, out);
   out.push_back("END structural;");
   FillProgress();
   LogMessage("(Info) Top level structural VHDL description coded (file " + Quoted(TopFileName) + ", " +

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/HostServices.h"
@@ -127,61 +128,60 @@ class TVHDLExport {
   // Reason tells why.
   bool CheckEntityName(const std::string& name, std::string& reason) const;
 
-  // Names of the conversion.
-  std::string ProjectFolder;
-  std::string CircuitFileName;
-  std::string CircuitName;
-  std::string EntityName;
-  std::string TopFileName;
-  std::string ComponentsFileName = "Components.vhd";
-  std::string CPUFileName = "VEX8.vhd";
-  std::string VHDLFolder;
-  std::string ReportPath;
-  std::array<std::string, 3> BoardHeaderLines;
-
-  bool BoardMode = false;
-  bool Finished = false;
-  // Set with Finished when every file (and, in board mode, the project) was saved.
-  bool Succeeded = false;
+  // --- Names of the conversion (read-only outside) ----------------------------
+  const std::string& GetProjectFolder() const { return ProjectFolder; }
+  const std::string& GetCircuitFileName() const { return CircuitFileName; }
+  const std::string& GetCircuitName() const { return CircuitName; }
+  const std::string& GetEntityName() const { return EntityName; }
+  const std::string& GetTopFileName() const { return TopFileName; }
+  const std::string& GetVHDLFolder() const { return VHDLFolder; }
+  // Where the last report was saved (empty before one).
+  const std::string& GetReportPath() const { return ReportPath; }
   // The saved file list of the last save (":" or " " + file name).
-  std::vector<std::string> SavedFiles;
-  bool TimerEnabled = false;
-  TConversionState State = TConversionState::WriteTopLevel;
-  TConversionReply ReplyCode = TConversionReply::NoAnswer;
-  int32_t FSMIndex = 0;
+  const std::vector<std::string>& GetSavedFiles() const { return SavedFiles; }
+  const std::string& GetCPUFileName() const { return CPUFileName; }
+  const TVHDLNetlist& GetNet() const { return Net; }
 
-  TVHDLNetlist Net;
-
-  // Working lists of the top level.
-  std::vector<std::string> InputPortLines;
-  std::vector<std::string> OutputPortLines;
-  std::vector<std::string> TemplateDeclarations;
-  std::vector<std::string> FSMDeclarations;
-  std::vector<std::string> MicroDeclarations;
-  std::vector<std::string> ComponentsText;
-  // Board mode (filled by the board steps).
-  std::vector<std::string> ClockSectionLines;
-  std::vector<std::string> AddedInputLines;
-  std::vector<std::string> AddedOutputLines;
-  std::vector<std::string> DefaultOutputLines;
-  std::vector<std::string> AddedSignals;
-  std::vector<std::string> SupportTemplateText;
-  std::vector<std::string> SupportDeclarations;
-  TBoardStatements BoardStatements;
-  int32_t AddedInputCount = 0;
-  int32_t AddedOutputCount = 0;
-  int32_t DefaultOutputCount = 0;
-
+  // --- Steps and outcome (read-only outside) ----------------------------------
+  // True while the conversion steps run (the frame's timer is on).
+  bool StepsEnabled() const { return TimerEnabled; }
+  bool IsFinished() const { return Finished; }
+  // Set with the end when every file (and, in board mode, the project) was saved.
+  bool HasSucceeded() const { return Succeeded; }
+  TConversionState GetState() const { return State; }
+  TConversionReply GetReplyCode() const { return ReplyCode; }
+  // The state machine the exchange is at (0 for the first).
+  int32_t GetFSMIndex() const { return FSMIndex; }
   // Progress steps computed by StartConversion.
-  int32_t FSMStep = 0, TemplateStep = 0, PortStep = 0, DeclarationStep = 0, FSMDeclarationStep = 0, SignalStep = 0;
+  struct TProgressSteps {
+    int32_t FSMStep = 0, TemplateStep = 0, PortStep = 0, DeclarationStep = 0, FSMDeclarationStep = 0, SignalStep = 0;
+  };
+  const TProgressSteps& GetProgressSteps() const { return steps_; }
 
+  // --- Set before a conversion ---------------------------------------------------
   // Texts of the current date and time (local time unless replaced).
-  std::function<std::string()> DateText;
-  std::function<std::string()> TimeText;
-
-  TOnConversionEnded OnConversionEnded;
+  void SetStampTexts(std::function<std::string()> dateText, std::function<std::string()> timeText);
+  void SetOnConversionEnded(TOnConversionEnded listener) { OnConversionEnded = std::move(listener); }
 
  protected:
+  // The port list of the top level and what the board steps add to it.
+  struct TTopLevelPorts {
+    std::vector<std::string> InputPortLines;
+    std::vector<std::string> OutputPortLines;
+    // Board mode (filled by the board steps).
+    std::vector<std::string> ClockSectionLines;
+    std::vector<std::string> AddedInputLines;
+    std::vector<std::string> AddedOutputLines;
+    std::vector<std::string> DefaultOutputLines;
+    std::vector<std::string> AddedSignals;
+    std::vector<std::string> SupportTemplateText;
+    std::vector<std::string> SupportDeclarations;
+    TBoardStatements BoardStatements;
+    int32_t AddedInputCount = 0;
+    int32_t AddedOutputCount = 0;
+    int32_t DefaultOutputCount = 0;
+  };
+
   // The state-machine exchange (send one file, poll the reply); without
   // the exchange a circuit with state machines cannot be converted.
   virtual void PutFSMStreamToArea();
@@ -198,14 +198,25 @@ class TVHDLExport {
   // The end of a successful conversion: fires OnConversionEnded in plain mode.
   virtual void ConversionEnded(bool backupsMade);
 
-  platform::THostServices& Host;
-  TCircuitDatabase* Database = nullptr;
-  std::vector<TVHDLFileTab> Files;
-  std::vector<std::string> Log;
-  int32_t Progress = -1;
-  int32_t ProgressMax = kProgressMax;
+  // The exchange's outcomes: the current machine went out (its answer is
+  // awaited), its VHDL file came back (the next machine or the top level
+  // follows), or the conversion stops with Reply.
+  void MachineSent() { State = TConversionState::WaitFSM; }
+  void MachineConverted();
+  void AbortWith(TConversionReply reply);
+
+  platform::THostServices& GetHost() const { return Host; }
+  TCircuitDatabase* GetDatabase() const { return Database; }
+  // The board export keeps the bindings of the netlist's inputs and outputs
+  // across conversions and hands them to the binding editor.
+  TVHDLNetlist& Netlist() { return Net; }
+  TTopLevelPorts& Ports() { return ports_; }
 
  private:
+  // Tests set the netlist and the folder the product reaches only through
+  // a database error or a conversion.
+  friend struct TVHDLExportProbe;
+
   void ComputeProgressSteps();
   void WritePortLines();
   void LogInputsAndOutputs();
@@ -214,6 +225,50 @@ class TVHDLExport {
   // Logs the report trailer and saves the log beside the files.
   void SaveReport(bool success);
   void RefuseEntityName(const std::string& reason);
+
+  platform::THostServices& Host;
+  TCircuitDatabase* Database = nullptr;
+  std::vector<TVHDLFileTab> Files;
+  std::vector<std::string> Log;
+  int32_t Progress = -1;
+  int32_t ProgressMax = kProgressMax;
+
+  // Names of the conversion.
+  std::string ProjectFolder;
+  std::string CircuitFileName;
+  std::string CircuitName;
+  std::string EntityName;
+  std::string TopFileName;
+  std::string ComponentsFileName = "Components.vhd";
+  std::string CPUFileName = "VEX8.vhd";
+  std::string VHDLFolder;
+  std::string ReportPath;
+  std::array<std::string, 3> BoardHeaderLines;
+
+  bool BoardMode = false;
+  bool Finished = false;
+  bool Succeeded = false;
+  std::vector<std::string> SavedFiles;
+  bool TimerEnabled = false;
+  TConversionState State = TConversionState::WriteTopLevel;
+  TConversionReply ReplyCode = TConversionReply::NoAnswer;
+  int32_t FSMIndex = 0;
+
+  TVHDLNetlist Net;
+
+  // Working lists of the top level.
+  TTopLevelPorts ports_;
+  std::vector<std::string> TemplateDeclarations;
+  std::vector<std::string> FSMDeclarations;
+  std::vector<std::string> MicroDeclarations;
+  std::vector<std::string> ComponentsText;
+
+  TProgressSteps steps_;
+
+  std::function<std::string()> DateText;
+  std::function<std::string()> TimeText;
+
+  TOnConversionEnded OnConversionEnded;
 };
 
 // The dashed and starred lines of the log.

@@ -181,10 +181,10 @@ bool CheckBoardName(const std::string& name, std::string& reason) {
   return true;
 }
 
-void WriteVEX8Files(TVHDLExport& exporter) {
+void WriteVEX8Files(TVHDLExport& exporter, std::vector<std::string>& declarations) {
   // Every board is checked before anything is written.
   std::set<std::string> seen;
-  for (const TVEX8BoardInfo& board : exporter.Net.Boards) {
+  for (const TVEX8BoardInfo& board : exporter.GetNet().Boards) {
     std::string reason;
     std::string message;
     if (!board.Component || !BoardModelOf(*board.Component)) {
@@ -199,18 +199,18 @@ void WriteVEX8Files(TVHDLExport& exporter) {
       throw std::runtime_error(message);
     }
   }
-  TVHDLFileTab& cpu = exporter.AddFileTab(exporter.CPUFileName);
+  TVHDLFileTab& cpu = exporter.AddFileTab(exporter.GetCPUFileName());
   exporter.WriteHeaderComment(cpu.Lines);
   WriteVEX8CPUFile(cpu.Lines);
   exporter.LogMessage("(Info) VHDL VEX8 CPU transcripted (file: \"" + cpu.Caption + "\", " +
                       std::to_string(TVHDLExport::TabText(cpu).size()) + " bytes)");
-  for (const TVEX8BoardInfo& board : exporter.Net.Boards) {
+  for (const TVEX8BoardInfo& board : exporter.GetNet().Boards) {
     const vex8::TVEX8BoardModel& model = *BoardModelOf(*board.Component);
     if (model.GetRomTop() == vex8::kRomEmpty)
       exporter.LogMessage("(Warning) VEX8 Micro Computer \"" + board.Name + "\": no program loaded");
     TVHDLFileTab& tab = exporter.AddFileTab(board.FileName);
     exporter.WriteHeaderComment(tab.Lines);
-    FillVEX8BoardFile(board, model, exporter.MicroDeclarations, tab.Lines);
+    FillVEX8BoardFile(board, model, declarations, tab.Lines);
     exporter.LogMessage("(Info) VHDL VEX8 Micro Computer description coded (file: \"" + tab.Caption + "\", " +
                         std::to_string(TVHDLExport::TabText(tab).size()) + " bytes)");
   }

@@ -63,9 +63,9 @@ const vex8::TVEX8BoardModel* BoardModelOf(const TDigitComp& component);
 bool CheckBoardName(const std::string& name, std::string& reason);
 
 // The processor file, the board files and their declarations into the
-// export's tabs and MicroDeclarations.  Raises std::runtime_error (after
+// export's tabs and Declarations.  Raises std::runtime_error (after
 // logging it) for a board without its model or with a reserved name, so
 // that no VHDL that instantiates a missing entity is written.
-void WriteVEX8Files(TVHDLExport& exporter);
+void WriteVEX8Files(TVHDLExport& exporter, std::vector<std::string>& declarations);
 
 }  // namespace zelk

@@ -138,20 +138,20 @@ void TExportVHDLFrame::StartConversion() {
   shownLogLines_ = 0;
   model_->StartConversion();
   SyncView();
-  if (model_->TimerEnabled) timer_->start();
+  if (model_->StepsEnabled()) timer_->start();
 }
 
 void TExportVHDLFrame::TxRxTimerStep() {
   // A modal box shown by a step runs the event loop: no step inside a step.
   if (stepping_) return;
-  if (!model_->TimerEnabled) {
+  if (!model_->StepsEnabled()) {
     timer_->stop();
     return;
   }
   stepping_ = true;
   model_->TxRxTimerStep();
   stepping_ = false;
-  if (!model_->TimerEnabled) timer_->stop();
+  if (!model_->StepsEnabled()) timer_->stop();
   SyncView();
 }
 
@@ -175,7 +175,7 @@ void TExportVHDLFrame::SyncView() {
   if (model_->ProgressVisible()) progress_->setValue(model_->ProgressValue());
 }
 
-bool TExportVHDLFrame::Finished() const { return model_->Finished; }
+bool TExportVHDLFrame::Finished() const { return model_->IsFinished(); }
 
 QString TExportVHDLFrame::TabText(int index) const {
   const auto* memo = qobject_cast<QPlainTextEdit*>(tabs_->widget(index));
@@ -353,14 +353,13 @@ bool TExportDialog::InitializeConversion(TCircuitDatabase& db, const std::string
     results_->setEnabled(false);
 
     TVHDLExchangeExport& model = frame_->Model();
-    model.ConverterPath =
-        converterPath.empty()
-            ? TVHDLExchangeExport::DefaultConverterPath(QCoreApplication::applicationDirPath().toStdString())
-            : converterPath;
-    model.OnConversionEnded = [this](TVHDLExport&, bool backups, const std::string& circuitFile,
-                                     const std::string& folder, const std::string& top, const std::string& project) {
+    model.SetConverterPath(converterPath.empty() ? TVHDLExchangeExport::DefaultConverterPath(
+                                                       QCoreApplication::applicationDirPath().toStdString())
+                                                 : converterPath);
+    model.SetOnConversionEnded([this](TVHDLExport&, bool backups, const std::string& circuitFile,
+                                      const std::string& folder, const std::string& top, const std::string& project) {
       ConversionEnded(backups, circuitFile, folder, top, project);
-    };
+    });
     model.InitConversion(db, {.ProjectFolder = projectFolder,
                               .CircuitFileName = fileName,
                               .CircuitName = circuitName,

@@ -27,7 +27,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <optional>
 
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
@@ -508,10 +507,9 @@ bool TFPGAExpertDialog::InitializeExpert(TCircuitDatabase& db, const std::string
     subFolder_->clear();
     openFolder_->setEnabled(false);
     TVHDLBoardExport& model = Model();
-    model.ConverterPath =
-        converterPath.empty()
-            ? TVHDLExchangeExport::DefaultConverterPath(QCoreApplication::applicationDirPath().toStdString())
-            : converterPath;
+    model.SetConverterPath(converterPath.empty() ? TVHDLExchangeExport::DefaultConverterPath(
+                                                       QCoreApplication::applicationDirPath().toStdString())
+                                                 : converterPath);
     model.InitConversion(db, {.CopyPinItems = true,
                               .BoardMode = true,
                               .ProjectFolder = circuitFolder_ + "/",
@@ -572,9 +570,9 @@ void TFPGAExpertDialog::SelectBoardItem(int item) {
     boardCombo_->setFocus();
     boardCombo_->showPopup();
   };
-  editor_ = std::make_unique<TFPGABindingEditor>(Model().Net, tables);
+  editor_ = Model().EditBindings(tables);
   ioTabs_->setCurrentIndex(0);
-  editor_->Select(TIoSide::Inputs, Model().Net.Inputs.empty() ? -1 : 0, TFPGABindingEditor::kRemembered,
+  editor_->Select(TIoSide::Inputs, Model().GetNet().Inputs.empty() ? -1 : 0, TFPGABindingEditor::kRemembered,
                   TSelectionOrigin::Expert);
   locked_ = false;
   generated_ = false;
@@ -784,22 +782,12 @@ void TFPGAExpertDialog::ButtonGenerateClick() {
     TVHDLBoardExport& model = Model();
     if (conversionStarted_) {
       // A new conversion starts from a fresh netlist that keeps the bindings being edited.
-      std::vector<std::pair<TDigitComp*, std::pair<std::optional<TBoardPinList>, int32_t>>> kept;
-      for (auto* list : {&model.Net.Inputs, &model.Net.Outputs})
-        for (auto& item : *list) kept.push_back({item->Component, {item->PinItems, item->Whole}});
-      model.InitConversion(*db_, {.CopyPinItems = true,
-                                  .BoardMode = true,
-                                  .ProjectFolder = circuitFolder_ + "/",
-                                  .CircuitFileName = circuitFile_,
-                                  .CircuitName = circuitName_,
-                                  .VHDLFolder = ""});
-      for (auto* list : {&model.Net.Inputs, &model.Net.Outputs})
-        for (auto& item : *list)
-          for (auto& k : kept)
-            if (k.first == item->Component) {
-              item->PinItems = k.second.first;
-              item->Whole = k.second.second;
-            }
+      model.InitConversionKeepingBindings(*db_, {.CopyPinItems = true,
+                                                 .BoardMode = true,
+                                                 .ProjectFolder = circuitFolder_ + "/",
+                                                 .CircuitFileName = circuitFile_,
+                                                 .CircuitName = circuitName_,
+                                                 .VHDLFolder = ""});
     }
     conversionStarted_ = true;
     model.SetBoard(frame_->Board());
@@ -821,18 +809,18 @@ void TFPGAExpertDialog::ButtonGenerateClick() {
     pages_->setCurrentIndex(1);
     UpdateControls();
     // The conversion runs on the frame's timer; the launch dialog follows its end.
-    model.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool b) {
+    model.SetOnBoardConversionEnded([this](TVHDLBoardExport&, bool b) {
       launch_.BackupsMade = b;
       QTimer::singleShot(0, this, [this] { ConversionEnded(launch_.BackupsMade); });
-    };
+    });
     export_->StartConversion();
     auto* poll = new QTimer(this);
     poll->setInterval(20);
     connect(poll, &QTimer::timeout, this, [this, poll] {
-      if (!Model().Finished) return;
+      if (!Model().IsFinished()) return;
       poll->stop();
       poll->deleteLater();
-      if (!Model().Succeeded) {
+      if (!Model().HasSucceeded()) {
         // The user may change the bindings and try again.
         generating_ = false;
         UpdateControls();
@@ -850,10 +838,10 @@ void TFPGAExpertDialog::ConversionEnded(bool backupsMade) {
   const TVHDLBoardExport& model = Model();
   launch_.BackupsMade = backupsMade;
   launch_.BoardTitle = boardCombo_->currentText().toStdString();
-  launch_.ProjectFile = model.Project.ProjectPath;
-  launch_.LaunchCaption = model.Project.LaunchCaption;
-  launch_.FPGAFolder = model.VHDLFolder;
-  launch_.ProjectFileName = model.Project.QpfName;
+  launch_.ProjectFile = model.GetProject().ProjectPath;
+  launch_.LaunchCaption = model.GetProject().LaunchCaption;
+  launch_.FPGAFolder = model.GetVHDLFolder();
+  launch_.ProjectFileName = model.GetProject().QpfName;
   generated_ = true;
   UpdateControls();
   ButtonTestOnFPGAClick();
@@ -873,7 +861,7 @@ void TFPGAExpertDialog::ButtonTestOnFPGAClick() {
 }
 
 void TFPGAExpertDialog::BtnOpenFolderClick() {
-  const std::string folder = Model().VHDLFolder;
+  const std::string folder = Model().GetVHDLFolder();
   if (!folder.empty()) TOpenVHDLFolderDialog::FolderOpener()(Q(folder));
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/circuit/vhdl/ExportProbeTestKit.h"
 #include "tests/circuit/vhdl/MachineFilesTestKit.h"
 #include "tests/common/RecordingHost.h"
 #include "tests/common/TestPaths.h"
@@ -85,13 +86,13 @@ class BoardExport : public ::testing::Test {
   std::string Export(const std::string& name) { return ExportWith(exporter, c, name); }
   std::string ExportWith(TVHDLBoardExport& e, TCircuitBuilder& circuit, const std::string& name) {
     e.SetBoard(BoardTablesOf(kDE2));
-    e.ConverterPath = BuildGant().string();
-    e.Now = [] {
+    e.SetConverterPath(BuildGant().string());
+    e.SetNow([] {
       std::tm t{};
       t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 14, t.tm_hour = 21;
       return t;
-    };
-    e.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool) { ended = true; };
+    });
+    e.SetOnBoardConversionEnded([this](TVHDLBoardExport&, bool) { ended = true; });
     e.InitConversion(circuit.Db, {.CopyPinItems = true,
                                   .BoardMode = true,
                                   .ProjectFolder = temp.path().string() + "/",
@@ -169,7 +170,7 @@ TEST_F(BoardExport, CircuitWithEveryKindOfDeviceCompilesAndEveryLocationIsAPort)
 
   const std::string log = Export("board");
   ASSERT_TRUE(ended) << log;
-  EXPECT_TRUE(exporter.Succeeded);
+  EXPECT_TRUE(exporter.HasSucceeded());
   EXPECT_TRUE(host.boxes.empty() && host.exceptions.empty()) << log;
   const std::string top = ReadText(folder / "board.vhd");
 
@@ -215,7 +216,7 @@ TEST_F(BoardExport, CircuitWithEveryKindOfDeviceCompilesAndEveryLocationIsAPort)
   EXPECT_GT(locations, 80);
   EXPECT_NE(qsf.find("set_global_assignment -name VHDL_FILE \"board.vhd\"\r\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(folder / "board.qpf"));
-  EXPECT_EQ(exporter.Project.ProjectPath, (folder / "board.qpf").string());
+  EXPECT_EQ(exporter.GetProject().ProjectPath, (folder / "board.qpf").string());
 
   if (!HaveGhdl()) GTEST_SKIP() << "ghdl not installed";
   CompileInGhdl(folder, {"toggle.vhd", "Components.vhd", "board.vhd"}, "board");
@@ -321,7 +322,7 @@ TEST_F(BoardExport, Vex8ClockedThroughTheDebuggerCompilesInGhdl) {
 
   const std::string log = Export("micro");
   ASSERT_TRUE(ended) << log;
-  EXPECT_TRUE(exporter.Succeeded) << log;
+  EXPECT_TRUE(exporter.HasSucceeded()) << log;
   // A board keeps its name: no rename is logged for it; a switch's is.
   EXPECT_EQ(log.find("renamed to \"CPU\""), std::string::npos) << log;
   EXPECT_NE(log.find("(Warning) Input \"A\" [Id#"), std::string::npos) << log;
@@ -419,12 +420,12 @@ TEST_F(BoardExport, ADataBaseErrorFailsTheConversion) {
                                  .CircuitName = "bad",
                                  .VHDLFolder = ""});
   exporter.SetVHDLSubFolder("_AlteraDE2");
-  exporter.Net.Inputs[0]->Width = 0;
-  exporter.OnBoardConversionEnded = [this](TVHDLBoardExport&, bool) { ended = true; };
+  TVHDLExportProbe::Net(exporter).Inputs[0]->Width = 0;
+  exporter.SetOnBoardConversionEnded([this](TVHDLBoardExport&, bool) { ended = true; });
   exporter.StartConversion();
   exporter.RunPolling();
-  EXPECT_TRUE(exporter.Finished);
-  EXPECT_FALSE(exporter.Succeeded);
+  EXPECT_TRUE(exporter.IsFinished());
+  EXPECT_FALSE(exporter.HasSucceeded());
   EXPECT_FALSE(ended);
   bool logged = false;
   for (const std::string& l : exporter.LogLines()) logged |= l == "(Error) Data Base Error!";

@@ -63,11 +63,10 @@ class ExchangeTest : public ::testing::Test {
 
   void Start(const std::string& converter) {
     exporter = std::make_unique<TVHDLExchangeExport>(host);
-    exporter->DateText = [] { return std::string("12/10/2012"); };
-    exporter->TimeText = [] { return std::string("10:20:30"); };
-    exporter->ConverterPath = converter;
-    exporter->OnConversionEnded = [this](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
-                                         const std::string&) { ++ended; };
+    exporter->SetStampTexts([] { return std::string("12/10/2012"); }, [] { return std::string("10:20:30"); });
+    exporter->SetConverterPath(converter);
+    exporter->SetOnConversionEnded([this](TVHDLExport&, bool, const std::string&, const std::string&,
+                                          const std::string&, const std::string&) { ++ended; });
     vhdlFolder = (temp.path() / "fsm_VHDL").string();
     exporter->InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
                                     .CircuitFileName = "fsm.pbs",
@@ -80,11 +79,11 @@ class ExchangeTest : public ::testing::Test {
   // time bounded, for converters that answer).
   void RunWithStillClock() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (exporter->TimerEnabled && !exporter->Finished && std::chrono::steady_clock::now() < until) {
+    while (exporter->StepsEnabled() && !exporter->IsFinished() && std::chrono::steady_clock::now() < until) {
       exporter->TxRxTimerStep();
-      if (exporter->State == TConversionState::WaitFSM) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (exporter->GetState() == TConversionState::WaitFSM) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(exporter->Finished);
+    ASSERT_TRUE(exporter->IsFinished());
   }
 
   std::vector<std::string> LogTail(size_t n) const {
@@ -223,19 +222,19 @@ TEST_F(ExchangeTest, SilentConverterTimesOut) {
     host.boxes.clear();
     host.tick = start;
     Start(FakeGant().string());
-    ASSERT_EQ(exporter->State, TConversionState::WaitFSM) << LogText();
+    ASSERT_EQ(exporter->GetState(), TConversionState::WaitFSM) << LogText();
     const pid_t converter = exporter->ConverterProcess();
     ASSERT_GT(converter, 0);
     for (uint32_t t : {0u, 5000u, 10000u}) {
       host.tick = start + t;
       for (int i = 0; i < 20; ++i) exporter->TxRxTimerStep();
-      ASSERT_EQ(exporter->State, TConversionState::WaitFSM) << t;
+      ASSERT_EQ(exporter->GetState(), TConversionState::WaitFSM) << t;
     }
     host.tick = start + 10001u;
     exporter->TxRxTimerStep();
     EXPECT_EQ(exporter->LogLines().back(), "(Error) Time Out Error: m-Gnt does not respond!");
     exporter->TxRxTimerStep();
-    EXPECT_TRUE(exporter->Finished);
+    EXPECT_TRUE(exporter->IsFinished());
     EXPECT_EQ(exporter->LogLines().back(), "(Error) VHDL conversion aborted!");
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, "VHDL Conversion Time Out Error: m-Gnt does not respond!");
@@ -251,12 +250,12 @@ TEST_F(ExchangeTest, MissingConverterFailsAtOnce) {
   AddMachine("traffic");
   const std::string missing = (temp.path() / "no-gant").string();
   Start(missing);
-  EXPECT_EQ(exporter->State, TConversionState::Abort);
+  EXPECT_EQ(exporter->GetState(), TConversionState::Abort);
   EXPECT_EQ(LogTail(2),
             (std::vector<std::string>{"(Error) m-Gnt launch failed!",
                                       "(Error) --> cannot start \"" + missing + "\": No such file or directory"}));
   exporter->TxRxTimerStep();
-  EXPECT_TRUE(exporter->Finished);
+  EXPECT_TRUE(exporter->IsFinished());
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "VHDL Conversion Error: m-Gnt launch failed!\r\ncannot start \"" + missing +
                                     "\": No such file or directory");
@@ -268,12 +267,12 @@ TEST_F(ExchangeTest, MissingConverterFailsAtOnce) {
   AddMachine("second");
   Start(FakeGant().string());
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (exporter->FSMIndex == 0 && !exporter->Finished && std::chrono::steady_clock::now() < until) {
+  while (exporter->GetFSMIndex() == 0 && !exporter->IsFinished() && std::chrono::steady_clock::now() < until) {
     exporter->TxRxTimerStep();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_EQ(exporter->FSMIndex, 1);
-  exporter->ConverterPath = temp.path().string();  // a folder is no program
+  ASSERT_EQ(exporter->GetFSMIndex(), 1);
+  exporter->SetConverterPath(temp.path().string());  // a folder is no program
   RunWithStillClock();
   EXPECT_EQ(LogTail(3), (std::vector<std::string>{
                             "(Error) m-Gnt launch failed!",

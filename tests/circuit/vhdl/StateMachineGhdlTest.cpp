@@ -98,10 +98,10 @@ TEST_F(StateMachineExport, TwoFilesFiveBlocksCompileInGhdl) {
   c.Join({{rings[1], 8}, {c.Add(kindBitDisplay, "R1"), 1}});
 
   TVHDLExchangeExport exporter(host);
-  exporter.ConverterPath = BuildGant().string();
+  exporter.SetConverterPath(BuildGant().string());
   bool ended = false;
-  exporter.OnConversionEnded = [&ended](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
-                                        const std::string&) { ended = true; };
+  exporter.SetOnConversionEnded([&ended](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
+                                         const std::string&) { ended = true; });
   const fs::path folder = temp.path() / "machines_VHDL";
   exporter.InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
                                  .CircuitFileName = "machines.pbs",

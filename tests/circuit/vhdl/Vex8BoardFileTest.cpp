@@ -235,8 +235,7 @@ class Vex8ExportTest : public ::testing::Test {
   }
   void Export(const std::string& name) {
     exporter = std::make_unique<TVHDLExport>(host);
-    exporter->DateText = [] { return std::string("12/10/2012"); };
-    exporter->TimeText = [] { return std::string("10:20:30"); };
+    exporter->SetStampTexts([] { return std::string("12/10/2012"); }, [] { return std::string("10:20:30"); });
     vhdlFolder = temp.path() / (name + "_VHDL");
     exporter->InitConversion(c->Db, {.ProjectFolder = temp.path().string() + "/",
                                      .CircuitFileName = name + ".pbs",

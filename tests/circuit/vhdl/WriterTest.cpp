@@ -24,12 +24,11 @@ class WriterTest : public ::testing::Test {
   // temporary folder.
   void Export(const std::string& name) {
     exporter = std::make_unique<TVHDLExport>(host);
-    exporter->DateText = [] { return std::string("12/10/2012"); };
-    exporter->TimeText = [] { return std::string("10:20:30"); };
-    exporter->OnConversionEnded = [this](TVHDLExport&, bool backups, const std::string& file, const std::string& folder,
-                                         const std::string& top, const std::string&) {
+    exporter->SetStampTexts([] { return std::string("12/10/2012"); }, [] { return std::string("10:20:30"); });
+    exporter->SetOnConversionEnded([this](TVHDLExport&, bool backups, const std::string& file,
+                                          const std::string& folder, const std::string& top, const std::string&) {
       ended.push_back({backups, file, folder, top});
-    };
+    });
     vhdlFolder = (temp.path() / (name + "_VHDL")).string();
     exporter->InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
                                     .CircuitFileName = name + ".pbs",
@@ -128,14 +127,14 @@ TEST_F(WriterTest, WorkedExampleReport) {
   std::string report;
   for (const std::string& l : expected) report += l + "\r\n";
   EXPECT_EQ(File("ReportMessages.txt"), report);
-  EXPECT_EQ(exporter->ReportPath, vhdlFolder + "/ReportMessages.txt");
+  EXPECT_EQ(exporter->GetReportPath(), vhdlFolder + "/ReportMessages.txt");
   // Progress: templates 20, ports 3, declarations 4, signals 3, slot lists 16.
-  EXPECT_EQ(exporter->TemplateStep, 20 * 20000 / 46);
-  EXPECT_EQ(exporter->PortStep, 3 * 20000 / 46);
-  EXPECT_EQ(exporter->DeclarationStep, 4 * 20000 / 46);
-  EXPECT_EQ(exporter->SignalStep, 3 * 20000 / 46);
+  EXPECT_EQ(exporter->GetProgressSteps().TemplateStep, 20 * 20000 / 46);
+  EXPECT_EQ(exporter->GetProgressSteps().PortStep, 3 * 20000 / 46);
+  EXPECT_EQ(exporter->GetProgressSteps().DeclarationStep, 4 * 20000 / 46);
+  EXPECT_EQ(exporter->GetProgressSteps().SignalStep, 3 * 20000 / 46);
   EXPECT_FALSE(exporter->ProgressVisible());
-  EXPECT_TRUE(exporter->Finished);
+  EXPECT_TRUE(exporter->IsFinished());
 }
 
 TEST_F(WriterTest, ExportingAgainKeepsBackups) {
@@ -229,7 +228,7 @@ TEST_F(WriterTest, EntityNamesThatCannotCompileAreRefused) {
     EXPECT_EQ(report.find("All files saved"), std::string::npos);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_NE(host.boxes[0].text.find("VHDL files not saved!"), std::string::npos);
-    EXPECT_TRUE(exporter->Finished);
+    EXPECT_TRUE(exporter->IsFinished());
   }
   EXPECT_TRUE(ended.empty());
 }
@@ -244,8 +243,8 @@ TEST_F(WriterTest, NamesOfComponentsNotUsedAreFine) {
 TEST_F(WriterTest, FailedSaveIsReported) {
   BuildAndTest();
   exporter = std::make_unique<TVHDLExport>(host);
-  exporter->OnConversionEnded = [this](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
-                                       const std::string&) { ended.push_back({}); };
+  exporter->SetOnConversionEnded([this](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
+                                        const std::string&) { ended.push_back({}); });
   // Only one folder level is created: a missing project folder fails.
   const fs::path folder = temp.path() / "gone" / "and_test_VHDL";
   exporter->InitConversion(c.Db, {.ProjectFolder = (temp.path() / "gone").string() + "/",
@@ -263,7 +262,7 @@ TEST_F(WriterTest, FailedSaveIsReported) {
   EXPECT_EQ(log[log.size() - 2], "(Error) VHDL files not saved!");
   EXPECT_EQ(log.back(), kLogStars);
   EXPECT_TRUE(ended.empty());
-  EXPECT_TRUE(exporter->Finished);
+  EXPECT_TRUE(exporter->IsFinished());
 }
 
 // The steps that later parts fill in: state-machine files arriving as tabs,
@@ -280,12 +279,12 @@ class TStepExport : public TVHDLExport {
         "LIBRARY ieee;\r\nUSE ieee.std_logic_1164.ALL;\r\nENTITY traffic IS\r\n  PORT( Ck, Reset: IN std_logic;\r\n"
         "        I0, I1: IN std_logic;\r\n        O0, O1, O2: OUT std_logic );\r\nEND traffic;\r\n",
         "traffic.vhd");
-    State = TConversionState::WriteTopLevel;
+    MachineConverted();
   }
   void WriteMicroFiles() override {
     if (ThrowInMicro) throw std::runtime_error("no board template");
   }
-  void BuildBoardPorts() override { InputPortLines = BoardInputs; }
+  void BuildBoardPorts() override { Ports().InputPortLines = BoardInputs; }
 };
 
 TEST_F(WriterTest, StateMachineFilesBecomeDeclarationsAndInstances) {
@@ -296,8 +295,7 @@ TEST_F(WriterTest, StateMachineFilesBecomeDeclarationsAndInstances) {
   file->Contents = std::make_shared<std::vector<uint8_t>>(16, 0);
   c.Db.FSMLibrary().Store(std::move(file));
   TStepExport e(host);
-  e.DateText = [] { return std::string("12/10/2012"); };
-  e.TimeText = [] { return std::string("10:20:30"); };
+  e.SetStampTexts([] { return std::string("12/10/2012"); }, [] { return std::string("10:20:30"); });
   vhdlFolder = (temp.path() / "fsm_VHDL").string();
   e.InitConversion(c.Db, {.ProjectFolder = temp.path().string() + "/",
                           .CircuitFileName = "fsm.pbs",
@@ -326,7 +324,7 @@ TEST_F(WriterTest, StateMachineFilesWithoutTheExchangeAbort) {
   EXPECT_EQ(log.back(), "(Error) VHDL conversion aborted!");
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "VHDL Conversion Time Out Error: m-Gnt does not respond!");
-  EXPECT_TRUE(exporter->Finished);
+  EXPECT_TRUE(exporter->IsFinished());
   EXPECT_FALSE(fs::exists(vhdlFolder));
 }
 
@@ -354,9 +352,9 @@ TEST_F(WriterTest, FailureInsideTheConversionIsShownWithItsTrace) {
   ASSERT_EQ(host.exceptions.size(), 1u);
   EXPECT_EQ(host.exceptions[0], "TExportVHDLFrame.ConvertSchematicToVHDL;\r\nno board template");
   EXPECT_EQ(e.LogLines().back(), "(Error) Exception in \"ConvertSchematicToVHDL\"");
-  EXPECT_EQ(e.ReplyCode, TConversionReply::Unknown);
-  EXPECT_EQ(e.State, TConversionState::Abort);
-  EXPECT_TRUE(e.Finished);
+  EXPECT_EQ(e.GetReplyCode(), TConversionReply::Unknown);
+  EXPECT_EQ(e.GetState(), TConversionState::Abort);
+  EXPECT_TRUE(e.IsFinished());
 }
 
 TEST_F(WriterTest, LastPortLosesItsSemicolonBeforeAComment) {
@@ -365,8 +363,7 @@ TEST_F(WriterTest, LastPortLosesItsSemicolonBeforeAComment) {
   e.BoardInputs = {"    iA_00:        IN  std_logic;   --> PIN_L22, Switch: SW0; SW1",
                    "    iA_01:        IN  std_logic;   --> PIN_L21, Switch: SW1; SW2"};
   e.SetBoardHeaderLines("DE2 board", "", "third");
-  e.DateText = [] { return std::string("12/10/2012"); };
-  e.TimeText = [] { return std::string("10:20:30"); };
+  e.SetStampTexts([] { return std::string("12/10/2012"); }, [] { return std::string("10:20:30"); });
   vhdlFolder = (temp.path() / "pins_VHDL").string();
   e.InitConversion(c.Db, {.CopyPinItems = true,
                           .BoardMode = true,

@@ -76,8 +76,7 @@ TEST_F(ZelkvhdlTool, WritesTheFilesAndTheReportOfTheExport) {
   ASSERT_TRUE(read.LoadFromFile(file.string()));
   testing_support::TRecordingHost host;
   TVHDLExport exporter(host);
-  exporter.DateText = [] { return std::string("12/10/2012"); };
-  exporter.TimeText = [] { return std::string("10:20:30"); };
+  exporter.SetStampTexts([] { return std::string("12/10/2012"); }, [] { return std::string("10:20:30"); });
   const fs::path mine = temp.path() / "mine";
   exporter.InitConversion(read, {.ProjectFolder = temp.path().string() + "/",
                                  .CircuitFileName = "and_test.pbs",

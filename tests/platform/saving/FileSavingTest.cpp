@@ -40,6 +40,7 @@
 #include "platform/SafeFile.h"
 #include "circuit/vhdl/VHDLExport.h"
 #include "micro/SourceFile.h"
+#include "tests/circuit/vhdl/ExportProbeTestKit.h"
 #include "tests/circuit/vhdl/VhdlTestKit.h"
 #include "circuit/editor/MainWindow.h"
 #include "circuit/editor/PictureExport.h"
@@ -238,7 +239,7 @@ class TVHDLExportWriter : public TWriter {
     host_.exceptions.clear();
     host_.boxes.clear();
     zelk::TVHDLExport& exporter = *exporters_[static_cast<size_t>(version)];
-    exporter.VHDLFolder = (folder / "adder_VHDL").string();
+    zelk::TVHDLExportProbe::SetVHDLFolder(exporter, (folder / "adder_VHDL").string());
     int backups = 0;
     std::vector<std::string> saved;
     const bool ok = exporter.SaveVHDLFiles(backups, saved);

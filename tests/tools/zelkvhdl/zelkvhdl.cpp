@@ -95,14 +95,13 @@ int main(int argc, char** argv) {
     return kUnsupported;
   }
   TVHDLExchangeExport exporter(host);
-  exporter.ConverterPath = gantPath.empty()
-                               ? TVHDLExchangeExport::DefaultConverterPath(fs::absolute(argv[0]).parent_path().string())
-                               : gantPath;
-  exporter.DateText = [] { return Stamp("%d/%m/%Y"); };
-  exporter.TimeText = [] { return Stamp("%H:%M:%S"); };
+  exporter.SetConverterPath(
+      gantPath.empty() ? TVHDLExchangeExport::DefaultConverterPath(fs::absolute(argv[0]).parent_path().string())
+                       : gantPath);
+  exporter.SetStampTexts([] { return Stamp("%d/%m/%Y"); }, [] { return Stamp("%H:%M:%S"); });
   bool ended = false;
-  exporter.OnConversionEnded = [&ended](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
-                                        const std::string&) { ended = true; };
+  exporter.SetOnConversionEnded([&ended](TVHDLExport&, bool, const std::string&, const std::string&, const std::string&,
+                                         const std::string&) { ended = true; });
   try {
     const std::string project = file.parent_path().string() + "/";
     exporter.InitConversion(db, {.ProjectFolder = project,

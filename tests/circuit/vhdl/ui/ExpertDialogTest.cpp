@@ -203,7 +203,7 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
           KeepScreen(e,
                      QStringLiteral("fpga-expert-%1.png").arg(QString::fromStdString(e.BoardFrame()->Board()->Name)));
         }
-        EXPECT_FALSE(fs::exists(e.Model().VHDLFolder));
+        EXPECT_FALSE(fs::exists(e.Model().GetVHDLFolder()));
         EXPECT_FALSE(e.BtnOpenFolder()->isEnabled());
         ui::TFPGABoardFrame* f = e.BoardFrame();
         QListWidget* list = e.ListBoxInputOutput();
@@ -274,7 +274,7 @@ TEST_F(Expert, BindRefuseUndoRedoGenerateAndLaunch) {
         EXPECT_FALSE(e.PageControl()->isTabEnabled(1));
         QTest::mouseClick(e.ButtonGenerate(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return e.Generated(); })) << "no launch";
-        EXPECT_TRUE(fs::exists(fs::path(e.Model().VHDLFolder) / "blink.qsf"));
+        EXPECT_TRUE(fs::exists(fs::path(e.Model().GetVHDLFolder()) / "blink.qsf"));
         EXPECT_EQ(e.ButtonGenerate()->text(), "Modify Assignment");
         EXPECT_TRUE(e.ButtonTestOnFPGA()->isEnabled());
         KeepScreen(e, "fpga-expert-project.png");

@@ -85,12 +85,12 @@ TEST_F(ExportDialogExchange, SilentConverterEndsInTheTimeOutBox) {
   ASSERT_TRUE(dialog.InitializeConversion(db, circuit, fake.string()));
   dialog.show();
   TVHDLExchangeExport& model = dialog.ExportVHDLFrame()->Model();
-  ASSERT_EQ(model.State, TConversionState::WaitFSM);
+  ASSERT_EQ(model.GetState(), TConversionState::WaitFSM);
   const pid_t converter = model.ConverterProcess();
   // The timer keeps polling while the clock stands at the limit.
   now += 10000;
   QTest::qWait(50);
-  EXPECT_EQ(model.State, TConversionState::WaitFSM);
+  EXPECT_EQ(model.GetState(), TConversionState::WaitFSM);
   EXPECT_TRUE(boxes.empty());
   now += 1;
   WaitFor([&] { return dialog.ExportVHDLFrame()->Finished(); });
