@@ -14,6 +14,26 @@ if(SUITE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The sanitizer build exists to run the tests; nothing in it is timed (the
+# benchmarks have a Release build of their own).  GCC spends most of such a
+# build generating code: at -O1 with line tables a unit of ours compiles in
+# little more than half the time of -O2 -g, and sanitizer reports still name
+# file and line.
+option(SUITE_QUICK_CODE "Compile the code under test with -O1 -g1 in a sanitizer RelWithDebInfo build" ON)
+if(SUITE_SANITIZE AND SUITE_QUICK_CODE)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
+
+# The sanitizer build links a few dozen large executables; lld links them in
+# a fraction of the time of the default linker.  Used when present.
+if(SUITE_SANITIZE)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" SUITE_HAVE_LLD)
+  if(SUITE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Precompiled headers for the big window targets.  The Qt (and GoogleTest)
 # headers cost every unit that includes them seconds of parsing; a target of
 # many such units parses them once.  Only headers from outside the house go
@@ -76,32 +96,56 @@ function(suite_library name)
   endif()
 endfunction()
 
-option(SUITE_QUICK_TESTS "Compile the test units themselves with -O1 -g1 in RelWithDebInfo" ON)
+option(SUITE_QUICK_TESTS "Compile the test units themselves with -O0 -g1 in RelWithDebInfo" ON)
 
-# suite_test(name SOURCES ... LIBS ...)
+# suite_test(name SOURCES ... LIBS ... [TIMEOUT s] [SHARDS n] [COST s] [ENV ...])
 # One GoogleTest executable per subsystem, registered with CTest as one test
-# (run from its source folder so fixtures under tests/data resolve).
+# (run from its source folder so fixtures under tests/data resolve).  With
+# SHARDS n it is registered as n entries (name_1ofn ...), each running its
+# share of the tests through GoogleTest's sharding, so that a long executable
+# keeps several cores busy and each share stays well inside TIMEOUT.  COST,
+# the executable's usual seconds, lets CTest start the long ones first on a
+# fresh build, before it has timings of its own.
 function(suite_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;COST" "SOURCES;LIBS;ENV" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${SUITE_WARNINGS})
-  # A test unit's own code (assertion macros expanded by the hundred, then
-  # instrumented by the sanitizers) took half the build at -O2 with full
-  # debug information; -O1 with line tables builds it in about half the time
-  # and sanitizer reports still name file and line.  The code under test
-  # keeps the build type's options.
+  # A test unit's own code is assertion macros expanded by the hundred, then
+  # instrumented by the sanitizers, and runs once: unoptimised with line
+  # tables it compiles in half the time of -O1 and a third of -O2 -g, while
+  # the work it drives runs in the libraries under test.  Sanitizer reports
+  # still name file and line.
   if(SUITE_QUICK_TESTS)
-    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_test_common GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
   set(env "SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "SUITE_BINARY_DIR=${PROJECT_BINARY_DIR}"
           "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1"
           "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" ${ARG_ENV})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    set(entries ${name})
+  else()
+    set(entries "")
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(entry ${name}_${number}of${ARG_SHARDS})
+      add_test(NAME ${entry} COMMAND ${name})
+      set(shard_env ${env} "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${index}")
+      set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${shard_env}")
+      list(APPEND entries ${entry})
+    endforeach()
+  endif()
   if(ARG_TIMEOUT)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    set_tests_properties(${entries} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(ARG_COST)
+    list(LENGTH entries count)
+    math(EXPR cost "${ARG_COST} / ${count}")
+    set_tests_properties(${entries} PROPERTIES COST ${cost})
   endif()
 endfunction()
 

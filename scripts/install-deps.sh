@@ -8,7 +8,7 @@ PACKAGES="build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev libgl-dev libx11-dev fonts-liberation2 xvfb xauth
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin qt6-webchannel-dev
   libqt6svg6 breeze-icon-theme openbox xdotool x11-utils
-  pasmo z80asm libz80ex-dev ghdl iverilog python3 clang-14 libclang-rt-14-dev clang-format-14"
+  pasmo z80asm libz80ex-dev ghdl iverilog python3 clang-14 libclang-rt-14-dev clang-format-14 lld"
 
 missing=""
 for p in $PACKAGES; do
