@@ -44,7 +44,7 @@ class TMainWindow::TSimulationHost final : public TSimulationControl::THost {
   void ShowClockFrequency(const std::string& text) override {
     form_.panelClockSpeed_->setToolTip(QString::fromStdString(text));
   }
-  bool AskSaveModified() override { return form_.AskSaveModified(); }
+  bool AskSaveModified() override { return form_.ShowDocumentOutcome(form_.documents_->AskSaveModified()); }
   int ExecuteErrorCheck(TCheckReport report) override { return form_.ExecuteErrorCheck(report); }
   void HideCheckList() override { form_.HideCheckList(); }
   void ClearRunMessages() override { form_.ClearAnimationMessages(); }
