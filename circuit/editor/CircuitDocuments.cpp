@@ -1,5 +1,6 @@
 // The circuit file's life in the main window: new, open, load, the save
-// question, save and save as, and the recent files.
+// question, save and save as, and the recent files, each returning what
+// happened for the window to show.
 
 #include "circuit/editor/CircuitDocuments.h"
 
@@ -7,7 +8,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "suite/ui/Download.h"
 #include "suite/Services.h"
@@ -60,8 +63,8 @@ std::string NamePartOf(const std::string& entry) {
 
 }  // namespace
 
-suite::TChangedFileAnswer TCircuitDocuments::THost::AskAboutChangedFile(const std::string& fileName) {
-  switch (Box(suite::ChangedFileQuestion(fileName), "Digital Circuit Simulator",
+suite::TChangedFileAnswer TDocumentQuestions::AskAboutChangedFile(const std::string& fileName) {
+  switch (Ask(suite::ChangedFileQuestion(fileName), "Digital Circuit Simulator",
               platform::MB_YESNOCANCEL | platform::MB_ICONWARNING)) {
     case platform::IDYES:
       return suite::TChangedFileAnswer::Overwrite;
@@ -72,8 +75,8 @@ suite::TChangedFileAnswer TCircuitDocuments::THost::AskAboutChangedFile(const st
   }
 }
 
-TCircuitDocuments::TCircuitDocuments(TCircuitDocument& document, TSettings& settings, THost& host)
-    : document_(document), settings_(settings), host_(host) {}
+TCircuitDocuments::TCircuitDocuments(TCircuitDocument& document, TSettings& settings, TDocumentQuestions& questions)
+    : document_(document), settings_(settings), questions_(questions) {}
 
 TCircuitDatabase& TCircuitDocuments::Database() const { return document_.Database(); }
 
@@ -83,56 +86,68 @@ void TCircuitDocuments::ClearToDefaults() {
   document_.SetZoom(settings_.DefaultZoomLevel);
 }
 
-void TCircuitDocuments::New() {
-  host_.EndRun();
-  host_.ClearRunMessages();
-  host_.ResetEditor();
-  host_.HideCheckList();
-  if (!host_.CloseTimingWindow() || !AskSaveModified()) return;
-  document_.Clear();
-  knownFile_.Forget();
-  host_.SetCompileNeeded(true);
-  host_.ShowCaption("", TTitleNotice::TellBrowser);
-  ClearToDefaults();
-  Database().FPGABoard = 0;
-  host_.ResetView();
-  host_.ShowStatus("New circuit");
-  host_.ShowStoppedControls();
+bool TCircuitDocuments::MayDiscard(TDocumentOutcome& outcome) {
+  TDocumentOutcome asked = AskSaveModified();
+  const bool may = asked.Done;
+  // What the save did (or why it failed) is shown before the rest.
+  outcome.SavedFirst.push_back(std::move(asked));
+  return may;
 }
 
-void TCircuitDocuments::Open(const std::string& nameIn, suite::TOpenRequest request) {
+TDocumentOutcome TCircuitDocuments::New() {
+  TDocumentOutcome outcome;
+  if (!questions_.CloseTimingWindow() || !MayDiscard(outcome)) return outcome;
+  document_.Clear();
+  knownFile_.Forget();
+  outcome.Circuit = TDocumentOutcome::TCircuit::Fresh;
+  outcome.Caption = {{}, TTitleNotice::TellBrowser};
+  ClearToDefaults();
+  Database().FPGABoard = 0;
+  outcome.Status = "New circuit";
+  outcome.Done = true;
+  return outcome;
+}
+
+TDocumentOutcome TCircuitDocuments::Open(const std::string& nameIn, suite::TOpenRequest request) {
+  TDocumentOutcome outcome;
   std::string localPath;
   bool isTemporary = false;
   // An address fetched to a temporary copy is a download, whatever was asked:
   // saving it must ask for a name, never write into the copy.
   bool downloaded = request.Downloaded;
   try {
-    host_.EndRun();
-    host_.ClearRunMessages();
-    host_.HideCheckList();
     std::string name = nameIn;
     if (request.AskName) {
-      if (!host_.AskFileName(name, OpenDialogFolder(Database().FullFileName(), settings_.LastPathUsed), kCircuitFilter,
-                             TFileDialogKind::Open))
-        return;
+      if (!questions_.AskFileName(name, OpenDialogFolder(Database().FullFileName(), settings_.LastPathUsed),
+                                  kCircuitFilter, TFileDialogKind::Open))
+        return outcome;
     }
-    if (name.empty()) return;
-    if (!host_.FetchFile(name, localPath, downloaded, isTemporary) || localPath.empty()) {
+    if (name.empty()) return outcome;
+    if (!questions_.FetchFile(name, localPath, downloaded, isTemporary) || localPath.empty()) {
       if (isTemporary && !localPath.empty()) suite::RemoveTemporaryDownload(localPath);
-      return;
+      return outcome;
     }
-    if (Load(localPath, suite::LoadRequestOf(request, downloaded)))
-      AddRecentFile(suite::RecentFileEntry(name, localPath), downloaded);
+    LoadInto(localPath, suite::LoadRequestOf(request, downloaded), outcome);
+    if (outcome.Done) outcome.RecentFilesChanged = AddRecentFile(suite::RecentFileEntry(name, localPath), downloaded);
   } catch (const std::exception& e) {
-    host_.ReportFailure("OpenDownLoadFile", e);
+    outcome.FailedOperation = "OpenDownLoadFile";
+    outcome.FailureText = e.what();
   }
   if (isTemporary && !localPath.empty()) suite::RemoveTemporaryDownload(localPath);
+  return outcome;
 }
 
-bool TCircuitDocuments::Load(const std::string& localPath, suite::TLoadRequest request) {
-  if (!host_.CloseTimingWindow() || !AskSaveModified()) return false;
+TDocumentOutcome TCircuitDocuments::Load(const std::string& localPath, suite::TLoadRequest request) {
+  TDocumentOutcome outcome;
+  LoadInto(localPath, request, outcome);
+  return outcome;
+}
+
+void TCircuitDocuments::LoadInto(const std::string& localPath, suite::TLoadRequest request, TDocumentOutcome& outcome) {
+  if (!questions_.CloseTimingWindow() || !MayDiscard(outcome)) return;
   document_.Clear();
-  host_.SetCompileNeeded(true);
+  // Empty until it loaded: the window treats it as a new circuit to compile.
+  outcome.Circuit = TDocumentOutcome::TCircuit::Emptied;
   // What is no circuit file at all (a folder, a FIFO, a device, a file far
   // larger than any circuit) is refused at once, saying why; the stamp is
   // taken before the read, so a change during it is noticed at the save.
@@ -143,15 +158,15 @@ bool TCircuitDocuments::Load(const std::string& localPath, suite::TLoadRequest r
     try {
       loaded = Database().LoadFromFile(localPath);
     } catch (const std::exception& e) {
-      host_.ReportFailure("LoadCircuitFile", e);
+      outcome.FailedOperation = "LoadCircuitFile";
+      outcome.FailureText = e.what();
       loaded = false;
     }
   }
-  host_.ResetEditor();
   if (loaded) {
-    host_.ResetView();
-    host_.ShowStatus("Circuit \"" + Database().FileName() + "\" loaded");
-    host_.ShowCaption(Database().FileName(), request.Notice);
+    outcome.Circuit = TDocumentOutcome::TCircuit::Loaded;
+    outcome.Status = "Circuit \"" + Database().FileName() + "\" loaded";
+    outcome.Caption = {Database().FileName(), request.Notice};
     downloaded_ = request.Downloaded;
     // A download's copy is never saved to: its save asks for a name.
     if (request.Downloaded) {
@@ -160,42 +175,49 @@ bool TCircuitDocuments::Load(const std::string& localPath, suite::TLoadRequest r
       knownFile_.Record(localPath, stamp);
       settings_.LastPathUsed = FolderOf(localPath);
     }
-    host_.ShowStoppedControls();
-    return true;
+    outcome.Done = true;
+    return;
   }
   document_.Clear();
   knownFile_.Forget();
-  host_.ShowCaption(Database().FileName(), TTitleNotice::TellBrowser);
+  outcome.Caption = {Database().FileName(), TTitleNotice::TellBrowser};
   ClearToDefaults();
-  host_.ResetView();
-  std::string message = "Error loading the circuit file: \r\n\"" + NamePartOf(localPath) + "\"";
-  if (!readFailure.empty()) message += "\r\n\r\nThe file could not be read: " + readFailure + ".";
-  host_.Box(message, "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONERROR);
-  return false;
+  outcome.Message = "Error loading the circuit file: \r\n\"" + NamePartOf(localPath) + "\"";
+  if (!readFailure.empty()) outcome.Message += "\r\n\r\nThe file could not be read: " + readFailure + ".";
+  outcome.MessageFlags = platform::MB_OK | platform::MB_ICONERROR;
 }
 
-bool TCircuitDocuments::AskSaveModified() {
-  if (!Database().Modified()) return true;
-  host_.NotifyDialogPending();
+TDocumentOutcome TCircuitDocuments::AskSaveModified() {
+  TDocumentOutcome outcome;
+  if (!Database().Modified()) {
+    outcome.Done = true;
+    return outcome;
+  }
+  questions_.NotifyDialogPending();
   const std::string name = Database().FileName().empty() ? std::string("Unnamed") : Database().FileName();
   const int answer =
-      host_.Box("Current file \"" + name + "\" has been modified!\rWould you save it, before to continue?",
-                "Digital Circuit Simulator", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
+      questions_.Ask("Current file \"" + name + "\" has been modified!\rWould you save it, before to continue?",
+                     "Digital Circuit Simulator", platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
   if (answer == platform::IDYES) return Save(TSaveKind::Save);
-  return answer == platform::IDNO;
+  outcome.Done = answer == platform::IDNO;
+  return outcome;
 }
 
-bool TCircuitDocuments::Save(TSaveKind kind) {
-  host_.EndRun();
-  host_.ResetEditor();
+TDocumentOutcome TCircuitDocuments::Save(TSaveKind kind) {
+  TDocumentOutcome outcome;
+  questions_.EndRunForSave();
   TCircuitDatabase& db = Database();
   // A new empty circuit has nothing to write; one that was emptied after it
   // was saved is written, or its file would keep the old circuit.
-  if (db.IsEmpty() && (db.FileName().empty() || !db.Modified())) return true;
+  if (db.IsEmpty() && (db.FileName().empty() || !db.Modified())) {
+    outcome.Done = true;
+    return outcome;
+  }
   std::string target = db.FullFileName();
   if (downloaded_ || kind == TSaveKind::SaveAs || db.FileName().empty()) {
     std::string proposed = db.FileName().empty() ? std::string("Unnamed") : db.FileName();
-    if (!host_.AskFileName(proposed, settings_.LastPathUsed, kCircuitFilter, TFileDialogKind::Save)) return false;
+    if (!questions_.AskFileName(proposed, settings_.LastPathUsed, kCircuitFilter, TFileDialogKind::Save))
+      return outcome;
     target = proposed;
     if (std::filesystem::path(target).extension().empty()) target += ".pbs";
   }
@@ -203,23 +225,23 @@ bool TCircuitDocuments::Save(TSaveKind kind) {
   // save writes a new file and renames it over the old one, which the
   // folder's rights alone would allow).
   if (platform::IsReadOnlyFile(target)) {
-    host_.Box("The file \"" + target +
-                  "\" is read-only: it has not been replaced.\rUse \"Save As...\" to save the circuit "
-                  "under another name.",
-              "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONWARNING);
-    return false;
+    outcome.Message = "The file \"" + target +
+                      "\" is read-only: it has not been replaced.\rUse \"Save As...\" to save the circuit "
+                      "under another name.";
+    outcome.MessageFlags = platform::MB_OK | platform::MB_ICONWARNING;
+    return outcome;
   }
   // Another window or program saved this file since it was read or written
   // here: replacing it silently would lose their work.
   if (knownFile_.ChangedOnDisk(target)) {
-    host_.NotifyDialogPending();
-    switch (host_.AskAboutChangedFile(target)) {
+    questions_.NotifyDialogPending();
+    switch (questions_.AskAboutChangedFile(target)) {
       case suite::TChangedFileAnswer::Overwrite:
         break;
       case suite::TChangedFileAnswer::SaveAs:
         return Save(TSaveKind::SaveAs);
       case suite::TChangedFileAnswer::Cancel:
-        return false;
+        return outcome;
     }
   }
   // A file that cannot be written leaves the circuit as it was: still
@@ -228,29 +250,32 @@ bool TCircuitDocuments::Save(TSaveKind kind) {
   try {
     saved = db.SaveToFile(target);
   } catch (const std::exception& e) {
-    host_.ReportFailure("SaveCircuit", e);
-    return false;
+    outcome.FailedOperation = "SaveCircuit";
+    outcome.FailureText = e.what();
+    return outcome;
   }
   if (!saved) {
-    host_.ShowException(platform::WithTrace(TraceText(TTraceSite::ZELKMainFormSaveCircuit),
-                                            "The circuit file \"" + target + "\" could not be written."));
-    return false;
+    outcome.Exception = platform::WithTrace(TraceText(TTraceSite::ZELKMainFormSaveCircuit),
+                                            "The circuit file \"" + target + "\" could not be written.");
+    return outcome;
   }
   downloaded_ = false;
   knownFile_.Record(target);
-  host_.ShowCaption(db.FileName(), TTitleNotice::TellBrowser);
-  AddRecentFile(db.FullFileName(), false);
+  outcome.Done = true;
+  outcome.Written = true;
+  outcome.Caption = {db.FileName(), TTitleNotice::TellBrowser};
+  outcome.RecentFilesChanged = AddRecentFile(db.FullFileName(), false);
   settings_.LastPathUsed = FolderOf(db.FullFileName());
-  host_.ShowStatus("Circuit \"" + db.FileName() + "\" saved");
+  outcome.Status = "Circuit \"" + db.FileName() + "\" saved";
   if (!settings_.UndoAfterSave) {
     db.ClearUndoList();
-    host_.UndoListChanged();
+    outcome.UndoListCleared = true;
   }
-  return true;
+  return outcome;
 }
 
-void TCircuitDocuments::AddRecentFile(const std::string& name, bool marked) {
-  if (platform::AddRecentFile(recentFiles_, name, marked)) host_.RecentFilesChanged();
+bool TCircuitDocuments::AddRecentFile(const std::string& name, bool marked) {
+  return platform::AddRecentFile(recentFiles_, name, marked);
 }
 
 void TCircuitDocuments::GetRecentFile(int index, bool& marked, std::string& name) const {

@@ -607,7 +607,7 @@ bool TMainWindow::FormCloseQuery() {
     SetRunning(false);
     ResetEditorState();
     if (!CloseTimingWindow()) canClose = false;
-    if (canClose) canClose = AskSaveModified();
+    if (canClose) canClose = ShowDocumentOutcome(documents_->AskSaveModified());
   } catch (const std::exception& e) {
     ReportFailure("FormCloseQuery", e);
     canClose = false;

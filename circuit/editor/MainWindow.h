@@ -229,7 +229,6 @@ class TMainWindow : public QMainWindow {
     if (simulation_) simulation_->SetRunning(running);
   }
   bool Closing() const { return closing_; }
-  bool DownloadedFile() const { return documents_->Downloaded(); }
   // Run state 0 and not the timing mode.
   bool EditingAllowed() const;
   const TCircuitColours& ColourSet() const { return colourSet_; }
@@ -246,22 +245,19 @@ class TMainWindow : public QMainWindow {
   QMenu* Menu(std::string_view name) const { return actions_.Menu(name); }
 
   // --- Document commands ----------------------------------------------------
+  // The run and the editor's gesture end and the message lists close
+  // before the documents part is asked.
   void NewCircuit();
   void OpenDownLoadFile(const std::string& name, suite::TOpenRequest request);
-  bool LoadCircuitFile(const std::string& localPath, suite::TLoadRequest request);
-  // True when the caller may discard the current circuit.
-  bool AskSaveModified();
-  // False when the circuit was not saved (the dialog was cancelled or the
-  // file could not be written); it then stays modified.
   using TSaveKind = zelk::ui::TSaveKind;
-  bool SaveCircuit(TSaveKind kind);
-  void UpdateCaption(const std::string& name, suite::TTitleNotice notice);
-  void AddRecentFile(const std::string& name, bool marked);
-  void GetRecentFile(int index, bool& marked, std::string& name) const;
-  void UpdateRecentMenu();
-  const TRecentFileList& RecentFiles() const { return documents_->RecentFiles(); }
-  // The circuit file's life cycle (CircuitDocuments.h).
+  // The circuit file's life cycle (CircuitDocuments.h): load, save, the
+  // save question and the recent files are asked of it directly.
   TCircuitDocuments& Documents() { return *documents_; }
+  // Shows what a document command did (caption, view, status, menus,
+  // boxes); returns whether it was done.
+  bool ShowDocumentOutcome(const TDocumentOutcome& outcome);
+  void UpdateCaption(const std::string& name, suite::TTitleNotice notice);
+  void UpdateRecentMenu();
   // True when there is no timing window or it agreed to close.
   bool CloseTimingWindow();
   // Opens (or brings forward) the timing window; false when its
@@ -512,9 +508,9 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<suite::TIPCTool> ipcTool_;
   std::unique_ptr<suite::TQtForm> placeForm_;
   std::unique_ptr<TCircuitDocument> circuitDocument_;
-  // The window's side of the documents' questions (MainWindowDocuments.cpp).
-  class TDocumentsHost;
-  std::unique_ptr<TCircuitDocuments::THost> documentsHost_;
+  // The window's answers to the documents' questions (MainWindowDocuments.cpp).
+  class TDocumentAnswers;
+  std::unique_ptr<TDocumentQuestions> documentAnswers_;
   std::unique_ptr<TCircuitDocuments> documents_;
   // The window's side of the run (MainWindowSimulation.cpp).
   class TSimulationHost;

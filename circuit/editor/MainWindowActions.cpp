@@ -75,9 +75,9 @@ std::vector<TActionRow> TMainActionTable::FileRows() {
       {"FileOpen", "&Open...", Qt::CTRL | Qt::Key_O, "document-open", TF::None,
        [](TW& f) { f.OpenDownLoadFile("", {.AskName = true, .NotifyTitle = true}); }},
       {"FileSave", "&Save", Qt::CTRL | Qt::Key_S, "document-save", TF::None,
-       [](TW& f) { f.SaveCircuit(TW::TSaveKind::Save); }},
+       [](TW& f) { f.ShowDocumentOutcome(f.Documents().Save(TW::TSaveKind::Save)); }},
       {"FileSaveAs", "Save &As...", kNoKey, "document-save-as", TF::None,
-       [](TW& f) { f.SaveCircuit(TW::TSaveKind::SaveAs); }},
+       [](TW& f) { f.ShowDocumentOutcome(f.Documents().Save(TW::TSaveKind::SaveAs)); }},
       {"FileSaveImage",
        "Save Image...",
        Qt::CTRL | Qt::SHIFT | Qt::Key_S,
@@ -105,7 +105,7 @@ std::vector<TActionRow> TMainActionTable::FileRows() {
     rows.push_back({"FileMostRecent" + std::to_string(n), "&" + std::to_string(n), kNoKey, {}, TF::Plain, [n](TW& f) {
                       bool marked = false;
                       std::string name;
-                      f.GetRecentFile(n, marked, name);
+                      f.Documents().GetRecentFile(n, marked, name);
                       if (name.empty() || f.BeginBusy()) return;
                       f.OpenDownLoadFile(name, {.Downloaded = marked, .NotifyTitle = true});
                       f.EndBusy();

@@ -1,11 +1,13 @@
 // The document commands of the main window: it answers the documents
-// part's questions (CircuitDocuments.h) and shows the caption, the recent
-// files and the view of a fresh document.
+// part's questions (CircuitDocuments.h) and shows what a command did, in
+// one place: the caption, the recent files, the view of a fresh document,
+// the status and the boxes.
 
 #include <QListWidget>
 #include <QMenu>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "suite/ui/Download.h"
 #include "suite/Channel.h"
@@ -27,34 +29,23 @@ std::string NamePartOf(const std::string& entry) {
 
 }  // namespace
 
-class TMainWindow::TDocumentsHost final : public TCircuitDocuments::THost {
+class TMainWindow::TDocumentAnswers final : public TDocumentQuestions {
  public:
-  explicit TDocumentsHost(TMainWindow& form) : form_(form) {}
+  explicit TDocumentAnswers(TMainWindow& form) : form_(form) {}
 
-  void EndRun() override { form_.ShowRunView(form_.simulation_->EndRun()); }
-  void ShowStoppedControls() override { form_.ShowRunView(form_.simulation_->UpdateControls(TRunState::Stopped)); }
-  void ClearRunMessages() override { form_.ClearAnimationMessages(); }
-  void HideCheckList() override { form_.HideCheckList(); }
-  void ResetEditor() override { form_.ResetEditorState(); }
   bool CloseTimingWindow() override { return form_.CloseTimingWindow(); }
+  void EndRunForSave() override {
+    form_.ShowRunView(form_.simulation_->EndRun());
+    form_.ResetEditorState();
+  }
   bool AskFileName(std::string& name, const std::string& folder, const std::string& filter,
                    TFileDialogKind kind) override {
     return form_.RunFileDialog(name, folder, filter, kind);
   }
-  int Box(const std::string& text, const std::string& caption, unsigned flags) override {
+  int Ask(const std::string& text, const std::string& caption, unsigned flags) override {
     return form_.Box(text, caption, flags);
   }
   void NotifyDialogPending() override { form_.NotifyDialogPending(); }
-  void ShowStatus(const std::string& text) override { form_.ShowStatusMessage(text); }
-  void ReportFailure(const char* operation, const std::exception& e) override { form_.ReportFailure(operation, e); }
-  void ShowException(const std::string& message) override { form_.host_.ShowException(message); }
-  void ResetView() override { form_.ResetViewForDocument(); }
-  void SetCompileNeeded(bool needed) override { form_.ShowRunView(form_.simulation_->SetCompileNeeded(needed)); }
-  void ShowCaption(const std::string& name, suite::TTitleNotice notice) override { form_.UpdateCaption(name, notice); }
-  void RecentFilesChanged() override { form_.UpdateRecentMenu(); }
-  void UndoListChanged() override {
-    if (form_.editor_) form_.editor_->UpdateUndoAction();
-  }
   bool FetchFile(const std::string& name, std::string& localPath, bool& downloaded, bool& isTemporary) override {
     return suite::OpenOrDownloadFile(name, localPath, &form_, downloaded, isTemporary, &form_.host_);
   }
@@ -67,8 +58,8 @@ class TMainWindow::TDocumentsHost final : public TCircuitDocuments::THost {
 };
 
 void TMainWindow::CreateDocuments(const TRecentFileList& recent) {
-  documentsHost_ = std::make_unique<TDocumentsHost>(*this);
-  documents_ = std::make_unique<TCircuitDocuments>(*circuitDocument_, settings_, *documentsHost_);
+  documentAnswers_ = std::make_unique<TDocumentAnswers>(*this);
+  documents_ = std::make_unique<TCircuitDocuments>(*circuitDocument_, settings_, *documentAnswers_);
   documents_->RecentFiles() = recent;
   UpdateRecentMenu();
 }
@@ -88,19 +79,59 @@ void TMainWindow::ResetViewForDocument() {
   RepaintCanvas();
 }
 
-void TMainWindow::NewCircuit() { documents_->New(); }
+void TMainWindow::NewCircuit() {
+  ShowRunView(simulation_->EndRun());
+  ClearAnimationMessages();
+  ResetEditorState();
+  HideCheckList();
+  ShowDocumentOutcome(documents_->New());
+}
 
 void TMainWindow::OpenDownLoadFile(const std::string& name, suite::TOpenRequest request) {
-  documents_->Open(name, request);
+  try {
+    ShowRunView(simulation_->EndRun());
+    ClearAnimationMessages();
+    HideCheckList();
+  } catch (const std::exception& e) {
+    ReportFailure("OpenDownLoadFile", e);
+    return;
+  }
+  ShowDocumentOutcome(documents_->Open(name, request));
 }
 
-bool TMainWindow::LoadCircuitFile(const std::string& localPath, suite::TLoadRequest request) {
-  return documents_->Load(localPath, request);
+bool TMainWindow::ShowDocumentOutcome(const TDocumentOutcome& outcome) {
+  using TCircuit = TDocumentOutcome::TCircuit;
+  for (const TDocumentOutcome& first : outcome.SavedFirst) ShowDocumentOutcome(first);
+  const bool replaced = outcome.Circuit != TCircuit::Kept;
+  if (replaced) ShowRunView(simulation_->SetCompileNeeded(true));
+  if (!outcome.FailedOperation.empty())
+    ReportFailure(outcome.FailedOperation.c_str(), std::runtime_error(outcome.FailureText));
+  if (outcome.Circuit == TCircuit::Loaded || outcome.Circuit == TCircuit::Emptied) ResetEditorState();
+  auto showCaption = [&] {
+    if (outcome.Caption) UpdateCaption(outcome.Caption->Name, outcome.Caption->Notice);
+  };
+  auto showStatus = [&] {
+    if (!outcome.Status.empty()) ShowStatusMessage(outcome.Status);
+  };
+  if (outcome.Circuit == TCircuit::Loaded) {
+    // A loaded circuit is on the page before its name is in the caption.
+    ResetViewForDocument();
+    showStatus();
+    showCaption();
+    ShowRunView(simulation_->UpdateControls(TRunState::Stopped));
+    if (outcome.RecentFilesChanged) UpdateRecentMenu();
+  } else {
+    showCaption();
+    if (outcome.RecentFilesChanged) UpdateRecentMenu();
+    if (replaced) ResetViewForDocument();
+    showStatus();
+    if (outcome.UndoListCleared && editor_) editor_->UpdateUndoAction();
+    if (outcome.Circuit == TCircuit::Fresh) ShowRunView(simulation_->UpdateControls(TRunState::Stopped));
+  }
+  if (!outcome.Exception.empty()) host_.ShowException(outcome.Exception);
+  if (!outcome.Message.empty()) Box(outcome.Message, "Digital Circuit Simulator", outcome.MessageFlags);
+  return outcome.Done;
 }
-
-bool TMainWindow::AskSaveModified() { return documents_->AskSaveModified(); }
-
-bool TMainWindow::SaveCircuit(TSaveKind kind) { return documents_->Save(kind); }
 
 void TMainWindow::UpdateCaption(const std::string& name, suite::TTitleNotice notice) {
   const std::string caption = programTitle_ + " - [" + (name.empty() ? std::string("Unnamed") : name) + "]";
@@ -114,12 +145,6 @@ void TMainWindow::UpdateCaption(const std::string& name, suite::TTitleNotice not
   }
 }
 
-void TMainWindow::AddRecentFile(const std::string& name, bool marked) { documents_->AddRecentFile(name, marked); }
-
-void TMainWindow::GetRecentFile(int index, bool& marked, std::string& name) const {
-  documents_->GetRecentFile(index, marked, name);
-}
-
 void TMainWindow::UpdateRecentMenu() {
   bool any = false;
   for (int n = 1; n <= 8; ++n) {
@@ -127,7 +152,7 @@ void TMainWindow::UpdateRecentMenu() {
     if (!a) continue;
     bool marked = false;
     std::string name;
-    GetRecentFile(n, marked, name);
+    documents_->GetRecentFile(n, marked, name);
     if (name.empty()) {
       a->setVisible(false);
       a->setText(QString());

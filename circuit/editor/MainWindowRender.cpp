@@ -370,7 +370,7 @@ bool TMainWindow::CheckVHDLExport() {
     Box(unsupported, "Digital Circuit Simulator", platform::MB_OK | platform::MB_ICONWARNING);
     return false;
   }
-  return AskSaveModified();
+  return ShowDocumentOutcome(documents_->AskSaveModified());
 }
 
 void TMainWindow::ExportToVHDL() {

@@ -28,7 +28,7 @@ class TMainWindow::TSimulationHost final : public TSimulationControl::THost {
   explicit TSimulationHost(TMainWindow& form) : form_(form) {}
 
   void ShowBeforeAsking(const TRunView& view) override { form_.ShowRunView(view); }
-  bool AskSaveModified() override { return form_.AskSaveModified(); }
+  bool AskSaveModified() override { return form_.ShowDocumentOutcome(form_.documents_->AskSaveModified()); }
   int CheckBeforeRun() override {
     form_.HideCheckList();
     return form_.ExecuteErrorCheck(TCheckReport::OnlyErrors);

@@ -21,11 +21,13 @@ namespace {
 using namespace zelk;
 using namespace zelk::ui;
 
-class TRecordingHost : public TCircuitDocuments::THost {
+// Answers the questions and shows each outcome as the window would, in
+// the fields the tests read.
+class TRecordingHost : public TDocumentQuestions {
  public:
   std::vector<std::string> FileAnswers;  // taken in order; none left: cancelled
   std::vector<int> BoxAnswers;           // taken in order; none left: IDCANCEL
-  std::vector<std::string> BoxTexts;
+  std::vector<std::string> BoxTexts;     // the questions and the messages
   std::vector<std::string> Exceptions;
   std::vector<std::string> Statuses;
   std::string Caption = "-";
@@ -36,12 +38,8 @@ class TRecordingHost : public TCircuitDocuments::THost {
   bool TimingWindowCloses = true;
   std::string DownloadedCopy;  // set: every name fetches to this copy, as from an address
 
-  void EndRun() override { ++RunsEnded; }
-  void ShowStoppedControls() override {}
-  void ClearRunMessages() override {}
-  void HideCheckList() override {}
-  void ResetEditor() override {}
   bool CloseTimingWindow() override { return TimingWindowCloses; }
+  void EndRunForSave() override { ++RunsEnded; }
   bool AskFileName(std::string& name, const std::string&, const std::string&, TFileDialogKind) override {
     ++DialogsAsked;
     if (FileAnswers.empty()) return false;
@@ -49,7 +47,7 @@ class TRecordingHost : public TCircuitDocuments::THost {
     FileAnswers.erase(FileAnswers.begin());
     return true;
   }
-  int Box(const std::string& text, const std::string&, unsigned) override {
+  int Ask(const std::string& text, const std::string&, unsigned) override {
     BoxTexts.push_back(text);
     if (BoxAnswers.empty()) return platform::IDCANCEL;
     const int answer = BoxAnswers.front();
@@ -57,21 +55,26 @@ class TRecordingHost : public TCircuitDocuments::THost {
     return answer;
   }
   void NotifyDialogPending() override {}
-  void ShowStatus(const std::string& text) override { Statuses.push_back(text); }
-  void ReportFailure(const char* operation, const std::exception& e) override {
-    Exceptions.push_back(std::string(operation) + ": " + e.what());
-  }
-  void ShowException(const std::string& message) override { Exceptions.push_back(message); }
-  void ResetView() override { ++ViewsReset; }
-  void SetCompileNeeded(bool needed) override { CompileNeeded = needed; }
-  void ShowCaption(const std::string& name, suite::TTitleNotice) override { Caption = name; }
-  void RecentFilesChanged() override {}
-  void UndoListChanged() override {}
   bool FetchFile(const std::string& name, std::string& localPath, bool& downloaded, bool& isTemporary) override {
     localPath = DownloadedCopy.empty() ? name : DownloadedCopy;
     if (!DownloadedCopy.empty()) downloaded = true;
     isTemporary = false;
     return true;
+  }
+
+  // Whether the command was done.
+  bool Show(const TDocumentOutcome& outcome) {
+    for (const TDocumentOutcome& first : outcome.SavedFirst) Show(first);
+    if (outcome.Circuit != TDocumentOutcome::TCircuit::Kept) {
+      CompileNeeded = true;
+      ++ViewsReset;
+    }
+    if (!outcome.FailedOperation.empty()) Exceptions.push_back(outcome.FailedOperation + ": " + outcome.FailureText);
+    if (outcome.Caption) Caption = outcome.Caption->Name;
+    if (!outcome.Status.empty()) Statuses.push_back(outcome.Status);
+    if (!outcome.Exception.empty()) Exceptions.push_back(outcome.Exception);
+    if (!outcome.Message.empty()) BoxTexts.push_back(outcome.Message);
+    return outcome.Done;
   }
 };
 
@@ -110,7 +113,7 @@ TEST_F(CircuitDocuments, SaveAsReplacesTheFileWholeAndNamesTheCircuit) {
   std::filesystem::create_hard_link(target, In("old-link"));
 
   host.FileAnswers = {In("demo").string()};
-  ASSERT_TRUE(documents.Save(TSaveKind::SaveAs));
+  ASSERT_TRUE(host.Show(documents.Save(TSaveKind::SaveAs)));
   EXPECT_EQ(Contents(In("old-link")), "the old circuit");
   EXPECT_NE(Contents(target), "the old circuit");
   EXPECT_FALSE(Db().Modified());
@@ -124,16 +127,16 @@ TEST_F(CircuitDocuments, SaveAsReplacesTheFileWholeAndNamesTheCircuit) {
   TRecordingHost otherHost;
   TCircuitDocument other{zelkHost};
   TCircuitDocuments reader{other, settings, otherHost};
-  ASSERT_TRUE(reader.Load(target.string(), {.Notice = suite::TTitleNotice::TellBrowser}));
+  ASSERT_TRUE(otherHost.Show(reader.Load(target.string(), {.Notice = suite::TTitleNotice::TellBrowser})));
   EXPECT_EQ(other.Database().ItemCount(), objects);
   EXPECT_EQ(otherHost.Caption, "demo.pbs");
 
   // Save writes to the same file without asking; Save As asks again.
   Db().SetModified(true);
-  ASSERT_TRUE(documents.Save(TSaveKind::Save));
+  ASSERT_TRUE(host.Show(documents.Save(TSaveKind::Save)));
   EXPECT_EQ(host.DialogsAsked, 1);
   Db().SetModified(true);
-  EXPECT_FALSE(documents.Save(TSaveKind::SaveAs));
+  EXPECT_FALSE(host.Show(documents.Save(TSaveKind::SaveAs)));
   EXPECT_EQ(host.DialogsAsked, 2);
   EXPECT_TRUE(Db().Modified());
 }
@@ -160,7 +163,7 @@ TEST_F(CircuitDocuments, ARefusedSaveKeepsTheCircuitModifiedAndSaysWhy) {
       std::ofstream(In(c.Answer)) << "keep me";
       std::filesystem::permissions(In(c.Answer), std::filesystem::perms::owner_read);
     }
-    EXPECT_FALSE(documents.Save(TSaveKind::SaveAs));
+    EXPECT_FALSE(host.Show(documents.Save(TSaveKind::SaveAs)));
     EXPECT_TRUE(Db().Modified());
     EXPECT_EQ(host.Caption, "unchanged");
     EXPECT_TRUE(documents.RecentFiles()[1].empty());
@@ -185,7 +188,7 @@ TEST_F(CircuitDocuments, NewAsksAboutUnsavedChangesAndCancelKeepsEverything) {
   document.SetZoom(9);
 
   host.BoxAnswers = {platform::IDCANCEL};
-  documents.New();
+  host.Show(documents.New());
   ASSERT_EQ(host.BoxTexts.size(), 1u);
   EXPECT_EQ(host.BoxTexts[0], "Current file \"Unnamed\" has been modified!\rWould you save it, before to continue?");
   EXPECT_EQ(Db().ItemCount(), objects);
@@ -196,7 +199,7 @@ TEST_F(CircuitDocuments, NewAsksAboutUnsavedChangesAndCancelKeepsEverything) {
 
   // A timing window that refuses to close keeps the circuit too, unasked.
   host.TimingWindowCloses = false;
-  documents.New();
+  host.Show(documents.New());
   EXPECT_EQ(host.BoxTexts.size(), 1u);
   EXPECT_EQ(Db().ItemCount(), objects);
   host.TimingWindowCloses = true;
@@ -204,7 +207,7 @@ TEST_F(CircuitDocuments, NewAsksAboutUnsavedChangesAndCancelKeepsEverything) {
   // Yes saves first, then the circuit goes.
   host.BoxAnswers = {platform::IDYES};
   host.FileAnswers = {In("kept.pbs").string()};
-  documents.New();
+  host.Show(documents.New());
   EXPECT_TRUE(std::filesystem::exists(In("kept.pbs")));
   EXPECT_TRUE(Db().IsEmpty());
   EXPECT_FALSE(Db().Modified());
@@ -217,7 +220,7 @@ TEST_F(CircuitDocuments, NewAsksAboutUnsavedChangesAndCancelKeepsEverything) {
   // An unmodified circuit goes without a question.
   zelktest::BuildDemoCircuit(Db());
   Db().SetModified(false);
-  documents.New();
+  host.Show(documents.New());
   EXPECT_EQ(host.BoxTexts.size(), 2u);
   EXPECT_TRUE(Db().IsEmpty());
 }
@@ -225,12 +228,12 @@ TEST_F(CircuitDocuments, NewAsksAboutUnsavedChangesAndCancelKeepsEverything) {
 TEST_F(CircuitDocuments, OpenListsLoadedFilesAndADownloadIsSavedUnderANewName) {
   zelktest::BuildDemoCircuit(Db());
   host.FileAnswers = {In("a.pbs").string()};
-  ASSERT_TRUE(documents.Save(TSaveKind::SaveAs));
+  ASSERT_TRUE(host.Show(documents.Save(TSaveKind::SaveAs)));
   const int objects = Db().ItemCount();
 
   // A file that is not a circuit leaves an empty unnamed one, unlisted.
   std::ofstream(In("broken.pbs")) << "this is not a circuit file";
-  documents.Open(In("broken.pbs").string(), {.NotifyTitle = true});
+  host.Show(documents.Open(In("broken.pbs").string(), {.NotifyTitle = true}));
   EXPECT_TRUE(Db().IsEmpty());
   EXPECT_EQ(host.Caption, "");
   ASSERT_FALSE(host.BoxTexts.empty());
@@ -238,7 +241,7 @@ TEST_F(CircuitDocuments, OpenListsLoadedFilesAndADownloadIsSavedUnderANewName) {
   EXPECT_EQ(documents.RecentFiles()[2], "");
 
   // Opened as a download: listed with its mark, and a plain save asks.
-  documents.Open(In("a.pbs").string(), {.Downloaded = true, .NotifyTitle = true});
+  host.Show(documents.Open(In("a.pbs").string(), {.Downloaded = true, .NotifyTitle = true}));
   EXPECT_EQ(Db().ItemCount(), objects);
   EXPECT_TRUE(documents.Downloaded());
   bool marked = false;
@@ -249,13 +252,13 @@ TEST_F(CircuitDocuments, OpenListsLoadedFilesAndADownloadIsSavedUnderANewName) {
   Db().SetModified(true);
   const int asked = host.DialogsAsked;
   host.FileAnswers = {In("b.pbs").string()};
-  ASSERT_TRUE(documents.Save(TSaveKind::Save));
+  ASSERT_TRUE(host.Show(documents.Save(TSaveKind::Save)));
   EXPECT_EQ(host.DialogsAsked, asked + 1);
   EXPECT_FALSE(documents.Downloaded());
   EXPECT_TRUE(std::filesystem::exists(In("b.pbs")));
 
   // The Open dialog cancelled: nothing changes.
-  documents.Open("", {.AskName = true, .NotifyTitle = true});
+  host.Show(documents.Open("", {.AskName = true, .NotifyTitle = true}));
   EXPECT_EQ(Db().ItemCount(), objects);
   EXPECT_EQ(host.Caption, "b.pbs");
 }
@@ -263,13 +266,13 @@ TEST_F(CircuitDocuments, OpenListsLoadedFilesAndADownloadIsSavedUnderANewName) {
 TEST_F(CircuitDocuments, AnAddressFetchedToACopyIsADownloadThoughNotAskedAsOne) {
   zelktest::BuildDemoCircuit(Db());
   host.FileAnswers = {In("copy.pbs").string()};
-  ASSERT_TRUE(documents.Save(TSaveKind::SaveAs));
+  ASSERT_TRUE(host.Show(documents.Save(TSaveKind::SaveAs)));
   const std::string fetched = Contents(In("copy.pbs"));
 
   // The fetch tells it came from an address; a save must not write into the
   // copy (a temporary one is gone once loaded) but ask for a name.
   host.DownloadedCopy = In("copy.pbs").string();
-  documents.Open("http://lessons.example/adder.pbs", {.NotifyTitle = true});
+  host.Show(documents.Open("http://lessons.example/adder.pbs", {.NotifyTitle = true}));
   EXPECT_TRUE(documents.Downloaded());
   bool marked = false;
   std::string name;
@@ -278,9 +281,60 @@ TEST_F(CircuitDocuments, AnAddressFetchedToACopyIsADownloadThoughNotAskedAsOne) 
   EXPECT_EQ(name, "http://lessons.example/adder.pbs");
   Db().SetModified(true);
   const int asked = host.DialogsAsked;
-  EXPECT_FALSE(documents.Save(TSaveKind::Save));
+  EXPECT_FALSE(host.Show(documents.Save(TSaveKind::Save)));
   EXPECT_EQ(host.DialogsAsked, asked + 1);
   EXPECT_EQ(Contents(In("copy.pbs")), fetched);
+}
+
+TEST_F(CircuitDocuments, EachCommandSaysWhatBecameOfTheCircuit) {
+  using TCircuit = TDocumentOutcome::TCircuit;
+  // A new circuit after the save question said yes: the save is shown
+  // first, then the fresh circuit.
+  zelktest::BuildDemoCircuit(Db());
+  host.BoxAnswers = {platform::IDYES};
+  host.FileAnswers = {In("first.pbs").string()};
+  const TDocumentOutcome fresh = documents.New();
+  EXPECT_TRUE(fresh.Done);
+  EXPECT_EQ(fresh.Circuit, TCircuit::Fresh);
+  ASSERT_EQ(fresh.SavedFirst.size(), 1u);
+  EXPECT_TRUE(fresh.SavedFirst[0].Written);
+  ASSERT_TRUE(fresh.SavedFirst[0].Caption);
+  EXPECT_EQ(fresh.SavedFirst[0].Caption->Name, "first.pbs");
+  EXPECT_TRUE(fresh.SavedFirst[0].RecentFilesChanged);
+  ASSERT_TRUE(fresh.Caption);
+  EXPECT_EQ(fresh.Caption->Name, "");
+  EXPECT_EQ(fresh.Caption->Notice, suite::TTitleNotice::TellBrowser);
+  EXPECT_FALSE(fresh.Written);
+
+  // Opened: loaded under the notice asked for, and listed.
+  const TDocumentOutcome loaded = documents.Open(In("first.pbs").string(), {});
+  EXPECT_TRUE(loaded.Done);
+  EXPECT_EQ(loaded.Circuit, TCircuit::Loaded);
+  ASSERT_TRUE(loaded.Caption);
+  EXPECT_EQ(loaded.Caption->Notice, suite::TTitleNotice::Quiet);
+  EXPECT_EQ(loaded.Status, "Circuit \"first.pbs\" loaded");
+  EXPECT_TRUE(loaded.RecentFilesChanged);
+  EXPECT_TRUE(loaded.Message.empty());
+
+  // A failed load empties the circuit, names it so and tells in a box.
+  std::ofstream(In("bad.pbs")) << "no circuit";
+  const TDocumentOutcome failed = documents.Open(In("bad.pbs").string(), {});
+  EXPECT_FALSE(failed.Done);
+  EXPECT_EQ(failed.Circuit, TCircuit::Emptied);
+  ASSERT_TRUE(failed.Caption);
+  EXPECT_EQ(failed.Caption->Name, "");
+  EXPECT_EQ(failed.Caption->Notice, suite::TTitleNotice::TellBrowser);
+  EXPECT_EQ(failed.MessageFlags, platform::MB_OK | platform::MB_ICONERROR);
+  EXPECT_FALSE(failed.RecentFilesChanged);
+
+  // A cancelled save dialog did nothing to show.
+  zelktest::BuildDemoCircuit(Db());
+  const TDocumentOutcome cancelled = documents.Save(TSaveKind::SaveAs);
+  EXPECT_FALSE(cancelled.Done);
+  EXPECT_EQ(cancelled.Circuit, TCircuit::Kept);
+  EXPECT_FALSE(cancelled.Caption);
+  EXPECT_TRUE(cancelled.Status.empty());
+  EXPECT_TRUE(cancelled.Message.empty());
 }
 
 }  // namespace

@@ -278,7 +278,8 @@ TEST_F(FirstUseWindow, OpenStartsBesideTheOpenCircuitElseInTheDocumentsFolder) {
       {"a lesson's circuit, the suite's folder the temporary one",
        [&] {
          w.Form().Settings().LastPathUsed = temp;
-         ASSERT_TRUE(w.Form().LoadCircuitFile((lesson / "ex1.pbs").string(), {.Downloaded = true}));
+         ASSERT_TRUE(w.Form().ShowDocumentOutcome(
+             w.Form().Documents().Load((lesson / "ex1.pbs").string(), {.Downloaded = true})));
        },
        lesson},
       {"a new circuit after it", [&] { w.Form().Action("FileNew")->trigger(); }, home.path() / "Documents"},

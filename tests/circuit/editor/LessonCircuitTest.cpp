@@ -121,7 +121,7 @@ TEST(LessonCircuit, ShowsWholeWhenOpenedInTheLessonsWindow) {
     w.Form().resize(size);
     w.Form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.Form()));
-    ASSERT_TRUE(w.Form().LoadCircuitFile(LessonFile().string(), {.Downloaded = true}));
+    ASSERT_TRUE(w.Form().ShowDocumentOutcome(w.Form().Documents().Load(LessonFile().string(), {.Downloaded = true})));
     QApplication::processEvents();
     QWidget* viewport = w.Form().ScrollBox()->viewport();
     const QImage shown = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);

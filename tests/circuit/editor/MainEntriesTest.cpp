@@ -35,7 +35,7 @@ class MainEntries : public ::testing::Test {
     demoObjects = w.Db().ItemCount();
     const std::string path = (files.path() / stem).string();
     w.FileAnswers->push_back(path);
-    EXPECT_TRUE(w.Form().SaveCircuit(TMainWindow::TSaveKind::SaveAs));
+    EXPECT_TRUE(w.Form().ShowDocumentOutcome(w.Form().Documents().Save(TMainWindow::TSaveKind::SaveAs)));
     return path + ".pbs";
   }
 
@@ -58,7 +58,7 @@ TEST_F(MainEntries, TheCommandLineFileOpensOnceTheEventLoopRuns) {
   QCoreApplication::processEvents();
   EXPECT_EQ(form.Database().ItemCount(), demoObjects);
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [lesson.pbs]");
-  EXPECT_FALSE(form.DownloadedFile()) << "a program running alone";
+  EXPECT_FALSE(form.Documents().Downloaded()) << "a program running alone";
 }
 
 TEST_F(MainEntries, ADroppedCircuitFileOpensOtherFilesDoNot) {
@@ -74,7 +74,7 @@ TEST_F(MainEntries, ADroppedCircuitFileOpensOtherFilesDoNot) {
   EXPECT_TRUE(w.Db().IsEmpty());
   Drop(w.Form(), {QUrl::fromLocalFile(QString::fromStdString(path))});
   EXPECT_EQ(w.Db().ItemCount(), demoObjects);
-  EXPECT_EQ(w.Form().RecentFiles()[1], path);
+  EXPECT_EQ(w.Form().Documents().RecentFiles()[1], path);
 }
 
 TEST_F(MainEntries, PaperSetupChangesTheFormatAsOneUndoableStep) {

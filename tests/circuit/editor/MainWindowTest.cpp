@@ -73,7 +73,7 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
   for (QObject* o : form.Action("CircuitCompile")->associatedObjects()) EXPECT_EQ(qobject_cast<QMenu*>(o), nullptr);
   EXPECT_TRUE(form.Action("FileMostRecent1")->isVisible());
   EXPECT_FALSE(form.Action("FileMostRecent2")->isVisible());
-  EXPECT_EQ(form.RecentFiles()[1], "+/tmp/lesson.pbs");
+  EXPECT_EQ(form.Documents().RecentFiles()[1], "+/tmp/lesson.pbs");
   EXPECT_FALSE(w.Form().Settings().LastPathUsed.empty());
   EXPECT_NE(w.Form().Settings().VEX8BoardGuide_Path.find("HelpVORP/"), std::string::npos);
   // The working colours are prepared from the table of the settings.
@@ -82,7 +82,7 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
   EXPECT_EQ(form.ColourSet().Entries, expected.Entries);
 
   ShowAt(form, 800, 600);
-  form.AddRecentFile("/tmp/other.pbs", false);
+  form.Documents().AddRecentFile("/tmp/other.pbs", false);
   EXPECT_TRUE(form.close());
   EXPECT_TRUE(form.Closing());
   w.Destroy();
@@ -294,11 +294,11 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
   ASSERT_TRUE(form.Database().Modified());
   const std::string path = (files.path() / "demo").string();
   w.FileAnswers->push_back(path);
-  ASSERT_TRUE(form.SaveCircuit(TMainWindow::TSaveKind::SaveAs));
+  ASSERT_TRUE(form.ShowDocumentOutcome(form.Documents().Save(TMainWindow::TSaveKind::SaveAs)));
   EXPECT_TRUE(std::filesystem::exists(path + ".pbs"));
   EXPECT_FALSE(form.Database().Modified());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [demo.pbs]");
-  EXPECT_EQ(form.RecentFiles()[1], path + ".pbs");
+  EXPECT_EQ(form.Documents().RecentFiles()[1], path + ".pbs");
   EXPECT_EQ(w.Form().Settings().LastPathUsed, files.path().string());
   EXPECT_EQ(form.StatusMessage(), "Circuit \"demo.pbs\" saved");
 
@@ -312,12 +312,12 @@ TEST_F(MainWindow, SaveAsOpenAndTheRecentList) {
   EXPECT_FALSE(form.Database().Modified());
   EXPECT_EQ(form.Pitch(), 5);  // the zoom saved with the circuit
   EXPECT_EQ(form.StatusMessage(), "Circuit \"demo.pbs\" loaded");
-  EXPECT_EQ(form.RecentFiles()[1], path + ".pbs");
-  EXPECT_TRUE(form.RecentFiles()[2].empty());
+  EXPECT_EQ(form.Documents().RecentFiles()[1], path + ".pbs");
+  EXPECT_TRUE(form.Documents().RecentFiles()[2].empty());
 
   // A plain Save writes without a dialog now.
   form.Database().SetModified(true);
-  ASSERT_TRUE(form.SaveCircuit(TMainWindow::TSaveKind::Save));
+  ASSERT_TRUE(form.ShowDocumentOutcome(form.Documents().Save(TMainWindow::TSaveKind::Save)));
   EXPECT_TRUE(w.FileAnswers->empty());
 
   // The Open action asks for a name; a cancelled dialog changes nothing.
@@ -330,11 +330,12 @@ TEST_F(MainWindow, AFileThatCannotBeReadLeavesAnEmptyUnnamedCircuit) {
   TMainWindow& form = w.Form();
   const std::filesystem::path bad = files.path() / "broken.pbs";
   std::ofstream(bad) << "this is not a circuit file";
-  EXPECT_FALSE(form.LoadCircuitFile(bad.string(), {.Notice = suite::TTitleNotice::TellBrowser}));
+  EXPECT_FALSE(
+      form.ShowDocumentOutcome(form.Documents().Load(bad.string(), {.Notice = suite::TTitleNotice::TellBrowser})));
   EXPECT_TRUE(form.Database().IsEmpty());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [Unnamed]");
   EXPECT_TRUE(w.Boxes->Saw("Error loading the circuit file: \r\n\"broken.pbs\""));
-  EXPECT_TRUE(form.RecentFiles()[1].empty());
+  EXPECT_TRUE(form.Documents().RecentFiles()[1].empty());
 }
 
 TEST_F(MainWindow, AFailedSaveIsAFailureAndKeepsTheCircuit) {
@@ -344,10 +345,10 @@ TEST_F(MainWindow, AFailedSaveIsAFailureAndKeepsTheCircuit) {
   const int objects = form.Database().ItemCount();
   const std::string unwritable = (files.path() / "no such folder" / "lost.pbs").string();
   w.FileAnswers->push_back(unwritable);
-  EXPECT_FALSE(form.SaveCircuit(TMainWindow::TSaveKind::SaveAs));
+  EXPECT_FALSE(form.ShowDocumentOutcome(form.Documents().Save(TMainWindow::TSaveKind::SaveAs)));
   EXPECT_TRUE(form.Database().Modified());
   EXPECT_TRUE(w.Boxes->Saw("TZELKMainForm.SaveCircuit\r\n"));
-  EXPECT_TRUE(form.RecentFiles()[1].empty());
+  EXPECT_TRUE(form.Documents().RecentFiles()[1].empty());
   EXPECT_EQ(form.windowTitle().toStdString(), "Digital Circuit Simulator - [Unnamed]");
 
   // New asks to save, the save fails again: the circuit is not discarded.
@@ -373,7 +374,7 @@ TEST_F(MainWindow, AFailedSaveIsAFailureAndKeepsTheCircuit) {
 
 TEST_F(MainWindow, SavingAnEmptyCircuitWritesNothingAndSucceeds) {
   TTestWindow w;
-  EXPECT_TRUE(w.Form().SaveCircuit(TMainWindow::TSaveKind::SaveAs));
+  EXPECT_TRUE(w.Form().ShowDocumentOutcome(w.Form().Documents().Save(TMainWindow::TSaveKind::SaveAs)));
   EXPECT_TRUE(w.FileAnswers->empty());
   EXPECT_TRUE(w.Boxes->Boxes.empty());
 }
@@ -384,7 +385,7 @@ TEST_F(MainWindow, UndoJournalIsEmptiedAfterASaveWhenAsked) {
   zelktest::BuildDemoCircuit(form.Database());
   w.Form().Settings().UndoAfterSave = false;
   w.FileAnswers->push_back((files.path() / "u.pbs").string());
-  ASSERT_TRUE(form.SaveCircuit(TMainWindow::TSaveKind::SaveAs));
+  ASSERT_TRUE(form.ShowDocumentOutcome(form.Documents().Save(TMainWindow::TSaveKind::SaveAs)));
   EXPECT_TRUE(form.Database().UndoListIsEmpty());
 }
 
@@ -455,31 +456,32 @@ TEST_F(MainWindow, AForcedCloseEndsTheOpenDialogBeforeTheDocumentGoes) {
 TEST_F(MainWindow, RecentFilesMoveToTheFrontAndTheNinthDropsTheLast) {
   TTestWindow w;
   TMainWindow& form = w.Form();
-  for (int i = 1; i <= 8; ++i) form.AddRecentFile("/c/f" + std::to_string(i) + ".pbs", false);
-  EXPECT_EQ(form.RecentFiles()[1], "/c/f8.pbs");
-  EXPECT_EQ(form.RecentFiles()[8], "/c/f1.pbs");
+  for (int i = 1; i <= 8; ++i) form.Documents().AddRecentFile("/c/f" + std::to_string(i) + ".pbs", false);
+  EXPECT_EQ(form.Documents().RecentFiles()[1], "/c/f8.pbs");
+  EXPECT_EQ(form.Documents().RecentFiles()[8], "/c/f1.pbs");
   // File names are case sensitive: another case is another file.
-  form.AddRecentFile("/C/F3.PBS", false);
-  EXPECT_EQ(form.RecentFiles()[1], "/C/F3.PBS");
-  EXPECT_EQ(form.RecentFiles()[2], "/c/f8.pbs");
-  EXPECT_EQ(form.RecentFiles()[7], "/c/f3.pbs");
-  EXPECT_EQ(form.RecentFiles()[8], "/c/f2.pbs");  // f1 dropped
-  form.AddRecentFile("/c/f6.pbs", false);         // already there: moves up
-  EXPECT_EQ(form.RecentFiles()[1], "/c/f6.pbs");
-  EXPECT_EQ(form.RecentFiles()[2], "/C/F3.PBS");
-  EXPECT_EQ(form.RecentFiles()[8], "/c/f2.pbs");
-  form.AddRecentFile("/c/f3.pbs", true);  // marked: another entry
-  EXPECT_EQ(form.RecentFiles()[1], "+/c/f3.pbs");
-  EXPECT_EQ(form.RecentFiles()[2], "/c/f6.pbs");
-  EXPECT_EQ(form.RecentFiles()[8], "/c/f3.pbs");  // f2 dropped
-  form.AddRecentFile("", false);
-  EXPECT_EQ(form.RecentFiles()[1], "+/c/f3.pbs");
+  form.Documents().AddRecentFile("/C/F3.PBS", false);
+  EXPECT_EQ(form.Documents().RecentFiles()[1], "/C/F3.PBS");
+  EXPECT_EQ(form.Documents().RecentFiles()[2], "/c/f8.pbs");
+  EXPECT_EQ(form.Documents().RecentFiles()[7], "/c/f3.pbs");
+  EXPECT_EQ(form.Documents().RecentFiles()[8], "/c/f2.pbs");  // f1 dropped
+  form.Documents().AddRecentFile("/c/f6.pbs", false);         // already there: moves up
+  EXPECT_EQ(form.Documents().RecentFiles()[1], "/c/f6.pbs");
+  EXPECT_EQ(form.Documents().RecentFiles()[2], "/C/F3.PBS");
+  EXPECT_EQ(form.Documents().RecentFiles()[8], "/c/f2.pbs");
+  form.Documents().AddRecentFile("/c/f3.pbs", true);  // marked: another entry
+  EXPECT_EQ(form.Documents().RecentFiles()[1], "+/c/f3.pbs");
+  EXPECT_EQ(form.Documents().RecentFiles()[2], "/c/f6.pbs");
+  EXPECT_EQ(form.Documents().RecentFiles()[8], "/c/f3.pbs");  // f2 dropped
+  form.Documents().AddRecentFile("", false);
+  EXPECT_EQ(form.Documents().RecentFiles()[1], "+/c/f3.pbs");
 
   bool marked = false;
   std::string name;
-  form.GetRecentFile(1, marked, name);
+  form.Documents().GetRecentFile(1, marked, name);
   EXPECT_TRUE(marked);
   EXPECT_EQ(name, "/c/f3.pbs");
+  form.UpdateRecentMenu();
   EXPECT_EQ(form.Action("FileMostRecent1")->text().toStdString(), "&1  f3.pbs");
   EXPECT_EQ(form.Action("FileMostRecent1")->toolTip().toStdString(), "Open:  \"/c/f3.pbs\"");
   EXPECT_FALSE(form.Action("NoRecentFile")->isVisible());
@@ -651,15 +653,15 @@ TEST_F(MainWindow, SuiteCommandsRunTheirActions) {
   zelktest::BuildDemoCircuit(form.Database());
   const std::string path = (files.path() / "lesson").string();
   w.FileAnswers->push_back(path);
-  ASSERT_TRUE(form.SaveCircuit(TMainWindow::TSaveKind::SaveAs));
+  ASSERT_TRUE(form.ShowDocumentOutcome(form.Documents().Save(TMainWindow::TSaveKind::SaveAs)));
   const int objects = form.Database().ItemCount();
   form.NewCircuit();
   suite::TCommandResult result = Done;
   form.OnMolvoExecCommand("Open( " + path + " )", result);
   EXPECT_EQ(result, Done);
   EXPECT_EQ(form.Database().ItemCount(), objects);
-  EXPECT_TRUE(form.DownloadedFile());
-  EXPECT_EQ(form.RecentFiles()[1], "+" + path + ".pbs");
+  EXPECT_TRUE(form.Documents().Downloaded());
+  EXPECT_EQ(form.Documents().RecentFiles()[1], "+" + path + ".pbs");
 }
 
 TEST_F(MainWindow, DocumentContainerForwardsItsEvents) {

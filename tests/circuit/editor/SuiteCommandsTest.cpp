@@ -187,7 +187,7 @@ TEST_F(DocumentFaults, AnEmptiedCircuitIsWrittenWhenSaved) {
   Form().Action("FileNew")->trigger();
   EXPECT_TRUE(Boxes().Saw("has been modified!"));
   EXPECT_FALSE(Db().Modified());
-  ASSERT_TRUE(Form().LoadCircuitFile(file, {.Notice = suite::TTitleNotice::TellBrowser}));
+  ASSERT_TRUE(Form().ShowDocumentOutcome(Form().Documents().Load(file, {.Notice = suite::TTitleNotice::TellBrowser})));
   EXPECT_EQ(Db().ItemCount(), 0);
   std::filesystem::remove(file);
 }

@@ -124,7 +124,7 @@ class Expert : public ::testing::Test {
     Insert(db, kindHex1, {60, 100}, 0, "H");
     const fs::path file = folder / "blink.pbs";
     EXPECT_TRUE(db.SaveToFile(file.string()));
-    EXPECT_TRUE(w.Form().LoadCircuitFile(file.string(), {}));
+    EXPECT_TRUE(w.Form().ShowDocumentOutcome(w.Form().Documents().Load(file.string(), {})));
     return file;
   }
 

@@ -117,7 +117,7 @@ class ExportDialog : public ::testing::Test {
   fs::path SaveAndOpen(TTestWindow& w, TCircuitDatabase& db, const std::string& name) {
     const fs::path file = temp.path() / (name + ".pbs");
     EXPECT_TRUE(db.SaveToFile(file.string()));
-    EXPECT_TRUE(w.Form().LoadCircuitFile(file.string(), {}));
+    EXPECT_TRUE(w.Form().ShowDocumentOutcome(w.Form().Documents().Load(file.string(), {})));
     return file;
   }
 

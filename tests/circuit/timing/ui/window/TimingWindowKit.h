@@ -90,7 +90,7 @@ class TTimingWindowFixture : public ::testing::Test {
     window_ = std::make_unique<TTestWindow>(true);
     if (beforeShow) beforeShow(Form());
     Form().show();
-    EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), {}));
+    EXPECT_TRUE(Form().ShowDocumentOutcome(Form().Documents().Load(file_.string(), {})));
   }
   ~TTimingWindowFixture() override {
     if (Form().TimingWindow()) Boxes().Answers.assign(8, platform::IDNO);

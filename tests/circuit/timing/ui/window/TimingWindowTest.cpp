@@ -167,7 +167,7 @@ TEST_F(TimingScenario, CounterRunValueCursorEdgeEditSequenceAndPicture) {
   EXPECT_TRUE(Form().Database().SaveToFile(file_.string()));
   Form().Database().SetModified(false);
   Boxes().Answers = {platform::IDNO, platform::IDNO};
-  EXPECT_TRUE(Form().LoadCircuitFile(file_.string(), {}));
+  EXPECT_TRUE(Form().ShowDocumentOutcome(Form().Documents().Load(file_.string(), {})));
   EXPECT_EQ(Form().TimingWindow(), nullptr);
   OpenTiming();
   EXPECT_TRUE(W().Action("VectorsLoad")->isEnabled());
