@@ -41,6 +41,10 @@ inline TOtherScreenRun RunOnScreenOfSize(const QString& testFilter, int width, i
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+  // The child runs the one test it is named, whichever share of the tests
+  // this run was given.
+  for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+    environment.remove(QString::fromLatin1(shard));
   for (const QString& entry : extraEnvironment) {
     const qsizetype equals = entry.indexOf(QLatin1Char('='));
     if (equals > 0) environment.insert(entry.left(equals), entry.mid(equals + 1));
