@@ -105,7 +105,9 @@ option(SUITE_QUICK_TESTS "Compile the test units themselves with -O0 -g1 in RelW
 # share of the tests through GoogleTest's sharding, so that a long executable
 # keeps several cores busy and each share stays well inside TIMEOUT.  COST,
 # the executable's usual seconds, lets CTest start the long ones first on a
-# fresh build, before it has timings of its own.
+# fresh build, before it has timings of its own.  Sharding is inherited by
+# every process a test starts: an executable whose tests run the test program
+# again for one test (tests/common/OtherScreen.h) must stay whole.
 function(suite_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;COST" "SOURCES;LIBS;ENV" ${ARGN})
   find_package(GTest REQUIRED)
