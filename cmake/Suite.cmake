@@ -106,8 +106,9 @@ option(SUITE_QUICK_TESTS "Compile the test units themselves with -O0 -g1 in RelW
 # keeps several cores busy and each share stays well inside TIMEOUT.  COST,
 # the executable's usual seconds, lets CTest start the long ones first on a
 # fresh build, before it has timings of its own.  Sharding is inherited by
-# every process a test starts: an executable whose tests run the test program
-# again for one test (tests/common/OtherScreen.h) must stay whole.
+# every process a test starts: a test that runs the test program again for
+# one test drops it from the child's environment (tests/common/OtherScreen.h
+# does; suite_desktop_tests' screen pictures do not, so it stays whole).
 function(suite_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;COST" "SOURCES;LIBS;ENV" ${ARGN})
   find_package(GTest REQUIRED)
