@@ -73,7 +73,8 @@ TSimulator& TSimulationControl::Simulator() const { return document_.Simulator()
 
 // --- Collecting what the window shows --------------------------------------------------------
 
-TRunView TSimulationControl::Collect(const std::function<void()>& work) {
+template <typename TWork>
+TRunView TSimulationControl::Collect(const TWork& work) {
   if (view_) {
     work();
     return {};

@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -221,8 +220,10 @@ class TSimulationControl {
   TSimulator& Simulator() const;
 
   // Runs Work collecting its steps: into the view returned, or into the
-  // view of the operation that is on when the model calls back.
-  TRunView Collect(const std::function<void()>& work);
+  // view of the operation that is on when the model calls back.  A
+  // template, so the clock's beat wraps no std::function.
+  template <typename TWork>
+  TRunView Collect(const TWork& work);
   void Add(TRunStep step);
   // Shows what is collected so far and asks; what the window does meanwhile
   // is shown by the window.
