@@ -109,6 +109,9 @@ option(SUITE_QUICK_TESTS "Compile the test units themselves with -O0 -g1 in RelW
 # every process a test starts: a test that runs the test program again for
 # one test drops it from the child's environment (tests/common/OtherScreen.h
 # does; suite_desktop_tests' screen pictures do not, so it stays whole).
+# browsers_test stays whole too: its shards would run several browser desktops
+# (Xvfb, openbox, the real programs) at once, and their activation tests then
+# time out on a loaded machine.
 function(suite_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;COST" "SOURCES;LIBS;ENV" ${ARGN})
   find_package(GTest REQUIRED)
