@@ -98,7 +98,8 @@ endfunction()
 
 option(SUITE_QUICK_TESTS "Compile the test units themselves with -O0 -g1 in RelWithDebInfo" ON)
 
-# suite_test(name SOURCES ... LIBS ... [TIMEOUT s] [SHARDS n] [COST s] [ENV ...])
+# suite_test(name SOURCES ... LIBS ... [TIMEOUT s] [SHARDS n] [COST s] [ENV ...]
+#            [APART units...])
 # One GoogleTest executable per subsystem, registered with CTest as one test
 # (run from its source folder so fixtures under tests/data resolve).  With
 # SHARDS n it is registered as n entries (name_1ofn ...), each running its
@@ -111,12 +112,21 @@ option(SUITE_QUICK_TESTS "Compile the test units themselves with -O0 -g1 in RelW
 # does; suite_desktop_tests' screen pictures do not, so it stays whole).
 # browsers_test stays whole too: its shards would run several browser desktops
 # (Xvfb, openbox, the real programs) at once, and their activation tests then
-# time out on a loaded machine.
+# time out on a loaded machine.  The units are compiled six at a time (a test
+# unit spends half its time parsing GoogleTest and the headers it shares with
+# its neighbours); APART names the units whose internal helpers share a name
+# with another unit's.
 function(suite_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;COST" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;COST" "SOURCES;LIBS;ENV;APART" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${SUITE_WARNINGS})
+  suite_unity(${name} BATCH 6 APART ${ARG_APART})
+  # A batched unit is taken for a header, so GCC would warn of every fixture
+  # whose base lives in an anonymous namespace.
+  if(SUITE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # A test unit's own code is assertion macros expanded by the hundred, then
   # instrumented by the sanitizers, and runs once: unoptimised with line
   # tables it compiles in half the time of -O1 and a third of -O2 -g, while

@@ -80,7 +80,7 @@ std::string ChartErrorMessage(TChartCheck check);
 
 class TMSFDesigner {
  public:
-  explicit TMSFDesigner(TSignalLists& signals) : signals_(&signals) {}
+  explicit TMSFDesigner(TSignalLists& lists) : signals_(&lists) {}
   TMSFDesigner(const TMSFDesigner&) = delete;
   TMSFDesigner& operator=(const TMSFDesigner&) = delete;
 

@@ -17,7 +17,7 @@ class TMSFDesigner;
 
 class TChartReader {
  public:
-  TChartReader(const TMSFDesigner& chart, const TConvMSF& table, const TSignalLists& signals);
+  TChartReader(const TMSFDesigner& chart, const TConvMSF& table, const TSignalLists& lists);
 
   int32_t ResetCode = 0;
   int Row = 0;

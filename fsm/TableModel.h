@@ -20,7 +20,7 @@ class TConvMSF : public TStateMachineInterpreter {
  public:
   // The chart and the signal lists that the chart part is read into and
   // written from.
-  TConvMSF(TMSFDesigner& chart, TSignalLists& signals);
+  TConvMSF(TMSFDesigner& chart, TSignalLists& lists);
 
   int Row = 0;          // row that StoreRow replaces
   uint16_t ValueB = 0;  // value word StoreRow stores

@@ -33,7 +33,7 @@ class TVHDLGenerator {
   // Clears Lines and writes the text into it.  Names that would not compile
   // (not an identifier, a reserved word, a clash with a name the text
   // declares) are reported by raising.
-  void BuildVHDL(const std::string& entity, const TSignalLists& signals, std::vector<std::string>& lines);
+  void BuildVHDL(const std::string& entity, const TSignalLists& lists, std::vector<std::string>& lines);
 
   // Walks from a state (branch unused) or a decision (branch 1 or 0) and
   // appends the lines of Mode at Indent to Target.
@@ -43,7 +43,7 @@ class TVHDLGenerator {
   // Builds the text and, with a stream, appends its lines to it, each ended
   // by CR LF, in Windows-1252.  On a failure the message goes to the host's
   // exception dialog and the answer is false.
-  bool BuildSaveVHDLFile(const std::string& entity, const TSignalLists& signals, std::string* stream,
+  bool BuildSaveVHDLFile(const std::string& entity, const TSignalLists& lists, std::string* stream,
                          platform::THostServices& host);
 
  private:
