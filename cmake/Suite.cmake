@@ -61,10 +61,12 @@ function(suite_precompile_windows target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# Unity builds for model libraries of many small units: a few units compiled
-# as one share the parsing of their common headers.  Only for libraries whose
-# units build together cleanly (no two units with the same internal names).
-option(SUITE_UNITY "Compile the small units of the model libraries in batches" ON)
+# Unity builds for targets of many small units: a few units compiled as one
+# share the parsing of their common headers (Qt's, GoogleTest's, the
+# database's), which took half of each unit's time.  A unit whose internal
+# names another unit of its target uses too, or which includes a header that
+# leaves macros behind (X11), is compiled on its own.
+option(SUITE_UNITY "Compile the small units of libraries and tests in batches" ON)
 
 # suite_unity(target [BATCH n] [APART units...]): target's units compiled n
 # at a time (8); the APART units, whose internal names another unit of the
@@ -78,6 +80,11 @@ function(suite_unity target)
     set(ARG_BATCH 8)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
+  # A batched unit is taken for a header, so GCC would warn of every class
+  # whose base or member lives in an anonymous namespace (test fixtures).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(ARG_APART)
     set_source_files_properties(${ARG_APART} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
@@ -122,11 +129,6 @@ function(suite_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${SUITE_WARNINGS})
   suite_unity(${name} BATCH 6 APART ${ARG_APART})
-  # A batched unit is taken for a header, so GCC would warn of every fixture
-  # whose base lives in an anonymous namespace.
-  if(SUITE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
   # A test unit's own code is assertion macros expanded by the hundred, then
   # instrumented by the sanitizers, and runs once: unoptimised with line
   # tables it compiles in half the time of -O1 and a third of -O2 -g, while

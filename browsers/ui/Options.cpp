@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "browsers/Links.h"
+#include "platform/qt/QtText.h"
 
 namespace browsers {
 
@@ -73,7 +74,7 @@ void WriteRecent(QSettings& s, const TRecentList& urls) {
   }
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using platform::Q;
 
 }  // namespace
 

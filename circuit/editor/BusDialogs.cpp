@@ -18,12 +18,13 @@
 #include <QVBoxLayout>
 
 #include "circuit/editor/PropertiesDialog.h"
+#include "platform/qt/QtText.h"
 
 namespace zelk::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 std::string NameOrNone(const std::string& s) { return s.empty() ? std::string(" (none)  ") : s + "  "; }
 

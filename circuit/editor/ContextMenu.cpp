@@ -18,7 +18,7 @@ namespace zelk::ui {
 
 namespace {
 
-constexpr const char* kObjectName = "ContextPopupOwner";
+constexpr const char* kContextMenuName = "ContextPopupOwner";
 
 // Entries hidden before every decision.
 const char* const kDecided[] = {"ContextEditComs",
@@ -60,7 +60,7 @@ bool BusVersionOfDevice(int kind) {
 bool KindHasProperties(int kind) { return (kind >= 102 && kind <= 109) || (kind >= 111 && kind <= 122) || kind == 187; }
 
 TContextMenu::TContextMenu(TMainWindow& form) : QObject(&form), form_(form) {
-  setObjectName(QString::fromLatin1(kObjectName));
+  setObjectName(QString::fromLatin1(kContextMenuName));
   popup_ = new QMenu(&form);
   popup_->setObjectName(QStringLiteral("ContextPopup"));
 
@@ -116,7 +116,7 @@ TContextMenu::TContextMenu(TMainWindow& form) : QObject(&form), form_(form) {
 }
 
 TContextMenu* TContextMenu::Of(const TMainWindow& form) {
-  return form.findChild<TContextMenu*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+  return form.findChild<TContextMenu*>(QString::fromLatin1(kContextMenuName), Qt::FindDirectChildrenOnly);
 }
 
 QAction* TContextMenu::AddItem(QMenu* menu, const std::string& name, const std::string& target,

@@ -25,7 +25,7 @@ namespace zelk::ui {
 
 namespace {
 
-constexpr const char* kObjectName = "DialogCommandsOwner";
+constexpr const char* kDialogCommandsName = "DialogCommandsOwner";
 
 std::string LabelOnlyCaption(int kind) {
   switch (kind) {
@@ -52,11 +52,11 @@ std::string LabelOnlyCaption(int kind) {
 }  // namespace
 
 TDialogCommands::TDialogCommands(TMainWindow& form) : QObject(&form), form_(form) {
-  setObjectName(QString::fromLatin1(kObjectName));
+  setObjectName(QString::fromLatin1(kDialogCommandsName));
 }
 
 TDialogCommands* TDialogCommands::Of(const TMainWindow& form) {
-  return form.findChild<TDialogCommands*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+  return form.findChild<TDialogCommands*>(QString::fromLatin1(kDialogCommandsName), Qt::FindDirectChildrenOnly);
 }
 
 TDigitComp* TDialogCommands::ContextObject(int kind) const {

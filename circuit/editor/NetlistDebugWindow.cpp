@@ -30,16 +30,17 @@
 #include "circuit/editor/MainWindow.h"
 #include "suite/ui/ScreenPlace.h"
 #include "circuit/settings/Settings.h"
+#include "platform/qt/QtText.h"
 
 namespace zelk::ui {
 
 namespace {
 
-constexpr const char* kObjectName = "FrmDebug";
+constexpr const char* kDebugWindowName = "FrmDebug";
 constexpr int kIDRole = Qt::UserRole + 1;
 constexpr const char* kSetIDText = "  Set ID =";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 std::string Hex(uint64_t v, int digits) {
   char buf[24];
@@ -169,7 +170,7 @@ std::string TNetlistDebugWindow::MemberID(int64_t id) {
 
 TNetlistDebugWindow::TNetlistDebugWindow(TMainWindow& form)
     : QWidget(&form, Qt::Tool | Qt::WindowStaysOnTopHint), form_(form) {
-  setObjectName(QString::fromLatin1(kObjectName));
+  setObjectName(QString::fromLatin1(kDebugWindowName));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Netlist Debug"));
   auto* column = new QVBoxLayout(this);
@@ -252,7 +253,7 @@ TNetlistDebugWindow::TNetlistDebugWindow(TMainWindow& form)
 TNetlistDebugWindow::~TNetlistDebugWindow() = default;
 
 TNetlistDebugWindow* TNetlistDebugWindow::Of(const TMainWindow& form) {
-  return form.findChild<TNetlistDebugWindow*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+  return form.findChild<TNetlistDebugWindow*>(QString::fromLatin1(kDebugWindowName), Qt::FindDirectChildrenOnly);
 }
 
 TNetlistDebugWindow* TNetlistDebugWindow::Open(TMainWindow& form) {

@@ -23,12 +23,13 @@
 #include "suite/ui/ScreenPlace.h"
 #include "circuit/database/ComponentCatalogue.h"
 #include "circuit/timing/ObservedSignal.h"
+#include "platform/qt/QtText.h"
 
 namespace zelk::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 // Bits of the board rows, in list order.
 const std::vector<std::string> kBoardInputs = {"!Reset", "!Int", "IA Port", "IB Port", "IC Port", "ID Port"};

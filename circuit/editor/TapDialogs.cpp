@@ -16,12 +16,13 @@
 #include <algorithm>
 
 #include "circuit/editor/BusDialogs.h"
+#include "platform/qt/QtText.h"
 
 namespace zelk::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 // The alias of a line, empty past the table (a value read from a file).
 std::string AliasAt(const TBusAliasesArray& aliases, int line) {

@@ -29,12 +29,13 @@
 #include "platform/TracedError.h"
 #include "circuit/database/CircuitDatabase.h"
 #include "circuit/vhdl/VHDLExchange.h"
+#include "platform/qt/QtText.h"
 
 namespace zelk::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 QFont CourierFont(int points) {
   QFont font(QStringLiteral("Courier New"), points);

@@ -23,12 +23,13 @@
 #include <QVBoxLayout>
 
 #include "circuit/database/ComponentCatalogue.h"
+#include "platform/qt/QtText.h"
 
 namespace zelk::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 void Fill(QComboBox* combo, const TArrayOfString& texts) {
   combo->clear();

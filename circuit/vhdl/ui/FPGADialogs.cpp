@@ -23,6 +23,7 @@
 #include "suite/ui/ScreenPlace.h"
 #include "circuit/vhdl/ui/ExportDialog.h"
 #include "circuit/settings/Settings.h"
+#include "platform/qt/QtText.h"
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -32,7 +33,7 @@ namespace zelk::ui {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 QLineEdit* NameEdit(QWidget* parent, const QString& objectName) {
   auto* e = new QLineEdit(parent);

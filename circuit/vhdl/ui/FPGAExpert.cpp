@@ -39,6 +39,7 @@
 #include "suite/ui/ScreenPlace.h"
 #include "suite/ui/WindowPlaces.h"
 #include "circuit/settings/Settings.h"
+#include "platform/qt/QtText.h"
 
 namespace zelk::ui {
 
@@ -46,7 +47,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 // While the expert refills its lists, their current rows move with no user behind it.
 struct TRefreshing {
