@@ -41,7 +41,7 @@ void TBrowserEndpoint::Deactivate() {
 }
 
 void TBrowserEndpoint::Execute() {
-  suite::TIPCChannel& channel = BrowserChannel();
+  suite::TChannel& channel = BrowserChannel();
   if (Directory().GetCount() > 0) {
     Synchronize([this] {
       if (OnToolActivated) OnToolActivated();

@@ -4,7 +4,7 @@
 
 namespace gant {
 
-TAsmGridModel::TAsmGridModel(const TConvMSF& table, const TSignalLists& signals)
+TAsmGridModel::TAsmGridModel(const TTableModel& table, const TSignalLists& signals)
     : states_(table.StateVarCount), inputs_(table.InputCount), outputs_(table.OutputCount) {
   for (const auto& n : signals.Inputs) inputNames_.push_back(n.Name);
   for (const auto& n : signals.Outputs) outputNames_.push_back(n.Name);

@@ -12,7 +12,7 @@ namespace gant {
 
 class TAsmGridModel {
  public:
-  TAsmGridModel(const TConvMSF& table, const TSignalLists& lists);
+  TAsmGridModel(const TTableModel& table, const TSignalLists& lists);
 
   // Columns: row number, the inputs, "State", the outputs, "Next State".
   int ColumnCount() const { return inputs_ + outputs_ + 3; }

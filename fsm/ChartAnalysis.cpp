@@ -37,7 +37,7 @@ void SetOrderedDirection(TObjRecord& line, bool horizontal) { line.Direction = h
 // ---------------------------------------------------------------------------
 // Line tidying
 
-void TMSFDesigner::TidyLines() {
+void TChartModel::TidyLines() {
   // First pass: split lines at T joints.  Endpoints of the lines of each
   // orientation are indexed by the row (vertical lines) or column
   // (horizontal lines) they lie on; the index follows every cut.
@@ -207,9 +207,9 @@ void TMSFDesigner::TidyLines() {
 // ---------------------------------------------------------------------------
 // Walks
 
-class TMSFDesigner::TAnalyzer {
+class TChartModel::TAnalyzer {
  public:
-  explicit TAnalyzer(TMSFDesigner& d) : d_(d) {}
+  explicit TAnalyzer(TChartModel& d) : d_(d) {}
 
   void Run();
 
@@ -259,7 +259,7 @@ class TMSFDesigner::TAnalyzer {
   void RemoveDuplicates();
   void MarkFlow();
 
-  TMSFDesigner& d_;
+  TChartModel& d_;
   std::unordered_map<uint64_t, std::vector<int>> linesAt_;
   struct TEntryRef {
     TObjRecord* object;
@@ -275,7 +275,7 @@ class TMSFDesigner::TAnalyzer {
   TLineSet nestedDead_;
 };
 
-TObjRecord* TMSFDesigner::TAnalyzer::EntryTouchedBy(int li) const {
+TObjRecord* TChartModel::TAnalyzer::EntryTouchedBy(int li) const {
   // entryAt_ holds the first object with each entry and its position.
   const TEntryRef* best = nullptr;
   for (const TPoint p : {P1(li), P2(li)}) {
@@ -285,7 +285,7 @@ TObjRecord* TMSFDesigner::TAnalyzer::EntryTouchedBy(int li) const {
   return best ? best->object : nullptr;
 }
 
-bool TMSFDesigner::TAnalyzer::IsDeadEnd(int li, const TLineSet& dead) const {
+bool TChartModel::TAnalyzer::IsDeadEnd(int li, const TLineSet& dead) const {
   for (const TPoint p : {P1(li), P2(li)}) {
     if (entryAt_.count(PointKey(p))) continue;
     bool joined = false;
@@ -300,7 +300,7 @@ bool TMSFDesigner::TAnalyzer::IsDeadEnd(int li, const TLineSet& dead) const {
   return false;
 }
 
-bool TMSFDesigner::TAnalyzer::EndIsFree(TPoint p, int li) const {
+bool TChartModel::TAnalyzer::EndIsFree(TPoint p, int li) const {
   if (connectionPoints_.count(PointKey(p))) return false;
   if (const auto* at = LinesAt(p))
     for (int other : *at)
@@ -308,7 +308,7 @@ bool TMSFDesigner::TAnalyzer::EndIsFree(TPoint p, int li) const {
   return true;
 }
 
-TPoint TMSFDesigner::TAnalyzer::ContinuingEnd(int M, int Y, int depth) {
+TPoint TChartModel::TAnalyzer::ContinuingEnd(int M, int Y, int depth) {
   const bool firstTouches = Touches(Y, P1(M));
   const bool secondTouches = Touches(Y, P2(M));
   if (firstTouches && !secondTouches) return P2(M);
@@ -324,7 +324,7 @@ TPoint TMSFDesigner::TAnalyzer::ContinuingEnd(int M, int Y, int depth) {
   return P2(M);
 }
 
-bool TMSFDesigner::TAnalyzer::LookAhead(int X, TPoint from, TLineSet& dead, int depth) {
+bool TChartModel::TAnalyzer::LookAhead(int X, TPoint from, TLineSet& dead, int depth) {
   if (EntryTouchedBy(X)) return true;
   TLineSet& visited = visited_[depth > 0 ? 1 : 0];
   visited.Reset(d_.lines_.size());
@@ -361,7 +361,7 @@ bool TMSFDesigner::TAnalyzer::LookAhead(int X, TPoint from, TLineSet& dead, int 
   return false;
 }
 
-void TMSFDesigner::TAnalyzer::AddRecord(TObjRecord* source, uint8_t branch, int li, TObjRecord* target) {
+void TChartModel::TAnalyzer::AddRecord(TObjRecord* source, uint8_t branch, int li, TObjRecord* target) {
   TLinkRecord r;
   r.Line = d_.lines_[static_cast<size_t>(li)];
   r.Source = source;
@@ -381,7 +381,7 @@ void TMSFDesigner::TAnalyzer::AddRecord(TObjRecord* source, uint8_t branch, int 
   if (!info.Target[list]) info.Target[list] = target;
 }
 
-void TMSFDesigner::TAnalyzer::Walk(TObjRecord* source, TPoint exit, uint8_t branch) {
+void TChartModel::TAnalyzer::Walk(TObjRecord* source, TPoint exit, uint8_t branch) {
   const auto* atExit = LinesAt(exit);
   if (!atExit || atExit->empty()) return;
   const int first = atExit->front();
@@ -439,7 +439,7 @@ void TMSFDesigner::TAnalyzer::Walk(TObjRecord* source, TPoint exit, uint8_t bran
   for (int li : path) AddRecord(source, branch, li, target);
 }
 
-void TMSFDesigner::TAnalyzer::RemoveDuplicates() {
+void TChartModel::TAnalyzer::RemoveDuplicates() {
   for (auto* list : {&d_.boxToBox_, &d_.boxToDecision_, &d_.decisionToBox_, &d_.decisionToDecision_}) {
     std::unordered_set<uint64_t> seen;
     std::unordered_map<const TObjRecord*, uint32_t> ids;
@@ -455,7 +455,7 @@ void TMSFDesigner::TAnalyzer::RemoveDuplicates() {
   }
 }
 
-void TMSFDesigner::TAnalyzer::MarkFlow() {
+void TChartModel::TAnalyzer::MarkFlow() {
   struct TRun {
     size_t begin, end;  // records [begin, end)
   };
@@ -539,7 +539,7 @@ void TMSFDesigner::TAnalyzer::MarkFlow() {
   }
 }
 
-void TMSFDesigner::TAnalyzer::Run() {
+void TChartModel::TAnalyzer::Run() {
   auto& lines = d_.lines_;
   const size_t n = lines.size();
   for (size_t li = 0; li < n; ++li) {
@@ -614,7 +614,7 @@ void TMSFDesigner::TAnalyzer::Run() {
 
 // ---------------------------------------------------------------------------
 
-void TMSFDesigner::ClearAnalysis() {
+void TChartModel::ClearAnalysis() {
   connections_.clear();
   lines_.clear();
   boxToBox_.clear();
@@ -627,7 +627,7 @@ void TMSFDesigner::ClearAnalysis() {
   linkedLines_.clear();
 }
 
-void TMSFDesigner::AnalyzeChart() {
+void TChartModel::AnalyzeChart() {
   ClearAnalysis();
   TidyLines();
   for (auto& obj : objects_) {
@@ -644,7 +644,7 @@ void TMSFDesigner::AnalyzeChart() {
   BuildExitIndex();
 }
 
-void TMSFDesigner::BuildExitIndex() {
+void TChartModel::BuildExitIndex() {
   for (const auto& r : boxToBox_) {
     auto& e = exitLinks_[r.Source];
     if (!e.BoxToBox) e.BoxToBox = &r;
@@ -665,11 +665,11 @@ void TMSFDesigner::BuildExitIndex() {
     for (const auto& r : *list) linkedLines_[r.Line] = true;
 }
 
-const TExitLinks* TMSFDesigner::ExitLinksOf(const TObjRecord* source) const {
+const TExitLinks* TChartModel::ExitLinksOf(const TObjRecord* source) const {
   auto it = exitLinks_.find(source);
   return it == exitLinks_.end() ? nullptr : &it->second;
 }
 
-bool TMSFDesigner::LineIsLinked(const TObjRecord* line) const { return linkedLines_.count(line) != 0; }
+bool TChartModel::LineIsLinked(const TObjRecord* line) const { return linkedLines_.count(line) != 0; }
 
 }  // namespace gant

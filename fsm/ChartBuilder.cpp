@@ -22,7 +22,7 @@ struct TExit {
 
 }  // namespace
 
-void BuildChart(const std::vector<TChartNode>& nodes, TMSFDesigner& chart) {
+void BuildChart(const std::vector<TChartNode>& nodes, TChartModel& chart) {
   const auto n = static_cast<int32_t>(nodes.size());
   auto valid = [&](int k) { return k >= 0 && k < n; };
 

@@ -15,7 +15,7 @@
 
 namespace gant {
 
-class TMSFDesigner;
+class TChartModel;
 
 struct TChartNode {
   enum TType : uint8_t { State, Decision, CondOutput };
@@ -32,6 +32,6 @@ struct TChartNode {
 
 // Appends the drawn chart to Chart (the output names come from its signal
 // lists).  Nodes must name valid successors.
-void BuildChart(const std::vector<TChartNode>& nodes, TMSFDesigner& chart);
+void BuildChart(const std::vector<TChartNode>& nodes, TChartModel& chart);
 
 }  // namespace gant

@@ -36,19 +36,19 @@ std::string ChartErrorMessage(TChartCheck check) {
 // ---------------------------------------------------------------------------
 // Objects
 
-TObjRecord& TMSFDesigner::AppendObject(std::unique_ptr<TObjRecord> obj) {
+TObjRecord& TChartModel::AppendObject(std::unique_ptr<TObjRecord> obj) {
   objects_.push_back(std::move(obj));
   return *objects_.back();
 }
 
-TObjRecord& TMSFDesigner::NewObject(uint8_t kind) {
+TObjRecord& TChartModel::NewObject(uint8_t kind) {
   auto obj = std::make_unique<TObjRecord>();
   obj->ID = TakeNewID();
   obj->Kind = kind;
   return AppendObject(std::move(obj));
 }
 
-void TMSFDesigner::RemoveObject(TObjRecord* obj) {
+void TChartModel::RemoveObject(TObjRecord* obj) {
   ClearAnalysis();
   Selection.erase(std::remove(Selection.begin(), Selection.end(), obj), Selection.end());
   if (FaultObject == obj) FaultObject = nullptr;
@@ -56,7 +56,7 @@ void TMSFDesigner::RemoveObject(TObjRecord* obj) {
                  objects_.end());
 }
 
-void TMSFDesigner::ClearChart() {
+void TChartModel::ClearChart() {
   ClearAnalysis();
   Selection.clear();
   FaultObject = nullptr;
@@ -64,29 +64,29 @@ void TMSFDesigner::ClearChart() {
   IDCounter = 0;
 }
 
-TObjRecord* TMSFDesigner::FindObjectByID(int32_t id) const {
+TObjRecord* TChartModel::FindObjectByID(int32_t id) const {
   for (const auto& o : objects_)
     if (o->ID == id) return o.get();
   return nullptr;
 }
 
-TObjRecord* TMSFDesigner::FindStateByCode(int32_t code) const {
+TObjRecord* TChartModel::FindStateByCode(int32_t code) const {
   for (const auto& o : objects_)
     if (o->IsState() && o->Code == code) return o.get();
   return nullptr;
 }
 
-int TMSFDesigner::StateCount() const {
+int TChartModel::StateCount() const {
   return static_cast<int>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->IsState(); }));
 }
 
-bool TMSFDesigner::IsInputTested(const std::string& name) const {
+bool TChartModel::IsInputTested(const std::string& name) const {
   for (const TObjRecord* o : connections_)
     if (o->IsDecision() && SameTextIgnoreCase(o->InputName, name)) return true;
   return false;
 }
 
-bool TMSFDesigner::PrepareFreeStateCode() {
+bool TChartModel::PrepareFreeStateCode() {
   const int s = static_cast<int>(signals_->StateVars.size());
   if (s < 0 || s > 30) return false;
   std::unordered_set<int32_t> used;
@@ -100,7 +100,7 @@ bool TMSFDesigner::PrepareFreeStateCode() {
   return false;
 }
 
-void TMSFDesigner::UpdateIDCounter() {
+void TChartModel::UpdateIDCounter() {
   if (objects_.empty()) {
     IDCounter = 0;
     return;
@@ -110,7 +110,7 @@ void TMSFDesigner::UpdateIDCounter() {
   IDCounter = highest == INT32_MAX ? INT32_MAX : highest + 1;
 }
 
-int32_t TMSFDesigner::TakeNewID() {
+int32_t TChartModel::TakeNewID() {
   if (IDCounter < INT32_MAX) return IDCounter++;
   std::vector<int32_t> ids;
   ids.reserve(objects_.size());
@@ -125,30 +125,30 @@ int32_t TMSFDesigner::TakeNewID() {
   return unused;
 }
 
-void TMSFDesigner::MaskStateCodes() {
+void TChartModel::MaskStateCodes() {
   const size_t s = std::min<size_t>(signals_->StateVars.size(), 30);
   const int32_t mask = static_cast<int32_t>((1u << s) - 1);
   for (auto& o : objects_)
     if (o->IsState()) o->Code &= mask;
 }
 
-void TMSFDesigner::ClearSelection() {
+void TChartModel::ClearSelection() {
   Selection.clear();
   ++SelectionNumber;
 }
 
-void TMSFDesigner::AddToSelection(TObjRecord* obj) {
+void TChartModel::AddToSelection(TObjRecord* obj) {
   if (!obj || IsSelected(*obj)) return;
   Selection.push_back(obj);
   obj->SelectionStamp = SelectionNumber;
 }
 
-void TMSFDesigner::SelectAll() {
+void TChartModel::SelectAll() {
   ClearSelection();
   for (auto& o : objects_) AddToSelection(o.get());
 }
 
-void TMSFDesigner::DeleteSelection() {
+void TChartModel::DeleteSelection() {
   if (Selection.empty()) return;
   const int32_t stamp = SelectionNumber;
   ClearAnalysis();
@@ -163,7 +163,7 @@ void TMSFDesigner::DeleteSelection() {
 // ---------------------------------------------------------------------------
 // Checks
 
-bool TMSFDesigner::FindLogicLoop(TObjRecord*& fault) const {
+bool TChartModel::FindLogicLoop(TObjRecord*& fault) const {
   // Edges of the paths that need not pass a state.
   std::vector<std::pair<TObjRecord*, TObjRecord*>> edges;
   std::set<std::pair<const TObjRecord*, const TObjRecord*>> seen;
@@ -247,7 +247,7 @@ bool TMSFDesigner::FindLogicLoop(TObjRecord*& fault) const {
   return false;
 }
 
-bool TMSFDesigner::FindSeparatedPart(TObjRecord* reset, TObjRecord*& fault) const {
+bool TChartModel::FindSeparatedPart(TObjRecord* reset, TObjRecord*& fault) const {
   // Links followed in both directions from the reset state.
   std::unordered_map<const TObjRecord*, std::vector<const TObjRecord*>> neighbours;
   for (const auto* list : {&boxToBox_, &boxToDecision_, &decisionToBox_, &decisionToDecision_})
@@ -273,7 +273,7 @@ bool TMSFDesigner::FindSeparatedPart(TObjRecord* reset, TObjRecord*& fault) cons
   return false;
 }
 
-TChartCheck TMSFDesigner::CheckChart() {
+TChartCheck TChartModel::CheckChart() {
   FaultObject = nullptr;
   TChartCheck code = TChartCheck::Ok;
   TObjRecord* fault = nullptr;

@@ -78,11 +78,11 @@ constexpr bool ChartCheckPassed(TChartCheck check) {
 // The message shown for a failed check; empty for Ok and ResetAssigned.
 std::string ChartErrorMessage(TChartCheck check);
 
-class TMSFDesigner {
+class TChartModel {
  public:
-  explicit TMSFDesigner(TSignalLists& lists) : signals_(&lists) {}
-  TMSFDesigner(const TMSFDesigner&) = delete;
-  TMSFDesigner& operator=(const TMSFDesigner&) = delete;
+  explicit TChartModel(TSignalLists& lists) : signals_(&lists) {}
+  TChartModel(const TChartModel&) = delete;
+  TChartModel& operator=(const TChartModel&) = delete;
 
   TSignalLists& Signals() { return *signals_; }
   const TSignalLists& Signals() const { return *signals_; }

@@ -11,7 +11,7 @@ namespace {
 const char kWalkFailed[] = "Internal Error: it is impossible to create the ASM Table!";
 }
 
-TChartReader::TChartReader(const TMSFDesigner& chart, const TConvMSF& table, const TSignalLists& signals)
+TChartReader::TChartReader(const TChartModel& chart, const TTableModel& table, const TSignalLists& signals)
     : chart_(chart), table_(table), signals_(signals) {
   for (const auto& o : chart_.Objects())
     if (o->IsState()) stateByCode_.try_emplace(o->Code, o.get());

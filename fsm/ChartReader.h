@@ -12,12 +12,12 @@
 
 namespace gant {
 
-class TConvMSF;
-class TMSFDesigner;
+class TTableModel;
+class TChartModel;
 
 class TChartReader {
  public:
-  TChartReader(const TMSFDesigner& chart, const TConvMSF& table, const TSignalLists& lists);
+  TChartReader(const TChartModel& chart, const TTableModel& table, const TSignalLists& lists);
 
   int32_t ResetCode = 0;
   int Row = 0;
@@ -34,8 +34,8 @@ class TChartReader {
  private:
   void AddOutputs(const TObjRecord& obj);
 
-  const TMSFDesigner& chart_;
-  const TConvMSF& table_;
+  const TChartModel& chart_;
+  const TTableModel& table_;
   const TSignalLists& signals_;
   std::unordered_map<int32_t, const TObjRecord*> stateByCode_;
   std::unordered_map<std::string, int> inputIndex_;

@@ -22,8 +22,8 @@ class TMachineModel {
   TMachineModel& operator=(const TMachineModel&) = delete;
 
   TSignalLists Signals;
-  TMSFDesigner Chart{Signals};
-  TConvMSF Table{Chart, Signals};
+  TChartModel Chart{Signals};
+  TTableModel Table{Chart, Signals};
 
   // Builds the whole state table from the chart and the signal lists.  On a
   // failure the message (with its call path) goes to the host's exception

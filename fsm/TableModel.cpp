@@ -7,9 +7,9 @@
 
 namespace gant {
 
-TConvMSF::TConvMSF(TMSFDesigner& chart, TSignalLists& signals) : chart_(chart), signals_(signals) {}
+TTableModel::TTableModel(TChartModel& chart, TSignalLists& signals) : chart_(chart), signals_(signals) {}
 
-void TConvMSF::FillDefaultRows(int32_t resetCode) {
+void TTableModel::FillDefaultRows(int32_t resetCode) {
   if (StateVarCount < 1 || StateVarCount > kMaxTableBits || InputCount < 0 || InputCount > kMaxTableBits ||
       StateVarCount + InputCount > kMaxTableBits)
     return;
@@ -26,32 +26,32 @@ void TConvMSF::FillDefaultRows(int32_t resetCode) {
     }
 }
 
-void TConvMSF::StoreRow() {
+void TTableModel::StoreRow() {
   auto& rows = Rows();
   if (Row < 0 || static_cast<size_t>(Row) >= rows.size())
     throw std::out_of_range("TConvMSF.StoreRow: row out of range");
   rows[static_cast<size_t>(Row)] = TRowItem{rows[static_cast<size_t>(Row)].Key, ValueB};
 }
 
-uint16_t TConvMSF::RowStateCode(int r) const { return Rows().at(static_cast<size_t>(r)).Key & StateMask; }
+uint16_t TTableModel::RowStateCode(int r) const { return Rows().at(static_cast<size_t>(r)).Key & StateMask; }
 
-uint16_t TConvMSF::RowNextState(int r) const { return Rows().at(static_cast<size_t>(r)).Value & NextStateMask; }
+uint16_t TTableModel::RowNextState(int r) const { return Rows().at(static_cast<size_t>(r)).Value & NextStateMask; }
 
-bool TConvMSF::InputBit(int r, int k) const {
+bool TTableModel::InputBit(int r, int k) const {
   const int bit = StateVarCount + InputCount - 1 - k;
   if (bit < 0 || bit > 15) return false;
   return (Rows().at(static_cast<size_t>(r)).Key >> bit) & 1;
 }
 
-std::string TConvMSF::InputBitText(int r, int k) const { return InputBit(r, k) ? "1" : "0"; }
+std::string TTableModel::InputBitText(int r, int k) const { return InputBit(r, k) ? "1" : "0"; }
 
-std::string TConvMSF::OutputBitText(int r, int k) const {
+std::string TTableModel::OutputBitText(int r, int k) const {
   const int bit = StateVarCount + OutputCount - 1 - k;
   if (bit < 0 || bit > 15) return "0";
   return ((Rows().at(static_cast<size_t>(r)).Value >> bit) & 1) ? "1" : "0";
 }
 
-void TConvMSF::ReadChartData(TByteReader& reader) {
+void TTableModel::ReadChartData(TByteReader& reader) {
   auto p = std::make_unique<TPending>();
   p->paper = reader.Read32();
   const int32_t count = reader.Read32();
@@ -91,7 +91,7 @@ void TConvMSF::ReadChartData(TByteReader& reader) {
   pending_ = std::move(p);
 }
 
-void TConvMSF::ApplyChartData() {
+void TTableModel::ApplyChartData() {
   CutCodeCount = 0;
   if (!pending_) return;
   CutCodeCount = pending_->cutCodes;
@@ -114,9 +114,9 @@ void TConvMSF::ApplyChartData() {
   pending_.reset();
 }
 
-void TConvMSF::DiscardChartData() { pending_.reset(); }
+void TTableModel::DiscardChartData() { pending_.reset(); }
 
-void TConvMSF::WriteChartData(TByteWriter& w) {
+void TTableModel::WriteChartData(TByteWriter& w) {
   const auto& objects = chart_.Objects();
   w.Write32(chart_.PaperCode);
   w.Write32(static_cast<int32_t>(objects.size()));

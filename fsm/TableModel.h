@@ -11,16 +11,16 @@
 
 namespace gant {
 
-class TMSFDesigner;
+class TChartModel;
 
 // Size of one chart object in the chart part.
 constexpr size_t kObjectRecordBytes = 924;
 
-class TConvMSF : public TStateMachineInterpreter {
+class TTableModel : public TStateMachineInterpreter {
  public:
   // The chart and the signal lists that the chart part is read into and
   // written from.
-  TConvMSF(TMSFDesigner& chart, TSignalLists& lists);
+  TTableModel(TChartModel& chart, TSignalLists& lists);
 
   int Row = 0;          // row that StoreRow replaces
   uint16_t ValueB = 0;  // value word StoreRow stores
@@ -51,7 +51,7 @@ class TConvMSF : public TStateMachineInterpreter {
     int32_t cutCodes = 0;
   };
 
-  TMSFDesigner& chart_;
+  TChartModel& chart_;
   TSignalLists& signals_;
   std::unique_ptr<TPending> pending_;
 };

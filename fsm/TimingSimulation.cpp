@@ -6,7 +6,7 @@
 
 namespace gant {
 
-TSimTempModel::TSimTempModel(const TConvMSF& table, const TMSFDesigner& chart)
+TTimingSimulation::TTimingSimulation(const TTableModel& table, const TChartModel& chart)
     : states_(std::clamp<int>(table.StateVarCount, 1, kMaxStateVars)),
       inputs_(std::clamp<int>(table.InputCount, 0, kMaxInputs)),
       outputs_(std::clamp<int>(table.OutputCount, 0, kMaxOutputs)) {
@@ -41,12 +41,12 @@ TSimTempModel::TSimTempModel(const TConvMSF& table, const TMSFDesigner& chart)
   Restart();
 }
 
-std::string TSimTempModel::StateNameOfCode(int32_t code) const {
+std::string TTimingSimulation::StateNameOfCode(int32_t code) const {
   auto it = nameOfCode_.find(code);
   return it == nameOfCode_.end() ? std::string() : it->second;
 }
 
-int TSimTempModel::MatchRow(int32_t state, const std::vector<int32_t>& inputs) const {
+int TTimingSimulation::MatchRow(int32_t state, const std::vector<int32_t>& inputs) const {
   if (state < 0 || state >= (1 << states_)) return -1;
   uint32_t key = static_cast<uint32_t>(state);
   for (int k = 0; k < inputs_; ++k)
@@ -55,21 +55,21 @@ int TSimTempModel::MatchRow(int32_t state, const std::vector<int32_t>& inputs) c
   return rowOfKey_[key];
 }
 
-int TSimTempModel::OutputBit(int row, int k) const {
+int TTimingSimulation::OutputBit(int row, int k) const {
   return (rows_[static_cast<size_t>(row)].Value >> (states_ + outputs_ - 1 - k)) & 1;
 }
 
-int TSimTempModel::InputBitOf(int row, int k) const {
+int TTimingSimulation::InputBitOf(int row, int k) const {
   return (rows_[static_cast<size_t>(row)].Key >> (states_ + inputs_ - 1 - k)) & 1;
 }
 
-void TSimTempModel::ComputeOutputs() {
+void TTimingSimulation::ComputeOutputs() {
   const int r = MatchRow(stateCode_, inputValues_);
   if (r < 0) return;
   for (int k = 0; k < outputs_; ++k) outputValues_[static_cast<size_t>(k)] = OutputBit(r, k);
 }
 
-void TSimTempModel::RecordSample(TSampleSlot slot) {
+void TTimingSimulation::RecordSample(TSampleSlot slot) {
   std::vector<int32_t> sample;
   sample.reserve(static_cast<size_t>(1 + inputs_ + outputs_));
   sample.push_back(0);
@@ -81,13 +81,13 @@ void TSimTempModel::RecordSample(TSampleSlot slot) {
     samples_.push_back(std::move(sample));
 }
 
-void TSimTempModel::RecordState() {
+void TTimingSimulation::RecordState() {
   std::string code;
   for (int bit = states_ - 1; bit >= 0; --bit) code += ((stateCode_ >> bit) & 1) ? '1' : '0';
   history_.push_back({stateName_, code});
 }
 
-void TSimTempModel::CollectConditionalOutputs() {
+void TTimingSimulation::CollectConditionalOutputs() {
   // The facts of a state follow from the table alone, so one collection per
   // state gives every answer; repeats would only grow the store.
   if (!collected_.insert(stateCode_).second) return;
@@ -106,11 +106,11 @@ void TSimTempModel::CollectConditionalOutputs() {
     }
 }
 
-bool TSimTempModel::IsConditionalOutput(const std::string& state, const std::string& output) const {
+bool TTimingSimulation::IsConditionalOutput(const std::string& state, const std::string& output) const {
   return facts_.contains({state, output});
 }
 
-bool TSimTempModel::DependsOnChangedInput(const std::string& state, const std::vector<std::string>& changed) const {
+bool TTimingSimulation::DependsOnChangedInput(const std::string& state, const std::vector<std::string>& changed) const {
   auto it = factInputsOfState_.find(state);
   if (it == factInputsOfState_.end()) return false;
   for (const std::string& name : changed)
@@ -118,7 +118,7 @@ bool TSimTempModel::DependsOnChangedInput(const std::string& state, const std::v
   return false;
 }
 
-void TSimTempModel::Clock() {
+void TTimingSimulation::Clock() {
   const int r = MatchRow(stateCode_, inputValues_);
   if (r >= 0) {
     stateCode_ = rows_[static_cast<size_t>(r)].Value & ((1 << states_) - 1);
@@ -131,14 +131,14 @@ void TSimTempModel::Clock() {
   CollectConditionalOutputs();
 }
 
-void TSimTempModel::ToggleInput(int k) {
+void TTimingSimulation::ToggleInput(int k) {
   if (k < 0 || k >= inputs_) return;
   inputValues_[static_cast<size_t>(k)] = 1 - inputValues_[static_cast<size_t>(k)];
   ComputeOutputs();
   RecordSample(TSampleSlot::ReplaceLast);
 }
 
-void TSimTempModel::Restart() {
+void TTimingSimulation::Restart() {
   samples_.clear();
   history_.clear();
   usedColumns_ = 1;

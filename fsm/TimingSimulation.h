@@ -17,18 +17,18 @@
 
 namespace gant {
 
-class TMSFDesigner;
+class TChartModel;
 
 struct TNetListState {
   std::string Name;
   std::string CodeText;  // S binary digits, most significant first
 };
 
-class TSimTempModel {
+class TTimingSimulation {
  public:
   // Takes what it needs of the table and the chart at once; later changes of
   // either do not reach the simulation.
-  TSimTempModel(const TConvMSF& table, const TMSFDesigner& chart);
+  TTimingSimulation(const TTableModel& table, const TChartModel& chart);
 
   int Inputs() const { return inputs_; }
   int Outputs() const { return outputs_; }

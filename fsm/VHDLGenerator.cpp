@@ -187,7 +187,7 @@ bool IsVHDLReservedWord(const std::string& text) {
   return words.count(AsciiLower(text)) != 0;
 }
 
-TVHDLGenerator::TVHDLGenerator(const TMSFDesigner& chart) : DateTimeText(LocalDateTime), chart_(chart) {}
+TVHDLGenerator::TVHDLGenerator(const TChartModel& chart) : DateTimeText(LocalDateTime), chart_(chart) {}
 
 std::string TVHDLGenerator::SignalName(const std::string& name) const {
   if (SameTextIgnoreCase(name, "IN")) return "IIN";

@@ -17,13 +17,13 @@
 
 namespace gant {
 
-class TMSFDesigner;
+class TChartModel;
 
 enum class TVHDLMode { NextState, Outputs };
 
 class TVHDLGenerator {
  public:
-  explicit TVHDLGenerator(const TMSFDesigner& chart);
+  explicit TVHDLGenerator(const TChartModel& chart);
 
   // The date and time of the banner ("date, time"); local time unless set.
   std::function<std::string()> DateTimeText;
@@ -60,7 +60,7 @@ class TVHDLGenerator {
   bool AppendOutputs(const TObjRecord& obj, const std::string& indent, TVHDLMode mode, std::vector<std::string>& out);
   std::string SignalName(const std::string& name) const;
 
-  const TMSFDesigner& chart_;
+  const TChartModel& chart_;
   std::map<std::pair<const TObjRecord*, int>, TBlock> blocks_;
   std::set<std::pair<const TObjRecord*, int>> building_;
 };

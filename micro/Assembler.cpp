@@ -366,7 +366,7 @@ std::string HexBytes(const TByteCodes& codes) {
 // One run of Assemble: the lines, the location counter and the occupied ROM.
 class TAssemblyRun {
  public:
-  TAssemblyRun(TVEX8Assembler& owner, int32_t& errorLine) : Owner(owner), ErrorLine(errorLine) { BuildMnemonicIndex(); }
+  TAssemblyRun(TAssembler& owner, int32_t& errorLine) : Owner(owner), ErrorLine(errorLine) { BuildMnemonicIndex(); }
 
   std::vector<TLine> Lines;  // the lines that produce bytes, in source order
   size_t SourceCount = 0;
@@ -382,7 +382,7 @@ class TAssemblyRun {
     int last = -1;
   };
 
-  TVEX8Assembler& Owner;
+  TAssembler& Owner;
   int32_t& ErrorLine;
   int32_t LocationCounter = 0;
   std::array<TMnemonicEntry, kMnemonicCount> Mnemonics{};
@@ -1061,11 +1061,11 @@ int32_t TAssemblyRun::Load(std::vector<std::string>* gutter, TVEX8Cpu& processor
 
 // ---------------------------------------------------------------------------
 
-void TVEX8Assembler::Progress(TProgressKind kind, const std::string& text, int32_t value) {
+void TAssembler::Progress(TProgressKind kind, const std::string& text, int32_t value) {
   if (OnProgress) OnProgress(*this, kind, text, value);
 }
 
-void TVEX8Assembler::ClearSymbolTable() {
+void TAssembler::ClearSymbolTable() {
   Symbols.clear();
   AddedSymbols.clear();
 }
@@ -1073,7 +1073,7 @@ void TVEX8Assembler::ClearSymbolTable() {
 // Symbols added since the last merge wait in a tree (insertion in log n);
 // the sorted vector takes them in one linear merge when it is read by index.
 // Of two rows with one name the older comes first, as before.
-void TVEX8Assembler::MergeAddedSymbols() const {
+void TAssembler::MergeAddedSymbols() const {
   if (AddedSymbols.empty()) return;
   std::vector<TSymbolTableRow> merged;
   merged.reserve(Symbols.size() + AddedSymbols.size());
@@ -1087,15 +1087,15 @@ void TVEX8Assembler::MergeAddedSymbols() const {
   AddedSymbols.clear();
 }
 
-const TSymbolTableRow& TVEX8Assembler::GetSymbol(int32_t index) const {
+const TSymbolTableRow& TAssembler::GetSymbol(int32_t index) const {
   if (index < 0 || index >= GetSymbolCount()) throw std::out_of_range("TVEX8Assembler.GetSymbol: index out of range");
   MergeAddedSymbols();
   return Symbols[static_cast<size_t>(index)];
 }
 
-int32_t TVEX8Assembler::GetSymbolCount() const { return static_cast<int32_t>(Symbols.size() + AddedSymbols.size()); }
+int32_t TAssembler::GetSymbolCount() const { return static_cast<int32_t>(Symbols.size() + AddedSymbols.size()); }
 
-const TSymbolTableRow* TVEX8Assembler::FindSymbol(std::string_view name) const {
+const TSymbolTableRow* TAssembler::FindSymbol(std::string_view name) const {
   const std::string key = Upper(name);
   auto it = std::lower_bound(Symbols.begin(), Symbols.end(), key,
                              [](const TSymbolTableRow& row, const std::string& k) { return row.Name < k; });
@@ -1104,16 +1104,16 @@ const TSymbolTableRow* TVEX8Assembler::FindSymbol(std::string_view name) const {
   return added != AddedSymbols.end() ? &added->second : nullptr;
 }
 
-void TVEX8Assembler::AddSymbol(const std::string& upperName, int32_t value, TSymbolKind kind) {
+void TAssembler::AddSymbol(const std::string& upperName, int32_t value, TSymbolKind kind) {
   AddedSymbols.emplace(upperName, TSymbolTableRow{upperName, value, kind});
 }
 
-std::string TVEX8Assembler::GetAssemblerMessage(int code) {
+std::string TAssembler::GetAssemblerMessage(int code) {
   if (code < 0 || code > kAsmLastCode) return "Unknown Error%s!";
   return std::string(kMessages[code]);
 }
 
-std::string TVEX8Assembler::FormatAssemblerMessage(int code, int32_t errorLine) {
+std::string TAssembler::FormatAssemblerMessage(int code, int32_t errorLine) {
   std::string message = GetAssemblerMessage(code);
   const size_t at = message.find("%s");
   if (at != std::string::npos) {
@@ -1124,7 +1124,7 @@ std::string TVEX8Assembler::FormatAssemblerMessage(int code, int32_t errorLine) 
   return message;
 }
 
-bool TVEX8Assembler::Assemble(const TAsmSource& input, TVEX8Cpu& processor, TAsmResult& result) {
+bool TAssembler::Assemble(const TAsmSource& input, TVEX8Cpu& processor, TAsmResult& result) {
   const std::string& fileName = input.FileName;
   const std::vector<std::string>& source = input.Lines;
   std::vector<std::string>* const gutter = input.Gutter;

@@ -55,14 +55,14 @@ struct TAsmResult {
   int32_t SymbolCount = 0;
 };
 
-class TVEX8Assembler {
+class TAssembler {
  public:
   using TProgressEvent =
-      std::function<void(TVEX8Assembler& sender, TProgressKind kind, const std::string& text, int32_t value)>;
+      std::function<void(TAssembler& sender, TProgressKind kind, const std::string& text, int32_t value)>;
 
-  TVEX8Assembler() = default;
-  TVEX8Assembler(const TVEX8Assembler&) = delete;
-  TVEX8Assembler& operator=(const TVEX8Assembler&) = delete;
+  TAssembler() = default;
+  TAssembler(const TAssembler&) = delete;
+  TAssembler& operator=(const TAssembler&) = delete;
 
   // Assembles Source into Processor, whose memory and instruction list the
   // caller has cleared, as has the symbol table. True when the program was

@@ -48,7 +48,7 @@ bool TVEX8BoardImage::Assemble(const std::string& fileName, const std::vector<st
   for (int i = 0; i < kPortCount; ++i) ports[static_cast<size_t>(i)].Address = Ports[static_cast<size_t>(i)];
   cpu.SetPortAddresses(ports);
   cpu.FillPowerUpPattern();
-  TVEX8Assembler assembler;
+  TAssembler assembler;
   TAsmResult result;
   if (!assembler.Assemble({.FileName = fileName, .Lines = source, .Messages = &messages}, cpu, result)) return false;
   *this = TVEX8BoardImage(cpu);

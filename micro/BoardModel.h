@@ -16,9 +16,9 @@ namespace vex8 {
 // GetRomTop of a ROM without any loaded cell.
 constexpr int32_t kRomEmpty = -1;
 
-class TVEX8BoardModel {
+class TBoardModel {
  public:
-  virtual ~TVEX8BoardModel() = default;
+  virtual ~TBoardModel() = default;
   // The 16-bit cell (value in the low byte, tag in the high byte).
   virtual uint16_t GetMemoryCell(int32_t address) const = 0;
   // The highest ROM address (below 8000h) holding loaded code or data;
@@ -40,7 +40,7 @@ int32_t FindRomTop(const CellOf& cellOf) {
 }
 
 // A board's memory and port addresses copied once.
-class TVEX8BoardImage : public TVEX8BoardModel {
+class TVEX8BoardImage : public TBoardModel {
  public:
   TVEX8BoardImage();
   // The processor's memory and port addresses as they are now.

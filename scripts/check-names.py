@@ -153,7 +153,7 @@ def strip_literals(text):
 
 # Headers of several windows or records side by side: no main type.
 SEVERAL = {
-    'browsers/ui/BrowserParts.h', 'browsers/ui/OpenPageDialogs.h', 'circuit/editor/BusDialogs.h',
+    'browsers/ui/BrowserParts.h', 'browsers/ui/OpenPageDialogs.h', 'browsers/ui/Options.h', 'circuit/editor/BusDialogs.h',
     'circuit/editor/PictureExport.h', 'circuit/editor/TapDialogs.h', 'circuit/vhdl/ui/FPGADialogs.h',
     'micro/ui/CodeViews.h', 'micro/ui/Frames.h',
 }
@@ -190,7 +190,7 @@ def main_type_findings(f, code):
         elif name.endswith(('Dlg', 'DLG')):
             reasons.append(name)
             found.append(f'{f}: type {name} ends in "Dlg": call it a Dialog')
-        elif re.match(r'[TE]\w+' + re.escape(stem.lower()) + '$', name.lower()) and name.lower() != 't' + stem.lower():
+        elif re.match(r'[te]\w+' + re.escape(stem.lower()) + '$', name.lower()) and name.lower() != 't' + stem.lower():
             reasons.append(name)
         if program_word(name) and not two_programs:
             found.append(f'{f}: type {name} carries the program name "{program_word(name)}"')

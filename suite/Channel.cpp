@@ -34,33 +34,32 @@ std::string TToolRecord::InstanceName() const { return ReadWideField(Instance, 5
 std::string TToolRecord::TitleText() const { return ReadWideField(Title, 260); }
 
 // ---------------------------------------------------------------------------
-// TIPCChannel
+// TChannel
 
-TIPCChannel::TIPCChannel(TIPCThread* owner, const std::string& mutexName, const std::string& eventName,
-                         bool manualReset)
+TChannel::TChannel(TIPCThread* owner, const std::string& mutexName, const std::string& eventName, bool manualReset)
     : TSyncEvent(eventName, manualReset), owner_(owner) {
   memory_ = std::make_unique<TSharedMemory>(eventName + ".Data", static_cast<int32_t>(sizeof(TChannelBlock)));
   mutex_ = std::make_unique<TSyncMutex>(mutexName);
   block_ = static_cast<TChannelBlock*>(memory_->Memory());
 }
 
-TIPCChannel::~TIPCChannel() {
+TChannel::~TChannel() {
   mutex_.reset();
   memory_.reset();
 }
 
-int32_t TIPCChannel::GetToolID() const { return LoadWord(block_->ToolID); }
-void TIPCChannel::SetToolID(int32_t id) { StoreWord(block_->ToolID, id); }
-int32_t TIPCChannel::GetCode() const { return LoadWord(block_->Code); }
-void TIPCChannel::SetCode(int32_t code) { StoreWord(block_->Code, code); }
-int32_t TIPCChannel::GetParam() const { return LoadWord(block_->Param); }
-void TIPCChannel::SetParam(int32_t param) { StoreWord(block_->Param, param); }
-int32_t TIPCChannel::GetSenderID() const { return LoadWord(block_->SenderID); }
-std::string TIPCChannel::GetText() const { return ReadWideField(block_->Text, kMaxReadText); }
+int32_t TChannel::GetToolID() const { return LoadWord(block_->ToolID); }
+void TChannel::SetToolID(int32_t id) { StoreWord(block_->ToolID, id); }
+int32_t TChannel::GetCode() const { return LoadWord(block_->Code); }
+void TChannel::SetCode(int32_t code) { StoreWord(block_->Code, code); }
+int32_t TChannel::GetParam() const { return LoadWord(block_->Param); }
+void TChannel::SetParam(int32_t param) { StoreWord(block_->Param, param); }
+int32_t TChannel::GetSenderID() const { return LoadWord(block_->SenderID); }
+std::string TChannel::GetText() const { return ReadWideField(block_->Text, kMaxReadText); }
 
-int32_t TIPCChannel::ReaderOf(int32_t toolId) const { return readerLookup_ ? readerLookup_() : toolId; }
+int32_t TChannel::ReaderOf(int32_t toolId) const { return readerLookup_ ? readerLookup_() : toolId; }
 
-bool TIPCChannel::PostMessage(int32_t id, const std::function<void(TChannelBlock&)>& write) {
+bool TChannel::PostMessage(int32_t id, const std::function<void(TChannelBlock&)>& write) {
   // A message nobody will read would block the slot for everyone.
   if (!platform::ProcessAlive(ReaderOf(id))) return false;
   for (int32_t tries = kPostTries; tries > 0; --tries) {
@@ -80,16 +79,16 @@ bool TIPCChannel::PostMessage(int32_t id, const std::function<void(TChannelBlock
   return false;
 }
 
-bool TIPCChannel::Post(int32_t code) { return PostTo(code, OwnID()); }
+bool TChannel::Post(int32_t code) { return PostTo(code, OwnID()); }
 
-bool TIPCChannel::PostTo(int32_t code, int32_t id) {
+bool TChannel::PostTo(int32_t code, int32_t id) {
   return PostMessage(id, [&](TChannelBlock& block) {
     StoreWord(block.ToolID, id);
     StoreWord(block.Code, code);
   });
 }
 
-bool TIPCChannel::PostParam(int32_t param, int32_t code, int32_t id) {
+bool TChannel::PostParam(int32_t param, int32_t code, int32_t id) {
   return PostMessage(id, [&](TChannelBlock& block) {
     StoreWord(block.ToolID, id);
     StoreWord(block.Code, code);
@@ -97,7 +96,7 @@ bool TIPCChannel::PostParam(int32_t param, int32_t code, int32_t id) {
   });
 }
 
-bool TIPCChannel::PostText(int32_t code, int32_t id, const std::string& text) {
+bool TChannel::PostText(int32_t code, int32_t id, const std::string& text) {
   return PostMessage(id, [&](TChannelBlock& block) {
     StoreWord(block.ToolID, id);
     StoreWord(block.Code, code);
@@ -105,7 +104,7 @@ bool TIPCChannel::PostText(int32_t code, int32_t id, const std::string& text) {
   });
 }
 
-bool TIPCChannel::PostSenderText(int32_t code, int32_t senderId, int32_t id, const std::string& text) {
+bool TChannel::PostSenderText(int32_t code, int32_t senderId, int32_t id, const std::string& text) {
   return PostMessage(id, [&](TChannelBlock& block) {
     StoreWord(block.SenderID, senderId);
     StoreWord(block.ToolID, id);
@@ -114,7 +113,7 @@ bool TIPCChannel::PostSenderText(int32_t code, int32_t senderId, int32_t id, con
   });
 }
 
-bool TIPCChannel::WaitRead() {
+bool TChannel::WaitRead() {
   for (int32_t tries = kPostTries; tries > 0; --tries) {
     if (!IsSet()) return true;
     SleepMs(kPostRetryMs);
@@ -122,7 +121,7 @@ bool TIPCChannel::WaitRead() {
   return !IsSet();
 }
 
-bool TIPCChannel::ClearIfReaderGone() {
+bool TChannel::ClearIfReaderGone() {
   bool cleared = false;
   if (mutex_->Acquire(-1)) {
     if (IsSet() && !platform::ProcessAlive(ReaderOf(GetToolID()))) {
@@ -400,8 +399,8 @@ std::string BuildMessageBoxText(const TRemoteMessageBox& box) {
 // TIPCThread
 
 TIPCThread::TIPCThread(TIPCWindowHost& host, int32_t programId) : host_(host), programId_(programId) {
-  browser_ = std::make_unique<TIPCChannel>(this, kBrowserChannelMutex, kBrowserChannelEvent, true);
-  tools_ = std::make_unique<TIPCChannel>(this, kToolsChannelMutex, kToolsChannelEvent, true);
+  browser_ = std::make_unique<TChannel>(this, kBrowserChannelMutex, kBrowserChannelEvent, true);
+  tools_ = std::make_unique<TChannel>(this, kToolsChannelMutex, kToolsChannelEvent, true);
   directory_ = std::make_unique<TToolDirectory>();
   browser_->SetReaderLookup([this] { return directory_->GetMolvoID(); });
   host_.SetActivationWork([this] { ApplicationActivated(); });
@@ -648,7 +647,7 @@ std::string TIPCTool::ReceivedText() const {
 }
 
 void TIPCTool::Execute() {
-  TIPCChannel& tools = ToolsChannel();
+  TChannel& tools = ToolsChannel();
   while (!StopRequested()) {
     if (!tools.WaitFor(250)) continue;
     try {

@@ -130,10 +130,10 @@ class TIPCThread;
 // Whether a program's new title is news for the browser.
 enum class TTitleNotice : uint8_t { Quiet, TellBrowser };
 
-class TIPCChannel : public TSyncEvent {
+class TChannel : public TSyncEvent {
  public:
-  TIPCChannel(TIPCThread* owner, const std::string& mutexName, const std::string& eventName, bool manualReset);
-  ~TIPCChannel() override;
+  TChannel(TIPCThread* owner, const std::string& mutexName, const std::string& eventName, bool manualReset);
+  ~TChannel() override;
 
   TIPCThread* Owner() const { return owner_; }
   int32_t OwnID() const { return ownId_.load(); }
@@ -361,8 +361,8 @@ class TIPCThread {
   bool Hidden() const { return hidden_.load(); }
   bool Busy() const { return busy_.load(); }
 
-  TIPCChannel& ToolsChannel() const { return *tools_; }
-  TIPCChannel& BrowserChannel() const { return *browser_; }
+  TChannel& ToolsChannel() const { return *tools_; }
+  TChannel& BrowserChannel() const { return *browser_; }
   TToolDirectory& Directory() const { return *directory_; }
 
   // Arguments after the program name, as the program was started.
@@ -433,8 +433,8 @@ class TIPCThread {
   bool mainBrowser_ = false;
   std::atomic<bool> hidden_{false};
   std::atomic<bool> busy_{false};
-  std::unique_ptr<TIPCChannel> browser_;
-  std::unique_ptr<TIPCChannel> tools_;
+  std::unique_ptr<TChannel> browser_;
+  std::unique_ptr<TChannel> tools_;
   std::unique_ptr<TToolDirectory> directory_;
   std::thread listener_;
   std::atomic<bool> running_{false};

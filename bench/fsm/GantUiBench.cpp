@@ -83,7 +83,7 @@ BENCHMARK(BM_RepaintLargest)->Unit(benchmark::kMillisecond);
 // outline erased and drawn again with the inverting pen.
 void BM_DragStep(benchmark::State& state) {
   TWindowType w(Medium());
-  TMSFDesigner& c = w.model.Chart;
+  TChartModel& c = w.model.Chart;
   c.ClearSelection();
   for (size_t k = 0; k < c.Objects().size() && c.Selection.size() < 50; k += 2) c.AddToSelection(c.Objects()[k].get());
   const TObjRecord* first = c.Selection.front();
@@ -104,7 +104,7 @@ BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 // release (the move, the analysis and the repaint), back and forth.
 void BM_MoveRelease(benchmark::State& state) {
   TWindowType w(Largest());
-  TMSFDesigner& c = w.model.Chart;
+  TChartModel& c = w.model.Chart;
   TObjRecord* box = nullptr;
   for (const auto& o : c.Objects())
     if (o->IsState()) {
@@ -155,7 +155,7 @@ void BM_TimingClockRepaint1000(benchmark::State& state) {
   TSimTempEnv env;
   env.Box = [](const std::string&, unsigned) { return 1; };
   auto table = std::make_shared<TAsmGridModel>(w.model.Table, w.model.Signals);
-  TTimingSimulationWindow form(std::make_unique<TSimTempModel>(w.model.Table, w.model.Chart), table, nullptr,
+  TTimingSimulationWindow form(std::make_unique<TTimingSimulation>(w.model.Table, w.model.Chart), table, nullptr,
                                std::move(env));
   form.resize(1000, 35 * 18 + 130);
   form.show();

@@ -34,7 +34,7 @@ std::vector<std::string> LoopProgram(int fillerRows) {
 }
 
 void Assemble(vex8::TVEX8Cpu& cpu, int fillerRows) {
-  vex8::TVEX8Assembler assembler;
+  vex8::TAssembler assembler;
   vex8::TAsmResult result;
   if (!assembler.Assemble({.FileName = "bench.vx8", .Lines = LoopProgram(fillerRows)}, cpu, result)) {
     throw std::runtime_error("bench program does not assemble: code " + std::to_string(result.ErrorCode));

@@ -27,7 +27,7 @@ int64_t Times(int64_t a, int64_t b) {
 
 TVEX8CircuitBoard::TVEX8CircuitBoard()
     : OwnCpu(std::make_unique<vex8::TVEX8Cpu>()),
-      OwnAsm(std::make_unique<vex8::TVEX8Assembler>()),
+      OwnAsm(std::make_unique<vex8::TAssembler>()),
       Cpu(*OwnCpu),
       Asm(*OwnAsm) {
   Cpu.OnCpuEvent = [this](vex8::TVEX8Cpu&, int32_t flags, const std::string& text) { CpuEvent(flags, text); };
@@ -35,7 +35,7 @@ TVEX8CircuitBoard::TVEX8CircuitBoard()
   UpdateCaption({}, {});
 }
 
-TVEX8CircuitBoard::TVEX8CircuitBoard(vex8::TVEX8Cpu& cpu, vex8::TVEX8Assembler& assembler) : Cpu(cpu), Asm(assembler) {}
+TVEX8CircuitBoard::TVEX8CircuitBoard(vex8::TVEX8Cpu& cpu, vex8::TAssembler& assembler) : Cpu(cpu), Asm(assembler) {}
 
 TVEX8CircuitBoard::~TVEX8CircuitBoard() {
   if (OwnCpu) OwnCpu->OnCpuEvent = nullptr;
@@ -98,7 +98,7 @@ bool TVEX8CircuitBoard::LoadFirmware(const TVEX8FirmWare& firmware) {
     int32_t instructions = 0;
     Loaded = AssembleLines(firmware.FileName, lines, instructions, LastResultCode, LastErrorLine);
     Instructions = Loaded ? instructions : 0;
-    LastMessage = vex8::TVEX8Assembler::FormatAssemblerMessage(LastResultCode, LastErrorLine);
+    LastMessage = vex8::TAssembler::FormatAssemblerMessage(LastResultCode, LastErrorLine);
   }
   if (!Loaded) ClearProgram();
   FirmwareLoaded(firmware, lines);

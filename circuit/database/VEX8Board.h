@@ -19,12 +19,12 @@ namespace zelk {
 
 struct TVEX8FirmWare;
 
-class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
+class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TBoardModel {
  public:
   // A board with a processor and an assembler of its own.
   TVEX8CircuitBoard();
   // A board over a processor and an assembler that outlive it.
-  TVEX8CircuitBoard(vex8::TVEX8Cpu& cpu, vex8::TVEX8Assembler& assembler);
+  TVEX8CircuitBoard(vex8::TVEX8Cpu& cpu, vex8::TAssembler& assembler);
   ~TVEX8CircuitBoard() override;
   TVEX8CircuitBoard(const TVEX8CircuitBoard&) = delete;
   TVEX8CircuitBoard& operator=(const TVEX8CircuitBoard&) = delete;
@@ -103,7 +103,7 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
 
   vex8::TVEX8Cpu& Processor() { return Cpu; }
   const vex8::TVEX8Cpu& Processor() const { return Cpu; }
-  vex8::TVEX8Assembler& Assembler() { return Asm; }
+  vex8::TAssembler& Assembler() { return Asm; }
   // The result of the last load: assembler code and line, and its message.
   uint8_t LastResultCode = 0;
   int32_t LastErrorLine = -1;
@@ -127,9 +127,9 @@ class TVEX8CircuitBoard : public TVEX8Computer, public vex8::TVEX8BoardModel {
 
  private:
   std::unique_ptr<vex8::TVEX8Cpu> OwnCpu;
-  std::unique_ptr<vex8::TVEX8Assembler> OwnAsm;
+  std::unique_ptr<vex8::TAssembler> OwnAsm;
   vex8::TVEX8Cpu& Cpu;
-  vex8::TVEX8Assembler& Asm;
+  vex8::TAssembler& Asm;
   bool Loaded = false;
   int32_t Instructions = 0;
 };

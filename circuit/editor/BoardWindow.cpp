@@ -537,7 +537,7 @@ void TBoardWindow::FillSourceWindow(const TVEX8FirmWare& firmware, const std::ve
 }
 
 void TBoardWindow::ApplySourceColours() {
-  const TCircuitColours& c = settings_.Colours;
+  const TColours& c = settings_.Colours;
   vex8::ui::TSourceColours colours;
   colours.Enabled = true;
   colours.Instruction = ToQtColour(c[kInstructionColour]);

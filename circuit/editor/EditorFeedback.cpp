@@ -212,7 +212,7 @@ void TEditor::PaintFeedback(QPainter& painter, const QRect& exposed) {
 void TEditor::PaintFigure(QPainter& painter, const TFeedbackShot& s) {
   const int32_t pitch = s.Pitch;
   const TPixelPoint origin = Origin();
-  const TCircuitColours& colours = form_.ColourSet();
+  const TColours& colours = form_.ColourSet();
   TDrawingEngine& engine = FeedbackEngine();
   auto setup = [&](TColorMode colourMode, TPenStyle penStyle, TPixelPoint o) {
     engine.SetupPaint(painter, {pitch, o}, colours,

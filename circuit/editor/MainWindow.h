@@ -231,8 +231,8 @@ class TMainWindow : public QMainWindow {
   bool Closing() const { return closing_; }
   // Run state 0 and not the timing mode.
   bool EditingAllowed() const;
-  const TCircuitColours& ColourSet() const { return colourSet_; }
-  TCircuitColours& ColourSet() { return colourSet_; }
+  const TColours& ColourSet() const { return colourSet_; }
+  TColours& ColourSet() { return colourSet_; }
 
   // --- Actions ----------------------------------------------------------------
   // The action of that name (every action of the menus and tool bars has
@@ -521,7 +521,7 @@ class TMainWindow : public QMainWindow {
 
   // Fields of the window in the order the document names them.
   bool closing_ = false;
-  TCircuitColours colourSet_{};
+  TColours colourSet_{};
   THighlightTimer highlightKind_ = THighlightTimer::None;
   std::string programTitle_;
 

@@ -54,7 +54,7 @@ class TInterpreterPinNames : public TFSMPinNames {
 // come back whatever happens.
 class TMonochromeScope {
  public:
-  TMonochromeScope(TCircuitColours& colours, bool mono) : colours_(colours), saved_(colours), active_(mono) {
+  TMonochromeScope(TColours& colours, bool mono) : colours_(colours), saved_(colours), active_(mono) {
     if (active_) colours_ = MonochromeColours();
   }
   ~TMonochromeScope() {
@@ -64,8 +64,8 @@ class TMonochromeScope {
   TMonochromeScope& operator=(const TMonochromeScope&) = delete;
 
  private:
-  TCircuitColours& colours_;
-  TCircuitColours saved_;
+  TColours& colours_;
+  TColours saved_;
   bool active_;
 };
 

@@ -41,19 +41,19 @@ constexpr int kMonochromeWhite[] = {0, 6, 12, 14, 26, 27, 28, 31, 33, 34, 35, 40
 
 }  // namespace
 
-TCircuitColours DefaultCircuitColours() {
-  TCircuitColours c;
+TColours DefaultCircuitColours() {
+  TColours c;
   std::copy(std::begin(kDefaults), std::end(kDefaults), c.Entries.begin());
   return c;
 }
 
-TCircuitColours MonochromeColours() {
-  TCircuitColours c;  // black everywhere
+TColours MonochromeColours() {
+  TColours c;  // black everywhere
   for (int i : kMonochromeWhite) c[i] = 0xFFFFFF;
   return c;
 }
 
-void PrepareWorkingColours(const TCircuitColours& source, TCircuitColours& working) {
+void PrepareWorkingColours(const TColours& source, TColours& working) {
   working = source;
   const TColor page = ResolveColour(source[ColourSlot(TCircuitColourIndex::PageBackground)]);
   working[ColourSlot(TCircuitColourIndex::HighlightFrame)] =

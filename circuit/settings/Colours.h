@@ -12,7 +12,7 @@
 
 namespace zelk::ui {
 
-using TCircuitColours = TDrawingColors;
+using TColours = TDrawingColors;
 
 constexpr int kCircuitColourCount = kDrawingColorCount;
 
@@ -32,12 +32,12 @@ enum class TCircuitColourIndex : int {
 constexpr int ColourSlot(TCircuitColourIndex c) { return static_cast<int>(c); }
 
 // The default table (kept in the settings record, never saved).
-TCircuitColours DefaultCircuitColours();
+TColours DefaultCircuitColours();
 // White at the entries that fill or light something, black elsewhere.
-TCircuitColours MonochromeColours();
+TColours MonochromeColours();
 // A copy of Source with entries 17 and 42..50 replaced by their XOR form over
 // entry 0: painted in XOR mode over the page they show their own colour.
-void PrepareWorkingColours(const TCircuitColours& source, TCircuitColours& working);
+void PrepareWorkingColours(const TColours& source, TColours& working);
 
 // True for a system colour (FF0000nnh).
 constexpr bool IsSystemColour(TColor c) { return (c & 0xFF000000u) == 0xFF000000u; }

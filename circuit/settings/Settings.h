@@ -77,8 +77,8 @@ struct TSettings {
   int32_t ClockSpeedMultiplier = 1;
   int32_t HighlightLongTime = 2000;  // not saved
   int32_t MessageWaitTime = 10000;
-  int32_t HighlightShortTime = 700;                   // not saved
-  TCircuitColours Colours = DefaultCircuitColours();  // not saved
+  int32_t HighlightShortTime = 700;            // not saved
+  TColours Colours = DefaultCircuitColours();  // not saved
   int32_t PaperFormat = 0;
   int32_t DefaultClockPeriodIndex = -1;
   int32_t DefaultClockTableIndex = 70;

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/Gates.h"
 
 namespace zelk {

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "circuit/simulation/BaseComp.h"
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/Gates.h"
 
 namespace zelk {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/Coders.h"
 #include "circuit/simulation/Counters.h"
 #include "circuit/simulation/FlipFlops.h"

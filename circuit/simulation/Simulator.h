@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/RunStates.h"
 #include "circuit/database/BasicObject.h"
 #include "circuit/timing/ObservedSignal.h"

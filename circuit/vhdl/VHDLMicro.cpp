@@ -81,7 +81,7 @@ void WriteVEX8CPUFile(std::vector<std::string>& lines) {
   lines.insert(lines.end(), cpu.begin(), cpu.end());
 }
 
-void FillVEX8BoardFile(const TVEX8BoardInfo& board, const vex8::TVEX8BoardModel& model,
+void FillVEX8BoardFile(const TVEX8BoardInfo& board, const vex8::TBoardModel& model,
                        std::vector<std::string>& declarations, std::vector<std::string>& lines) {
   std::vector<std::string> templ;
   LoadVHDLTemplate(kBoardTemplate, templ);
@@ -155,8 +155,8 @@ bool TVEX8HeadlessBoard::LoadFirmware(const TVEX8FirmWare& firmware) {
   return Loaded;
 }
 
-const vex8::TVEX8BoardModel* BoardModelOf(const TDigitComp& component) {
-  return dynamic_cast<const vex8::TVEX8BoardModel*>(BoardWindowOf(component));
+const vex8::TBoardModel* BoardModelOf(const TDigitComp& component) {
+  return dynamic_cast<const vex8::TBoardModel*>(BoardWindowOf(component));
 }
 
 bool CheckBoardName(const std::string& name, std::string& reason) {
@@ -205,7 +205,7 @@ void WriteVEX8Files(TVHDLExport& exporter, std::vector<std::string>& declaration
   exporter.LogMessage("(Info) VHDL VEX8 CPU transcripted (file: \"" + cpu.Caption + "\", " +
                       std::to_string(TVHDLExport::TabText(cpu).size()) + " bytes)");
   for (const TVEX8BoardInfo& board : exporter.GetNet().Boards) {
-    const vex8::TVEX8BoardModel& model = *BoardModelOf(*board.Component);
+    const vex8::TBoardModel& model = *BoardModelOf(*board.Component);
     if (model.GetRomTop() == vex8::kRomEmpty)
       exporter.LogMessage("(Warning) VEX8 Micro Computer \"" + board.Name + "\": no program loaded");
     TVHDLFileTab& tab = exporter.AddFileTab(board.FileName);

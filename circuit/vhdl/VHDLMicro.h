@@ -26,7 +26,7 @@ void WriteVEX8CPUFile(std::vector<std::string>& lines);
 // COMPONENT declaration (followed by "  --") to Declarations.  Raises
 // std::runtime_error for a marker that is no two-digit number.  An empty
 // ROM is written as ROM top 0.
-void FillVEX8BoardFile(const TVEX8BoardInfo& board, const vex8::TVEX8BoardModel& model,
+void FillVEX8BoardFile(const TVEX8BoardInfo& board, const vex8::TBoardModel& model,
                        std::vector<std::string>& declarations, std::vector<std::string>& lines);
 
 // A board without a window: what the export reads of a board in a
@@ -55,7 +55,7 @@ class TVEX8HeadlessBoard : public TVEX8Computer, public vex8::TVEX8BoardImage {
 
 // The board model behind a board component: its window when that
 // implements the model, else none.
-const vex8::TVEX8BoardModel* BoardModelOf(const TDigitComp& component);
+const vex8::TBoardModel* BoardModelOf(const TDigitComp& component);
 
 // True when Name may name a board entity and file; else Reason tells why
 // (the processor's entities, the components file and the support entities

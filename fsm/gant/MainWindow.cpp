@@ -1233,7 +1233,7 @@ bool TMainWindow::StartSimulation() {
                   options_.AsmGrid_Maximized);
   };
   auto table = std::make_shared<TAsmGridModel>(model_.Table, model_.Signals);
-  auto* form = new TTimingSimulationWindow(std::make_unique<TSimTempModel>(model_.Table, model_.Chart),
+  auto* form = new TTimingSimulationWindow(std::make_unique<TTimingSimulation>(model_.Table, model_.Chart),
                                            std::move(table), view_, std::move(env));
   // Hidden first: the timing window may take its place.
   if (properties_) properties_->HideBySystem();

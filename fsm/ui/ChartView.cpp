@@ -27,7 +27,7 @@ struct TChartView::TPaintState {
   QPoint P(int64_t x, int64_t y) const { return QPoint(Clip(x * z / 4 + origin.x()), Clip(y * z / 4 + origin.y())); }
 };
 
-TChartView::TChartView(TMSFDesigner& chart, TSettings& options, QWidget* parent)
+TChartView::TChartView(TChartModel& chart, TSettings& options, QWidget* parent)
     : QWidget(parent), chart_(chart), options_(options) {
   colours_ = options.Colours;
   zoom_ = std::clamp(options.ZoomRatio, 1, 9);

@@ -2,7 +2,7 @@
 // The chart's paint box: one sheet at a zoom with its grid, the objects, the
 // inverting feedback of drags, and the editing by mouse and keys (tools,
 // snapping, placement rules, rubber band, move, line ends, Delete, Esc,
-// hover text).  The chart model is TMSFDesigner; this draws and drives it.
+// hover text).  The chart model is TChartModel; this draws and drives it.
 
 #include <QImage>
 #include <QWidget>
@@ -55,9 +55,9 @@ struct TChartEvents {
 
 class TChartView : public QWidget {
  public:
-  TChartView(TMSFDesigner& chart, TSettings& options, QWidget* parent = nullptr);
+  TChartView(TChartModel& chart, TSettings& options, QWidget* parent = nullptr);
 
-  TMSFDesigner& Chart() { return chart_; }
+  TChartModel& Chart() { return chart_; }
   TChartEvents Events;
 
   // Layout, zoom and paper.
@@ -148,7 +148,7 @@ class TChartView : public QWidget {
   // A refused drag: the selection drawn again with its frame.
   void RestoreSelectionFrame();
 
-  TMSFDesigner& chart_;
+  TChartModel& chart_;
   TSettings& options_;
   std::array<QColor, 16> colours_;
   TTool tool_ = ToolSelect;

@@ -61,7 +61,7 @@ std::string TDebugWindow::LineListLine(const TObjRecord& o) {
          "),(" + N(o.LineEnd.X) + "," + N(o.LineEnd.Y) + ")]";
 }
 
-TDebugWindow::TDebugWindow(const TMSFDesigner& chart, QWidget* parent) : QWidget(parent) {
+TDebugWindow::TDebugWindow(const TChartModel& chart, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FSMDebugWindow"));
   setWindowTitle(QStringLiteral("m-GNT Debug Window"));
   setGeometry(17, 58, 943, 643);

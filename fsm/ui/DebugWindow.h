@@ -9,7 +9,7 @@ class QPlainTextEdit;
 class QLabel;
 
 namespace gant {
-class TMSFDesigner;
+class TChartModel;
 struct TObjRecord;
 }  // namespace gant
 
@@ -17,7 +17,7 @@ namespace gant::ui {
 
 class TDebugWindow : public QWidget {
  public:
-  explicit TDebugWindow(const TMSFDesigner& chart, QWidget* parent = nullptr);
+  explicit TDebugWindow(const TChartModel& chart, QWidget* parent = nullptr);
   QPlainTextEdit* Memo(int n) const { return memos_[n - 1]; }
   QLabel* CountLabel(int n) const { return counts_[n - 1]; }
 

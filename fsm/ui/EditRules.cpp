@@ -107,7 +107,7 @@ TPoint StraightEnd(TPoint a, TPoint b) {
   return {a.X, b.Y};
 }
 
-bool BlockAllowed(const TMSFDesigner& chart, TBlockKind kind, uint8_t decisionKind, TPoint p) {
+bool BlockAllowed(const TChartModel& chart, TBlockKind kind, uint8_t decisionKind, TPoint p) {
   for (const auto& holder : chart.Objects()) {
     const TObjRecord& o = *holder;
     if (chart.IsSelected(o)) continue;
@@ -136,7 +136,7 @@ bool BlockAllowed(const TMSFDesigner& chart, TBlockKind kind, uint8_t decisionKi
   return true;
 }
 
-bool LineAllowed(const TMSFDesigner& chart, TPoint a, TPoint b) {
+bool LineAllowed(const TChartModel& chart, TPoint a, TPoint b) {
   b = StraightEnd(a, b);
   if (a == b) return false;
   const TSeg s = SegOf(a, b);
@@ -150,7 +150,7 @@ bool LineAllowed(const TMSFDesigner& chart, TPoint a, TPoint b) {
   return true;
 }
 
-bool MoveAllowed(const TMSFDesigner& chart, TPoint offset) {
+bool MoveAllowed(const TChartModel& chart, TPoint offset) {
   for (const TObjRecord* o : chart.Selection) {
     if (o->IsLine()) {
       if (!LineAllowed(chart, PointAdd(o->P1(), offset), PointAdd(o->P2(), offset))) return false;
@@ -173,7 +173,7 @@ TRect Grow(const TRect& r, int32_t d) {
   return {sat(int64_t{r.Left} - d), sat(int64_t{r.Top} - d), sat(int64_t{r.Right} + d), sat(int64_t{r.Bottom} + d)};
 }
 
-bool ObjectsBounds(const TMSFDesigner& chart, TObjectSet set, TRect& bounds) {
+bool ObjectsBounds(const TChartModel& chart, TObjectSet set, TRect& bounds) {
   bool any = false;
   auto take = [&](const TObjRecord& o) {
     TRect r;

@@ -19,11 +19,11 @@ enum class TBlockKind { State, Oval, Decision };
 
 // May a block of Kind (decision kind DecisionKind) stand with its top-left
 // (the square's top-left for a decision) at P?  Selected objects are skipped.
-bool BlockAllowed(const TMSFDesigner& chart, TBlockKind kind, uint8_t decisionKind, TPoint p);
+bool BlockAllowed(const TChartModel& chart, TBlockKind kind, uint8_t decisionKind, TPoint p);
 // May a straight line be traced from A to B (made straight first)?
-bool LineAllowed(const TMSFDesigner& chart, TPoint a, TPoint b);
+bool LineAllowed(const TChartModel& chart, TPoint a, TPoint b);
 // May the selection move by Offset?
-bool MoveAllowed(const TMSFDesigner& chart, TPoint offset);
+bool MoveAllowed(const TChartModel& chart, TPoint offset);
 // B made straight against A: horizontal when the vertical distance is the
 // smaller one, else vertical.
 TPoint StraightEnd(TPoint a, TPoint b);
@@ -38,6 +38,6 @@ TRect Grow(const TRect& r, int32_t d);
 
 // Bounds of the selected objects or of all objects; false when none.
 enum class TObjectSet : uint8_t { Selection, All };
-bool ObjectsBounds(const TMSFDesigner& chart, TObjectSet set, TRect& bounds);
+bool ObjectsBounds(const TChartModel& chart, TObjectSet set, TRect& bounds);
 
 }  // namespace gant::ui

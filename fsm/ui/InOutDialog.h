@@ -21,7 +21,7 @@ class QLabel;
 
 namespace gant {
 struct TSignalLists;
-class TMSFDesigner;
+class TChartModel;
 }  // namespace gant
 
 namespace gant::ui {
@@ -37,7 +37,7 @@ class TInOutDialog : public QDialog {
   // keeps the defaults "IN", "OUT" and "X".
   void LoadFrom(const TSignalLists& signals, const std::string& fileName);
   // OK writes here; Chart may be null (a new chart).
-  void SetTargets(TSignalLists* signals, TMSFDesigner* chart) {
+  void SetTargets(TSignalLists* signals, TChartModel* chart) {
     signals_ = signals;
     chart_ = chart;
   }
@@ -78,7 +78,7 @@ class TInOutDialog : public QDialog {
   TBox box_;
   std::string fileName_;
   TSignalLists* signals_ = nullptr;
-  TMSFDesigner* chart_ = nullptr;
+  TChartModel* chart_ = nullptr;
   QWidget* registerBox_ = nullptr;
   std::array<QLabel*, 6> registerImages_{};
 };

@@ -25,7 +25,7 @@ QFont SmallFont() {
 
 }  // namespace
 
-bool TTimingChartPainter::EdgeAt(const TSimTempModel& sim, int k, int n) {
+bool TTimingChartPainter::EdgeAt(const TTimingSimulation& sim, int k, int n) {
   if (n <= 0) return false;
   const auto& s = sim.Samples();
   const int now = s[static_cast<size_t>(n)][static_cast<size_t>(k)];
@@ -35,13 +35,14 @@ bool TTimingChartPainter::EdgeAt(const TSimTempModel& sim, int k, int n) {
   return true;
 }
 
-bool TTimingChartPainter::SameStateAt(const TSimTempModel& sim, int n) {
+bool TTimingChartPainter::SameStateAt(const TTimingSimulation& sim, int n) {
   const auto& h = sim.StateHistory();
   if (n <= 0 || static_cast<size_t>(n) >= h.size()) return true;
   return h[static_cast<size_t>(n - 1)].Name == h[static_cast<size_t>(n)].Name;
 }
 
-void TTimingChartPainter::Draw(QPainter& p, const TSimTempModel& sim, int c0, int f, int width, TPaintTarget target) {
+void TTimingChartPainter::Draw(QPainter& p, const TTimingSimulation& sim, int c0, int f, int width,
+                               TPaintTarget target) {
   const int I = sim.Inputs(), O = sim.Outputs();
   const int lastRow = I + O;
   changed_.assign(static_cast<size_t>(I), std::string());
@@ -157,7 +158,7 @@ void TTimingChartPainter::Draw(QPainter& p, const TSimTempModel& sim, int c0, in
   }
 }
 
-void TTimingChartPainter::DrawValueLabels(QPainter& p, const TSimTempModel& sim, int n, int f) {
+void TTimingChartPainter::DrawValueLabels(QPainter& p, const TTimingSimulation& sim, int n, int f) {
   const auto& samples = sim.Samples();
   if (n < 0 || n >= static_cast<int>(samples.size())) return;
   const QPen wave(ForeColour, 1, Qt::SolidLine);

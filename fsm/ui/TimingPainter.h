@@ -11,7 +11,7 @@
 class QPainter;
 
 namespace gant {
-class TSimTempModel;
+class TTimingSimulation;
 }
 
 namespace gant::ui {
@@ -28,15 +28,15 @@ class TTimingChartPainter {
 
   // Draws from column C0 (first row F) at DX, stopping at Width pixels so a
   // paint costs the visible columns only; DX ends after the last column drawn.
-  void Draw(QPainter& p, const TSimTempModel& sim, int c0, int f, int width, TPaintTarget target);
+  void Draw(QPainter& p, const TTimingSimulation& sim, int c0, int f, int width, TPaintTarget target);
   // The value marks of sample N at DX.
-  void DrawValueLabels(QPainter& p, const TSimTempModel& sim, int n, int f);
+  void DrawValueLabels(QPainter& p, const TTimingSimulation& sim, int n, int f);
 
   static int Baseline(int row) { return 35 + 35 * row; }
 
  private:
-  bool EdgeAt(const TSimTempModel& sim, int k, int n);
-  static bool SameStateAt(const TSimTempModel& sim, int n);
+  bool EdgeAt(const TTimingSimulation& sim, int k, int n);
+  static bool SameStateAt(const TTimingSimulation& sim, int n);
 
   int direction_ = 2;
   std::vector<std::string> changed_;

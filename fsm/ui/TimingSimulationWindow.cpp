@@ -138,7 +138,7 @@ class TSimTempPaintBox : public QWidget {
   TTimingSimulationWindow& form_;
 };
 
-TTimingSimulationWindow::TTimingSimulationWindow(std::unique_ptr<TSimTempModel> model,
+TTimingSimulationWindow::TTimingSimulationWindow(std::unique_ptr<TTimingSimulation> model,
                                                  std::shared_ptr<const TAsmGridModel> table, TChartView* chart,
                                                  TSimTempEnv env, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), tableModel_(std::move(table)), chart_(chart), env_(std::move(env)) {

@@ -2,7 +2,7 @@
 // TTimingSimulationWindow, the "Timing Diagram" window: the user runs the machine of the
 // chart by hand (input buttons, CLOCK, the automatic clock, restart) and
 // watches the waveforms; the chart highlights the current state.  The state
-// logic is TSimTempModel; this window draws it and drives it.
+// logic is TTimingSimulation; this window draws it and drives it.
 
 #include <QImage>
 #include <QPointer>
@@ -61,11 +61,11 @@ class TSimTempPaintBox;
 
 class TTimingSimulationWindow : public QWidget {
  public:
-  TTimingSimulationWindow(std::unique_ptr<TSimTempModel> model, std::shared_ptr<const TAsmGridModel> table,
+  TTimingSimulationWindow(std::unique_ptr<TTimingSimulation> model, std::shared_ptr<const TAsmGridModel> table,
                           TChartView* chart, TSimTempEnv env, QWidget* parent = nullptr);
   ~TTimingSimulationWindow() override;
 
-  TSimTempModel& Model() { return *model_; }
+  TTimingSimulation& Model() { return *model_; }
   TTimingChartPainter& Painter() { return painter_; }
   TTickSource& Ticks() { return *env_.Ticks; }
   bool Touched() const { return touched_; }
@@ -119,7 +119,7 @@ class TTimingSimulationWindow : public QWidget {
   void Probe(int x);
   void VScrolled(int value);
 
-  std::unique_ptr<TSimTempModel> model_;
+  std::unique_ptr<TTimingSimulation> model_;
   std::shared_ptr<const TAsmGridModel> tableModel_;
   QPointer<TChartView> chart_;
   TSimTempEnv env_;

@@ -21,7 +21,7 @@ namespace gant::ui {
 
 namespace fs = std::filesystem;
 
-TVHDLCodeWindow::TVHDLCodeWindow(const TMSFDesigner& chart, TVHDLWindowHooks hooks, QWidget* parent)
+TVHDLCodeWindow::TVHDLCodeWindow(const TChartModel& chart, TVHDLWindowHooks hooks, QWidget* parent)
     : QDialog(parent), chart_(chart), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("FormCodiceVHDL"));
   setWindowTitle(QStringLiteral("VHDL Code"));

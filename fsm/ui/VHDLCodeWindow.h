@@ -14,7 +14,7 @@ class QPlainTextEdit;
 #include <QPushButton>
 
 namespace gant {
-class TMSFDesigner;
+class TChartModel;
 }
 
 namespace gant::ui {
@@ -28,7 +28,7 @@ struct TVHDLWindowHooks {
 
 class TVHDLCodeWindow : public QDialog {
  public:
-  TVHDLCodeWindow(const TMSFDesigner& chart, TVHDLWindowHooks hooks, QWidget* parent = nullptr);
+  TVHDLCodeWindow(const TChartModel& chart, TVHDLWindowHooks hooks, QWidget* parent = nullptr);
 
   // Builds the text into the memo (a failure's message goes there and to the
   // message box); Show runs the window modally.
@@ -46,7 +46,7 @@ class TVHDLCodeWindow : public QDialog {
   bool SaveClick();
 
  private:
-  const TMSFDesigner& chart_;
+  const TChartModel& chart_;
   TVHDLWindowHooks hooks_;
   std::string folder_, entity_, text_;
   QPlainTextEdit* memo_ = nullptr;

@@ -45,7 +45,7 @@ QColor TagColour(uint8_t tag, bool ram) {
 
 // --- Object code ---------------------------------------------------------------------------
 
-TObjCodeModel::TObjCodeModel(TVEX8Cpu& cpu, const TVEX8Assembler& assembler, QObject* parent)
+TObjCodeModel::TObjCodeModel(TVEX8Cpu& cpu, const TAssembler& assembler, QObject* parent)
     : QAbstractTableModel(parent), cpu_(cpu), assembler_(assembler) {}
 
 int TObjCodeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

@@ -25,7 +25,7 @@ class TObjCodeModel : public QAbstractTableModel {
   // The colours of a row that shows an instruction while it is selected.
   static constexpr int kSelectedBackgroundRole = Qt::UserRole + 1;
   static constexpr int kSelectedForegroundRole = Qt::UserRole + 2;
-  TObjCodeModel(TVEX8Cpu& cpu, const TVEX8Assembler& assembler, QObject* parent = nullptr);
+  TObjCodeModel(TVEX8Cpu& cpu, const TAssembler& assembler, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -54,7 +54,7 @@ class TObjCodeModel : public QAbstractTableModel {
 
  private:
   TVEX8Cpu& cpu_;
-  const TVEX8Assembler& assembler_;
+  const TAssembler& assembler_;
   int rows_ = 1;
   bool extended_ = false;
   int current_ = -1;

@@ -428,7 +428,7 @@ TEmulatorWindow::TEmulatorWindow(TEmulatorOptions options, QWidget* parent)
     : QWidget(parent),
       options_(std::move(options)),
       host_(options_.Clock, options_.MessageBox, "VEX8 Micro-Computer Emulator"),
-      assembler_(std::make_unique<TVEX8Assembler>()),
+      assembler_(std::make_unique<TAssembler>()),
       cpu_(std::make_unique<TVEX8Cpu>()) {
   host_.SetWindow(this);
   BuildUi();
@@ -1467,7 +1467,7 @@ bool TEmulatorWindow::GetProgramCounts(int32_t& instructions, int32_t& symbols) 
   return true;
 }
 
-void TEmulatorWindow::SetProgressCallback(TVEX8Assembler::TProgressEvent callback) {
+void TEmulatorWindow::SetProgressCallback(TAssembler::TProgressEvent callback) {
   assembler_->OnProgress = std::move(callback);
 }
 

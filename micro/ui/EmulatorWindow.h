@@ -50,7 +50,7 @@ class TEmulatorWindow;
 // The symbol table of the last assembly.
 class TSymbolModel : public QAbstractTableModel {
  public:
-  explicit TSymbolModel(const TVEX8Assembler& assembler, QObject* parent = nullptr)
+  explicit TSymbolModel(const TAssembler& assembler, QObject* parent = nullptr)
       : QAbstractTableModel(parent), assembler_(assembler) {}
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
@@ -70,7 +70,7 @@ class TSymbolModel : public QAbstractTableModel {
   static QString BinText(int32_t value);
 
  private:
-  const TVEX8Assembler& assembler_;
+  const TAssembler& assembler_;
   bool assembled_ = false;
 };
 
@@ -251,7 +251,7 @@ class TEmulatorWindow : public QWidget {
   void ResetDebugger();
   void ClearMachine();
   void ClearProgram();
-  // Assembles into the emulator's processor (see TVEX8Assembler::Assemble);
+  // Assembles into the emulator's processor (see TAssembler::Assemble);
   // a failure of the run itself is shown and gives false.
   bool Assemble(const TAsmSource& source, TAsmResult& result);
 
@@ -321,7 +321,7 @@ class TEmulatorWindow : public QWidget {
   // The source lines whose instruction holds a breakpoint.
   std::set<int32_t> BreakpointLines() const;
   bool GetProgramCounts(int32_t& instructions, int32_t& symbols) const;
-  void SetProgressCallback(TVEX8Assembler::TProgressEvent callback);
+  void SetProgressCallback(TAssembler::TProgressEvent callback);
   void WriteIOSettingBlock(std::vector<std::string>& lines) const;
   bool ReadIOSettingBlock(std::vector<std::string>& lines);
   // The source shown in the source window (hosted).
@@ -335,7 +335,7 @@ class TEmulatorWindow : public QWidget {
 
   // --- Parts, for the owner and for tests ---
   TVEX8Cpu& Cpu() { return *cpu_; }
-  TVEX8Assembler& Assembler() { return *assembler_; }
+  TAssembler& Assembler() { return *assembler_; }
   QAction* Action(const char* name) const;
   QToolButton* ResetButton() const { return resetButton_; }
   QToolButton* IntButton() const { return intButton_; }
@@ -394,7 +394,7 @@ class TEmulatorWindow : public QWidget {
   uint64_t hostId_ = 0;
   int infoHover_ = -1;
   int blink_ = 0;
-  std::unique_ptr<TVEX8Assembler> assembler_;
+  std::unique_ptr<TAssembler> assembler_;
   std::unique_ptr<TVEX8Cpu> cpu_;
   bool assembled_ = false;
   bool assembledOnce_ = false;

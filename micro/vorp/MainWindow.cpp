@@ -992,8 +992,9 @@ bool TMainWindow::Assemble() {
   gutterLines_.clear();
   editor_->SetGutterMarks({});
   vex8::ui::TProgressWindow progress(this);
-  emulator_->SetProgressCallback([&progress](TVEX8Assembler&, TProgressKind kind, const std::string& text,
-                                             int32_t value) { progress.Progress(kind, text, value); });
+  emulator_->SetProgressCallback([&progress](TAssembler&, TProgressKind kind, const std::string& text, int32_t value) {
+    progress.Progress(kind, text, value);
+  });
   const std::vector<std::string> source = editor_->Lines();
   std::vector<std::string> messages;
   TAsmResult result;

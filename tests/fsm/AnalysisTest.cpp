@@ -20,7 +20,7 @@ std::vector<int32_t> PathLines(const std::vector<TLinkRecord>& list, const TObjR
   return ids;
 }
 
-const TObjRecord* LineAt(const TMSFDesigner& c, TPoint a, TPoint b) {
+const TObjRecord* LineAt(const TChartModel& c, TPoint a, TPoint b) {
   for (const TObjRecord* l : c.LineList())
     if ((l->P1() == a && l->P2() == b) || (l->P1() == b && l->P2() == a)) return l;
   return nullptr;
@@ -31,7 +31,7 @@ const TObjRecord* LineAt(const TMSFDesigner& c, TPoint a, TPoint b) {
 TEST(ChartAnalysis, TJointSplitsTheLineAndPathsFollowThePieces) {
   TMachineModel m;
   SetSignals(m, {"A"}, {"Z"}, 2);
-  TMSFDesigner& c = m.Chart;
+  TChartModel& c = m.Chart;
   TObjRecord& s1 = AddBox(c, 100, 60, "s1", 0);   // exit (120, 80)
   TObjRecord& s2 = AddBox(c, 40, 100, "s2", 1);   // exit (60, 120)
   TObjRecord& d = AddDecision(c, 200, 120, "A");  // entry (220, 120)
@@ -69,7 +69,7 @@ TEST(ChartAnalysis, TJointSplitsTheLineAndPathsFollowThePieces) {
 TEST(ChartAnalysis, NewIDsAfterAnObjectWithTheHighestID) {
   TMachineModel m;
   SetSignals(m, {"A"}, {"Z"}, 2);
-  TMSFDesigner& c = m.Chart;
+  TChartModel& c = m.Chart;
   TObjRecord& s1 = AddBox(c, 100, 60, "s1", 0);
   AddBox(c, 40, 100, "s2", 1);
   AddDecision(c, 200, 120, "A");
@@ -88,7 +88,7 @@ TEST(ChartAnalysis, NewIDsAfterAnObjectWithTheHighestID) {
 TEST(ChartAnalysis, CollinearLinesMergeUnlessAPerpendicularLineTouchesTheJoint) {
   {
     TSignalLists lists;
-    TMSFDesigner c(lists);
+    TChartModel c(lists);
     TObjRecord& a = AddLine(c, 0, 0, 50, 0);
     AddLine(c, 100, 0, 50, 0);  // drawn leftwards
     TObjRecord* keep = &a;
@@ -102,7 +102,7 @@ TEST(ChartAnalysis, CollinearLinesMergeUnlessAPerpendicularLineTouchesTheJoint) 
   }
   {
     TSignalLists lists;
-    TMSFDesigner c(lists);
+    TChartModel c(lists);
     AddLine(c, 0, 0, 50, 0);
     AddLine(c, 50, 0, 100, 0);
     AddLine(c, 50, 0, 50, 40);
@@ -111,7 +111,7 @@ TEST(ChartAnalysis, CollinearLinesMergeUnlessAPerpendicularLineTouchesTheJoint) 
   }
   {  // three collinear pieces become one, the merged line moving to the end
     TSignalLists lists;
-    TMSFDesigner c(lists);
+    TChartModel c(lists);
     AddLine(c, 0, 10, 0, 20);
     AddBox(c, 100, 100);
     AddLine(c, 0, 20, 0, 30);
@@ -128,7 +128,7 @@ TEST(ChartAnalysis, CollinearLinesMergeUnlessAPerpendicularLineTouchesTheJoint) 
 TEST(ChartAnalysis, PathsThatShareALineBothLinkThroughIt) {
   TMachineModel m;
   SetSignals(m, {}, {"Z"}, 2);
-  TMSFDesigner& c = m.Chart;
+  TChartModel& c = m.Chart;
   TObjRecord& s1 = AddBox(c, 0, 0, "a", 0);     // exit (20, 20)
   TObjRecord& s2 = AddBox(c, 80, 40, "b", 1);   // exit (100, 60)
   TObjRecord& s3 = AddBox(c, 80, 120, "c", 2);  // entry (100, 120)
@@ -154,7 +154,7 @@ TEST(ChartAnalysis, PathsThatShareALineBothLinkThroughIt) {
 TEST(ChartAnalysis, UnconnectedObjectsAndLooseLines) {
   TMachineModel m;
   SetSignals(m, {"A"}, {"Z"}, 1);
-  TMSFDesigner& c = m.Chart;
+  TChartModel& c = m.Chart;
   TObjRecord& s = AddBox(c, 100, 0, "s", 0);  // exit (120, 20)
   TObjRecord& d = AddDecision(c, 100, 40, "A");
   AddLine(c, 120, 20, 120, 40);   // s -> d
@@ -176,7 +176,7 @@ TEST(ChartAnalysis, UnconnectedObjectsAndLooseLines) {
 TEST(ChartAnalysis, OnlyTheLineReachingTheTargetGetsAnArrow) {
   TMachineModel m;
   SetSignals(m, {"A"}, {"Z"}, 1);
-  TMSFDesigner& c = m.Chart;
+  TChartModel& c = m.Chart;
   AddBox(c, 100, 60, "s", 0);     // exit (120, 80)
   AddDecision(c, 180, 140, "A");  // entry (200, 140)
   TObjRecord& l1 = AddLine(c, 120, 80, 120, 100);
@@ -205,7 +205,7 @@ TEST(ChartAnalysis, DamagedDrawingsEndAndAreReported) {
   // A square of lines hanging from a state's exit, and a doubled line.
   TMachineModel m;
   SetSignals(m, {}, {"Z"}, 1);
-  TMSFDesigner& c = m.Chart;
+  TChartModel& c = m.Chart;
   AddBox(c, 0, 0, "a", 0);  // exit (20, 20)
   AddLine(c, 20, 20, 20, 60);
   AddLine(c, 20, 60, 80, 60);

@@ -32,7 +32,7 @@ TChecked Check(TMachineModel& m, const std::vector<TChartNode>& nodes, std::vect
 }
 
 // The loop search as a single pass per starting edge over the edge list.
-bool SinglePassFindsLoop(const TMSFDesigner& c) {
+bool SinglePassFindsLoop(const TChartModel& c) {
   std::vector<std::pair<const TObjRecord*, const TObjRecord*>> edges;
   auto add = [&](const TLinkRecord& r) {
     for (const auto& e : edges)
@@ -115,7 +115,7 @@ TEST(ChartChecks, ConnectionFaultsComeBeforeEverythingElse) {
   // A box without an exit line gives 2 even with a dangling line present.
   TMachineModel m;
   SetSignals(m, {"A"}, {"Z"}, 2);
-  TMSFDesigner& c = m.Chart;
+  TChartModel& c = m.Chart;
   TObjRecord& a = AddBox(c, 0, 0, "a", 0);
   TObjRecord& b = AddBox(c, 0, 60, "", 1);  // no name, no exit line
   AddLine(c, 20, 20, 20, 60);               // a -> b
@@ -149,7 +149,7 @@ TEST(ChartChecks, ALineOnNoPathGivesLineError) {
   // touch lines, so it is not loose.
   TMachineModel m;
   SetSignals(m, {}, {"Z"}, 1);
-  TMSFDesigner& c = m.Chart;
+  TChartModel& c = m.Chart;
   AddBox(c, 0, 0, "a", 0, false).IsReset = 1;  // exit (20, 20), entry (20, 0)
   AddLine(c, 20, 20, 20, 40);
   AddLine(c, 20, 40, 60, 40);

@@ -395,8 +395,8 @@ TEST(FsmFile, SizesMasksAndDefaultRows) {
   EXPECT_EQ(t.ResetCode, 5);
 
   TSignalLists lists;
-  TMSFDesigner chart(lists);
-  TConvMSF c(chart, lists);
+  TChartModel chart(lists);
+  TTableModel c(chart, lists);
   ASSERT_TRUE(c.SetSizes(2, 1, 1));
   c.FillDefaultRows(3);
   ASSERT_EQ(c.TableRowCount(), 8);

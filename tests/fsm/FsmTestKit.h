@@ -77,7 +77,7 @@ inline void BuildCheckedChart(TMachineModel& m, const std::vector<std::string>& 
 }
 
 // A state box (or oval) with its top-left corner at (x, y).
-inline TObjRecord& AddBox(TMSFDesigner& c, int32_t x, int32_t y, const std::string& name = "", int32_t code = 0,
+inline TObjRecord& AddBox(TChartModel& c, int32_t x, int32_t y, const std::string& name = "", int32_t code = 0,
                           bool cond = false) {
   TObjRecord& o = c.NewObject(BoxKind);
   o.IsCondOutput = cond ? 1 : 0;
@@ -91,7 +91,7 @@ inline TObjRecord& AddBox(TMSFDesigner& c, int32_t x, int32_t y, const std::stri
 }
 
 // A decision whose 40 x 40 square has its top-left corner at (x, y).
-inline TObjRecord& AddDecision(TMSFDesigner& c, int32_t x, int32_t y, const std::string& input,
+inline TObjRecord& AddDecision(TChartModel& c, int32_t x, int32_t y, const std::string& input,
                                uint8_t kind = DiamondD01) {
   TObjRecord& o = c.NewObject(kind);
   o.X1 = x + 20;
@@ -103,7 +103,7 @@ inline TObjRecord& AddDecision(TMSFDesigner& c, int32_t x, int32_t y, const std:
 }
 
 // A line drawn from (x1, y1) to (x2, y2), horizontal or vertical.
-inline TObjRecord& AddLine(TMSFDesigner& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+inline TObjRecord& AddLine(TChartModel& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   TObjRecord& o = c.NewObject(LineKind);
   o.X1 = x1;
   o.Y1 = y1;

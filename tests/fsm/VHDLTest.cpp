@@ -33,7 +33,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
 
 // The decision walk as written, recursing into every path again; the
 // generator must give the same lines.
-bool NaiveWalk(const TMSFDesigner& c, const TObjRecord* start, int branch, const std::string& indent, bool outputs,
+bool NaiveWalk(const TChartModel& c, const TObjRecord* start, int branch, const std::string& indent, bool outputs,
                std::vector<std::string>& out) {
   auto vname = [](const std::string& n) {
     if (SameTextIgnoreCase(n, "IN")) return std::string("IIN");

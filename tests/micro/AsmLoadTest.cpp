@@ -15,7 +15,7 @@ namespace {
 
 struct TAsmRun {
   TVEX8Cpu cpu;
-  TVEX8Assembler assembler;
+  TAssembler assembler;
   std::vector<std::string> gutter;
   std::vector<std::string> messages;
   int32_t instructions = -1;
@@ -281,9 +281,9 @@ TEST(AsmLoad, SecondRunNeedsAClearedSymbolTable) {
 
 TEST(AsmLoad, ProgressRunsThroughThreeLoops) {
   TVEX8Cpu cpu;
-  TVEX8Assembler assembler;
+  TAssembler assembler;
   std::vector<std::string> events;
-  assembler.OnProgress = [&](TVEX8Assembler& sender, TProgressKind kind, const std::string& text, int32_t value) {
+  assembler.OnProgress = [&](TAssembler& sender, TProgressKind kind, const std::string& text, int32_t value) {
     EXPECT_EQ(&sender, &assembler);
     events.push_back(std::to_string(static_cast<int>(kind)) +
                      (kind == TProgressKind::Start ? " " + text + " " + std::to_string(value) : ""));

@@ -38,7 +38,7 @@ struct TOutcomeType {
 
 TOutcomeType Assemble(const std::string& text) {
   TVEX8Cpu cpu;
-  TVEX8Assembler assembler;
+  TAssembler assembler;
   TOutcomeType out;
   TAsmResult result;
   out.ok = assembler.Assemble({.FileName = "t.vx8", .Lines = SplitLines(text), .Messages = &out.messages}, cpu, result);
@@ -82,7 +82,7 @@ void Check(const TCaseType& c) {
     EXPECT_EQ(out.rows, 0);
     ASSERT_GE(out.messages.size(), 2u);
     EXPECT_EQ(out.messages.back(), "Fatal Error(s), code not assembled.");
-    EXPECT_EQ(out.messages[out.messages.size() - 2], TVEX8Assembler::FormatAssemblerMessage(c.code, c.line - 1));
+    EXPECT_EQ(out.messages[out.messages.size() - 2], TAssembler::FormatAssemblerMessage(c.code, c.line - 1));
   }
 }
 
@@ -299,14 +299,13 @@ TEST(AsmReport, MessagesAsShown) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(Assemble(c.source).messages, c.messages);
   }
-  EXPECT_EQ(TVEX8Assembler::GetAssemblerMessage(51), "Unknown Error%s!");
-  EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(51, 3), "Unknown Error[line 4]!");
-  EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(36, 0),
-            "Error[line 1]: Part of Object Code overlaps other istructions");
-  EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(49, -1),
+  EXPECT_EQ(TAssembler::GetAssemblerMessage(51), "Unknown Error%s!");
+  EXPECT_EQ(TAssembler::FormatAssemblerMessage(51, 3), "Unknown Error[line 4]!");
+  EXPECT_EQ(TAssembler::FormatAssemblerMessage(36, 0), "Error[line 1]: Part of Object Code overlaps other istructions");
+  EXPECT_EQ(TAssembler::FormatAssemblerMessage(49, -1),
             "Syntax Error: Z80 istruction not included in the m-VEX8 instructions set");
   for (int code = 5; code <= 50; ++code) {
-    const std::string message = TVEX8Assembler::GetAssemblerMessage(code);
+    const std::string message = TAssembler::GetAssemblerMessage(code);
     EXPECT_NE(message.find("Error%s"), std::string::npos) << code;
   }
 }
@@ -369,11 +368,11 @@ TEST(AsmReport, EveryResultCodeHasItsText) {
       {49, "Syntax Error%s: Z80 istruction not included in the m-VEX8 instructions set"},
       {50, "Syntax Error%s: A instruction mnemonic can't be used as symbol or label"},
   };
-  for (const auto& m : messages) EXPECT_EQ(TVEX8Assembler::GetAssemblerMessage(m.code), m.text) << m.code;
-  EXPECT_EQ(TVEX8Assembler::GetAssemblerMessage(-1), "Unknown Error%s!");
+  for (const auto& m : messages) EXPECT_EQ(TAssembler::GetAssemblerMessage(m.code), m.text) << m.code;
+  EXPECT_EQ(TAssembler::GetAssemblerMessage(-1), "Unknown Error%s!");
   // Codes up to 4 carry no line; the others name it from 1.
-  EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(4, 7), messages[4].text);
-  EXPECT_EQ(TVEX8Assembler::FormatAssemblerMessage(35, 7), "Memory Error[line 8]: ROM memory upper limit exceeded");
+  EXPECT_EQ(TAssembler::FormatAssemblerMessage(4, 7), messages[4].text);
+  EXPECT_EQ(TAssembler::FormatAssemblerMessage(35, 7), "Memory Error[line 8]: ROM memory upper limit exceeded");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 class Board : public ::testing::Test {
  protected:
   TVEX8Cpu Cpu;
-  TVEX8Assembler Asm;
+  TAssembler Asm;
   uint8_t Level = kLevelHigh;
   std::vector<int32_t> Events;
 
@@ -34,7 +34,7 @@ class Board : public ::testing::Test {
     Asm.ClearSymbolTable();
     TAsmResult result;
     ASSERT_TRUE(Asm.Assemble({.FileName = "t.vx8", .Lines = source}, Cpu, result))
-        << TVEX8Assembler::FormatAssemblerMessage(result.ErrorCode, result.ErrorLine);
+        << TAssembler::FormatAssemblerMessage(result.ErrorCode, result.ErrorLine);
   }
   // Power-up as in a circuit, RESET and INT held high.
   void PowerUp() {

@@ -78,7 +78,7 @@ struct TZ80Run {
   TZ80Run(const std::vector<std::string>& source, int instructions) {
     vex8::TVEX8Cpu cpu;
     cpu.FillPowerUpPattern();
-    vex8::TVEX8Assembler assembler;
+    vex8::TAssembler assembler;
     vex8::TAsmResult result;
     EXPECT_TRUE(assembler.Assemble({.FileName = "x.vx8", .Lines = source}, cpu, result));
     for (int32_t a = 0; a < 0x10000; ++a) Memory[a] = static_cast<uint8_t>(cpu.GetMemoryWord(a));

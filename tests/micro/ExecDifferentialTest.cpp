@@ -697,7 +697,7 @@ std::string SourceOf(const TInstructionDescr& d, int32_t value, int32_t displace
 // builds them: the executors must read the assembler's patterns and values.
 TEST_F(ExecVersusZ80ex, AssembledRowsFromRandomStates) {
   TVEX8Cpu assembled;
-  TVEX8Assembler assembler;
+  TAssembler assembler;
   for (int index = 0; index < kInstructionCount; ++index) {
     const TInstructionDescr& d = InstructionTable[index];
     for (int sample = 0; sample < 8; ++sample) {
@@ -727,7 +727,7 @@ TEST_F(ExecVersusZ80ex, AssembledNegativeOperandsActAsTheirBytes) {
                                "LD IY,-32768", "LD (-1),HL", "CP -128",      "JP NZ,-2"};
   for (const char* source : lines) {
     TVEX8Cpu assembled;
-    TVEX8Assembler assembler;
+    TAssembler assembler;
     TAsmResult result;
     std::vector<std::string> messages;
     ASSERT_TRUE(assembler.Assemble({.FileName = "x.vx8", .Lines = {std::string("  ") + source}, .Messages = &messages},

@@ -133,7 +133,7 @@ struct TOurCode {
 TOurCode Ours(const std::vector<std::string>& lines, size_t byteCount) {
   TOurCode code;
   TVEX8Cpu cpu;
-  TVEX8Assembler assembler;
+  TAssembler assembler;
   std::vector<std::string> messages;
   TAsmResult result;
   if (!assembler.Assemble({.FileName = "corpus", .Lines = lines, .Messages = &messages}, cpu, result)) {

@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void ClearLater(TIPCChannel& channel, int ms) {
+void ClearLater(TChannel& channel, int ms) {
   std::thread([&channel, ms] {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     channel.ResetEvent();
@@ -28,7 +28,7 @@ void ClearLater(TIPCChannel& channel, int ms) {
 TEST(Channel, APostRetriesEveryFiftyMillisecondsAHundredTimesThenGivesUp) {
   TPrivateRuntimeFolder folder;
   const int32_t self = platform::CurrentProcessId();
-  TIPCChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
+  TChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
   auto start = Clock::now();
   ASSERT_TRUE(tools.PostTo(ccCommand, self));
   EXPECT_LT(ElapsedMs(start), 50);
@@ -45,7 +45,7 @@ TEST(Channel, APostRetriesEveryFiftyMillisecondsAHundredTimesThenGivesUp) {
   // Never freed: the post gives up after 100 tries (about 5 s) and so does
   // a sender waiting for the message to be read.
   auto waitRead = std::async(std::launch::async, [&] {
-    TIPCChannel other(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
+    TChannel other(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
     const auto begin = Clock::now();
     const bool read = other.WaitRead();
     return std::make_pair(read, ElapsedMs(begin));
@@ -69,7 +69,7 @@ TEST(Channel, NothingIsPostedToAnEndedProgramAndItsUnreadMessageIsCleared) {
   TSleepers live(2);
   live.End(1);
   const int32_t target = live[0], gone = live[1];
-  TIPCChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
+  TChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
 
   auto start = Clock::now();
   EXPECT_FALSE(tools.PostTo(ccCommand, 0));
@@ -88,7 +88,7 @@ TEST(Channel, NothingIsPostedToAnEndedProgramAndItsUnreadMessageIsCleared) {
   EXPECT_EQ(tools.GetText(), "Open(a.pbs)");
 
   // On the browser channel the reader is the main browser.
-  TIPCChannel browser(nullptr, kBrowserChannelMutex, kBrowserChannelEvent, true);
+  TChannel browser(nullptr, kBrowserChannelMutex, kBrowserChannelEvent, true);
   int32_t molvo = 0;
   browser.SetReaderLookup([&] { return molvo; });
   EXPECT_FALSE(browser.PostParam(caAccepted, ccAnswer, target));
@@ -102,7 +102,7 @@ TEST(Channel, NothingIsPostedToAnEndedProgramAndItsUnreadMessageIsCleared) {
 TEST(Channel, FieldsAndTexts) {
   TPrivateRuntimeFolder folder;
   const int32_t self = platform::CurrentProcessId();
-  TIPCChannel browser(nullptr, kBrowserChannelMutex, kBrowserChannelEvent, true);
+  TChannel browser(nullptr, kBrowserChannelMutex, kBrowserChannelEvent, true);
   browser.SetReaderLookup([self] { return self; });
   browser.SetOwnID(self);
 

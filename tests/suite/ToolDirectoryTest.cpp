@@ -55,7 +55,7 @@ TEST(SharedBlocks, LiveBlocksHaveTheDocumentedByteLayout) {
     TToolDirectory directory;
     directory.AddTool(getpid(), "zelk.Lesson1", "Digital Circuit Simulator - \xC3\xA9.pbs");
     directory.SetUserName("\\DefaultUser");
-    TIPCChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
+    TChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
     tools.PostText(ccCommand, getpid(), "Open(a.pbs)");
     registered.Send('r');
     done.Receive();

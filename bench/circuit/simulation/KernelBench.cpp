@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/Counters.h"
 #include "circuit/simulation/Gates.h"
 

@@ -204,7 +204,7 @@ TEST(MolvoEndpoint, StopsAtOnceEvenInsideAHandOverAndRefusesASecondBrowser) {
   molvo->OnToolMessage = [&](int32_t, const std::string& text) { received = text; };
   // A tool's text message: the listener waits for the main thread, which
   // never comes.
-  suite::TIPCChannel& channel = molvo->BrowserChannel();
+  suite::TChannel& channel = molvo->BrowserChannel();
   ASSERT_TRUE(channel.PostSenderText(suite::ccTextMessage, molvo->ProgramID(), molvo->ProgramID(), "zelk(Default).A"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto start = std::chrono::steady_clock::now();

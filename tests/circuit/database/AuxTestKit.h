@@ -46,7 +46,7 @@ class TRecordingBoardWindow : public TVEX8Computer {
     log_.push_back("LoadFirmware " + firmware.FileName);
     ++Loads;
     cpu_ = std::make_unique<vex8::TVEX8Cpu>();
-    vex8::TVEX8Assembler assembler;
+    vex8::TAssembler assembler;
     vex8::TAsmResult result;
     Loaded = !firmware.Contents.empty() &&
              assembler.Assemble({.FileName = firmware.FileName, .Lines = FirmwareSourceLines(firmware)}, *cpu_, result);

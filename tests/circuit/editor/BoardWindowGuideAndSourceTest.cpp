@@ -133,7 +133,7 @@ TEST_F(Board, SourceWindowShowsTheProgramItsInformationAndTheCircuitColours) {
   EXPECT_EQ(info->Value(1)->text(), " (no program loaded)");
 
   // The circuit's colours of the source, taken when the program is loaded.
-  const TCircuitColours saved = Settings().Colours;
+  const TColours saved = Settings().Colours;
   Settings().Colours[89] = 0x0000C0;  // directives: dark red
   Settings().Colours[90] = 0x804000;  // labels
   Settings().Colours[91] = 0x00A0A0;  // comments

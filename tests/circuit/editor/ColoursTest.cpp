@@ -17,7 +17,7 @@ using namespace zelk;
 using namespace zelk::ui;
 
 TEST(Colours, DefaultTable) {
-  const TCircuitColours c = DefaultCircuitColours();
+  const TColours c = DefaultCircuitColours();
   const std::pair<int, TColor> entries[] = {
       {0, 0xFFFFFF},  {1, 0x808000},  {2, 0x800000},    {3, 0},           {6, 0xE8FFFF},  {8, 0x00A000},
       {10, 0xA0A070}, {11, 0x40402D}, {17, 0x0000FF},   {19, 0x000080},   {27, 0x90D0E8}, {33, 0x60C0FF},
@@ -36,7 +36,7 @@ TEST(Colours, DefaultTable) {
 }
 
 TEST(Colours, MonochromeTable) {
-  const TCircuitColours m = MonochromeColours();
+  const TColours m = MonochromeColours();
   const std::set<int> white = {0, 6, 12, 14, 26, 27, 28, 31, 33, 34, 35, 40};
   for (int i = 0; i < kCircuitColourCount; ++i) EXPECT_EQ(m[i], white.count(i) ? 0xFFFFFFu : 0u) << "entry " << i;
 }
@@ -44,9 +44,9 @@ TEST(Colours, MonochromeTable) {
 TEST(Colours, WorkingCopyFeedbackShowsItsColourInXorOverThePage) {
   zelktest::App();
   for (TColor page : {TColor{0xFFFFFF}, TColor{0xE0F0D0}}) {
-    TCircuitColours source = DefaultCircuitColours();
+    TColours source = DefaultCircuitColours();
     source[0] = page;
-    TCircuitColours working;
+    TColours working;
     PrepareWorkingColours(source, working);
     for (int i = 0; i < kCircuitColourCount; ++i) {
       const bool feedback = i == 17 || (i >= 42 && i <= 50);

@@ -77,7 +77,7 @@ TEST_F(MainWindow, StartsWithANewCircuitAndClosesSavingItsSettings) {
   EXPECT_FALSE(w.Form().Settings().LastPathUsed.empty());
   EXPECT_NE(w.Form().Settings().VEX8BoardGuide_Path.find("HelpVORP/"), std::string::npos);
   // The working colours are prepared from the table of the settings.
-  TCircuitColours expected;
+  TColours expected;
   PrepareWorkingColours(w.Form().Settings().Colours, expected);
   EXPECT_EQ(form.ColourSet().Entries, expected.Entries);
 
@@ -504,7 +504,7 @@ TEST_F(MainWindow, PicturesAreWrittenAndOversizedOnesRefused) {
     const QImage read(QString::fromStdString(path));
     EXPECT_EQ(read.size(), QSize((d.Right - d.Left + 6) * scale, (d.Bottom - d.Top + 6) * scale)) << name;
   }
-  const TCircuitColours before = form.ColourSet();
+  const TColours before = form.ColourSet();
   ASSERT_TRUE(form.SaveCircuitImage((files.path() / "mono.png").string(), 2, true));
   EXPECT_EQ(form.ColourSet().Entries, before.Entries) << "the working colours come back";
   const QImage mono(QString::fromStdString((files.path() / "mono.png").string()));
@@ -556,7 +556,7 @@ TEST_F(MainWindow, PrintingGoesToThePrinterWithinItsPage) {
   printer.setOutputFileName(QString::fromStdString(pdf));
   printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
   printer.setColorMode(QPrinter::GrayScale);
-  const TCircuitColours before = form.ColourSet();
+  const TColours before = form.ColourSet();
   ASSERT_TRUE(form.PrintOn(printer, TScope::All));
   EXPECT_EQ(form.StatusMessage(), "Printing completed");
   EXPECT_EQ(form.ColourSet().Entries, before.Entries);

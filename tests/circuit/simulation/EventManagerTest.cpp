@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/EventManager.h"
 #include "circuit/simulation/Gates.h"
 #include "tests/circuit/simulation/KernelTestKit.h"

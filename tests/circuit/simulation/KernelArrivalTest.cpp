@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/FlipFlops.h"
 #include "circuit/simulation/Gates.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/Counters.h"
 #include "circuit/simulation/FlipFlops.h"
 #include "circuit/simulation/Gates.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 
 namespace kernel_test {
 

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/Coders.h"
 #include "circuit/simulation/Counters.h"
 #include "circuit/simulation/FlipFlops.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/Coders.h"
 #include "circuit/simulation/Counters.h"
 #include "circuit/simulation/FlipFlops.h"

@@ -23,7 +23,7 @@ using namespace zelk;
 using namespace vhdltest;
 namespace fs = std::filesystem;
 
-std::vector<std::string> Filled(const vex8::TVEX8BoardModel& model, std::vector<std::string>* declarations = nullptr) {
+std::vector<std::string> Filled(const vex8::TBoardModel& model, std::vector<std::string>* declarations = nullptr) {
   TVEX8BoardInfo info{nullptr, "CPU_1", "CPU_1.vhd"};
   std::vector<std::string> decl, lines;
   FillVEX8BoardFile(info, model, declarations ? *declarations : decl, lines);

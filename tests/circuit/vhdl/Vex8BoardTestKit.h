@@ -280,7 +280,7 @@ inline std::vector<TStep> ParseTrace(const std::string& text,
 
 // The board file of a program, as the export writes it for a board named
 // TESTBOARD.
-inline std::vector<std::string> BoardFile(const vex8::TVEX8BoardModel& model) {
+inline std::vector<std::string> BoardFile(const vex8::TBoardModel& model) {
   zelk::TVEX8BoardInfo info;
   info.Name = "TESTBOARD";
   info.FileName = "TESTBOARD.vhd";

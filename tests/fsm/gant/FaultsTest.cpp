@@ -119,7 +119,7 @@ TEST(GantFaults, SettingsAndRecentFilesSurviveARestart) {
 TEST(GantFaults, UnknownKindsAndFarCoordinatesAreSkipped) {
   TTestWindow w;
   NewChart(w, {"A"}, {"Z"}, {"X"});
-  TMSFDesigner& chart = w.Chart();
+  TChartModel& chart = w.Chart();
   TObjRecord& odd = chart.NewObject(200);  // a kind no version writes
   odd.X1 = odd.Y1 = 10;
   odd.X2 = odd.Y2 = 50;

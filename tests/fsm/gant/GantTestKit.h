@@ -90,7 +90,7 @@ class TTestWindow {
   ~TTestWindow();
   TMainWindow& Form() { return *form_; }
   TChartView& View() { return *form_->ChartView(); }
-  TMSFDesigner& Chart() { return form_->Model().Chart; }
+  TChartModel& Chart() { return form_->Model().Chart; }
   void Trigger(const char* action);
   void Destroy() { form_.reset(); }
 

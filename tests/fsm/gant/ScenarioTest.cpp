@@ -116,7 +116,7 @@ TEST(GantScenario, DrawSaveCheckExportVhdl) {
   TTestWindow w;
   testing_support::TTempDir dir;
   DrawScenarioChart(w);
-  TMSFDesigner& chart = w.Chart();
+  TChartModel& chart = w.Chart();
   EXPECT_TRUE(w.Form().Modified());
   EXPECT_EQ(chart.FindStateByCode(0)->Name, "s0");
   EXPECT_EQ(chart.FindStateByCode(1)->Name, "s1");

@@ -22,7 +22,7 @@ struct TEditorFixture {
   TTestWindow w;
 };
 
-TObjRecord* Last(TMSFDesigner& c) { return c.Objects().empty() ? nullptr : c.Objects().back().get(); }
+TObjRecord* Last(TChartModel& c) { return c.Objects().empty() ? nullptr : c.Objects().back().get(); }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ TEST(GantEditor, PlacementRulesAtZoom4) {
   };
   for (const TCaseType& c : cases) {
     TEditorFixture f;
-    TMSFDesigner& chart = f.w.Chart();
+    TChartModel& chart = f.w.Chart();
     const size_t before = chart.Objects().size();
     f.w.Trigger(c.tool);
     Drag(f.w.View(), Px(c.press.X, c.press.Y), Px(c.release.X, c.release.Y));
@@ -93,7 +93,7 @@ TEST(GantEditor, EveryStateCodeInUseRefusesTheStateTool) {
 
 TEST(GantEditor, MoveFollowsTheRuleAndAStillClickChangesNothing) {
   TEditorFixture f;
-  TMSFDesigner& chart = f.w.Chart();
+  TChartModel& chart = f.w.Chart();
   f.w.Trigger("ToolState");
   Click(f.w.View(), Px(220, 110));  // second box at (200, 100)
   f.w.Form().SetModified(false);
@@ -128,7 +128,7 @@ TEST(GantEditor, MoveFollowsTheRuleAndAStillClickChangesNothing) {
 
 TEST(GantEditor, RubberBandSelectsAndDeleteRemoves) {
   TEditorFixture f;
-  TMSFDesigner& chart = f.w.Chart();
+  TChartModel& chart = f.w.Chart();
   f.w.Trigger("ToolState");
   Click(f.w.View(), Px(220, 110));
   f.w.Trigger("ToolLine");
@@ -153,7 +153,7 @@ TEST(GantEditor, RubberBandSelectsAndDeleteRemoves) {
 
 TEST(GantEditor, DeleteDuringALineEndDragIsIgnored) {
   TEditorFixture f;
-  TMSFDesigner& chart = f.w.Chart();
+  TChartModel& chart = f.w.Chart();
   f.w.Trigger("ToolLine");
   Drag(f.w.View(), Px(300, 300), Px(300, 360));
   f.w.Trigger("ToolSelection");
@@ -187,7 +187,7 @@ TEST(GantEditor, HoverTellsOutputsAndPaperPosition) {
 
 TEST(GantEditor, FrameCornersStartANewBandAndCursorsTellWhatAPressDoes) {
   TEditorFixture f;
-  TMSFDesigner& chart = f.w.Chart();
+  TChartModel& chart = f.w.Chart();
   TChartView& v = f.w.View();
   f.w.Trigger("ToolState");
   Click(v, Px(220, 110));  // second box at (200, 100)

@@ -78,7 +78,7 @@ TEST(GantInOut, LimitsAndNames) {
 TEST(GantInOut, RenamesReachTheChartAndCancelChangesNothing) {
   TTestWindow w;
   NewChart(w, {"A", "B"}, {"Z", "W"}, {"X", "Y", "V"});
-  TMSFDesigner& chart = w.Chart();
+  TChartModel& chart = w.Chart();
   w.Trigger("ToolState");
   Click(w.View(), Px(120, 110));
   w.Trigger("ToolDecision");

@@ -28,7 +28,7 @@ TEST(GantProperties, EditsGoStraightIntoTheSelectedObject) {
   Click(v, Px(320, 120));
   w.Trigger("ToolLine");
   Drag(v, Px(400, 400), Px(400, 460));
-  TMSFDesigner& chart = w.Chart();
+  TChartModel& chart = w.Chart();
   TObjRecord* s0 = chart.Objects()[0].get();
   TObjRecord* s1 = chart.Objects()[1].get();
   TObjRecord* d = chart.Objects()[2].get();

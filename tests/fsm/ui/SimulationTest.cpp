@@ -95,7 +95,7 @@ TEST(GantSimulation, ScenarioTableStimulusAndCopy) {
   EXPECT_EQ(f.sim->Table(), grid);
 
   // Stimulus A = 1, 0, 0: s0 -> s1 -> s0 -> s2, each column as fsmtool steps it.
-  const TSimTempModel& m = f.sim->Model();
+  const TTimingSimulation& m = f.sim->Model();
   std::vector<std::string> seen;
   const int stimulus[] = {1, 0, 0};
   for (int a : stimulus) {
@@ -298,7 +298,7 @@ TEST(GantSimulation, StateNamesCutToThreeCharacters) {
     testing_support::TRecordingHost host;
     EXPECT_TRUE(m.PrepareTable(host));
     const_cast<TObjRecord*>(m.Chart.FindStateByCode(0))->Name = name;
-    TSimTempModel sim(m.Table, m.Chart);
+    TTimingSimulation sim(m.Table, m.Chart);
     EXPECT_EQ(sim.StateName(), name);
     QImage img(80, 250, QImage::Format_RGB32);
     img.fill(Qt::black);

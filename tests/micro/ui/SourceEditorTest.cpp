@@ -45,11 +45,10 @@ TEST(SourceEditor, ProgressWindowFollowsTheAssembler) {
   TDebugger d;
   vex8::ui::TProgressWindow progress;
   std::vector<int> values;
-  d.E().SetProgressCallback(
-      [&](vex8::TVEX8Assembler&, vex8::TProgressKind kind, const std::string& text, int32_t value) {
-        progress.Progress(kind, text, value);
-        values.push_back(kind == vex8::TProgressKind::Step ? progress.Bar()->value() : -1 - static_cast<int>(kind));
-      });
+  d.E().SetProgressCallback([&](vex8::TAssembler&, vex8::TProgressKind kind, const std::string& text, int32_t value) {
+    progress.Progress(kind, text, value);
+    values.push_back(kind == vex8::TProgressKind::Step ? progress.Bar()->value() : -1 - static_cast<int>(kind));
+  });
   ASSERT_TRUE(d.Load(CallProgram()));
   ASSERT_FALSE(values.empty());
   EXPECT_EQ(values.back(), -3);  // closed at the end
@@ -64,19 +63,18 @@ TEST(SourceEditor, KeysTypedWhileTheAssemblerRunsWaitUntilItEnds) {
   editor.show();
   std::vector<std::string> seenDuringAssembly;
   bool typed = false;
-  d.E().SetProgressCallback(
-      [&](vex8::TVEX8Assembler&, vex8::TProgressKind kind, const std::string& text, int32_t value) {
-        if (kind == vex8::TProgressKind::Step && !typed) {
-          typed = true;
-          // A key and a click reach the editor while the assembler reads its lines.
-          QCoreApplication::postEvent(&editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-          QCoreApplication::postEvent(
-              editor.viewport(), new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                                                 Qt::LeftButton, Qt::NoModifier));
-        }
-        progress.Progress(kind, text, value);
-        seenDuringAssembly.push_back(editor.toPlainText().toStdString());
-      });
+  d.E().SetProgressCallback([&](vex8::TAssembler&, vex8::TProgressKind kind, const std::string& text, int32_t value) {
+    if (kind == vex8::TProgressKind::Step && !typed) {
+      typed = true;
+      // A key and a click reach the editor while the assembler reads its lines.
+      QCoreApplication::postEvent(&editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+      QCoreApplication::postEvent(
+          editor.viewport(), new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                                             Qt::LeftButton, Qt::NoModifier));
+    }
+    progress.Progress(kind, text, value);
+    seenDuringAssembly.push_back(editor.toPlainText().toStdString());
+  });
   editor.moveCursor(QTextCursor::End);
   ASSERT_TRUE(d.Load(editor.Lines()));
   ASSERT_TRUE(typed);

@@ -97,7 +97,7 @@ struct TMessage {
   int32_t code, tool, param;
 };
 
-std::optional<TMessage> Read(TIPCChannel& channel, int timeoutMs = 10000) {
+std::optional<TMessage> Read(TChannel& channel, int timeoutMs = 10000) {
   if (!channel.WaitFor(timeoutMs)) return std::nullopt;
   TMessage message{channel.GetCode(), channel.GetToolID(), channel.GetParam()};
   channel.ResetEvent();
@@ -133,8 +133,8 @@ TEST(StubTool, ARealToolProgramIsDrivenOverTheChannels) {
   setenv("STUBTOOL_PREFIX", "zelk.", 1);
   TToolDirectory directory;
   directory.SetMolvoID(platform::CurrentProcessId());
-  TIPCChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
-  TIPCChannel browser(nullptr, kBrowserChannelMutex, kBrowserChannelEvent, true);
+  TChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
+  TChannel browser(nullptr, kBrowserChannelMutex, kBrowserChannelEvent, true);
   browser.SetReaderLookup([] { return platform::CurrentProcessId(); });
 
   const std::string program = (testing_support::ToolsDir() / "stubtool").string();
@@ -246,7 +246,7 @@ TEST(StubTool, ToolsStartWithAnArgumentListThatNoShellReads) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "pwned"));
   EXPECT_FALSE(std::filesystem::exists("pwned"));
 
-  TIPCChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
+  TChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
   ASSERT_TRUE(tools.PostText(ccCommand, static_cast<int32_t>(pid), "Exit"));
   ASSERT_TRUE(WaitForLine(log, "exit"));
   // Started detached: not our child, so only wait for it to be gone.

@@ -95,7 +95,7 @@ struct TMessage {
   std::string text;
 };
 
-std::optional<TMessage> Read(TIPCChannel& channel, int timeoutMs = 10000) {
+std::optional<TMessage> Read(TChannel& channel, int timeoutMs = 10000) {
   if (!channel.WaitFor(timeoutMs)) return std::nullopt;
   TMessage message{channel.GetCode(), channel.GetToolID(), channel.GetParam(), channel.GetText()};
   channel.ResetEvent();
@@ -117,8 +117,8 @@ struct TBrowser {
     return true;
   }
   TToolDirectory directory;
-  TIPCChannel tools{nullptr, kToolsChannelMutex, kToolsChannelEvent, true};
-  TIPCChannel browser{nullptr, kBrowserChannelMutex, kBrowserChannelEvent, true};
+  TChannel tools{nullptr, kToolsChannelMutex, kToolsChannelEvent, true};
+  TChannel browser{nullptr, kBrowserChannelMutex, kBrowserChannelEvent, true};
 };
 
 }  // namespace
@@ -369,7 +369,7 @@ TEST(ToolEndpoint, TheListenerLeavesOthersMessagesClearsOrphansAndEndsWithoutABr
   TSleepers other(2);
   other.End(1);
   TFakeHost host;
-  TIPCChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
+  TChannel tools(nullptr, kToolsChannelMutex, kToolsChannelEvent, true);
   auto tool = std::make_unique<TIPCTool>("weno.", host, std::vector<std::string>{}, platform::CurrentProcessId());
   tool->Activate("Assistant");
   EXPECT_EQ(tool->Directory().GetCount(), 1);

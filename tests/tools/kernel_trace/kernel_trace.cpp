@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 #include "circuit/simulation/Gates.h"
 
 using namespace zelk;

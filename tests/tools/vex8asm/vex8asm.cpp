@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 
   vex8::TVEX8Cpu cpu;
   cpu.FillPowerUpPattern();
-  vex8::TVEX8Assembler assembler;
+  vex8::TAssembler assembler;
   std::vector<std::string> messages;
   vex8::TAsmResult result;
   try {

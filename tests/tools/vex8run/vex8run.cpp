@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     return kExitBadProgram;
   }
   cpu.FillPowerUpPattern();
-  vex8::TVEX8Assembler assembler;
+  vex8::TAssembler assembler;
   std::vector<std::string> messages;
   vex8::TAsmResult result;
   bool loaded = false;

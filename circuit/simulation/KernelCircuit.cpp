@@ -1,4 +1,4 @@
-#include "circuit/simulation/Circuit.h"
+#include "circuit/simulation/KernelCircuit.h"
 
 #include "circuit/simulation/Coders.h"
 #include "circuit/simulation/Counters.h"
