@@ -1,17 +1,16 @@
 #!/usr/bin/env python3
 """The header rules of scripts/check-names.py on small headers of its own."""
-import importlib.util
 import os
+import runpy
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location('check_names', os.path.join(HERE, '..', '..', 'scripts', 'check-names.py'))
-names = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(names)
+# The checker's file name is no module name; its functions are read from it.
+checker = runpy.run_path(os.path.join(HERE, '..', '..', 'scripts', 'check-names.py'))
 
 
 def findings(path, code):
-    return names.main_type_findings(path, names.strip_literals(code))
+    return checker['main_type_findings'](path, checker['strip_literals'](code))
 
 
 class MainType(unittest.TestCase):
