@@ -11,6 +11,7 @@
 
 #include "circuit/timing/TimingDiagram.h"
 #include "platform/HostServices.h"
+#include "platform/qt/QtText.h"
 
 namespace zelk::ui::timingwindow {
 
@@ -45,7 +46,7 @@ inline constexpr const char* kViewActionNames[kViewActionCount] = {"ViewPanZero"
                                                                    "ViewMagnifierPanRightSmall",
                                                                    "ViewMagnifierMagnifyAll"};
 
-inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 inline bool EditableRow(uint8_t kind, int rowK, bool expanded) {
   if (kind == kKindSwitch || kind == kKindPushButton) return rowK == 0;
